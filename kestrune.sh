@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Kestrune's one entry point: ./kestrune.sh run | test | build | install
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+BUILD=${KESTRUNE_BUILD_DIR:-$ROOT/build}
+JOBS=${KESTRUNE_JOBS:-$(nproc)}
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  libgtest-dev libbenchmark-dev
+)
+
+log() { printf '[kestrune] %s\n' "$*"; }
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  log "installing: ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+export CCACHE_SLOPPINESS=time_macros
+export CCACHE_BASEDIR=$ROOT
+
+configure_and_build() { # <build dir> [cmake args...]
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+build_all() {
+  configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=Release
+}
+
+run_tests() {
+  build_all
+  ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+}
+
+case "${1:-}" in
+  install) install_packages ;;
+  build) install_packages; build_all ;;
+  test) install_packages; run_tests ;;
+  run)
+    install_packages; build_all
+    log "built everything under $BUILD (no program to start yet)"
+    ;;
+  *) echo "usage: $0 run | test | build | install" >&2; exit 2 ;;
+esac
