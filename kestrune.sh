@@ -39,9 +39,20 @@ build_all() {
   configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=Release
 }
 
+# The framework-free layers again under AddressSanitizer + UBSan and under ThreadSanitizer.
+sanitizer_tests() { # <name> <flags>
+  local dir=$ROOT/build-$1
+  configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_PLAIN_ONLY=ON -DKESTRUNE_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS=$2 -fno-omit-frame-pointer" "-DCMAKE_EXE_LINKER_FLAGS=$2"
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 900 -LE not-$1
+}
+
 run_tests() {
   build_all
   ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    sanitizer_tests asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 sanitizer_tests tsan "-fsanitize=thread"
 }
 
 case "${1:-}" in
