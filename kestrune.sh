@@ -7,7 +7,7 @@ BUILD=${KESTRUNE_BUILD_DIR:-$ROOT/build}
 JOBS=${KESTRUNE_JOBS:-$(nproc)}
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev
   libgtest-dev libbenchmark-dev
 )
 
@@ -47,12 +47,36 @@ sanitizer_tests() { # <name> <flags>
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 900 -LE not-$1
 }
 
+# Every libFuzzer target for a bounded time; any crash, leak or sanitizer report fails.
+fuzz_tests() {
+  local dir=$ROOT/build-fuzz seconds=${KESTRUNE_FUZZ_SECONDS:-60}
+  ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 || return 0
+  CC=clang CXX=clang++ configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_FUZZ=ON \
+    -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF -DKESTRUNE_PLAIN_ONLY=ON
+  local pids=() names=()
+  for src in "$ROOT"/fuzz/*.cpp; do
+    local name; name=$(basename "$src" .cpp)
+    local work=$dir/corpus-$name; mkdir -p "$work"
+    local seeds=(); [ -d "$ROOT/fuzz/corpus/$name" ] && seeds=("$ROOT/fuzz/corpus/$name")
+    ( cd "$dir" && "./fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+        -print_final_stats=1 "$work" "${seeds[@]}" >"$dir/fuzz-$name.log" 2>&1 ) &
+    pids+=($!); names+=("$name")
+  done
+  local failed=0
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then log "fuzz ${names[$i]}: clean"; else
+      log "fuzz ${names[$i]}: FAILED"; tail -60 "$dir/fuzz-${names[$i]}.log"; failed=1; fi
+  done
+  return $failed
+}
+
 run_tests() {
   build_all
   ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     sanitizer_tests asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 sanitizer_tests tsan "-fsanitize=thread"
+  fuzz_tests
 }
 
 case "${1:-}" in
