@@ -89,31 +89,21 @@ TEST(ChordProgressions, NamedEntries)
 
 TEST(BuildChordProgression, MajorIiVIClose)
 {
-    struct Pad { int pad; Ints notes; std::string label; };
-    const ChordKeyboard plain = BuildChordProgression(0, 0, kVoicingClose, false, kAsVoiced, 48);
-    EXPECT_TRUE(plain.enabled);
-    const Pad voiced[] = {
-        {0, {50, 52, 53, 57, 60}, "Dm9"},
-        {1, {55, 57, 59, 64, 65}, "G13"},
-        {2, {48, 50, 52, 55, 59}, "Cmaj9"},
-        {7, {48, 52, 55, 57}, "C6"},
+    struct Pad { int pad; Ints plain, smooth; std::string label; };
+    // With smoothing, Close keeps its bass and tries the inversions of its upper voices.
+    const Pad pads[] = {
+        {0, {50, 52, 53, 57, 60}, {50, 52, 53, 57, 60}, "Dm9"},
+        {1, {55, 57, 59, 64, 65}, {55, 57, 59, 64, 65}, "G13"},
+        {2, {48, 50, 52, 55, 59}, {48, 55, 59, 62, 64}, "Cmaj9"},
+        {7, {48, 52, 55, 57}, {48, 55, 57, 64}, "C6"},
     };
-    for (const Pad& p : voiced) {
-        EXPECT_EQ(KeyboardChordNotes(plain.chords[p.pad]), p.notes) << p.pad;
-        EXPECT_EQ(std::string(plain.labels[p.pad]), p.label) << p.pad;
-    }
-
-    // Close keeps its bass and tries the inversions of its upper voices.
-    const ChordKeyboard smooth = BuildChordProgression(0, 0, kVoicingClose, true, kAsVoiced, 48);
-    const Pad led[] = {
-        {0, {50, 52, 53, 57, 60}, "Dm9"},
-        {1, {55, 57, 59, 64, 65}, "G13"},
-        {2, {48, 55, 59, 62, 64}, "Cmaj9"},
-        {7, {48, 55, 57, 64}, "C6"},
-    };
-    for (const Pad& p : led) {
-        EXPECT_EQ(KeyboardChordNotes(smooth.chords[p.pad]), p.notes) << p.pad;
-        EXPECT_EQ(std::string(smooth.labels[p.pad]), p.label) << p.pad;
+    for (const bool smoothing : {false, true}) {
+        const ChordKeyboard keyboard = BuildChordProgression(0, 0, kVoicingClose, smoothing, kAsVoiced, 48);
+        EXPECT_TRUE(keyboard.enabled);
+        for (const Pad& p : pads) {
+            EXPECT_EQ(KeyboardChordNotes(keyboard.chords[p.pad]), smoothing ? p.smooth : p.plain) << p.pad;
+            EXPECT_EQ(std::string(keyboard.labels[p.pad]), p.label) << p.pad;
+        }
     }
 }
 

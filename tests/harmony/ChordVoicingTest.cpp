@@ -83,6 +83,8 @@ TEST(VoiceChord, VoiceCount)
     // Fifth, thirteenth, eleventh and ninth go first.
     EXPECT_EQ(Voice(60, 39, kVoicingClose, {0, -1, 3}), (Ints{60, 63, 70}));
     EXPECT_EQ(Voice(60, 0, kVoicingClose, {0, -1, 5}), (Ints{60, 64, 67, 72, 76}));
+    // Equally important altered tones: the higher octave goes first (C7alt Spread 60 63 66 70 73 76 80).
+    EXPECT_EQ(Voice(60, 56, kVoicingSpread, {0, -1, 5}), (Ints{60, 63, 66, 70, 76}));
     EXPECT_EQ(Voice(60, 0, kVoicingClose, {0, -1, 1}), (Ints{60, 64}));
     EXPECT_EQ(Voice(60, 0, kVoicingClose, {0, -1, 20}).size(), 8u);
 

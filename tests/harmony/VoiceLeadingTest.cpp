@@ -27,6 +27,8 @@ TEST(VoiceLead, KeepsTheBassAndFindsTheNearestUpperInversion)
 TEST(VoiceLead, WithoutKeepBassTheWholeChordMoves)
 {
     EXPECT_EQ(Lead({60, 64, 67}, {48, 52, 55}, false, true), (Ints{48, 52, 55}));
+    // Never more than an octave below the chord's own lowest note, even when nearer.
+    EXPECT_EQ(Lead({62, 69, 76}, {41, 45, 51}, false, true), (Ints{50, 57, 64}));
     // With the bass kept the same chord cannot go below its own bass.
     EXPECT_EQ(Lead({60, 64, 67}, {48, 52, 55}, true, true), (Ints{60, 64, 67}));
 }
@@ -35,6 +37,10 @@ TEST(VoiceLead, UnchangedVoicingWinsTies)
 {
     EXPECT_EQ(Lead({60, 64, 67}, {60, 64, 67}, false, false), (Ints{60, 64, 67}));
     EXPECT_EQ(Lead({55, 60, 64, 71}, {55, 60, 64, 71}, true, false), (Ints{55, 60, 64, 71}));
+    // Cost 88 either way: the low-cluster penalty of 44 46 against the top voice's move to 63.
+    EXPECT_EQ(Lead({40, 44, 46, 51}, {34, 48, 53, 57}, true, true), (Ints{40, 44, 46, 51}));
+    // A rotation that ties an earlier candidate loses to it.
+    EXPECT_EQ(Lead({24, 36, 37, 40, 44, 46}, {39, 43, 50}, true, false), (Ints{24, 44, 46, 48, 49, 52}));
 }
 
 TEST(VoiceLead, ChordsTooSmallOrDamagedPassUnchanged)
