@@ -13,8 +13,6 @@ constexpr RhythmLane kDefaultLane{};
 constexpr float kNoteLaneLevel = 0.82f;
 constexpr float kControlLaneLevel = 1.0f;
 
-bool IsStepRate(std::uint8_t rate) { return rate == 1 || rate == 2 || rate == 4 || rate == 8; }
-
 // Ids run 1..1000000 and are unique among present lanes. Stepping past the top wraps to
 // 1 so that a repaired id stays in range; 32 lanes always leave a free id.
 void RepairLaneId(RhythmLanes lanes, std::size_t slot)

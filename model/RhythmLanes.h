@@ -13,6 +13,12 @@ using ConstRhythmLanes = std::span<const RhythmLane, kRhythmLaneCount>;
 
 inline constexpr std::uint32_t kMaxRhythmLaneId = 1000000;
 
+// Steps per beat of a lane or of the step sequence: quarter, eighth, sixteenth or 32nd notes.
+constexpr bool IsStepRate(std::uint8_t stepsPerBeat)
+{
+    return stepsPerBeat == 1 || stepsPerBeat == 2 || stepsPerBeat == 4 || stepsPerBeat == 8;
+}
+
 // Puts a default lane with a fresh id into the first free slot; returns the slot or -1 when all are taken.
 int AddRhythmLane(RhythmLanes lanes, bool notes);
 // Repairs every present lane in place; absent slots are left as they are.

@@ -279,8 +279,7 @@ void RepairPerformance(Patch& p, const Patch& d)
     Limit(perf.swing, 0.0f, 0.49f, def.swing);
 
     perf.sequence_length = std::min<std::uint8_t>(perf.sequence_length, kSequenceStepCount);
-    const std::uint8_t rate = perf.sequence_rate;
-    if (rate != 1 && rate != 2 && rate != 4 && rate != 8)
+    if (!IsStepRate(perf.sequence_rate))
         perf.sequence_rate = 4;
     perf.sequence_root = std::min<std::uint8_t>(perf.sequence_root, 127);
     if (perf.sequence_length == 0)
