@@ -25,7 +25,7 @@ bool ModulationRouteInUseLocal(const ModulationRoute& route)
     if (static_cast<int>(route.source) > static_cast<int>(ModSourceKind::Expression) ||
         route.destination >= kNoControl)
         return false;
-    const ModulationRoute empty{};
+    const ModulationRoute& empty = kDefaultPatch.mod.route[0];
     return route.enabled || route.bypassed || route.random_locked || route.source != empty.source ||
            route.destination != empty.destination || route.mode != empty.mode || route.curve != empty.curve ||
            route.cc != empty.cc || route.depth != empty.depth || route.bias != empty.bias ||

@@ -322,8 +322,8 @@ TEST(EditControlValue, SyncedControlMovesToTheNearestDivision)
     EXPECT_EQ(p.tempo.control[147], 16) << "1/4 T";
     EXPECT_FLOAT_EQ(p.fx.delay_time, 1.0f / 3.0f);
 
-    // At 30 BPM the shortest division of the delay (1/128 T) is 41.7 ms, so every value
-    // finds one; a release below every division goes to the shortest one.
+    // At 30 BPM the shortest division, 1/128 T, lasts 41.7 ms: a release far below it
+    // moves to that division.
     p.performance.bpm = 30.0f;
     p.tempo.control[17] = 20;
     EditControlValue(p, 17, 0.0001f);
