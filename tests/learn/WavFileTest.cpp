@@ -1,10 +1,12 @@
 // The reader on real files: recordings written by sox, and sparse files at the size limits.
+#include "learn/AudioAnalysis.h"
 #include "learn/WavReader.h"
 
 #include "tests/learn/WavFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +117,24 @@ TEST_F(WavFiles, ReadsRecordingsWrittenBySox)
         }
         EXPECT_EQ(read.samples, expected);
     }
+}
+
+TEST_F(WavFiles, AToneRecordedBySoxAnalysesAsItsPitch)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed: the recordings written by sox are not checked";
+    const fs::path wav = folder_ / "tone.wav";
+    const std::string command = "sox -q -D -n -r 48000 -c 2 -e signed-integer -b 16 '" + wav.string() +
+                                "' synth 1 sine 1000 vol 0.5";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    const WavSamples read = ReadWavFile(wav, {});
+    ASSERT_EQ(read.samples.size(), 48000u);
+    const AudioFeatures f = AnalyzeAudio(read.samples, read.sampleRate, {});
+    EXPECT_NEAR(f.rms, 0.354, 0.002);
+    EXPECT_NEAR(f.crestFactor, 1.414, 0.01);
+    EXPECT_LT(std::abs(1200.0 * std::log2(f.fundamentalHz / 1000.0)), 10.0);
+    EXPECT_GT(f.pitchConfidence, 0.9);
 }
 
 TEST_F(WavFiles, SizeAndFrameLimitsHoldForFilesOnDisk)
