@@ -44,6 +44,15 @@ private:
     bool open_ = false;
 };
 
+// Occupies the executor's worker until the gate opens; the job then returns value.
+Request<int> HoldWorker(Executor& executor, Gate& gate, int value)
+{
+    return executor.Submit<int>([&gate, value](std::stop_token) {
+        gate.Wait();
+        return value;
+    });
+}
+
 void WaitForStop(std::stop_token stop)
 {
     std::mutex mutex;
@@ -130,10 +139,7 @@ std::string CancelledQueuedJobIsDroppedAtNextSubmit()
     Executor executor;
     Gate gate;
     std::string log;
-    auto blocker = executor.Submit<int>([&gate](std::stop_token) {
-        gate.Wait();
-        return 0;
-    });
+    auto blocker = HoldWorker(executor, gate, 0);
     auto marker = std::make_shared<int>(0);
     const std::weak_ptr<int> watched = marker;
     auto a = executor.Submit<int>(Logging(log, 'a'));
@@ -240,10 +246,7 @@ std::string AssigningOverAPendingHandleCancelsIt()
     Executor executor;
     Gate gate;
     std::string log;
-    auto blocker = executor.Submit<int>([&gate](std::stop_token) {
-        gate.Wait();
-        return 0;
-    });
+    auto blocker = HoldWorker(executor, gate, 0);
     Request<int> slot = executor.Submit<int>(Logging(log, 'a', 1));
     slot = executor.Submit<int>(Logging(log, 'b', 2));
     gate.Open();
@@ -256,10 +259,7 @@ std::string DestroyingAHandleCancelsIt()
     Executor executor;
     Gate gate;
     std::string log;
-    auto blocker = executor.Submit<int>([&gate](std::stop_token) {
-        gate.Wait();
-        return 0;
-    });
+    auto blocker = HoldWorker(executor, gate, 0);
     { auto dropped = executor.Submit<int>(Logging(log, 'a')); }
     auto kept = executor.Submit<int>(Logging(log, 'b'));
     gate.Open();
@@ -306,10 +306,7 @@ TEST(Executor, ThreeProcessWideExecutorsRunSideBySide)
 
     // A job held on one executor does not delay the others.
     Gate gate;
-    auto held = ScanExecutor().Submit<int>([&gate](std::stop_token) {
-        gate.Wait();
-        return 1;
-    });
+    auto held = HoldWorker(ScanExecutor(), gate, 1);
     auto document = DocumentExecutor().Submit<int>([](std::stop_token) { return 2; });
     auto learn = LearnExecutor().Submit<int>([](std::stop_token) { return 3; });
     EXPECT_EQ(Describe(TakeWithin(document)), "value 2");
