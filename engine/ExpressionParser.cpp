@@ -20,34 +20,28 @@ bool ExpressionParser::ParseExpression()
 
 bool ExpressionParser::ParseSum()
 {
-    if (!ParseTerm())
-        return false;
-    for (;;) {
-        ExpressionOp op;
-        if (lexer_.Accept('+'))
-            op = ExpressionOp::Add;
-        else if (lexer_.Accept('-'))
-            op = ExpressionOp::Subtract;
-        else
-            return true;
-        if (!ParseTerm() || !Emit(emitter_.Emit(op)))
-            return false;
-    }
+    return ParseLeftToRight(&ExpressionParser::ParseTerm, '+', ExpressionOp::Add, '-', ExpressionOp::Subtract);
 }
 
 bool ExpressionParser::ParseTerm()
 {
-    if (!ParseUnary())
+    return ParseLeftToRight(&ExpressionParser::ParseUnary, '*', ExpressionOp::Multiply, '/', ExpressionOp::Divide);
+}
+
+bool ExpressionParser::ParseLeftToRight(bool (ExpressionParser::*operand)(), char first, ExpressionOp firstOp,
+                                        char second, ExpressionOp secondOp)
+{
+    if (!(this->*operand)())
         return false;
     for (;;) {
         ExpressionOp op;
-        if (lexer_.Accept('*'))
-            op = ExpressionOp::Multiply;
-        else if (lexer_.Accept('/'))
-            op = ExpressionOp::Divide;
+        if (lexer_.Accept(first))
+            op = firstOp;
+        else if (lexer_.Accept(second))
+            op = secondOp;
         else
             return true;
-        if (!ParseUnary() || !Emit(emitter_.Emit(op)))
+        if (!(this->*operand)() || !Emit(emitter_.Emit(op)))
             return false;
     }
 }

@@ -29,6 +29,9 @@ public:
 private:
     bool ParseSum();
     bool ParseTerm();
+    // operand, then any number of (first|second) operand, grouped from the left.
+    bool ParseLeftToRight(bool (ExpressionParser::*operand)(), char first, ExpressionOp firstOp, char second,
+                          ExpressionOp secondOp);
     bool ParseUnary();
     bool ParsePower();
     bool ParsePrimary();

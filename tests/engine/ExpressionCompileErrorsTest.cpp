@@ -1,6 +1,8 @@
 #include "engine/ExpressionCompiler.h"
 #include "engine/ExpressionEmitter.h"
 
+#include "tests/engine/ExpressionTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +11,8 @@
 #include <string_view>
 
 using namespace kestrune::dsp;
+using kestrune::dsp::expression_test::Cat;
+using kestrune::dsp::expression_test::IsAllZero;
 
 namespace {
 
@@ -16,14 +20,6 @@ struct ErrorCase {
     std::string text;
     const char* error;
 };
-
-std::string Cat(std::initializer_list<std::string_view> parts)
-{
-    std::string s;
-    for (std::string_view part : parts)
-        s += part;
-    return s;
-}
 
 std::string Repeat(const std::string& part, int times)
 {
@@ -37,15 +33,6 @@ std::string Repeat(const std::string& part, int times)
 std::string NestedSums(int constants)
 {
     return Cat({Repeat("1+(", constants - 2), "1+1", Repeat(")", constants - 2)});
-}
-
-bool IsAllZero(const ExpressionProgram& program)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&program);
-    for (std::size_t i = 0; i < sizeof program; ++i)
-        if (bytes[i] != 0)
-            return false;
-    return true;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "engine/ExpressionEvaluator.h"
 #include "engine/ExpressionOps.h"
 
+#include "tests/engine/ExpressionTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,16 +14,10 @@
 #include <string_view>
 
 using namespace kestrune::dsp;
+using kestrune::dsp::expression_test::Cat;
+using kestrune::dsp::expression_test::IsAllZero;
 
 namespace {
-
-std::string Cat(std::initializer_list<std::string_view> parts)
-{
-    std::string s;
-    for (std::string_view part : parts)
-        s += part;
-    return s;
-}
 
 class Random {
 public:
@@ -156,15 +152,6 @@ std::string Mutate(std::string text, Random& r)
             text.insert(at, r.Pick(pieces));
     }
     return text;
-}
-
-bool IsAllZero(const ExpressionProgram& program)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&program);
-    for (std::size_t i = 0; i < sizeof program; ++i)
-        if (bytes[i] != 0)
-            return false;
-    return true;
 }
 
 // What every compilation must satisfy, valid or not. Returns whether it compiled.
