@@ -6,6 +6,7 @@
 #include "model/ControlTable.h"
 #include "model/EngineRouteTyping.h"
 #include "model/EnvelopeRules.h"
+#include "model/ModulationRouteUse.h"
 #include "model/RelativeMacros.h"
 #include "model/RhythmLanes.h"
 #include "model/TempoSync.h"
@@ -18,20 +19,6 @@ namespace {
 
 // A NaN met by a plain clamp takes the field's value in this patch.
 constinit const Patch kDefaultPatch{};
-
-// TEMPORARY: stands in for IsModulationRouteInUse until model/ModulationRouteUse.h lands.
-bool ModulationRouteInUseLocal(const ModulationRoute& route)
-{
-    if (static_cast<int>(route.source) > static_cast<int>(ModSourceKind::Expression) ||
-        route.destination >= kNoControl)
-        return false;
-    const ModulationRoute& empty = kDefaultPatch.mod.route[0];
-    return route.enabled || route.bypassed || route.random_locked || route.source != empty.source ||
-           route.destination != empty.destination || route.mode != empty.mode || route.curve != empty.curve ||
-           route.cc != empty.cc || route.depth != empty.depth || route.bias != empty.bias ||
-           route.slew != empty.slew || route.slew_division != empty.slew_division ||
-           route.expression.text[0] != '\0';
-}
 
 void Limit(float& value, float lo, float hi, float defaultValue) { value = PlainClamp(value, lo, hi, defaultValue); }
 void Guard(float& value, float lo, float hi, float fallback) { value = GuardedClamp(value, lo, hi, fallback); }
@@ -322,7 +309,7 @@ void RepairRoutes(Patch& p, const Patch& d)
         if (static_cast<int>(route.source) > static_cast<int>(ModSourceKind::Expression) ||
             route.destination >= kNoControl)
             route.enabled = false;
-        route.bypassed = !route.enabled && ModulationRouteInUseLocal(route);
+        route.bypassed = !route.enabled && IsModulationRouteInUse(route);
     }
     for (int i = 0; i < kEngineRouteCount; ++i) {
         EngineRoute& route = p.route.engine[i];

@@ -3,6 +3,7 @@
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
 #include "model/EngineRouteTyping.h"
+#include "model/ModulationRouteUse.h"
 #include "model/SanitizePatch.h"
 #include "model/TempoSync.h"
 
@@ -176,8 +177,8 @@ void CheckSanitised(const Patch& s, Violations& v)
         if (r.enabled && (r.destination >= kNoControl || IsMacroControl(r.destination) ||
                           static_cast<int>(r.source) > 9))
             v.Add("enabled modulation route to " + std::to_string(r.destination));
-        if (r.enabled && r.bypassed)
-            v.Add("enabled route marked bypassed");
+        if (r.bypassed != (!r.enabled && IsModulationRouteInUse(r)))
+            v.Add("bypassed flag differs from off and in use");
     }
     for (const EngineRoute& r : s.route.engine) {
         CheckControlId(v, "engine route", r.control);
