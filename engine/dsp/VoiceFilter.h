@@ -40,6 +40,18 @@ public:
         return ProcessCrossfade(x);
     }
 
+    // A voice's left and right filters in one call: the same results as two Process calls, with
+    // two steady ladders run interleaved so that their tanh chains overlap.
+    static void ProcessPair(VoiceFilter& left, VoiceFilter& right, float& l, float& r) {
+        if (left.remaining_ == 0 && right.remaining_ == 0 && left.active_ == FilterResponse::Ladder &&
+            right.active_ == FilterResponse::Ladder) {
+            LadderFilter::ProcessPair(left.ladder_, right.ladder_, l, r);
+            return;
+        }
+        l = left.Process(l);
+        r = right.Process(r);
+    }
+
     FilterResponse ActiveResponse() const { return active_; }
     std::uint32_t CrossfadeLength() const { return crossfadeLength_; }
     std::uint32_t CrossfadeRemaining() const { return remaining_; }

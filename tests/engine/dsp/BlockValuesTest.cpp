@@ -253,7 +253,17 @@ TEST(FastTanh, StaysWithinAFewUlpOfTheLibrary) {
     EXPECT_LT(worst, 4e-7f);
     EXPECT_EQ(FastTanh(0.0f), 0.0f);
     EXPECT_EQ(FastTanh(100.0f), -FastTanh(-100.0f));
-    EXPECT_NEAR(FastTanh(100.0f), 1.0f, 1e-7f);
+    EXPECT_EQ(FastTanh(100.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(FastTanh(kNaN)));
+#if KESTRUNE_HAS_FLOAT4
+    for (float x = -9.0f; x < 9.0f; x += 0.0137f) {
+        const Float4 lanes = FastTanh(Float4{x, -x, 0.5f * x, 100.0f});
+        ASSERT_EQ(lanes[0], FastTanh(x)) << x;
+        ASSERT_EQ(lanes[1], FastTanh(-x)) << x;
+        ASSERT_EQ(lanes[2], FastTanh(0.5f * x)) << x;
+        ASSERT_EQ(lanes[3], 1.0f);
+    }
+#endif
 }
 
 TEST(DcBlocker, RemovesDcAndFlushesTinyOutputs) {

@@ -165,6 +165,30 @@ TEST(VoiceFilter, TwinCopiesIdenticalCoefficients) {
     EXPECT_EQ(right.Svf().GetCoefficients(), fresh.GetCoefficients());
 }
 
+TEST(VoiceFilter, PairProcessingMatchesSingleChannels) {
+    // Ladders with different settings per channel, a crossfading pair and a state-variable pair.
+    struct Case {
+        FilterModel leftModel, rightModel;
+        float rightCutoff;
+    } cases[] = {{kLadderModel, kLadderModel, 3000.0f}, {kLadderModel, kMultimode, 900.0f}, {kMultimode, kMultimode, 900.0f}};
+    for (const Case& c : cases) {
+        VoiceFilter pairLeft = MakeFilter(96000.0, kLadderModel, FilterMode::LowPass);
+        VoiceFilter pairRight = MakeFilter(96000.0, kLadderModel, FilterMode::LowPass);
+        pairLeft.SetParams(900.0f, 0.8f, 0.6f, c.leftModel, FilterMode::HighPass);
+        pairRight.SetParams(c.rightCutoff, 0.3f, 0.1f, c.rightModel, FilterMode::HighPass);
+        VoiceFilter singleLeft = pairLeft, singleRight = pairRight;
+        NoiseSource noise;
+        noise.Seed(11);
+        for (int i = 0; i < 2000; ++i) {
+            float l = 2.0f * noise.Next(), r = noise.Next();
+            const float expectedLeft = singleLeft.Process(l), expectedRight = singleRight.Process(r);
+            VoiceFilter::ProcessPair(pairLeft, pairRight, l, r);
+            ASSERT_EQ(l, expectedLeft) << i;
+            ASSERT_EQ(r, expectedRight) << i;
+        }
+    }
+}
+
 TEST(VoiceFilter, UnchangedParametersSkipTheUpdate) {
     VoiceFilter f = MakeFilter(48000.0, kMultimode, FilterMode::LowPass);
     f.SetParams(1000.0f, 0.2f, 0.0f, kMultimode, FilterMode::LowPass);
