@@ -32,36 +32,17 @@ void ReportPerSample(benchmark::State& state, std::size_t samplesPerIteration) {
                                                           benchmark::Counter::kInvert);
 }
 
-// One voice filter channel as the classic filter stage drives it: new coefficients every fourth
-// sample from a moving cutoff. Argument: 0 state-variable low pass, 1 ladder.
-void VoiceFilterChannel(benchmark::State& state) {
+// A voice's filters as the classic filter stage drives them: new coefficients every fourth
+// sample from a moving cutoff. Arguments: ladder (0 state-variable low pass, 1 ladder) and pair
+// (0 one channel, 1 left and right, the right copying its twin's coefficients, run in one call).
+// per_sample counts one sample of all channels.
+void VoiceFilters(benchmark::State& state) {
     const FilterModel model = state.range(0) == 1 ? FilterModel::Ladder : FilterModel::Multimode;
-    VoiceFilter filter;
-    filter.Prepare(kVoiceRate);
-    filter.Reset(model, FilterMode::LowPass);
-    const std::vector<float> input = NoiseBlock(1);
-    float cutoff = 800.0f;
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (std::size_t i = 0; i < kBlock; ++i) {
-            if ((i & 3) == 0) {
-                cutoff = cutoff > 6000.0f ? 800.0f : cutoff * 1.001f;
-                filter.SetParams(cutoff, 0.5f, 0.3f, model, FilterMode::LowPass);
-            }
-            sum += filter.Process(input[i]);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    ReportPerSample(state, kBlock);
-}
-BENCHMARK(VoiceFilterChannel)->Arg(0)->Arg(1)->ArgName("ladder");
-
-// A voice's pair: the right channel copies its twin's coefficients, both run in one call.
-void VoiceFilterPair(benchmark::State& state) {
+    const bool pair = state.range(1) == 1;
     VoiceFilter left, right;
     for (VoiceFilter* f : {&left, &right}) {
         f->Prepare(kVoiceRate);
-        f->Reset(FilterModel::Ladder, FilterMode::LowPass);
+        f->Reset(model, FilterMode::LowPass);
     }
     const std::vector<float> l = NoiseBlock(2), r = NoiseBlock(3);
     float cutoff = 800.0f;
@@ -70,18 +51,22 @@ void VoiceFilterPair(benchmark::State& state) {
         for (std::size_t i = 0; i < kBlock; ++i) {
             if ((i & 3) == 0) {
                 cutoff = cutoff > 6000.0f ? 800.0f : cutoff * 1.001f;
-                left.SetParams(cutoff, 0.5f, 0.3f, FilterModel::Ladder, FilterMode::LowPass);
-                right.SetParams(cutoff, 0.5f, 0.3f, FilterModel::Ladder, FilterMode::LowPass, &left);
+                left.SetParams(cutoff, 0.5f, 0.3f, model, FilterMode::LowPass);
+                if (pair) right.SetParams(cutoff, 0.5f, 0.3f, model, FilterMode::LowPass, &left);
             }
-            float a = l[i], b = r[i];
-            VoiceFilter::ProcessPair(left, right, a, b);
-            sum += a + b;
+            if (pair) {
+                float a = l[i], b = r[i];
+                VoiceFilter::ProcessPair(left, right, a, b);
+                sum += a + b;
+            } else {
+                sum += left.Process(l[i]);
+            }
         }
         benchmark::DoNotOptimize(sum);
     }
     ReportPerSample(state, kBlock);
 }
-BENCHMARK(VoiceFilterPair);
+BENCHMARK(VoiceFilters)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"ladder", "pair"});
 
 // Per output sample: push `factor` oversampled samples, read one.
 void DecimatorOutput(benchmark::State& state) {
@@ -101,8 +86,8 @@ void DecimatorOutput(benchmark::State& state) {
 }
 BENCHMARK(DecimatorOutput)->Arg(2)->Arg(4)->ArgName("factor");
 
-// One oversampled wavetable sample with a moving position. Argument 1: a table crossfade runs
-// throughout (the table changes every 5 ms).
+// One oversampled wavetable sample with a moving position. Argument 1: the table flips between
+// two tables every 16384 samples, so that a crossfade runs about half of the time.
 void WavetableRead(benchmark::State& state) {
     const bool crossfading = state.range(0) == 1;
     WavetableOscillator osc;
@@ -114,7 +99,7 @@ void WavetableRead(benchmark::State& state) {
     for (auto _ : state) {
         float sum = 0.0f;
         for (std::size_t i = 0; i < kBlock; ++i, ++n) {
-            if (crossfading && n % 480 == 0) table = (table + 5) % 12;
+            if (crossfading && n % 16384 == 0) table = table == 0 ? 5 : 0;
             position = position > 0.9f ? 0.1f : position + 1e-5f;
             sum += osc.Next(table, position, 220.0f);
         }

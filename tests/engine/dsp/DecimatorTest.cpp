@@ -32,7 +32,9 @@ TEST(Decimator, UnityDcGainAndConstantPassesOnceFull) {
 
         for (std::uint32_t i = 0; i < d.TapCount() + 5; ++i) {
             for (std::uint32_t j = 0; j < factor; ++j) d.Push(0.625f);
-            if (i >= d.TapCount()) EXPECT_FLOAT_EQ(d.Output(), 0.625f) << factor << " " << i;
+            if (i >= d.TapCount()) {
+                EXPECT_FLOAT_EQ(d.Output(), 0.625f) << factor << " " << i;
+            }
         }
         d.FillHistory(-0.3f);
         EXPECT_FLOAT_EQ(d.Output(), -0.3f);

@@ -225,7 +225,9 @@ TEST(MasterEffects, WidthAndTrim) {
             const float side = (dcLeft[i] - dcRight[i]) * 0.5f * (c.width - 1.0f);
             ASSERT_NEAR(l, (dcLeft[i] + side) * c.trim, 1e-6f) << c.width << " " << i;
             ASSERT_NEAR(r, (dcRight[i] - side) * c.trim, 1e-6f) << c.width << " " << i;
-            if (c.width == 0.0f) ASSERT_NEAR(l, r, 1e-7f); // mono up to rounding
+            if (c.width == 0.0f) {
+                ASSERT_NEAR(l, r, 1e-7f); // mono up to rounding
+            }
         }
     }
 }
@@ -277,7 +279,8 @@ TEST(MasterEffects, ReverbTailDecaysAtTheSetTime) {
         return e;
     };
     const double fallDb = 10.0 * std::log10(energy(0.2, 0.4) / energy(1.6, 1.8));
-    EXPECT_NEAR(fallDb, 60.0 * 1.4 / 2.8, 6.0); // 1.4 s later: about 30 dB down
+    // 1.4 s later about 30 dB down; the damping low pass takes a few dB more of the noisy tail.
+    EXPECT_NEAR(fallDb, 60.0 * 1.4 / 2.8, 6.0);
     EXPECT_GT(energy(0.0, 0.2), 0.0);
 }
 
