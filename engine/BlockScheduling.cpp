@@ -4,6 +4,9 @@
 #include <cmath>
 
 namespace kestrune::dsp {
+namespace {
+constexpr double kOffsetSlackSamples = 1e-6;
+} // namespace
 
 void ScheduleBlockEvents(std::span<MidiEvent> events, std::int32_t blockSamples, double sampleRate,
                          double previousBlockTimeSeconds, double blockTimeSeconds)
@@ -24,7 +27,9 @@ void ScheduleBlockEvents(std::span<MidiEvent> events, std::int32_t blockSamples,
         double x = (events[i].time_seconds - windowStart) * sampleRate * squeeze + base;
         if (!std::isfinite(x))
             x = 0.0;
-        events[i].sample_offset = static_cast<std::int32_t>(std::clamp(x, 0.0, lastSample));
+        // Truncated to a sample, with a millionth of a sample of slack so that an event on an exact
+        // sample position is not moved one sample early by the rounding of the window arithmetic.
+        events[i].sample_offset = static_cast<std::int32_t>(std::clamp(x + kOffsetSlackSamples, 0.0, lastSample));
         events[i].order = i;
     }
     std::sort(events.begin(), events.end(), [](const MidiEvent& a, const MidiEvent& b) {
