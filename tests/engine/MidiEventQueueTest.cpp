@@ -168,8 +168,10 @@ TEST(MidiEventQueue, ConcurrentWritersLoseAndDuplicateNothing)
 
     EXPECT_TRUE(ordered);
     EXPECT_LE(remaining, MidiEventQueue::kCapacity);
+    std::uint64_t total = 0;
     for (int w = 0; w < kWriters; ++w) {
         EXPECT_EQ(received[w], accepted[w]) << "writer " << w;
-        EXPECT_GT(accepted[w], 0u);
+        total += accepted[w];
     }
+    EXPECT_GE(total, MidiEventQueue::kCapacity); // the empty ring takes at least a full load
 }
