@@ -338,8 +338,12 @@ RhythmClockVisit RhythmSequencer::VisitClock(int clock)
         release();
         c.stop_requested = false;
         ClearClockOutputs(clock);
-        if (!runs)
+        if (!runs) {
+            // The position may move on while this clock waits (hold runs the sequence, or the host
+            // transport plays); it resumes on its grid instead of replaying every missed step.
+            c.needs_schedule = true;
             return visit;
+        }
     }
     if (c.needs_schedule) {
         ScheduleStep(clock);

@@ -158,3 +158,26 @@ TEST(RhythmClockDriver, NothingHeldLeavesThePositionStill)
     DriveRhythmClocks(*rig.sequencer, host, 480);
     EXPECT_DOUBLE_EQ(rig.sequencer->BeatPosition(), 8.02);
 }
+
+// While hold runs the sequence without held notes the lanes wait; pressing a note again picks the
+// lane up on its grid at the current position instead of replaying every step it missed.
+TEST(RhythmClockDriver, ALaneResumingUnderHoldStartsOnTheGridWithoutABurst)
+{
+    PerformanceSettings performance;
+    performance.mode = PerformanceMode::Sequence;
+    performance.sequence_length = 1;
+    performance.step[0] = {false, 0, 100}; // a silent sequence keeps the position moving
+    SequencerRig rig({HalfGateLane(1)}, performance);
+    rig.sequencer->SetHold(true);
+    rig.HoldInPressOrder({60});
+    RecordingHost host;
+    DriveRhythmClocks(*rig.sequencer, host, 1000);
+    rig.Hold({});
+    DriveRhythmClocks(*rig.sequencer, host, 47000); // two beats without notes
+    rig.HoldInPressOrder({62});
+    DriveRhythmClocks(*rig.sequencer, host, 6001);
+    const std::vector<NoteEvent> expected = {
+        {0, 0, true, 60}, {1000, 0, false, 60}, {48000, 0, true, 62}, {51000, 0, false, 62}, {54000, 0, true, 62},
+    };
+    EXPECT_EQ(host.events, expected);
+}

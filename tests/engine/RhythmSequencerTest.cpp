@@ -237,8 +237,8 @@ TEST(RhythmSequencerState, FirstNoteRestartsEveryClockAtBeatZeroAndASecondOnlySt
     visitAll();
     s.AdvanceSamples(12000); // half a beat at 120 bpm
     rig.Hold({});
-    visitAll();
     ASSERT_DOUBLE_EQ(s.BeatPosition(), 0.5);
+    ASSERT_FALSE(s.Clock(0).stop_requested);
     ASSERT_FALSE(s.Clock(0).needs_schedule);
 
     rig.HoldInPressOrder({60});
