@@ -2,6 +2,7 @@
 #include "model/Rhythm.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace kestrune::dsp {
 
@@ -18,5 +19,7 @@ struct RhythmLaneValues {
             s = -1;
     }
 };
+
+static_assert(std::is_trivially_copyable_v<RhythmLaneValues>, "handed between threads by byte copy");
 
 } // namespace kestrune::dsp
