@@ -9,6 +9,7 @@ JOBS=${KESTRUNE_JOBS:-$(nproc)}
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev
   libgtest-dev libbenchmark-dev
+  juce-modules-source
 )
 
 log() { printf '[kestrune] %s\n' "$*"; }
