@@ -65,6 +65,8 @@ public:
     void SetHeldNotes(std::span<const RhythmHeldNote> notes, int referenceNote);
     // The host transport's position in beats; not finite or beyond 1e9 ends host sync.
     void SyncHostPosition(double positionBeats);
+    // The host gives no transport position for this block: the position runs on by itself.
+    void EndHostSync() { host_synced_ = false; }
     void SetHold(bool on);
 
     bool IsClockActive(int clock) const;
@@ -93,7 +95,7 @@ public:
     // sequence, or the host transport is followed; otherwise the position stands still.
     void AdvanceSamples(std::int32_t samples);
 
-    const RhythmClock& Clock(int clock) const { return clocks_[clock]; }
+    const RhythmClock& Clock(int clock) const { return clocks_[clock]; } // clock 0..32
     const RhythmLaneValues& Values() const { return outputs_; }
     double BeatPosition() const { return beat_position_; }
     double SampleRate() const { return sample_rate_; }

@@ -280,6 +280,9 @@ TEST(RhythmSequencerState, HostPositionJumpsRestartTheClocks)
     s.SyncHostPosition(4.0 + 2.0 / 24000.0 + 3.0 / 24000.0);
     EXPECT_TRUE(clock.needs_schedule);
     settle();
+    s.EndHostSync();
+    EXPECT_FALSE(s.IsHostSynced());
+    EXPECT_DOUBLE_EQ(s.BeatPosition(), 4.0 + 5.0 / 24000.0);
     for (double bad : {std::numeric_limits<double>::infinity(), 2e9, -2e9}) {
         s.SyncHostPosition(4.5);
         s.SyncHostPosition(bad);
