@@ -1,22 +1,16 @@
 #pragma once
+#include "model/Clamp.h"
 #include "model/Patch.h"
 #include "model/Rhythm.h"
+#include "model/RhythmLanes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 // Lane and step-sequence fields as the sequencer reads them. Patches reach the audio thread
 // unrepaired, so every index, divisor and time factor is bounded where it is used, the same
 // way the patch repair would bound it; a damaged patch plays as its repaired form would.
 namespace kestrune::dsp::rhythm_bounds {
-
-inline float GuardedClamp(float value, float low, float high, float fallback)
-{
-    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
-}
-
-inline bool IsStepRate(std::uint8_t rate) { return rate == 1 || rate == 2 || rate == 4 || rate == 8; }
 
 inline std::uint64_t LaneLength(const RhythmLane& lane)
 {
@@ -62,12 +56,12 @@ inline std::uint32_t SequenceRate(const PerformanceSettings& performance)
 }
 inline float SequenceGate(const PerformanceSettings& performance)
 {
-    return GuardedClamp(performance.gate, 0.05f, 1.0f, 0.72f);
+    return PlainClamp(performance.gate, 0.05f, 1.0f, 0.72f);
 }
 // The sequence's swing, negated when the first step of each pair is the long one.
 inline float SequenceSwing(const PerformanceSettings& performance)
 {
-    const float swing = GuardedClamp(performance.swing, 0.0f, 0.49f, 0.0f);
+    const float swing = PlainClamp(performance.swing, 0.0f, 0.49f, 0.0f);
     return performance.sequence_long_first ? -swing : swing;
 }
 inline std::uint8_t SequenceRoot(const PerformanceSettings& performance)

@@ -1,5 +1,6 @@
 #include "engine/RhythmLaneCapture.h"
 #include "engine/RhythmSequencer.h"
+#include "model/RhythmLanes.h"
 #include "tests/engine/RhythmTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,52 @@ TEST(RhythmCapture, PrepareStartsEveryCaptureOverButResetKeepsThem)
     EXPECT_EQ(rig.sequencer->CaptureLane(0).count, 1u);
     rig.sequencer->Prepare(44100.0);
     EXPECT_EQ(rig.sequencer->CaptureLane(0).count, 0u);
+}
+
+// A capture is written into the step sequence only while it still describes its lane.
+TEST(RhythmCapture, AFreshCaptureBecomesTheSequenceAndAStaleOneIsRefused)
+{
+    SequencerRig rig({SixOfEight()});
+    rig.HoldInPressOrder({60, 64});
+    for (int i = 0; i < 20; ++i)
+        rig.sequencer->NextStep(0);
+    const ArpCapture capture = rig.sequencer->CaptureLane(0);
+    ASSERT_EQ(capture.count, 8u);
+
+    struct Case {
+        const char* name;
+        void (*change)(Patch&);
+        bool applied;
+    };
+    const Case cases[] = {
+        {"unchanged lane", [](Patch&) {}, true},
+        {"lane renumbered", [](Patch& p) { p.rhythm[0].id = 99; }, false},
+        {"lane switched to chord repeat", [](Patch& p) { p.rhythm[0].note_direction = NoteDirection::ChordRepeat; }, false},
+        {"lane removed", [](Patch& p) { p.rhythm[0].present = false; }, false},
+    };
+    for (const Case& c : cases) {
+        Patch patch = *rig.patch;
+        c.change(patch);
+        EXPECT_EQ(ApplyArpCaptureToSequence(patch, 0, capture), c.applied) << c.name;
+    }
+
+    Patch patch = *rig.patch;
+    ASSERT_TRUE(ApplyArpCaptureToSequence(patch, 0, capture));
+    EXPECT_EQ(patch.performance.sequence_length, 8);
+    EXPECT_EQ(patch.performance.sequence_root, 64);
+    // The latest cycle is steps 12..19, pattern steps 4, 5, 6, 7, 0, 1, 2, 3 (5 and 2 rest); nine
+    // notes sounded before it, so it starts on 64 and alternates.
+    const int expected[8] = {0, 999, -4, 0, -4, 0, 999, -4}; // offsets from root 64; 999 = rest
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(patch.performance.step[i].enabled, expected[i] != 999) << i;
+        if (expected[i] != 999) {
+            EXPECT_EQ(patch.performance.step[i].note, expected[i]) << i;
+        }
+    }
+
+    // A capture taken after the lane changed starts over and holds nothing to apply.
+    rig.patch->rhythm[0].id = 99;
+    rig.Apply();
+    Patch changed = *rig.patch;
+    EXPECT_FALSE(ApplyArpCaptureToSequence(changed, 0, rig.sequencer->CaptureLane(0)));
 }

@@ -1,4 +1,6 @@
 #include "engine/RhythmSequencer.h"
+#include "model/RhythmLanes.h"
+#include "model/SanitizePatch.h"
 #include "tests/engine/RhythmTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -376,56 +378,58 @@ TEST(RhythmSequencerState, ResetKeepsSoundingCountsForTheHostToRelease)
     EXPECT_EQ(s.Clock(0).sounding_count, 0);
 }
 
-// A damaged lane plays exactly as its repaired form: bounded length, rate, octaves, directions
-// and guarded swing, gate, level and step values.
+// A damaged lane plays exactly as the lane the patch repair makes of it: bounded length, rate,
+// octaves, directions and guarded swing, gate, level and step values.
 TEST(RhythmDamagedPatch, PlaysAsTheRepairedLane)
 {
     struct Case {
         const char* name;
         void (*damage)(RhythmLane&);
-        void (*repair)(RhythmLane&);
     };
     const Case cases[] = {
-        {"length 0", [](RhythmLane& l) { l.length = 0; }, [](RhythmLane& l) { l.length = 1; }},
-        {"length 200", [](RhythmLane& l) { l.length = 200; }, [](RhythmLane& l) { l.length = 64; }},
-        {"rate 0", [](RhythmLane& l) { l.rate = 0; }, [](RhythmLane& l) { l.rate = 4; }},
-        {"rate 3", [](RhythmLane& l) { l.rate = 3; }, [](RhythmLane& l) { l.rate = 4; }},
-        {"octaves 0", [](RhythmLane& l) { l.octaves = 0; }, [](RhythmLane& l) { l.octaves = 1; }},
-        {"octaves 9", [](RhythmLane& l) { l.octaves = 9; }, [](RhythmLane& l) { l.octaves = 4; }},
-        {"pattern 7", [](RhythmLane& l) { l.pattern_direction = static_cast<PatternDirection>(7); },
-         [](RhythmLane& l) { l.pattern_direction = PatternDirection::Forward; }},
+        {"length 0", [](RhythmLane& l) { l.length = 0; }},
+        {"length 200", [](RhythmLane& l) { l.length = 200; }},
+        {"rate 0", [](RhythmLane& l) { l.rate = 0; }},
+        {"rate 3", [](RhythmLane& l) { l.rate = 3; }},
+        {"octaves 0", [](RhythmLane& l) { l.octaves = 0; }},
+        {"octaves 9", [](RhythmLane& l) { l.octaves = 9; }},
+        {"pattern 7", [](RhythmLane& l) { l.pattern_direction = static_cast<PatternDirection>(7); }},
+        {"notes 9", [](RhythmLane& l) { l.note_direction = static_cast<NoteDirection>(9); }},
         {"chord repeat octaves 0",
          [](RhythmLane& l) {
              l.note_direction = NoteDirection::ChordRepeat;
              l.octaves = 0;
-         },
-         [](RhythmLane& l) {
-             l.note_direction = NoteDirection::ChordRepeat;
-             l.octaves = 1;
          }},
-        {"swing 0.7", [](RhythmLane& l) { l.swing = 0.7f; }, [](RhythmLane& l) { l.swing = 0.49f; }},
-        {"NaN swing, gate and level",
+        {"random over 200 steps",
+         [](RhythmLane& l) {
+             l.pattern_direction = PatternDirection::Random;
+             l.length = 200;
+         }},
+        {"swing 0.7", [](RhythmLane& l) { l.swing = 0.7f; }},
+        {"negative swing", [](RhythmLane& l) { l.swing = -0.3f; }},
+        {"NaN swing, infinite gate, NaN level",
          [](RhythmLane& l) {
              l.swing = std::numeric_limits<float>::quiet_NaN();
              l.gate = std::numeric_limits<float>::infinity();
              l.level = std::numeric_limits<float>::quiet_NaN();
-         },
-         [](RhythmLane& l) {
-             l.swing = 0.0f;
-             l.gate = 0.72f;
-             l.level = 0.82f;
          }},
-        {"step values", [](RhythmLane& l) { l.step[0].value = -3.0f; l.step[1].value = 9.0f; },
-         [](RhythmLane& l) { l.step[0].value = 0.0f; l.step[1].value = 1.0f; }},
+        {"step values",
+         [](RhythmLane& l) {
+             l.step[0].value = -3.0f;
+             l.step[1].value = 9.0f;
+             l.step[2].value = std::numeric_limits<float>::quiet_NaN();
+         }},
     };
     for (const Case& c : cases) {
-        RhythmLane damaged = NoteLane(3, NoteDirection::UpDown, 2);
-        damaged.length = 5;
-        RhythmLane repaired = damaged;
-        c.damage(damaged);
-        c.repair(repaired);
-        SequencerRig a({damaged});
-        SequencerRig b({repaired});
+        RhythmLane base = NoteLane(3, NoteDirection::UpDown, 2);
+        base.length = 5;
+        SequencerRig a({base});
+        c.damage(a.patch->rhythm[0]);
+        a.Apply();
+        SequencerRig b({base});
+        c.damage(b.patch->rhythm[0]);
+        SanitizeRhythmLanes(b.patch->rhythm);
+        b.Apply();
         a.HoldInPressOrder({60, 64, 67});
         b.HoldInPressOrder({60, 64, 67});
         for (int i = 0; i < 150; ++i) {
@@ -436,11 +440,64 @@ TEST(RhythmDamagedPatch, PlaysAsTheRepairedLane)
             ASSERT_EQ(a.sequencer->Clock(0).next_step_beat, b.sequencer->Clock(0).next_step_beat) << c.name;
             ASSERT_EQ(a.sequencer->Clock(0).release_beat, b.sequencer->Clock(0).release_beat) << c.name;
             ASSERT_EQ(a.sequencer->Values().step[0], b.sequencer->Values().step[0]) << c.name;
+            ASSERT_FLOAT_EQ(a.sequencer->Values().value[0], b.sequencer->Values().value[0]) << c.name;
         }
         const ArpCapture ca = a.sequencer->CaptureLane(0);
         const ArpCapture cb = b.sequencer->CaptureLane(0);
         EXPECT_EQ(ca.cycle_length, cb.cycle_length) << c.name;
         EXPECT_EQ(ca.rate, cb.rate) << c.name;
         EXPECT_EQ(ca.gate, cb.gate) << c.name;
+        EXPECT_EQ(ca.swing, cb.swing) << c.name;
+    }
+}
+
+// The same for the step sequence against the whole-patch repair.
+TEST(RhythmDamagedPatch, SequencePlaysAsTheRepairedSequence)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(PerformanceSettings&);
+    };
+    const Case cases[] = {
+        {"length 250", [](PerformanceSettings& p) { p.sequence_length = 250; }},
+        {"rate 0", [](PerformanceSettings& p) { p.sequence_rate = 0; }},
+        {"root 200", [](PerformanceSettings& p) { p.sequence_root = 200; }},
+        {"swing 3 and NaN gate",
+         [](PerformanceSettings& p) {
+             p.swing = 3.0f;
+             p.gate = std::numeric_limits<float>::quiet_NaN();
+         }},
+        {"infinite gate and negative swing",
+         [](PerformanceSettings& p) {
+             p.gate = std::numeric_limits<float>::infinity();
+             p.swing = -1.0f;
+         }},
+        {"step velocities above 127", [](PerformanceSettings& p) { p.step[1].velocity = 255; }},
+    };
+    for (const Case& c : cases) {
+        PerformanceSettings base;
+        base.mode = PerformanceMode::Sequence;
+        base.sequence_length = 12;
+        base.bpm = 120.0f;
+        for (int i = 0; i < kSequenceStepCount; ++i)
+            base.step[i] = {i % 3 != 2, static_cast<std::int8_t>(i % 40 - 20), static_cast<std::uint8_t>(20 + i)};
+        SequencerRig a({}, base);
+        c.damage(a.patch->performance);
+        a.Apply();
+        SequencerRig b({}, base);
+        c.damage(b.patch->performance);
+        SanitizePatch(*b.patch);
+        b.Apply();
+        for (int i = 0; i < 300; ++i) {
+            const RhythmStepNotes x = a.sequencer->NextStep(kSequenceClock);
+            const RhythmStepNotes y = b.sequencer->NextStep(kSequenceClock);
+            ASSERT_EQ(Notes(x), Notes(y)) << c.name << " step " << i;
+            ASSERT_FLOAT_EQ(x.velocity, y.velocity) << c.name;
+            ASSERT_EQ(a.sequencer->Clock(kSequenceClock).next_step_beat,
+                      b.sequencer->Clock(kSequenceClock).next_step_beat)
+                << c.name;
+            ASSERT_EQ(a.sequencer->Clock(kSequenceClock).release_beat, b.sequencer->Clock(kSequenceClock).release_beat)
+                << c.name;
+        }
     }
 }
