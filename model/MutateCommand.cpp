@@ -17,8 +17,6 @@ bool InRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
 
 float Limit(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// A source sounds when its strip is on and up, and the architecture (or the hybrid
-// weight) gives it a voice; an engine route reading a source's audio also counts.
 void FindActiveSources(const Patch& p, bool (&active)[kSourceSlotCount])
 {
     const float weights[kSourceSlotCount] = {p.hybrid.subtractive, p.hybrid.fm, p.hybrid.additive, 0.0f,
@@ -116,6 +114,13 @@ bool NudgeAmount(PatchRandom& random, float& x, float bound, float a, float dire
 
 } // namespace
 
+MutationScope MutationScope::For(const Patch& lockSource, const Patch& patch)
+{
+    MutationScope scope{lockSource, {}, patch};
+    FindActiveSources(patch, scope.activeSources);
+    return scope;
+}
+
 bool MutationScope::IsMutableControl(ControlId id) const
 {
     const ControlDescriptor* d = FindControlDescriptor(id);
@@ -168,8 +173,7 @@ Patch MutateSound(const Patch& current, std::uint64_t seed, float amount)
     const float a = Limit(amount, 0.01f, 1.0f);
     PatchRandom random(seed);
 
-    MutationScope scope{current, {}, p};
-    FindActiveSources(p, scope.activeSources);
+    const MutationScope scope = MutationScope::For(current, p);
 
     CandidateList candidates;
     for (int id = 0; id < kControlCount; ++id)

@@ -14,6 +14,11 @@ struct MutationScope {
     bool activeSources[kSourceSlotCount] = {}; // slot 3 is never active
     const Patch& patch;
 
+    // The scope MutateSound uses: a source is active when its strip is on and up and the
+    // architecture (or, for a hybrid sound, its weight) voices it, or when an enabled engine
+    // route reads its audio.
+    static MutationScope For(const Patch& lockSource, const Patch& patch);
+
     bool IsMutableControl(ControlId id) const;
 };
 
