@@ -1,3 +1,4 @@
+#include "SplitMix64.h"
 #include "VariationTestSupport.h"
 
 #include "model/ControlAccess.h"
@@ -23,32 +24,27 @@ using namespace kestrune::dsp;
 using kestrune::dsp::testing::FieldImage;
 using kestrune::dsp::testing::SameRecord;
 using kestrune::dsp::testing::SameValue;
+using kestrune::dsp::testing::SplitMix64;
 
 namespace {
 
-// SplitMix64 (Steele, Lea, Flood 2014): the test's own stream, independent of PatchRandom.
-struct SplitMix64 {
-    std::uint64_t state;
-    std::uint64_t operator()()
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    bool Chance(double p) { return static_cast<double>((*this)() >> 11) * 0x1.0p-53 < p; }
-    float Unit() { return static_cast<float>((*this)() >> 40) / 16777216.0f; }
+// The test's own stream, independent of PatchRandom.
+struct TestRandom {
+    SplitMix64 next;
+    std::uint64_t operator()() { return next(); }
+    bool Chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
+    float Unit() { return static_cast<float>(next() >> 40) / 16777216.0f; }
     ControlId LiveControl()
     {
         for (;;) {
-            const auto id = static_cast<ControlId>((*this)() % kControlCount);
+            const auto id = static_cast<ControlId>(next() % kControlCount);
             if (IsMacroTargetable(id))
                 return id;
         }
     }
 };
 
-void SetFlags(SplitMix64& rng, bool* flags, int count, double p)
+void SetFlags(TestRandom& rng, bool* flags, int count, double p)
 {
     for (int i = 0; i < count; ++i)
         flags[i] = rng.Chance(p);
@@ -56,7 +52,7 @@ void SetFlags(SplitMix64& rng, bool* flags, int count, double p)
 
 // A random sound with lanes, macros, locked and parked routes, synced controls and a
 // random set of locks, sanitised as every current sound is.
-std::unique_ptr<Patch> RandomLockedSound(SplitMix64& rng)
+std::unique_ptr<Patch> RandomLockedSound(TestRandom& rng)
 {
     auto p = std::make_unique<Patch>(RandomizePatch(rng(), static_cast<Architecture>(rng() % 5)));
     for (int n = 0; n < 4; ++n)
@@ -127,39 +123,47 @@ void ExpectLockedPartsKept(const Patch& source, const Patch& result, const std::
     EXPECT_TRUE(same(result.macro));
     for (int id = 0; id < kControlCount; ++id) {
         const auto c = static_cast<ControlId>(id);
-        if (IsControlLocked(source, c))
+        if (IsControlLocked(source, c)) {
             EXPECT_TRUE(SameValue(GetControlValue(result, c), GetControlValue(source, c)))
                 << "control " << id << ": " << GetControlValue(source, c) << " became " << GetControlValue(result, c);
+        }
     }
     const bool motion = source.lock.motion;
-    for (int n = 0; n < kRhythmLaneCount; ++n)
-        if (motion || source.rhythm[n].random_locked)
+    for (int n = 0; n < kRhythmLaneCount; ++n) {
+        if (motion || source.rhythm[n].random_locked) {
             EXPECT_TRUE(same(result.rhythm[n])) << "lane " << n;
+        }
+    }
     const bool modulationHeld = IsPanelHeld(source, kPanelModulation);
     for (int r = 0; r < kModulationRouteCount; ++r) {
         const ModulationRoute& route = source.mod.route[r];
-        if (modulationHeld || route.random_locked || IsControlLocked(source, route.destination))
+        if (modulationHeld || route.random_locked || IsControlLocked(source, route.destination)) {
             EXPECT_TRUE(same(result.mod.route[r])) << "route " << r;
+        }
     }
-    if (modulationHeld)
+    if (modulationHeld) {
         EXPECT_TRUE(same(result.mod.lfo));
+    }
     const bool patchBayHeld = IsPanelHeld(source, kPanelEngineRoutes);
     for (int r = 0; r < kEngineRouteCount; ++r) {
         const EngineRoute& route = source.route.engine[r];
-        if (patchBayHeld || (route.target == EngineRouteTarget::Control && IsControlLocked(source, route.control)))
+        if (patchBayHeld || (route.target == EngineRouteTarget::Control && IsControlLocked(source, route.control))) {
             EXPECT_TRUE(same(result.route.engine[r])) << "engine route " << r;
+        }
     }
-    if (IsPanelHeld(source, kPanelKeyboard))
+    if (IsPanelHeld(source, kPanelKeyboard)) {
         EXPECT_TRUE(same(result.keyboard));
-    if (IsPanelHeld(source, kPanelStepSequence))
+    }
+    if (IsPanelHeld(source, kPanelStepSequence)) {
         EXPECT_TRUE(same(result.performance.step));
+    }
 }
 
 } // namespace
 
 TEST(LockInvariantProperty, GeneratedAndMutatedSoundsKeepEveryLockedPart)
 {
-    SplitMix64 rng{0x5EED};
+    TestRandom rng{{0x5EED}};
     const float amounts[] = {0.0f, 0.1f, 0.5f, 1.0f, 1.5f};
     int wholeSoundCases = 0;
     for (int i = 0; i < 150; ++i) {

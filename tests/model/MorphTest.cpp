@@ -34,6 +34,21 @@ void SetExpression(ModulationRoute& route, const char* text)
     std::strncpy(route.expression.text, text, sizeof route.expression.text - 1);
 }
 
+// Route 0 enabled on both sides, alike but for its expression text and amounts.
+void RoutesDifferingOnlyInExpressionText(Patch& a, Patch& b)
+{
+    for (Patch* p : {&a, &b}) {
+        p->mod.route[0].enabled = true;
+        p->mod.route[0].destination = 10;
+    }
+    SetExpression(a.mod.route[0], "lfo1 * 2");
+    SetExpression(b.mod.route[0], "lfo1 * 3");
+    a.mod.route[0].depth = 0.2f;
+    b.mod.route[0].depth = 0.8f;
+    a.mod.route[0].slew = 0.1f;
+    b.mod.route[0].slew = 0.3f;
+}
+
 struct MorphCase {
     std::string name;
     std::function<void(Patch& a, Patch& b)> setup;
@@ -133,30 +148,13 @@ TEST(Morph, BlendTable)
          },
          0.25f, [](const Patch& o, const Patch&, const Patch&) { EXPECT_FLOAT_EQ(o.mod.route[0].depth, 0.35f); }},
         {"routes that differ only in expression text come whole from A",
-         [](Patch& a, Patch& b) {
-             for (Patch* p : {&a, &b}) {
-                 p->mod.route[0].enabled = true;
-                 p->mod.route[0].destination = 10;
-             }
-             SetExpression(a.mod.route[0], "lfo1 * 2");
-             SetExpression(b.mod.route[0], "lfo1 * 3");
-             a.mod.route[0].depth = 0.2f; b.mod.route[0].depth = 0.8f;
-             a.mod.route[0].slew = 0.1f; b.mod.route[0].slew = 0.3f;
-         },
+         RoutesDifferingOnlyInExpressionText,
          0.3f,
          [](const Patch& o, const Patch& a, const Patch&) {
              EXPECT_TRUE(SameRecord(o, FieldImage(o), FieldImage(a), o.mod.route[0]));
          }},
         {"routes that differ only in expression text come whole from B",
-         [](Patch& a, Patch& b) {
-             for (Patch* p : {&a, &b}) {
-                 p->mod.route[0].enabled = true;
-                 p->mod.route[0].destination = 10;
-             }
-             SetExpression(a.mod.route[0], "lfo1 * 2");
-             SetExpression(b.mod.route[0], "lfo1 * 3");
-             a.mod.route[0].depth = 0.2f; b.mod.route[0].depth = 0.8f;
-         },
+         RoutesDifferingOnlyInExpressionText,
          0.7f,
          [](const Patch& o, const Patch&, const Patch& b) {
              EXPECT_TRUE(SameRecord(o, FieldImage(o), FieldImage(b), o.mod.route[0]));

@@ -20,16 +20,12 @@
 using namespace kestrune::dsp;
 using kestrune::dsp::testing::FieldImage;
 using kestrune::dsp::testing::PatchHash;
+using kestrune::dsp::testing::RandomSound;
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-std::unique_ptr<Patch> Sound(std::uint64_t seed, Architecture architecture)
-{
-    return std::make_unique<Patch>(RandomizePatch(seed, architecture));
-}
 
 std::unique_ptr<Patch> Nudged(const Patch& current, std::uint64_t seed, float amount)
 {
@@ -60,7 +56,7 @@ struct ScopeCase {
 
 TEST(MutateSound, NoStrengthReturnsTheSoundWithReleaseStages)
 {
-    auto current = Sound(1, Architecture::Hybrid);
+    auto current = RandomSound(1, Architecture::Hybrid);
     current->release_stages = {};
     auto expected = std::make_unique<Patch>(*current);
     EnsureReleaseStages(*expected);
@@ -70,7 +66,7 @@ TEST(MutateSound, NoStrengthReturnsTheSoundWithReleaseStages)
 
 TEST(MutateSound, WholeSoundLockedChangesNothing)
 {
-    auto current = Sound(2, Architecture::Subtractive);
+    auto current = RandomSound(2, Architecture::Subtractive);
     current->lock.panel[kPanelWholeSound] = true;
     for (std::uint64_t seed = 1; seed <= 20; ++seed)
         EXPECT_TRUE(FieldImage(*Nudged(*current, seed, 1.0f)) == FieldImage(*current));
@@ -78,7 +74,7 @@ TEST(MutateSound, WholeSoundLockedChangesNothing)
 
 TEST(MutateSound, ThreeToFiveChanges)
 {
-    const auto current = Sound(3, Architecture::Hybrid);
+    const auto current = RandomSound(3, Architecture::Hybrid);
     std::set<int> counts;
     for (std::uint64_t seed = 1; seed <= 60; ++seed) {
         const int changes = CountChanges(*current, *Nudged(*current, seed, 0.22f));
@@ -92,7 +88,7 @@ TEST(MutateSound, ThreeToFiveChanges)
 
 TEST(MutateSound, LastCandidateAtItsTopReflectsDownwards)
 {
-    auto current = Sound(4, Architecture::Subtractive);
+    auto current = RandomSound(4, Architecture::Subtractive);
     for (int id = 0; id < kControlCount; ++id)
         current->lock.control[id] = id != 10; // only the bus RESONANCE may move
     current->lock.motion = true;              // and no route amounts
@@ -106,7 +102,7 @@ TEST(MutateSound, LastCandidateAtItsTopReflectsDownwards)
 
 TEST(MutateSound, MotionLockKeepsRouteAmounts)
 {
-    auto current = Sound(5, Architecture::Hybrid);
+    auto current = RandomSound(5, Architecture::Hybrid);
     for (int r = 0; r < 6; ++r) {
         current->mod.route[r].enabled = true;
         current->route.engine[r].enabled = true;
@@ -137,7 +133,7 @@ TEST(MutateSound, PinnedNudges)
         0x443adcd6be2176eaULL, 0xdb20ef9c5a0e9bebULL,
     };
     for (int arch = 0; arch < 5; ++arch) {
-        const auto current = Sound(1, static_cast<Architecture>(arch));
+        const auto current = RandomSound(1, static_cast<Architecture>(arch));
         const auto out = Nudged(*current, 1234, 0.22f);
         EXPECT_EQ(PatchHash(*out), expected[arch]) << std::hex << "architecture " << arch << " hash 0x" << PatchHash(*out);
     }

@@ -14,17 +14,13 @@
 using namespace kestrune::dsp;
 using kestrune::dsp::testing::FieldImage;
 using kestrune::dsp::testing::PatchHash;
+using kestrune::dsp::testing::RandomSound;
 using kestrune::dsp::testing::SameRecord;
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-std::unique_ptr<Patch> Sound(std::uint64_t seed, Architecture architecture)
-{
-    return std::make_unique<Patch>(RandomizePatch(seed, architecture));
-}
 
 std::unique_ptr<Patch> Mutated(const Patch& source, std::uint64_t seed, float amount)
 {
@@ -59,7 +55,7 @@ TEST(Mutation, NudgesFollowTheirFormulasWithOneDrawEach)
 
 TEST(Mutation, AmountZeroOnlyClampsIntoTheNudgeRanges)
 {
-    auto fm = Sound(3, Architecture::Fm);
+    auto fm = RandomSound(3, Architecture::Fm);
     fm->mix.engine[0].filter_resonance = 0.9f;
     fm->fm.op[2].ratio = 0.0625f;
     fm->gain = 0.95f;
@@ -75,7 +71,7 @@ TEST(Mutation, AmountZeroOnlyClampsIntoTheNudgeRanges)
 
 TEST(Mutation, AmountLimitsAndSeedZero)
 {
-    const auto source = Sound(4, Architecture::Hybrid);
+    const auto source = RandomSound(4, Architecture::Hybrid);
     const auto full = FieldImage(*Mutated(*source, 77, 1.0f));
     EXPECT_TRUE(FieldImage(*Mutated(*source, 77, 5.0f)) == full);
     EXPECT_TRUE(FieldImage(*Mutated(*source, 77, kInf)) == full);
@@ -87,7 +83,7 @@ TEST(Mutation, AmountLimitsAndSeedZero)
 
 TEST(Mutation, SilentDelayAndReverbStayOffButForARareChance)
 {
-    auto source = Sound(6, Architecture::Subtractive);
+    auto source = RandomSound(6, Architecture::Subtractive);
     source->fx.delay_mix = 0.0f;
     source->fx.reverb_mix = 0.0f;
     int delaysOn = 0;
@@ -114,7 +110,7 @@ TEST(Mutation, SilentDelayAndReverbStayOffButForARareChance)
 
 TEST(Mutation, SilentHybridGetsAudibleWeights)
 {
-    auto hybrid = Sound(7, Architecture::Hybrid);
+    auto hybrid = RandomSound(7, Architecture::Hybrid);
     hybrid->hybrid = {0.0f, 0.0f, 0.0f, 0.0f};
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         const auto out = Mutated(*hybrid, seed, 0.05f);
@@ -126,7 +122,7 @@ TEST(Mutation, SilentHybridGetsAudibleWeights)
 
 TEST(Mutation, CarrierLevelFloor)
 {
-    auto fm = Sound(8, Architecture::Fm);
+    auto fm = RandomSound(8, Architecture::Fm);
     fm->fm.op[0].level = 0.0f;
     for (std::uint64_t seed = 1; seed <= 50; ++seed)
         for (float amount : {0.0f, 0.4f, 1.0f})
@@ -146,7 +142,7 @@ TEST(Mutation, UnisonMovesByAtMostOneAndOnlyAboveTheThreshold)
         {Architecture::Fm, 1.0f, false},           {Architecture::Additive, 1.0f, false},
     };
     for (const Case& c : cases) {
-        auto source = Sound(9, c.architecture);
+        auto source = RandomSound(9, c.architecture);
         source->unison.voices = 4;
         int changed = 0;
         for (std::uint64_t seed = 1; seed <= 400; ++seed) {
@@ -164,7 +160,7 @@ TEST(Mutation, UnisonMovesByAtMostOneAndOnlyAboveTheThreshold)
 
 TEST(Mutation, PartialsStayInRange)
 {
-    auto additive = Sound(10, Architecture::Additive);
+    auto additive = RandomSound(10, Architecture::Additive);
     for (std::uint32_t partials : {1u, 48u}) {
         additive->add.partials = partials;
         for (std::uint64_t seed = 1; seed <= 100; ++seed) {
@@ -178,7 +174,7 @@ TEST(Mutation, PartialsStayInRange)
 
 TEST(Mutation, ModulationGainsAtMostOneRouteOfEachKind)
 {
-    const auto source = Sound(12, Architecture::Subtractive);
+    const auto source = RandomSound(12, Architecture::Subtractive);
     int newRoutes = 0;
     int newEngineRoutes = 0;
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
@@ -211,7 +207,7 @@ TEST(Mutation, PinnedMutations)
     };
     for (int arch = 0; arch < 5; ++arch)
         for (int a = 0; a < 2; ++a) {
-            const auto source = Sound(1, static_cast<Architecture>(arch));
+            const auto source = RandomSound(1, static_cast<Architecture>(arch));
             const auto out = Mutated(*source, 1234, amounts[a]);
             EXPECT_EQ(PatchHash(*out), expected[arch][a])
                 << std::hex << "architecture " << arch << " amount " << amounts[a] << " hash 0x" << PatchHash(*out);

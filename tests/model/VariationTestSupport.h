@@ -2,11 +2,13 @@
 #include "PatchFieldVisitor.h"
 
 #include "model/Patch.h"
+#include "model/RandomPatch.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // Test helpers for operations that build one patch from another: comparing records of
@@ -33,6 +35,12 @@ inline std::uint64_t PatchHash(const Patch& patch)
         h *= 0x100000001b3ULL;
     }
     return h;
+}
+
+// A random sound on the heap (a Patch is large).
+inline std::unique_ptr<Patch> RandomSound(std::uint64_t seed, Architecture architecture)
+{
+    return std::make_unique<Patch>(RandomizePatch(seed, architecture));
 }
 
 // Equal values, or both not a number.
