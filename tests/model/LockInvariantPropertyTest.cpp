@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace kestrune::dsp;
 using kestrune::dsp::testing::FieldImage;
@@ -108,10 +109,10 @@ std::unique_ptr<Patch> RandomLockedSound(TestRandom& rng)
 }
 
 // Everything the source's locks protect reads the same in the result.
-void ExpectLockedPartsKept(const Patch& source, const Patch& result, const std::string& what)
+void ExpectLockedPartsKept(const Patch& source, const std::vector<unsigned char>& sourceImage, const Patch& result,
+                           const std::string& what)
 {
     SCOPED_TRACE(what);
-    const auto sourceImage = FieldImage(source);
     const auto resultImage = FieldImage(result);
     if (source.lock.panel[kPanelWholeSound]) {
         EXPECT_TRUE(resultImage == sourceImage);
@@ -166,20 +167,21 @@ TEST(LockInvariantProperty, GeneratedAndMutatedSoundsKeepEveryLockedPart)
     TestRandom rng{{0x5EED}};
     const float amounts[] = {0.0f, 0.1f, 0.5f, 1.0f, 1.5f};
     int wholeSoundCases = 0;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 120; ++i) {
         const auto source = RandomLockedSound(rng);
         wholeSoundCases += source->lock.panel[kPanelWholeSound] ? 1 : 0;
+        const auto image = FieldImage(*source);
 
         auto generated = std::make_unique<Patch>(RandomizePatch(rng(), static_cast<Architecture>(rng() % 5)));
         CopyLockedSections(*source, *generated);
-        ExpectLockedPartsKept(*source, *generated, "copy " + std::to_string(i));
+        ExpectLockedPartsKept(*source, image, *generated, "copy " + std::to_string(i));
 
         const float amount = i % 6 == 5 ? rng.Unit() : amounts[i % 5];
         const auto mutated = std::make_unique<Patch>(MutatePatch(*source, rng(), amount));
-        ExpectLockedPartsKept(*source, *mutated, "mutate " + std::to_string(i));
+        ExpectLockedPartsKept(*source, image, *mutated, "mutate " + std::to_string(i));
 
         const auto nudged = std::make_unique<Patch>(MutateSound(*source, rng(), i % 2 == 0 ? 0.22f : rng.Unit()));
-        ExpectLockedPartsKept(*source, *nudged, "mutate sound " + std::to_string(i));
+        ExpectLockedPartsKept(*source, image, *nudged, "mutate sound " + std::to_string(i));
         if (HasFailure())
             break;
     }

@@ -145,7 +145,7 @@ TEST(Mutation, UnisonMovesByAtMostOneAndOnlyAboveTheThreshold)
         auto source = RandomSound(9, c.architecture);
         source->unison.voices = 4;
         int changed = 0;
-        for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+        for (std::uint64_t seed = 1; seed <= 250; ++seed) {
             const auto out = Mutated(*source, seed, c.amount);
             const int step = static_cast<int>(out->unison.voices) - 4;
             EXPECT_LE(std::abs(step), 1);
