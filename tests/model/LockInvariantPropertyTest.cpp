@@ -51,6 +51,29 @@ void SetFlags(TestRandom& rng, bool* flags, int count, double p)
         flags[i] = rng.Chance(p);
 }
 
+// Random switches and modes, which random sounds otherwise leave at their defaults.
+void ScrambleSwitches(TestRandom& rng, Patch& p)
+{
+    for (SourceLayer& layer : p.mix.engine) {
+        for (bool* flag : {&layer.enabled, &layer.filter_enabled, &layer.delay_send_enabled, &layer.reverb_send_enabled})
+            *flag = rng.Chance(0.7);
+        layer.filter_model = static_cast<FilterModel>(rng() % 2);
+        layer.filter_mode = static_cast<FilterMode>(rng() % 4);
+    }
+    EffectsParams& fx = p.fx;
+    for (bool* flag : {&fx.saturation_enabled, &fx.tone_enabled, &fx.chorus_enabled, &fx.delay_enabled,
+                       &fx.reverb_enabled})
+        *flag = rng.Chance(0.7);
+    for (bool& output : p.fm.output)
+        output = rng.Chance(0.5);
+    p.filter.mode = static_cast<FilterMode>(rng() % 4);
+    p.classic.osc2_wave = static_cast<ClassicWave>(rng() % 4);
+    p.unison.center = 2.0f * rng.Unit();
+    p.keyboard.enabled = rng.Chance(0.5);
+    p.performance.voice_mode = static_cast<VoiceMode>(rng() % 2);
+    p.performance.sequence_length = static_cast<std::uint8_t>(rng() % 129);
+}
+
 // A random sound with lanes, macros, locked and parked routes, synced controls and a
 // random set of locks, sanitised as every current sound is.
 std::unique_ptr<Patch> RandomLockedSound(TestRandom& rng)
@@ -92,6 +115,8 @@ std::unique_ptr<Patch> RandomLockedSound(TestRandom& rng)
         if (TempoSyncKind(id) != TempoSyncUnit::None)
             p->tempo.control[id] = static_cast<std::uint8_t>(1 + rng() % 33);
     }
+
+    ScrambleSwitches(rng, *p);
 
     const double density = (rng() % 3 == 0) ? 0.02 : (rng() % 2 == 0) ? 0.08 : 0.25;
     PatchLocks& lock = p->lock;
@@ -152,6 +177,46 @@ void ExpectLockedPartsKept(const Patch& source, const std::vector<unsigned char>
             EXPECT_TRUE(same(result.route.engine[r])) << "engine route " << r;
         }
     }
+    // A locked control keeps the switch that goes with it.
+    const struct {
+        ControlId id;
+        bool resultFlag, sourceFlag;
+    } switches[] = {
+        {143, result.fx.chorus_enabled, source.fx.chorus_enabled},
+        {146, result.fx.delay_enabled, source.fx.delay_enabled},
+        {149, result.fx.reverb_enabled, source.fx.reverb_enabled},
+        {141, result.fx.saturation_enabled, source.fx.saturation_enabled},
+        {142, result.fx.tone_enabled, source.fx.tone_enabled},
+        {73, result.mix.engine[0].enabled, source.mix.engine[0].enabled},
+        {130, result.mix.engine[1].delay_send_enabled, source.mix.engine[1].delay_send_enabled},
+        {135, result.mix.engine[2].reverb_send_enabled, source.mix.engine[2].reverb_send_enabled},
+        {205, result.mix.engine[4].enabled, source.mix.engine[4].enabled},
+    };
+    for (const auto& sw : switches) {
+        if (IsControlLocked(source, sw.id)) {
+            EXPECT_EQ(sw.resultFlag, sw.sourceFlag) << "switch of control " << sw.id;
+        }
+    }
+    // Section locks and panels carry whole records, fields without a control included.
+    const PatchLocks& lock = source.lock;
+    if (lock.bus_filter) {
+        EXPECT_TRUE(same(result.filter));
+    }
+    if (lock.space || IsPanelHeld(source, kPanelEffects)) {
+        EXPECT_TRUE(same(result.fx));
+    }
+    if (lock.voice) {
+        EXPECT_TRUE(same(result.unison));
+        EXPECT_TRUE(same(result.env));
+    }
+    for (int s = 0; s < kSourceSlotCount; ++s) {
+        if (lock.panel[kSourcePanelOfSlot[s]]) {
+            EXPECT_TRUE(same(result.mix.engine[s])) << "slot " << s;
+        }
+        if (IsPanelHeld(source, kStripPanelOfSlot[s])) {
+            EXPECT_EQ(result.mix.engine[s].filter_enabled, source.mix.engine[s].filter_enabled) << "slot " << s;
+        }
+    }
     if (IsPanelHeld(source, kPanelKeyboard)) {
         EXPECT_TRUE(same(result.keyboard));
     }
@@ -173,6 +238,7 @@ TEST(LockInvariantProperty, GeneratedAndMutatedSoundsKeepEveryLockedPart)
         const auto image = FieldImage(*source);
 
         auto generated = std::make_unique<Patch>(RandomizePatch(rng(), static_cast<Architecture>(rng() % 5)));
+        ScrambleSwitches(rng, *generated);
         CopyLockedSections(*source, *generated);
         ExpectLockedPartsKept(*source, image, *generated, "copy " + std::to_string(i));
 
