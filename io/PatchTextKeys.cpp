@@ -4,7 +4,8 @@
 #include "model/ControlTable.h"
 
 #include <array>
-#include <span>
+#include <memory>
+#include <unordered_map>
 
 namespace kestrune::io {
 namespace {
@@ -258,31 +259,31 @@ constexpr KeyRow<dsp::EngineRoute> kEngineRouteRows[] = {
 constexpr std::array<int, 4> kKeyedSourceSlots = {0, 1, 2, 4};
 constexpr int kUnusedLockPanels[] = {10, 14};
 
-// Appends entries with the table's key prefix in front of every key.
+// Records the rows of the table from one patch: each member's address becomes
+// its offset inside any patch.
 class KeyTableBuilder {
 public:
-    KeyTableBuilder(std::vector<Binding>& table, std::string_view keyPrefix) : table_(table), prefix_(keyPrefix) {}
+    KeyTableBuilder(std::vector<PatchKey>& table, const Patch& patch)
+        : table_(table), base_(reinterpret_cast<const unsigned char*>(&patch))
+    {
+    }
 
-    void Add(std::string_view key, PatchField field) { table_.push_back({Key(key), field}); }
+    void Add(std::string key, PatchField field)
+    {
+        const auto offset = static_cast<std::size_t>(static_cast<const unsigned char*>(field.address) - base_);
+        table_.push_back({std::move(key), field.kind, offset});
+    }
 
     template <typename Record>
     void AddRows(std::string_view stem, std::span<const KeyRow<Record>> rows, Record& record)
     {
         for (const KeyRow<Record>& row : rows)
-            table_.push_back({Key(stem, row.key), row.field(record)});
+            Add(std::string(stem) + row.key, row.field(record));
     }
 
 private:
-    std::string Key(std::string_view stem, std::string_view suffix = {}) const
-    {
-        std::string key;
-        key.reserve(prefix_.size() + stem.size() + suffix.size());
-        key.append(prefix_).append(stem).append(suffix);
-        return key;
-    }
-
-    std::vector<Binding>& table_;
-    std::string_view prefix_;
+    std::vector<PatchKey>& table_;
+    const unsigned char* base_;
 };
 
 std::string Indexed(std::string_view stem, int index) { return std::string(stem) + std::to_string(index); }
@@ -387,21 +388,17 @@ void AddModulation(KeyTableBuilder& t, dsp::ModulationSection& mod)
 {
     for (int k = 0; k < dsp::kLfoCount; ++k)
         t.AddRows<dsp::LfoParams>(Indexed("mod.lfo", k + 1), kLfoRows, mod.lfo[k]);
-    for (int r = 0; r < dsp::kModulationRouteCount; ++r) {
-        dsp::ModulationRoute& route = mod.route[r];
-        // A switched-off route that still holds settings is stored as bypassed.
-        route.bypassed = !route.enabled && dsp::IsModulationRouteInUse(route);
-        t.AddRows<dsp::ModulationRoute>(Indexed("mod.route", r), kModulationRouteRows, route);
-    }
+    for (int r = 0; r < dsp::kModulationRouteCount; ++r)
+        t.AddRows<dsp::ModulationRoute>(Indexed("mod.route", r), kModulationRouteRows, mod.route[r]);
 }
 
-} // namespace
-
-std::vector<Binding> Bindings(Patch& p, std::string_view keyPrefix)
+std::vector<PatchKey> BuildKeyTable()
 {
-    std::vector<Binding> table;
+    const auto patch = std::make_unique<Patch>();
+    Patch& p = *patch;
+    std::vector<PatchKey> table;
     table.reserve(kPatchKeyCount);
-    KeyTableBuilder t(table, keyPrefix);
+    KeyTableBuilder t(table, p);
 
     t.Add("grain.mode", {PatchValueKind::Legacy, &p.compat.voice_random_skips});
     t.AddRows<dsp::EffectsParams>("", kEffectsFirstRows, p.fx);
@@ -409,11 +406,8 @@ std::vector<Binding> Bindings(Patch& p, std::string_view keyPrefix)
     t.AddRows<Patch>("", kSoundRows, p);
     AddLocks(t, p.lock);
     t.AddRows<dsp::FilterBus>("", kBusFilterRows, p.filter);
-
-    dsp::EnsureReleaseStages(p);
     t.Add("env.release_enabled", FieldOf(p.release_stages.env));
     t.AddRows<dsp::EnvelopeParams>("env", kEnvelopeRows, p.env);
-
     AddFmOperators(t, p.fm);
     t.AddRows<Patch>("", kSourceSettingRows, p);
     AddMixStrips(t, p);
@@ -428,6 +422,51 @@ std::vector<Binding> Bindings(Patch& p, std::string_view keyPrefix)
         if (!dsp::IsRetiredControl(static_cast<dsp::ControlId>(id)))
             t.Add(Indexed("tempo.control", id), FieldOf(p.tempo.control[id]));
     return table;
+}
+
+struct KeyTable {
+    std::vector<PatchKey> rows = BuildKeyTable();
+    std::unordered_map<std::string_view, const PatchKey*> index = [this] {
+        std::unordered_map<std::string_view, const PatchKey*> byKey;
+        byKey.reserve(rows.size());
+        for (const PatchKey& row : rows)
+            byKey.emplace(row.key, &row); // keys are unique; the first row would answer
+        return byKey;
+    }();
+};
+
+const KeyTable& TheKeyTable()
+{
+    static const KeyTable table;
+    return table;
+}
+
+} // namespace
+
+std::span<const PatchKey> PatchKeys() { return TheKeyTable().rows; }
+
+const PatchKey* FindPatchKey(std::string_view key)
+{
+    const auto& index = TheKeyTable().index;
+    const auto found = index.find(key);
+    return found == index.end() ? nullptr : found->second;
+}
+
+void BringKeyedFlagsUpToDate(Patch& patch)
+{
+    dsp::EnsureReleaseStages(patch);
+    for (dsp::ModulationRoute& route : patch.mod.route)
+        route.bypassed = !route.enabled && dsp::IsModulationRouteInUse(route);
+}
+
+std::vector<Binding> Bindings(Patch& patch)
+{
+    BringKeyedFlagsUpToDate(patch);
+    std::vector<Binding> bindings;
+    bindings.reserve(kPatchKeyCount);
+    for (const PatchKey& row : PatchKeys())
+        bindings.push_back({row.key, FieldIn(patch, row)});
+    return bindings;
 }
 
 } // namespace kestrune::io

@@ -9,19 +9,9 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace kestrune::io {
 namespace {
-
-using KeyIndex = std::unordered_map<std::string_view, const Binding*>;
-
-// Keys are unique; should two ever collide, the first entry answers.
-void IndexBindings(KeyIndex& index, const std::vector<Binding>& table)
-{
-    for (const Binding& binding : table)
-        index.emplace(binding.key, &binding);
-}
 
 // Calls `line(key, value)` for every line that holds "=", split at LF only.
 template <typename LineHandler>
@@ -37,20 +27,20 @@ void ForEachKeyLine(std::string_view text, LineHandler line)
     }
 }
 
-// The morph pair, created when the first "morph." line appears.
-struct MorphReading {
-    std::shared_ptr<PatchSnapshots> pair = std::make_shared<PatchSnapshots>();
-    std::vector<Binding> a = Bindings(pair->a, kMorphAKeyPrefix);
-    std::vector<Binding> b = Bindings(pair->b, kMorphBKeyPrefix);
-    KeyIndex index;
+// Stores a value into `patch` when the key table knows `key`; other keys are skipped.
+void AssignKnownKey(dsp::Patch& patch, std::string_view key, std::string_view value)
+{
+    if (const PatchKey* row = FindPatchKey(key))
+        AssignPatchValue(FieldIn(patch, *row), value);
+}
 
-    MorphReading()
-    {
-        index.reserve(a.size() + b.size());
-        IndexBindings(index, a);
-        IndexBindings(index, b);
-    }
-};
+std::shared_ptr<PatchSnapshots> NewMorphPair()
+{
+    auto pair = std::make_shared<PatchSnapshots>();
+    BringKeyedFlagsUpToDate(pair->a);
+    BringKeyedFlagsUpToDate(pair->b);
+    return pair;
+}
 
 } // namespace
 
@@ -62,12 +52,8 @@ PatchDocument ReadPatchText(std::string_view text)
         throw std::runtime_error(kNotAPatchMessage);
 
     PatchDocument document;
-    const std::vector<Binding> table = Bindings(document.patch);
-    KeyIndex index;
-    index.reserve(table.size());
-    IndexBindings(index, table);
-
-    std::unique_ptr<MorphReading> morph;
+    BringKeyedFlagsUpToDate(document.patch);
+    std::shared_ptr<PatchSnapshots> morph;
     bool sawHeader = false;
     std::uint32_t version = 0;
 
@@ -80,15 +66,17 @@ PatchDocument ReadPatchText(std::string_view text)
         } else if (key == kPatchNameKey) {
             document.name = UnescapePatchText(value);
         } else if (key.starts_with(kMorphKeyPrefix)) {
+            // Any "morph." line gives the document a pair, even one naming no member.
             if (!morph)
-                morph = std::make_unique<MorphReading>();
-            if (key == kMorphPositionKey) {
-                morph->pair->position = std::clamp(ParsePatchFloat(value), 0.0f, 1.0f);
-            } else if (const auto found = morph->index.find(key); found != morph->index.end()) {
-                found->second->Assign(value);
-            }
-        } else if (const auto found = index.find(key); found != index.end()) {
-            found->second->Assign(value);
+                morph = NewMorphPair();
+            if (key == kMorphPositionKey)
+                morph->position = std::clamp(ParsePatchFloat(value), 0.0f, 1.0f);
+            else if (key.starts_with(kMorphAKeyPrefix))
+                AssignKnownKey(morph->a, key.substr(kMorphAKeyPrefix.size()), value);
+            else if (key.starts_with(kMorphBKeyPrefix))
+                AssignKnownKey(morph->b, key.substr(kMorphBKeyPrefix.size()), value);
+        } else {
+            AssignKnownKey(document.patch, key, value);
         }
     });
     if (!sawHeader)
@@ -96,9 +84,9 @@ PatchDocument ReadPatchText(std::string_view text)
 
     MigratePatch(version, document.patch);
     if (morph) {
-        MigratePatch(version, morph->pair->a);
-        MigratePatch(version, morph->pair->b);
-        document.snapshots = std::move(morph->pair);
+        MigratePatch(version, morph->a);
+        MigratePatch(version, morph->b);
+        document.snapshots = std::move(morph);
     }
     return document;
 }

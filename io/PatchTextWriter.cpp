@@ -19,16 +19,17 @@ void AppendLine(std::string& out, std::string_view key, std::string_view value)
     out.append(key).append(1, '=').append(value).append(1, '\n');
 }
 
-// The key table is built over a copy: building brings the release stages and
-// bypass flags up to date, and the document itself stays untouched.
+// Works on a copy: bringing the release stages and bypass flags up to date
+// must not change the document.
 void AppendPatchLines(std::string& out, const dsp::Patch& patch, std::string_view keyPrefix)
 {
     const auto copy = std::make_unique<dsp::Patch>(patch);
-    for (const Binding& binding : Bindings(*copy, keyPrefix)) {
-        if (!binding.IsWritten())
+    BringKeyedFlagsUpToDate(*copy);
+    for (const PatchKey& row : PatchKeys()) {
+        if (!row.IsWritten())
             continue;
-        out.append(binding.key).append(1, '=');
-        binding.AppendValue(out);
+        out.append(keyPrefix).append(row.key).append(1, '=');
+        AppendPatchValue(out, FieldIn(*copy, row));
         out.append(1, '\n');
     }
 }

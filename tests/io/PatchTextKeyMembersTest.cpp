@@ -44,7 +44,7 @@ TEST(PatchTextKeyMembers, EveryKeyOwnsDistinctBytesInsideThePatch)
     const auto* base = reinterpret_cast<const unsigned char*>(patch.get());
     struct Span {
         std::size_t begin, end;
-        const std::string* key;
+        std::string_view key;
     };
     std::vector<Span> spans;
     for (const Binding& b : Bindings(*patch)) {
@@ -54,11 +54,11 @@ TEST(PatchTextKeyMembers, EveryKeyOwnsDistinctBytesInsideThePatch)
         ASSERT_GE(at, base) << b.key;
         const auto begin = static_cast<std::size_t>(at - base);
         ASSERT_LE(begin + FieldBytes(b.field.kind), sizeof(Patch)) << b.key;
-        spans.push_back({begin, begin + FieldBytes(b.field.kind), &b.key});
+        spans.push_back({begin, begin + FieldBytes(b.field.kind), b.key});
     }
     std::sort(spans.begin(), spans.end(), [](const Span& x, const Span& y) { return x.begin < y.begin; });
     for (std::size_t i = 1; i < spans.size(); ++i)
-        EXPECT_LE(spans[i - 1].end, spans[i].begin) << *spans[i - 1].key << " overlaps " << *spans[i].key;
+        EXPECT_LE(spans[i - 1].end, spans[i].begin) << spans[i - 1].key << " overlaps " << spans[i].key;
 }
 
 TEST(PatchTextKeyMembers, AssigningAKeyChangesOnlyItsOwnBytes)

@@ -156,21 +156,20 @@ TEST(PatchTextKeyOrder, WriterEmitsEveryKeyInTableOrder)
 
 TEST(PatchTextKeyOrder, TableHoldsTheLegacyKeyFirstAndOnlyReadsIt)
 {
-    dsp::Patch patch;
-    const std::vector<Binding> table = Bindings(patch);
+    const auto table = PatchKeys();
     ASSERT_EQ(table.size(), kPatchKeyCount);
     EXPECT_EQ(table.front().key, "grain.mode");
     EXPECT_FALSE(table.front().IsWritten());
-    EXPECT_EQ(std::count_if(table.begin(), table.end(), [](const Binding& b) { return !b.IsWritten(); }), 1);
+    EXPECT_EQ(std::count_if(table.begin(), table.end(), [](const PatchKey& k) { return !k.IsWritten(); }), 1);
 
     std::set<std::string> unique;
-    for (const Binding& b : table)
-        EXPECT_TRUE(unique.insert(b.key).second) << "duplicate key " << b.key;
-
-    const std::vector<Binding> prefixed = Bindings(patch, "morph.b.");
-    ASSERT_EQ(prefixed.size(), table.size());
-    for (std::size_t i = 0; i < table.size(); ++i)
-        ASSERT_EQ(prefixed[i].key, "morph.b." + table[i].key);
+    for (const PatchKey& row : table) {
+        EXPECT_TRUE(unique.insert(row.key).second) << "duplicate key " << row.key;
+        EXPECT_EQ(FindPatchKey(row.key), &row);
+    }
+    EXPECT_EQ(FindPatchKey("mix.engine3.level"), nullptr);
+    EXPECT_EQ(FindPatchKey("morph.a.gain"), nullptr);
+    EXPECT_EQ(FindPatchKey(""), nullptr);
 }
 
 TEST(PatchTextKeyOrder, MorphPairFollowsAsPositionThenBothPatches)
