@@ -45,13 +45,10 @@ bool WriteWholeFile(const fs::path& path, const std::string& bytes, bool& opened
 
 } // namespace
 
-PatchDocument ReadPatchFile(const fs::path& path)
+std::string ReadPatchBytes(std::istream& in)
 {
-    std::error_code error;
-    if (fs::is_directory(path, error))
-        throw std::runtime_error(kCannotOpenPatchMessage);
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in.is_open() ? static_cast<std::streamoff>(in.tellg()) : -1;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (size < 0)
         throw std::runtime_error(kCannotOpenPatchMessage);
     if (static_cast<std::uintmax_t>(size) > kPatchTextByteLimit)
@@ -62,9 +59,21 @@ PatchDocument ReadPatchFile(const fs::path& path)
     in.read(bytes.data(), size);
     if (!in || in.gcount() != size)
         throw std::runtime_error(kIncompleteReadMessage);
-    if (in.peek() != std::ifstream::traits_type::eof())
+    if (in.peek() != std::istream::traits_type::eof())
         throw std::runtime_error(kChangedWhileReadingMessage);
-    return ReadPatchText(bytes);
+    return bytes;
+}
+
+PatchDocument ReadPatchFile(const fs::path& path)
+{
+    // A folder opens like a file on some systems; it is not a patch to open.
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        throw std::runtime_error(kCannotOpenPatchMessage);
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        throw std::runtime_error(kCannotOpenPatchMessage);
+    return ReadPatchText(ReadPatchBytes(in));
 }
 
 void WritePatchFile(const fs::path& path, const PatchDocument& document)

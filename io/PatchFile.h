@@ -2,6 +2,8 @@
 #include "model/PatchDocument.h"
 
 #include <filesystem>
+#include <istream>
+#include <string>
 
 namespace kestrune::io {
 
@@ -10,6 +12,11 @@ namespace kestrune::io {
 // "cannot read complete Kestrune patch", "Kestrune patch changed while reading",
 // or any error of ReadPatchText.
 PatchDocument ReadPatchFile(const std::filesystem::path& path);
+
+// The bytes of an open binary stream, for ReadPatchFile: sized by seeking to
+// its end, refused beyond 4 MiB, and refused when fewer or more bytes than
+// that size can be read (the file was cut or grew meanwhile).
+std::string ReadPatchBytes(std::istream& in);
 
 // Writes the document's patch text to a temporary file beside `path` and then
 // renames it over `path`, so a failed or interrupted save leaves the previous

@@ -27,10 +27,29 @@ void ForEachKeyLine(std::string_view text, LineHandler line)
     }
 }
 
+// Finds keys in the table; patch text normally lists them in table order, so
+// the row after the previous match is tried before the index.
+class KeyLookup {
+public:
+    const PatchKey* Find(std::string_view key)
+    {
+        const auto rows = PatchKeys();
+        if (next_ < rows.size() && rows[next_].key == key)
+            return &rows[next_++];
+        const PatchKey* row = FindPatchKey(key);
+        if (row)
+            next_ = static_cast<std::size_t>(row - rows.data()) + 1;
+        return row;
+    }
+
+private:
+    std::size_t next_ = 0;
+};
+
 // Stores a value into `patch` when the key table knows `key`; other keys are skipped.
-void AssignKnownKey(dsp::Patch& patch, std::string_view key, std::string_view value)
+void AssignKnownKey(KeyLookup& lookup, dsp::Patch& patch, std::string_view key, std::string_view value)
 {
-    if (const PatchKey* row = FindPatchKey(key))
+    if (const PatchKey* row = lookup.Find(key))
         AssignPatchValue(FieldIn(patch, *row), value);
 }
 
@@ -54,6 +73,7 @@ PatchDocument ReadPatchText(std::string_view text)
     PatchDocument document;
     BringKeyedFlagsUpToDate(document.patch);
     std::shared_ptr<PatchSnapshots> morph;
+    KeyLookup mainKeys, aKeys, bKeys;
     bool sawHeader = false;
     std::uint32_t version = 0;
 
@@ -72,11 +92,11 @@ PatchDocument ReadPatchText(std::string_view text)
             if (key == kMorphPositionKey)
                 morph->position = std::clamp(ParsePatchFloat(value), 0.0f, 1.0f);
             else if (key.starts_with(kMorphAKeyPrefix))
-                AssignKnownKey(morph->a, key.substr(kMorphAKeyPrefix.size()), value);
+                AssignKnownKey(aKeys, morph->a, key.substr(kMorphAKeyPrefix.size()), value);
             else if (key.starts_with(kMorphBKeyPrefix))
-                AssignKnownKey(morph->b, key.substr(kMorphBKeyPrefix.size()), value);
+                AssignKnownKey(bKeys, morph->b, key.substr(kMorphBKeyPrefix.size()), value);
         } else {
-            AssignKnownKey(document.patch, key, value);
+            AssignKnownKey(mainKeys, document.patch, key, value);
         }
     });
     if (!sawHeader)

@@ -45,4 +45,20 @@ inline std::map<std::string, std::string> ValuesOf(std::string_view text)
     return values;
 }
 
+// "" when both texts are equal, else the first line that differs in each.
+inline std::string FirstDifference(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return "";
+    const auto la = LinesOf(a);
+    const auto lb = LinesOf(b);
+    for (std::size_t i = 0; i < la.size() || i < lb.size(); ++i) {
+        const std::string x = i < la.size() ? la[i].key + "=" + la[i].value : "(end)";
+        const std::string y = i < lb.size() ? lb[i].key + "=" + lb[i].value : "(end)";
+        if (x != y)
+            return "line " + std::to_string(i + 1) + ": " + x + " | " + y;
+    }
+    return "texts differ";
+}
+
 } // namespace kestrune::io::test
