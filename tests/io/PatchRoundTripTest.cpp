@@ -152,10 +152,24 @@ void ExpectKeyedMembersEqual(const dsp::Patch& original, dsp::Patch& read, const
     }
 }
 
+// The property is single-threaded: under the thread sanitizer, which can find
+// nothing here and slows text handling some 25 times, fewer documents do.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kDocumentCount = 60;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kDocumentCount = 60;
+#else
+constexpr int kDocumentCount = 240;
+#endif
+#else
+constexpr int kDocumentCount = 240;
+#endif
+
 TEST(PatchRoundTrip, VariedDocumentsSurviveWriteAndRead)
 {
     Varied varied(0x6b657374'72756e65ULL);
-    for (int i = 0; i < 240; ++i) {
+    for (int i = 0; i < kDocumentCount; ++i) {
         SCOPED_TRACE("document " + std::to_string(i));
         const PatchDocument original = varied.Document();
         const std::string first = WritePatchText(original);
