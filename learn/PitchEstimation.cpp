@@ -1,0 +1,184 @@
+#include "learn/PitchEstimation.h"
+
+#include "io/core/OperationCancelled.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <vector>
+
+namespace kestrune::learn {
+namespace {
+
+constexpr std::size_t kShortestPitchSegment = 512;
+constexpr std::size_t kLongestPitchSegment = 4096;
+
+double Cents(double frequencyHz, double referenceHz) { return 1200.0 * std::log2(frequencyHz / referenceHz); }
+
+} // namespace
+
+PitchEstimate EstimateSegmentPitch(std::span<const float> x, double sampleRate, std::stop_token stop)
+{
+    const std::size_t n = x.size();
+    if (n < kShortestPitchSegment)
+        return {};
+    // Lags for 40 .. 2200 Hz, worked out in double so that any rate stays in range.
+    const double minLagValue = std::max(std::trunc(sampleRate / 2200.0), 2.0);
+    const double maxLagValue = std::min(std::trunc(sampleRate / 40.0), static_cast<double>(n / 2));
+    if (!(minLagValue + 2.0 < maxLagValue))
+        return {};
+    const auto minLag = static_cast<std::size_t>(minLagValue);
+    const auto maxLag = static_cast<std::size_t>(maxLagValue);
+
+    std::vector<double> energy(n + 1, 0.0); // energy[k]: sum of x[i]^2 for i < k
+    for (std::size_t i = 0; i < n; ++i)
+        energy[i + 1] = energy[i] + static_cast<double>(x[i]) * static_cast<double>(x[i]);
+
+    std::vector<double> r(maxLag + 1, 0.0);
+    double best = -1.0;
+    std::size_t bestLag = 0;
+    for (std::size_t lag = minLag; lag <= maxLag; ++lag) {
+        core::ThrowIfCancelled(stop);
+        double sum = 0.0;
+        for (std::size_t i = 0; i + lag < n; ++i)
+            sum += static_cast<double>(x[i]) * static_cast<double>(x[i + lag]);
+        r[lag] = sum / (std::sqrt((energy[n] - energy[lag]) * (energy[n - lag] - energy[0])) + 1e-12);
+        if (r[lag] > best) {
+            best = r[lag];
+            bestLag = lag;
+        }
+    }
+    if (bestLag == 0 || best < 0.08)
+        return {0.0, std::max(best, 0.0)};
+
+    // The first strong local maximum is the period; later ones are its multiples.
+    const double threshold = std::max(0.88 * best, 0.28);
+    std::size_t lag = bestLag;
+    for (std::size_t l = minLag + 1; l + 1 <= maxLag; ++l) {
+        if (r[l] >= threshold && r[l] >= r[l - 1] && r[l] > r[l + 1]) {
+            lag = l;
+            break;
+        }
+    }
+    double refinedLag = static_cast<double>(lag);
+    if (lag > minLag && lag < maxLag) {
+        const double den = r[lag - 1] - 2.0 * r[lag] + r[lag + 1];
+        if (std::abs(den) > 1e-12)
+            refinedLag += 0.5 * (r[lag - 1] - r[lag + 1]) / den;
+    }
+    return {sampleRate / refinedLag, std::clamp(r[lag], 0.0, 1.0)};
+}
+
+PitchTrack TrackPitch(std::span<const float> samples, double sampleRate, std::stop_token stop)
+{
+    const std::size_t n = samples.size();
+    if (n < kShortestPitchSegment)
+        return {};
+    const std::size_t w = std::min(std::bit_ceil(n / 2 + 1), kLongestPitchSegment);
+    if (w < kShortestPitchSegment)
+        return {};
+    std::vector<std::size_t> starts = {0};
+    if (n > w) {
+        const std::size_t c = n - w;
+        starts = {c / 8, c / 2, c - c / 8};
+    }
+
+    double confidenceSum = 0.0;
+    std::vector<double> voiced;
+    for (std::size_t start : starts) {
+        const PitchEstimate segment = EstimateSegmentPitch(samples.subspan(start, w), sampleRate, stop);
+        confidenceSum += segment.confidence;
+        if (segment.frequencyHz > 20.0 && segment.confidence >= 0.25)
+            voiced.push_back(segment.frequencyHz);
+    }
+
+    PitchTrack track;
+    const double segments = static_cast<double>(starts.size());
+    track.confidence = confidenceSum / segments;
+    track.voicedFraction = static_cast<double>(voiced.size()) / segments;
+    if (voiced.empty())
+        return track;
+    std::sort(voiced.begin(), voiced.end());
+    track.fundamentalHz = voiced[voiced.size() / 2]; // the upper median for an even count
+    double squaredCents = 0.0;
+    for (double f : voiced) {
+        const double cents = Cents(f, track.fundamentalHz);
+        squaredCents += cents * cents;
+    }
+    const double rmsCents = std::sqrt(squaredCents / static_cast<double>(voiced.size()));
+    track.stability = std::clamp(std::exp(-rmsCents / 45.0), 0.0, 1.0);
+    return track;
+}
+
+PitchEstimate EstimatePitch(std::span<const double> m, double sampleRate, std::size_t transformSize,
+                            const PitchTrack& prior)
+{
+    const std::size_t bins = m.size();
+    if (bins <= 3 || transformSize == 0)
+        return {};
+    double reference = 1e-18;
+    for (std::size_t k = 1; k < bins; ++k)
+        reference = std::max(reference, m[k] * m[k]);
+    const double binHz = sampleRate / static_cast<double>(transformSize);
+    const double highestHz = std::min(0.225 * sampleRate, 2200.0);
+    const bool usePrior = prior.fundamentalHz > 20.0 && prior.confidence > 0.15;
+
+    PitchEstimate best;
+    // Candidates a quarter semitone apart from 35 Hz.
+    for (int step = 0;; ++step) {
+        const double f = 35.0 * std::exp2(step / 48.0);
+        if (!(f <= highestHz))
+            break;
+        const double harmonics = std::min(std::trunc(0.48 * sampleRate / f), 24.0);
+        if (harmonics < 2.0)
+            continue;
+        double sum = 0.0;
+        double weight = 0.0;
+        for (int j = 1; j <= static_cast<int>(harmonics); ++j) {
+            const double centre = std::round(j * f / binHz);
+            if (!(centre < static_cast<double>(bins)))
+                break;
+            const auto t = static_cast<std::size_t>(centre);
+            const std::size_t first = t <= 1 ? t : t - 1;
+            const std::size_t last = std::min(t + 1, bins - 1);
+            double q = 0.0;
+            for (std::size_t k = first; k <= last; ++k)
+                q = std::max(q, m[k] * m[k]);
+            sum += std::sqrt(q / reference) / std::sqrt(static_cast<double>(j));
+            weight += 1.0 / std::sqrt(static_cast<double>(j));
+        }
+        double score = weight > 0.0 ? sum / weight : 0.0;
+        if (usePrior) {
+            const double cents = Cents(f, prior.fundamentalHz);
+            score += std::exp(-cents * cents / 16200.0) * 0.08 * prior.confidence;
+        }
+        if (score > best.confidence) {
+            best.frequencyHz = f;
+            best.confidence = score;
+        }
+    }
+    best.confidence = std::clamp(best.confidence, 0.0, 1.0);
+    return best;
+}
+
+PitchEstimate FusePitch(PitchEstimate timeDomain, PitchEstimate spectral)
+{
+    const double r = timeDomain.frequencyHz;
+    const double c = timeDomain.confidence;
+    const double k = spectral.frequencyHz;
+    const double l = spectral.confidence;
+    if (!(k > 20.0))
+        return timeDomain;
+    if (r > 20.0 && c >= 0.45) {
+        if (std::abs(Cents(k, r)) < 85.0) {
+            const double w = std::clamp(l, 0.0, 0.75);
+            return {r * (1.0 - w) + k * w, std::clamp(c + (1.0 - c) * l * 0.35, 0.0, 1.0)};
+        }
+        if (l > c + 0.12)
+            return {k, std::clamp(0.45 * l + 0.55 * c, 0.0, 1.0)};
+        return timeDomain;
+    }
+    return {k, std::max(0.85 * l, c)};
+}
+
+} // namespace kestrune::learn
