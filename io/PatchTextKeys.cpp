@@ -2,6 +2,7 @@
 
 #include "io/StandInServices.h"
 #include "model/ControlTable.h"
+#include "model/ModulationRouteUse.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "io/PatchValueText.h"
 
+#include "engine/ExpressionCompiler.h"
 #include "io/PatchEscaping.h"
 #include "io/PatchTextFormat.h"
-#include "io/StandInServices.h"
 
 #include <charconv>
 #include <cmath>

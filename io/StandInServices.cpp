@@ -1,7 +1,6 @@
 #include "io/StandInServices.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace kestrune::dsp {
 namespace {
@@ -24,28 +23,6 @@ void EnsureReleaseStages(Patch& patch)
     for (int s = 0; s < kSourceSlotCount; ++s)
         r.source[s] = s != kSlotSpare && !IsNeutral(patch.mix.engine[s].amp_env);
     r.assigned = true;
-}
-
-bool IsModulationRouteInUse(const ModulationRoute& r)
-{
-    if (static_cast<int>(r.source) > 9 || r.destination >= kNoControl)
-        return false;
-    return r.enabled || r.bypassed || r.random_locked || r.source != ModSourceKind::Lfo1 || r.destination != 9
-        || r.mode != ModMode::Add || r.curve != ModCurve::Linear || r.cc != 1 || r.depth != 0.25f || r.bias != 0.0f
-        || r.slew != 0.0f || r.slew_division != 0 || r.expression.text[0] != '\0';
-}
-
-ExpressionCompileResult CompileExpression(std::string_view text)
-{
-    ExpressionCompileResult result;
-    if (text.empty() || text.size() > 255) {
-        std::strcpy(result.error, "stand-in refuses");
-        return result;
-    }
-    std::memcpy(result.program.text, text.data(), text.size());
-    result.program.valid = true;
-    result.program.text_hash = ExpressionTextHash(text.data(), text.size());
-    return result;
 }
 
 } // namespace kestrune::dsp

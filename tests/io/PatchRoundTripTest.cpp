@@ -1,5 +1,6 @@
 // Property: write, read, write gives the same text, and every keyed member,
 // the name, the tags and the morph pair come back unchanged.
+#include "engine/ExpressionCompiler.h"
 #include "io/PatchTags.h"
 #include "io/PatchTextKeys.h"
 #include "io/PatchTextReader.h"

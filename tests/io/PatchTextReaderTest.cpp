@@ -253,7 +253,14 @@ TEST(PatchTextReader, TextFieldsAndExpressions)
              return d.patch.mod.route[0].expression.valid
                  && std::string(d.patch.mod.route[0].expression.text) == "cosine(x)*0.25";
          }},
-        {"expression that does not compile leaves the empty program",
+        {"expression normalised by the compiler", Header("mod.route0.expression=x \xC3\x97 0.5\n"), nullptr,
+         [](const PatchDocument& d) { return std::string(d.patch.mod.route[0].expression.text) == "x * 0.5"; }},
+        {"expression that does not compile leaves the empty program", Header("mod.route0.expression=((x\n"),
+         nullptr,
+         [](const PatchDocument& d) {
+             return !d.patch.mod.route[0].expression.valid && d.patch.mod.route[0].expression.text[0] == '\0';
+         }},
+        {"expression over the length limit leaves the empty program",
          Header("mod.route0.expression=" + std::string(300, '1') + "\n"), nullptr,
          [](const PatchDocument& d) {
              return !d.patch.mod.route[0].expression.valid && d.patch.mod.route[0].expression.text[0] == '\0';
