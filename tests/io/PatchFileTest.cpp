@@ -49,15 +49,7 @@ protected:
     fs::path folder_;
 };
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::ErrorOf;
 
 TEST_F(PatchFileTest, SavedFileHoldsTheTextAndReadsBack)
 {

@@ -25,12 +25,7 @@ struct ReadCase {
 
 std::string ReadError(const std::string& text)
 {
-    try {
-        ReadPatchText(text);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
+    return test::ErrorOf([&] { ReadPatchText(text); });
 }
 
 void RunCases(const std::vector<ReadCase>& cases)

@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,17 @@ inline std::map<std::string, std::string> ValuesOf(std::string_view text)
     for (TextLine& line : LinesOf(text))
         values[line.key] = std::move(line.value);
     return values;
+}
+
+// The message of the runtime error `action` throws, "" when it throws none.
+inline std::string ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
 }
 
 // "" when both texts are equal, else the first line that differs in each.

@@ -21,12 +21,7 @@ namespace {
 
 std::string WriteError(const PatchDocument& document)
 {
-    try {
-        WritePatchText(document);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
+    return test::ErrorOf([&] { WritePatchText(document); });
 }
 
 TEST(PatchTextWriter, DefaultDocumentLines)
