@@ -1,6 +1,7 @@
 #include "io/PatchMigration.h"
 
-#include "io/StandInServices.h"
+#include "model/EnvelopeRules.h"
+#include "model/SanitizePatch.h"
 
 namespace kestrune::io {
 namespace {

@@ -1,7 +1,7 @@
 #include "io/PatchTextKeys.h"
 
-#include "io/StandInServices.h"
 #include "model/ControlTable.h"
+#include "model/EnvelopeRules.h"
 #include "model/ModulationRouteUse.h"
 
 #include <array>

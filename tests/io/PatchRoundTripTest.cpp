@@ -5,7 +5,7 @@
 #include "io/PatchTextKeys.h"
 #include "io/PatchTextReader.h"
 #include "io/PatchTextWriter.h"
-#include "io/StandInServices.h"
+#include "model/SanitizePatch.h"
 #include "tests/io/PatchTextTestSupport.h"
 
 #include <gtest/gtest.h>
