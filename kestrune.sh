@@ -9,10 +9,20 @@ JOBS=${KESTRUNE_JOBS:-$(nproc)}
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev
   libgtest-dev libbenchmark-dev
-  juce-modules-source sox
+  juce-modules-source sox locales
 )
 
 log() { printf '[kestrune] %s\n' "$*"; }
+
+# The locale tests check that numbers read and write the same under a comma-decimal locale.
+ensure_test_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  log "generating the de_DE.UTF-8 locale for the locale tests"
+  $sudo sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen
+  $sudo locale-gen >/dev/null
+}
 
 install_packages() {
   local missing=()
@@ -83,7 +93,7 @@ run_tests() {
 case "${1:-}" in
   install) install_packages ;;
   build) install_packages; build_all ;;
-  test) install_packages; run_tests ;;
+  test) install_packages; ensure_test_locale; run_tests ;;
   run)
     install_packages; build_all
     log "built everything under $BUILD (no program to start yet)"

@@ -1,0 +1,318 @@
+#include "engine/ExpressionEvaluator.h"
+
+#include "engine/ExpressionOps.h"
+#include "model/ControlTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kestrune::dsp {
+namespace {
+
+constexpr int kValueStackSize = 16;
+constexpr int kLoopStackSize = 4;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+float InputValue(const ExpressionInputs& in, int index)
+{
+    switch (index) {
+    case 0: return in.x;
+    case 1: return in.env;
+    case 2: return in.lfo1;
+    case 3: return in.lfo2;
+    case 4: return in.velocity;
+    case 5: return in.key;
+    case 6: return in.pressure;
+    case 7: return in.timbre;
+    case 8: return in.random;
+    case 9: return in.cc;
+    default: return 0.0f;
+    }
+}
+
+// Where the target stands: its base value inside its range and, for programs
+// with an oscillator, that base as a normalised position. Shapes of such
+// programs are expressed as normalised offsets from the base so that they add
+// up with the oscillator.
+struct TargetFrame {
+    float base = 0.0f;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    float range = 1e-9f;
+    float normalizedBase = 0.0f;
+    ControlId target = kNoControl;
+    bool hasDescriptor = false;
+    bool oscillating = false;
+
+    TargetFrame(const ExpressionProgram& program, const ExpressionInputs& in)
+        : minimum(in.minimum), maximum(in.maximum), target(in.target),
+          hasDescriptor(FindControlDescriptor(in.target) != nullptr), oscillating(program.has_oscillator)
+    {
+        base = in.x > maximum ? maximum : (in.x < minimum ? minimum : in.x);
+        range = maximum - minimum;
+        if (!(range >= 1e-9f))
+            range = 1e-9f;
+        if (oscillating)
+            normalizedBase = hasDescriptor ? ValueToNormalized(target, base) : (base - minimum) / range;
+    }
+
+    // Control value reached by a shape fraction v of the room from the base.
+    float ShapeTarget(float v) const
+    {
+        return v >= 0.0f ? base + v * (maximum - base) : base + v * (base - minimum);
+    }
+
+    float ToNormalized(float value) const
+    {
+        return hasDescriptor ? ValueToNormalized(target, value) : (value - minimum) / range;
+    }
+
+    float FromNormalized(float n) const
+    {
+        return hasDescriptor ? NormalizedToValue(target, n) : n * range + minimum;
+    }
+
+    // A level, ramp, step or curve result as it goes onto the stack.
+    float ShapeResult(float v) const
+    {
+        return oscillating ? ToNormalized(ShapeTarget(v)) - normalizedBase : v;
+    }
+};
+
+struct ValueStack {
+    float values[kValueStackSize];
+    int count = 0;
+
+    float Pop() { return count > 0 ? values[--count] : 0.0f; }
+
+    // False when the stack is full; a value that is not finite is stored as 0.
+    bool Push(float v)
+    {
+        if (count == kValueStackSize)
+            return false;
+        values[count++] = std::isfinite(v) ? v : 0.0f;
+        return true;
+    }
+};
+
+struct Clock {
+    double seconds;
+    double beats;
+};
+
+// Fraction of a timed part's duration that has elapsed, 0..1.
+float Progress(double elapsed, float duration)
+{
+    if (!(duration > 0.0f))
+        return 0.0f;
+    double p = elapsed / duration;
+    if (p < 0.0)
+        p = 0.0;
+    else if (p > 1.0)
+        p = 1.0;
+    return static_cast<float>(p);
+}
+
+// Attack / decay / sustain / release over one span, as fractions of that span.
+float EnvelopeLevel(double elapsed, float duration, float a, float d, float s, float r)
+{
+    const double q = duration > 0.0f ? elapsed / duration : 1.0;
+    if (!(q >= 0.0 && q < 1.0))
+        return 0.0f;
+    double level = s;
+    if (a > 0.0f && q < a)
+        level = q / a;
+    else if (d > 0.0f && q < static_cast<double>(a) + d)
+        level = (q - a) * (static_cast<double>(s) - 1.0) / d + 1.0;
+    else if (r > 0.0f && q > 1.0 - r)
+        level = (1.0 - q) * s / r;
+    return static_cast<float>(level);
+}
+
+// Wraps the clock for a loop body; false when the loop has no positive period.
+// The longer of the seconds and the beats period wins.
+bool WrapClock(const ExpressionInstruction& in, float bpm, double& seconds, double& beats)
+{
+    const double tempo = std::isfinite(bpm) ? std::clamp(bpm, 1.0f, 1000.0f) : 120.0f;
+    const double periodBeats = in.value2;
+    const double periodSeconds = in.value;
+    if (periodBeats > 0.0 && periodBeats * 60.0 / tempo >= periodSeconds) {
+        beats = std::fmod(std::max(beats, 0.0), periodBeats);
+        seconds = beats * 60.0 / tempo;
+        return true;
+    }
+    if (!(periodSeconds > 0.0))
+        return false;
+    seconds = std::fmod(std::max(seconds, 0.0), periodSeconds);
+    beats = seconds * tempo / 60.0;
+    return true;
+}
+
+} // namespace
+
+float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs) noexcept
+{
+    if (!program.valid || program.count > kMaxExpressionInstructions)
+        return 0.0f;
+
+    const TargetFrame frame(program, inputs);
+    double seconds = inputs.seconds;
+    double beats = inputs.beats;
+    ValueStack stack;
+    Clock loops[kLoopStackSize];
+    int openLoops = 0;
+
+    for (int i = 0; i < program.count; ++i) {
+        const ExpressionInstruction& in = program.instructions[i];
+        if (in.op > kLastExpressionOp)
+            continue;
+        const double elapsed = in.beats ? beats : seconds;
+        float result = 0.0f;
+        switch (static_cast<ExpressionOp>(in.op)) {
+        case ExpressionOp::PushConstant: result = in.value; break;
+        case ExpressionOp::PushInput: result = InputValue(inputs, in.argument); break;
+        case ExpressionOp::Add: { const float b = stack.Pop(); result = stack.Pop() + b; break; }
+        case ExpressionOp::Subtract: { const float b = stack.Pop(); result = stack.Pop() - b; break; }
+        case ExpressionOp::Multiply: { const float b = stack.Pop(); result = stack.Pop() * b; break; }
+        case ExpressionOp::Divide: {
+            const float b = stack.Pop();
+            const float a = stack.Pop();
+            result = std::fabs(b) > 1e-8f ? a / b : 0.0f;
+            break;
+        }
+        case ExpressionOp::Negate: result = -stack.Pop(); break;
+        case ExpressionOp::Sine: result = std::sin(stack.Pop()); break;
+        case ExpressionOp::Cosine: result = std::cos(stack.Pop()); break;
+        case ExpressionOp::Tanh: result = std::tanh(stack.Pop()); break;
+        case ExpressionOp::Abs: result = std::fabs(stack.Pop()); break;
+        case ExpressionOp::Min: { const float b = stack.Pop(); result = std::min(stack.Pop(), b); break; }
+        case ExpressionOp::Max: { const float b = stack.Pop(); result = std::max(stack.Pop(), b); break; }
+        case ExpressionOp::Clamp: {
+            const float hi = stack.Pop();
+            const float lo = stack.Pop();
+            const float v = stack.Pop();
+            result = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
+            break;
+        }
+        case ExpressionOp::Tan: result = std::tan(stack.Pop()); break;
+        case ExpressionOp::Ln: { const float a = stack.Pop(); result = a > 0.0f ? std::log(a) : 0.0f; break; }
+        case ExpressionOp::Log10: { const float a = stack.Pop(); result = a > 0.0f ? std::log10(a) : 0.0f; break; }
+        case ExpressionOp::Log2: { const float a = stack.Pop(); result = a > 0.0f ? std::log2(a) : 0.0f; break; }
+        case ExpressionOp::Exp: result = std::exp(stack.Pop()); break;
+        case ExpressionOp::Exp2: result = std::exp2(stack.Pop()); break;
+        case ExpressionOp::Sqrt: result = std::sqrt(std::max(stack.Pop(), 0.0f)); break;
+        case ExpressionOp::Pow: { const float b = stack.Pop(); result = std::pow(stack.Pop(), b); break; }
+        case ExpressionOp::Floor: result = std::floor(stack.Pop()); break;
+        case ExpressionOp::Ceil: result = std::ceil(stack.Pop()); break;
+        case ExpressionOp::Round: result = std::round(stack.Pop()); break;
+        case ExpressionOp::Asin: result = std::asin(std::clamp(stack.Pop(), -1.0f, 1.0f)); break;
+        case ExpressionOp::Acos: result = std::acos(std::clamp(stack.Pop(), -1.0f, 1.0f)); break;
+        case ExpressionOp::Atan: result = std::atan(stack.Pop()); break;
+        case ExpressionOp::Sign: {
+            const float a = stack.Pop();
+            result = a > 0.0f ? 1.0f : (a < 0.0f ? -1.0f : 0.0f);
+            break;
+        }
+        case ExpressionOp::Lerp: {
+            const float t = stack.Pop();
+            const float b = stack.Pop();
+            const float a = stack.Pop();
+            result = a + (b - a) * t;
+            break;
+        }
+        case ExpressionOp::TimeUnit: result = stack.Pop() * in.value; break;
+        case ExpressionOp::Level: result = frame.ShapeResult(in.value * Clamp01(stack.Pop())); break;
+        case ExpressionOp::Ramp: {
+            const float duration = stack.Pop();
+            const float amount = stack.Pop();
+            result = frame.ShapeResult(in.value * Clamp01(amount) * Progress(elapsed, duration));
+            break;
+        }
+        case ExpressionOp::Step: {
+            const float duration = stack.Pop();
+            const float amount = stack.Pop();
+            const bool elapsedFully = Progress(elapsed, duration) >= 1.0f;
+            result = frame.ShapeResult(elapsedFully ? in.value * Clamp01(amount) : 0.0f);
+            break;
+        }
+        case ExpressionOp::Oscillator: {
+            const float period = stack.Pop();
+            const float amount = stack.Pop();
+            const double phase = period > 0.0f ? elapsed / period : 0.0;
+            const double wave = std::sin(kTwoPi * (phase - std::floor(phase)));
+            const float c = frame.normalizedBase;
+            const float room = std::max(std::min(c, 1.0f - c), 0.0f);
+            const float k = in.value == 1.0f ? 1.0f : Clamp01(amount);
+            result = static_cast<float>(wave) * room * k;
+            break;
+        }
+        case ExpressionOp::Envelope: {
+            const float shape = stack.Pop();
+            const float duration = stack.Pop();
+            const float r = stack.Pop();
+            const float s = stack.Pop();
+            const float d = stack.Pop();
+            const float a = stack.Pop();
+            result = shape * EnvelopeLevel(elapsed, duration, a, d, s, r);
+            break;
+        }
+        case ExpressionOp::LoopBegin:
+            if (openLoops == kLoopStackSize)
+                return 0.0f;
+            loops[openLoops++] = Clock{seconds, beats};
+            if (!WrapClock(in, inputs.bpm, seconds, beats))
+                return 0.0f;
+            result = 0.0f; // the loop's marker
+            break;
+        case ExpressionOp::LoopEnd: {
+            const float body = stack.Pop();
+            if (openLoops == 0)
+                return 0.0f;
+            const Clock saved = loops[--openLoops];
+            seconds = saved.seconds;
+            beats = saved.beats;
+            if (stack.count > 0) {
+                stack.values[stack.count - 1] = body;
+                continue;
+            }
+            result = body;
+            break;
+        }
+        case ExpressionOp::Curve: {
+            stack.Pop(); // the bend is already folded into the exponent
+            const float duration = stack.Pop();
+            const float depth = stack.Pop();
+            const float p = Progress(elapsed, duration);
+            const float e = std::fabs(in.value);
+            const float magnitude = Clamp01(depth) * (e != 1.0f ? std::pow(p, e) : p);
+            result = frame.ShapeResult(in.value < 0.0f ? -magnitude : magnitude);
+            break;
+        }
+        case ExpressionOp::Sent: {
+            const float row = in.value;
+            if (!(row >= 0.0f && row <= 23.0f && row == std::floor(row)))
+                return 0.0f;
+            result = inputs.sent[static_cast<int>(row)];
+            break;
+        }
+        }
+        if (!stack.Push(result))
+            return 0.0f;
+    }
+
+    const float r = stack.count > 0 ? stack.values[stack.count - 1] : 0.0f;
+    if (!program.returns_shape)
+        return r;
+    float value = 0.0f;
+    if (frame.oscillating) {
+        value = frame.FromNormalized(std::clamp(r + frame.normalizedBase, 0.0f, 1.0f));
+    } else {
+        value = frame.ShapeTarget(std::clamp(r, -1.0f, 1.0f));
+    }
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+} // namespace kestrune::dsp
