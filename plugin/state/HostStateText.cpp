@@ -1,14 +1,13 @@
 #include "plugin/state/HostStateText.h"
 
-#include "model/PatchDocument.h"
 #include "io/PatchTextReader.h"
 #include "io/PatchTextWriter.h"
+#include "model/PatchDocument.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
 #include <system_error>
 
