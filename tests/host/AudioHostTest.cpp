@@ -224,7 +224,8 @@ TEST(AudioHost, KeyboardEchoAndItsGuard)
     host.audio().SyncKeyboardState();
     EXPECT_FALSE(keyboard.isNoteOn(1, 60));
 
-    keyboard.noteOn(1, 62, 0.8f); // after the snapshot above was published
+    host.Block();
+    keyboard.noteOn(1, 62, 0.8f); // after the block: its snapshot has not seen the key
     host.audio().SyncKeyboardState();
     EXPECT_TRUE(keyboard.isNoteOn(1, 62));
     host.Block();

@@ -68,9 +68,9 @@ TEST(BlockRendering, QueuedEventsBeforeAHostEventAreHandledBeforeIt)
 
 TEST(BlockRendering, StereoMonoAndThreeChannelOutputs)
 {
-    const std::vector<TimedMessage> chord = {NoteOn(1, 60, 100), NoteOn(1, 67, 80, 30)};
-    dsp::Patch panned = SinePatch();
-    panned.fx.stereoWidth = 1.0f;
+    // Panned towards the left, so that the two channels differ.
+    const std::vector<TimedMessage> chord = {Controller(1, 10, 20), NoteOn(1, 60, 100), NoteOn(1, 67, 80, 30)};
+    const dsp::Patch panned = SinePatch();
     HostedAudio stereo(panned);
     stereo.Block(chord);
     HostedAudio mono(panned);
@@ -84,7 +84,7 @@ TEST(BlockRendering, StereoMonoAndThreeChannelOutputs)
         ASSERT_EQ(three.Channel(1)[i], stereo.Channel(1)[i]) << i;
         ASSERT_EQ(three.Channel(2)[i], 0.0f) << i; // cleared, never written
     }
-    EXPECT_GT(PeakOf(stereo.Channel(0), 0, kBlock), 0.05f);
+    EXPECT_GT(PeakOf(stereo.Channel(0), 0, kBlock), 2.0f * PeakOf(stereo.Channel(1), 0, kBlock));
 }
 
 TEST(BlockRendering, NullChannelsAreSkippedAndNoMidiBufferIsFine)

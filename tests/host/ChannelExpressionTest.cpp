@@ -127,6 +127,7 @@ TEST(ChannelExpression, ChannelOnePressureReachesChordAndRhythmVoices)
         SCOPED_TRACE("rhythm voices");
         dsp::Patch patch = SinePatch();
         patch.rhythm[0].present = true;
+        patch.rhythm[0].rate = 1; // one step a beat: the first note lasts all test long
         HostedAudio host(patch);
         host.Block({NoteOn(2, 62, 100)}); // the lane plays the key with channel 1's expression
         host.Block({ChannelPressure(2, 127)});

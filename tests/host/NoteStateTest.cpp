@@ -159,7 +159,7 @@ TEST(NoteState, KeyMaskShowsLatchedAndSustainedKeysButTheKeyboardOnlyHeldOnes)
     EXPECT_TRUE(host.keyboard().isNoteOn(1, 64));
 }
 
-TEST(NoteState, QueueLatchToggleNeedsLatchAndANote)
+TEST(NoteState, LatchTogglesNeedTheLatchAndANote)
 {
     HostedAudio host;
     EXPECT_FALSE(host.audio().QueueLatchToggle(60)); // latch off
@@ -167,6 +167,12 @@ TEST(NoteState, QueueLatchToggleNeedsLatchAndANote)
     EXPECT_FALSE(host.audio().QueueLatchToggle(-1));
     EXPECT_FALSE(host.audio().QueueLatchToggle(128));
     EXPECT_TRUE(host.audio().QueueLatchToggle(127));
+
+    // A toggle that finds the latch off when it arrives is dropped: nothing would release it.
+    ASSERT_TRUE(host.audio().QueueLatchToggle(62));
+    host.audio().SetLatch(false);
+    host.Blocks(2);
+    EXPECT_TRUE(host.Sounding().empty());
 }
 
 // While a rhythm lane plays notes the keys only feed the sequencer: the arpeggio sounds one note
@@ -185,6 +191,28 @@ TEST(NoteState, ARhythmLanePlaysTheHeldKeysInsteadOfManualVoices)
     host.Blocks(12);
     EXPECT_EQ(host.Sounding(), (std::set<int>{64}));
     EXPECT_EQ(host.audio().GetStepIndices()[0], 1);
+}
+
+// The step sequence plays relative to the latched chord's root, until a key newer than the chord
+// is pressed: then relative to that key.
+TEST(NoteState, TheStepSequenceFollowsTheChordRootUntilANewerKey)
+{
+    dsp::Patch patch = SinePatch();
+    patch.performance.mode = dsp::PerformanceMode::Sequence;
+    patch.performance.sequence_length = 1;
+    patch.performance.step[0].enabled = true;
+    patch.performance.step[0].note = 0;
+    HostedAudio host(patch);
+    dsp::KeyboardChord chord;
+    chord.notes[0] = 64;
+    chord.notes[1] = 67;
+    chord.count = 2;
+    host.audio().SendChord(chord);
+    host.Block();
+    EXPECT_EQ(host.Sounding(), (std::set<int>{64})); // no manual voices: the sequence plays
+    host.Block({NoteOn(2, 60, 100)});
+    host.Blocks(11); // the next step, 6000 samples after the first
+    EXPECT_EQ(host.Sounding(), (std::set<int>{60}));
 }
 
 } // namespace
