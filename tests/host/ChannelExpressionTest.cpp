@@ -106,6 +106,17 @@ float NewestVoicePressure(HostedAudio& host)
     return snapshot.voice_inputs.pressure;
 }
 
+// Pressure on `other` leaves the newest voice alone; pressure on `own` reaches it.
+void ExpectPressureOnlyFrom(HostedAudio& host, int own, int other)
+{
+    host.Block({ChannelPressure(other, 127)});
+    host.Blocks(3);
+    EXPECT_LT(NewestVoicePressure(host), 0.01f);
+    host.Block({ChannelPressure(own, 127)});
+    host.Blocks(3);
+    EXPECT_GT(NewestVoicePressure(host), 0.95f);
+}
+
 TEST(ChannelExpression, ChannelOnePressureReachesChordAndRhythmVoices)
 {
     {
@@ -116,12 +127,7 @@ TEST(ChannelExpression, ChannelOnePressureReachesChordAndRhythmVoices)
         chord.count = 1;
         host.audio().SendChord(chord);
         host.Block();
-        host.Block({ChannelPressure(2, 127)});
-        host.Blocks(3);
-        EXPECT_LT(NewestVoicePressure(host), 0.01f);
-        host.Block({ChannelPressure(1, 127)});
-        host.Blocks(3);
-        EXPECT_GT(NewestVoicePressure(host), 0.95f);
+        ExpectPressureOnlyFrom(host, 1, 2);
     }
     {
         SCOPED_TRACE("rhythm voices");
@@ -130,23 +136,13 @@ TEST(ChannelExpression, ChannelOnePressureReachesChordAndRhythmVoices)
         patch.rhythm[0].rate = 1; // one step a beat: the first note lasts all test long
         HostedAudio host(patch);
         host.Block({NoteOn(2, 62, 100)}); // the lane plays the key with channel 1's expression
-        host.Block({ChannelPressure(2, 127)});
-        host.Blocks(3);
-        EXPECT_LT(NewestVoicePressure(host), 0.01f);
-        host.Block({ChannelPressure(1, 127)});
-        host.Blocks(3);
-        EXPECT_GT(NewestVoicePressure(host), 0.95f);
+        ExpectPressureOnlyFrom(host, 1, 2);
     }
     {
         SCOPED_TRACE("a channel 2 key");
         HostedAudio host;
         host.Block({NoteOn(2, 62, 100)});
-        host.Block({ChannelPressure(1, 127)});
-        host.Blocks(3);
-        EXPECT_LT(NewestVoicePressure(host), 0.01f);
-        host.Block({ChannelPressure(2, 127)});
-        host.Blocks(3);
-        EXPECT_GT(NewestVoicePressure(host), 0.95f);
+        ExpectPressureOnlyFrom(host, 2, 1);
     }
 }
 

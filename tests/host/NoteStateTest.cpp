@@ -30,34 +30,19 @@ Step Midi(std::vector<TimedMessage> midi, std::set<int> sounding, int activeRigh
     step.activeRightAfter = activeRightAfter;
     return step;
 }
-Step Latch(bool on, std::set<int> sounding)
+// A step that only changes one thing before its block.
+template <typename Member, typename Value>
+Step Before(Member Step::*member, Value value, std::set<int> sounding)
 {
     Step step;
-    step.latch = on;
+    step.*member = std::move(value);
     step.sounding = std::move(sounding);
     return step;
 }
-Step Chord(std::vector<int> notes, std::set<int> sounding)
-{
-    Step step;
-    step.chord = std::move(notes);
-    step.sounding = std::move(sounding);
-    return step;
-}
-Step Toggle(int note, std::set<int> sounding)
-{
-    Step step;
-    step.toggle = note;
-    step.sounding = std::move(sounding);
-    return step;
-}
-Step Mode(VoiceMode mode, std::set<int> sounding)
-{
-    Step step;
-    step.mode = mode;
-    step.sounding = std::move(sounding);
-    return step;
-}
+Step Latch(bool on, std::set<int> sounding) { return Before(&Step::latch, on, std::move(sounding)); }
+Step Chord(std::vector<int> notes, std::set<int> sounding) { return Before(&Step::chord, std::move(notes), std::move(sounding)); }
+Step Toggle(int note, std::set<int> sounding) { return Before(&Step::toggle, note, std::move(sounding)); }
+Step Mode(VoiceMode mode, std::set<int> sounding) { return Before(&Step::mode, mode, std::move(sounding)); }
 
 struct Scenario {
     const char* name;
