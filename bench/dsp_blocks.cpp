@@ -1,0 +1,146 @@
+// Inner loops of the voices and the master bus, in nanoseconds per sample (the per_sample counter).
+#include "engine/dsp/Decimator.h"
+#include "engine/dsp/NoiseSource.h"
+#include "engine/dsp/VoiceFilter.h"
+#include "engine/dsp/WavetableOscillator.h"
+#include "engine/effects/MasterEffects.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace kestrune::dsp;
+
+constexpr std::size_t kBlock = 1024;
+constexpr double kOutputRate = 48000.0;
+constexpr double kVoiceRate = 96000.0; // 2x oversampled
+
+std::vector<float> NoiseBlock(std::uint32_t seed, float gain = 0.5f) {
+    NoiseSource noise;
+    noise.Seed(seed);
+    std::vector<float> x(kBlock);
+    for (float& v : x) v = gain * noise.Next();
+    return x;
+}
+
+void ReportPerSample(benchmark::State& state, std::size_t samplesPerIteration) {
+    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(samplesPerIteration),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+// A voice's filters as the classic filter stage drives them: new coefficients every fourth
+// sample from a moving cutoff. Arguments: ladder (0 state-variable low pass, 1 ladder) and pair
+// (0 one channel, 1 left and right, the right copying its twin's coefficients, run in one call).
+// per_sample counts one sample of all channels.
+void VoiceFilters(benchmark::State& state) {
+    const FilterModel model = state.range(0) == 1 ? FilterModel::Ladder : FilterModel::Multimode;
+    const bool pair = state.range(1) == 1;
+    VoiceFilter left, right;
+    for (VoiceFilter* f : {&left, &right}) {
+        f->Prepare(kVoiceRate);
+        f->Reset(model, FilterMode::LowPass);
+    }
+    const std::vector<float> l = NoiseBlock(2), r = NoiseBlock(3);
+    float cutoff = 800.0f;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            if ((i & 3) == 0) {
+                cutoff = cutoff > 6000.0f ? 800.0f : cutoff * 1.001f;
+                left.SetParams(cutoff, 0.5f, 0.3f, model, FilterMode::LowPass);
+                if (pair) right.SetParams(cutoff, 0.5f, 0.3f, model, FilterMode::LowPass, &left);
+            }
+            if (pair) {
+                float a = l[i], b = r[i];
+                VoiceFilter::ProcessPair(left, right, a, b);
+                sum += a + b;
+            } else {
+                sum += left.Process(l[i]);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportPerSample(state, kBlock);
+}
+BENCHMARK(VoiceFilters)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"ladder", "pair"});
+
+// Per output sample: push `factor` oversampled samples, read one.
+void DecimatorOutput(benchmark::State& state) {
+    const auto factor = static_cast<std::uint32_t>(state.range(0));
+    Decimator decimator;
+    decimator.Prepare(factor);
+    const std::vector<float> input = NoiseBlock(4);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i + factor <= kBlock; i += factor) {
+            for (std::uint32_t j = 0; j < factor; ++j) decimator.Push(input[i + j]);
+            sum += decimator.Output();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportPerSample(state, kBlock / factor);
+}
+BENCHMARK(DecimatorOutput)->Arg(2)->Arg(4)->ArgName("factor");
+
+// One oversampled wavetable sample with a moving position. Argument 1: the table flips between
+// two tables every 16384 samples, so that a crossfade runs about half of the time.
+void WavetableRead(benchmark::State& state) {
+    const bool crossfading = state.range(0) == 1;
+    WavetableOscillator osc;
+    osc.Prepare(kVoiceRate, kOutputRate);
+    osc.Reset(0, 0.2f);
+    std::uint32_t table = 0;
+    float position = 0.2f;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < kBlock; ++i, ++n) {
+            if (crossfading && n % 16384 == 0) table = table == 0 ? 5 : 0;
+            position = position > 0.9f ? 0.1f : position + 1e-5f;
+            sum += osc.Next(table, position, 220.0f);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportPerSample(state, kBlock);
+}
+BENCHMARK(WavetableRead)->Arg(0)->Arg(1)->ArgName("crossfade");
+
+// The whole master chain per output sample. Argument 0: every stage neutral; 1: the default
+// patch's effects with chorus, delay, reverb, warmth and the bus filter all running.
+void EffectChain(benchmark::State& state) {
+    EffectsParams fx;
+    if (state.range(0) == 0) {
+        fx.saturation_enabled = fx.tone_enabled = fx.chorus_enabled = fx.delay_enabled = fx.reverb_enabled = false;
+    } else {
+        fx.tone = 0.3f;
+        fx.chorus_mix = 0.4f;
+        fx.delay_mix = 0.3f;
+        fx.reverb_mix = 0.35f;
+        fx.warmth = 0.5f;
+        fx.postTone = 0.2f;
+        fx.brightness = 9000.0f;
+        fx.stereoWidth = 1.3f;
+    }
+    MasterEffects effects;
+    effects.Prepare(kOutputRate, 512);
+    const std::vector<float> l = NoiseBlock(5, 0.3f), r = NoiseBlock(6, 0.3f), send = NoiseBlock(7, 0.1f);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            float left = l[i], right = r[i];
+            effects.Process(left, right, {send[i], send[i]}, {send[i], -send[i]}, fx);
+            sum += left + right;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportPerSample(state, kBlock);
+}
+BENCHMARK(EffectChain)->Arg(0)->Arg(1)->ArgName("busy");
+
+} // namespace
+
+BENCHMARK_MAIN();

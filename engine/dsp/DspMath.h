@@ -1,0 +1,31 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::dsp {
+
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr float kPiF = 3.1415927f;
+
+// Clamp that also gives an answer for NaN: NaN becomes lo, infinities become the nearer bound.
+// Finite values behave exactly as std::clamp. Used wherever a NaN would otherwise stick in state.
+inline float SafeClamp(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
+inline double SafeClamp(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }
+
+// Guarded clamp: a value that is not finite is replaced by a fixed fallback first.
+inline float GuardedClamp(float v, float lo, float hi, float fallback) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+// A rate that must be at least 1; NaN becomes 1 as well.
+inline double AtLeastOne(double rate) { return rate >= 1.0 ? rate : 1.0; }
+
+// Recursive states are flushed to 0 below this magnitude so that decaying tails never go denormal.
+inline float FlushTiny(float v) { return std::fabs(v) < 1e-20f ? 0.0f : v; }
+
+// Linear interpolation that returns exactly a at t = 0 and exactly b at t = 1.
+inline float LerpExact(float a, float b, float t) { return (1.0f - t) * a + t * b; }
+
+} // namespace kestrune::dsp

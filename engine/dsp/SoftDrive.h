@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/dsp/FastTanh.h"
+
+#include <algorithm>
+
+namespace kestrune::dsp {
+
+// Normalised tanh drive of a stereo pair: x -> tanh(g x) / tanh(g) with g = 1 + 10 * amount, so a
+// full-scale input stays at 1 and small signals gain g / tanh(g). Amount 0 leaves the pair untouched.
+class SoftDrive {
+public:
+    void Process(float& left, float& right, float amount) {
+        if (!(amount > 1e-5f)) return; // also lets a NaN amount pass the signal unchanged
+        const float g = 1.0f + 10.0f * std::min(amount, 1.0f);
+        if (g != gain_) {
+            gain_ = g;
+            tanhGain_ = FastTanh(g);
+        }
+        left = FastTanh(g * left) / tanhGain_;
+        right = FastTanh(g * right) / tanhGain_;
+    }
+
+    float Gain() const { return gain_; }
+
+private:
+    float gain_ = 0.0f;
+    float tanhGain_ = 0.0f;
+};
+
+} // namespace kestrune::dsp

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/Envelope.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+enum class EnvelopeStage : std::uint8_t { Idle = 0, Attack = 1, Decay = 2, Sustain = 3, Release = 4 };
+
+// Attack-decay-sustain-release envelope whose timed stages follow a power curve from the value
+// the stage started at to its target. Parameters apply from the next stage entry on.
+class StageEnvelope {
+public:
+    void SetSampleRate(double rate);
+    void SetParams(const EnvelopeParams& params) { params_ = params; }
+    void Reset();
+    // Starts the attack from the current value, so a retriggered envelope rises from its level.
+    void Trigger() { Enter(EnvelopeStage::Attack); }
+    void Release() {
+        if (stage_ != EnvelopeStage::Idle) Enter(EnvelopeStage::Release);
+    }
+    bool IsActive() const { return stage_ != EnvelopeStage::Idle; }
+
+    float Next() {
+        if (stage_ == EnvelopeStage::Idle) return 0.0f;
+        if (stage_ == EnvelopeStage::Sustain) return value_;
+        ++count_;
+        const std::uint64_t done = count_ < length_ ? count_ : length_;
+        const float x = static_cast<float>(static_cast<double>(done) / static_cast<double>(length_));
+        // pow(x, 1) is x exactly, so straight stages skip the call.
+        const float shaped = exponent_ == 1.0f ? x : std::pow(x, exponent_);
+        value_ = start_ + (target_ - start_) * shaped;
+        if (count_ >= length_) {
+            value_ = target_;
+            Enter(stage_ == EnvelopeStage::Attack  ? EnvelopeStage::Decay
+                  : stage_ == EnvelopeStage::Decay ? EnvelopeStage::Sustain
+                                                   : EnvelopeStage::Idle);
+        }
+        return value_;
+    }
+
+    // Begins a stage from the current value (internal; exposed for the voice's release logic).
+    void Enter(EnvelopeStage stage);
+
+    EnvelopeStage Stage() const { return stage_; }
+    float Value() const { return value_; }
+    float Exponent() const { return exponent_; }
+    std::uint64_t StageLength() const { return length_; }
+    const EnvelopeParams& Params() const { return params_; }
+
+private:
+    std::uint64_t LengthOf(float seconds) const;
+
+    double sampleRate_ = 48000.0;
+    EnvelopeParams params_{};
+    EnvelopeStage stage_ = EnvelopeStage::Idle;
+    float value_ = 0.0f;
+    float start_ = 0.0f;
+    float target_ = 0.0f;
+    float curve_ = 0.0f;
+    float exponent_ = 1.0f;
+    std::uint64_t count_ = 0;
+    std::uint64_t length_ = 1;
+};
+
+} // namespace kestrune::dsp

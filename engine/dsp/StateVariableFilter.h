@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/dsp/DspMath.h"
+
+namespace kestrune::dsp {
+
+struct SvfOutputs {
+    float low = 0.0f;
+    float band = 0.0f;
+    float high = 0.0f;
+    float notch = 0.0f;
+};
+
+// Trapezoidal (zero-delay feedback) state-variable filter with low, band, high and notch outputs.
+class StateVariableFilter {
+public:
+    void Prepare(double sampleRate) {
+        sampleRate_ = AtLeastOne(sampleRate);
+        Reset();
+    }
+    void Reset() { ic1_ = ic2_ = 0.0f; }
+
+    // Cutoff held to 8 Hz .. 0.475 of the rate; resonance 0..1 maps to Q 0.5 .. about 19.8.
+    void SetCoefficients(float cutoffHz, float resonance);
+
+    SvfOutputs Process(float x) {
+        const float e = x - ic2_;
+        const float bp = c_.a1 * ic1_ + c_.a2 * e;
+        const float lp = ic2_ + c_.a2 * ic1_ + c_.a3 * e;
+        ic1_ = FlushTiny(2.0f * bp - ic1_);
+        ic2_ = FlushTiny(2.0f * lp - ic2_);
+        const float hp = x - c_.k * bp - lp;
+        return {lp, bp, hp, hp + lp};
+    }
+
+    // Output 1 band, 2 high, 3 notch, anything else low.
+    float ProcessOutput(float x, unsigned output) {
+        const SvfOutputs y = Process(x);
+        switch (output) {
+        case 1: return y.band;
+        case 2: return y.high;
+        case 3: return y.notch;
+        default: return y.low;
+        }
+    }
+
+    double SampleRate() const { return sampleRate_; }
+
+    // Coefficients as a unit, so that a twin filter can take them over unchanged.
+    struct Coefficients {
+        float g = 0.0f, k = 2.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+        bool operator==(const Coefficients&) const = default;
+    };
+    const Coefficients& GetCoefficients() const { return c_; }
+    void CopyCoefficients(const Coefficients& c) { c_ = c; }
+
+private:
+    double sampleRate_ = 48000.0;
+    Coefficients c_{};
+    float ic1_ = 0.0f;
+    float ic2_ = 0.0f;
+};
+
+} // namespace kestrune::dsp

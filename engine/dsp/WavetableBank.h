@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/dsp/DspMath.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace kestrune::dsp {
+
+// The twelve built-in wavetables, synthesised additively once per process and read-only after.
+// Each table holds 17 morph positions (index i is position i / 16), each position 8 band-limited
+// levels (level L holds the first 128 >> L harmonics), each level one 2048-sample cycle plus a
+// guard sample equal to sample 0. The loudest level of every position peaks at 0.9.
+class WavetableBank {
+public:
+    static constexpr std::uint32_t kTableCount = 12;
+    static constexpr std::uint32_t kPositionCount = 17;
+    static constexpr std::uint32_t kLevelCount = 8;
+    static constexpr std::uint32_t kCycleLength = 2048;
+    static constexpr std::uint32_t kLevelStride = kCycleLength + 1;
+    static constexpr std::size_t kSampleCount =
+        std::size_t{kTableCount} * kPositionCount * kLevelCount * kLevelStride;
+
+    // The shared bank; the first call builds it, concurrent first callers wait for that one build.
+    static const WavetableBank& Instance();
+    // How many banks this process has built (1 once Instance has run).
+    static std::uint32_t BuildCount();
+
+    // One sample of table (above 11 reads 11) at morph position 0..1 (NaN reads 0), phase in cycles
+    // (any real value) and fractional band level 0..7, interpolated across the cycle, the two
+    // neighbouring positions and the two neighbouring levels.
+    float Read(std::uint32_t table, float position, double phase, float bandLevel) const {
+        const std::uint32_t t = table < kTableCount ? table : kTableCount - 1;
+        const float p = 16.0f * GuardedClamp(position, 0.0f, 1.0f, 0.0f);
+        const std::uint32_t i = std::min(static_cast<std::uint32_t>(p), 15u);
+        const float fp = p - static_cast<float>(i);
+        const float lambda = SafeClamp(bandLevel, 0.0f, 7.0f);
+        const std::uint32_t l = std::min(static_cast<std::uint32_t>(lambda), 6u);
+        const float fl = lambda - static_cast<float>(l);
+        double cycle = phase - std::floor(phase);
+        if (!(cycle < 1.0)) cycle = 0.0; // a tiny negative phase rounds up to 1; NaN and infinities read 0
+        const double scaled = static_cast<double>(kCycleLength) * cycle;
+        const std::uint32_t j = static_cast<std::uint32_t>(scaled);
+        const float fs = static_cast<float>(scaled - static_cast<double>(j));
+
+        const float* base = Level(t, i, l) + j;
+        constexpr std::size_t nextLevel = kLevelStride;
+        constexpr std::size_t nextPosition = std::size_t{kLevelCount} * kLevelStride;
+        const float v00 = LerpExact(base[0], base[1], fs);
+        const float v10 = LerpExact(base[nextPosition], base[nextPosition + 1], fs);
+        const float v01 = LerpExact(base[nextLevel], base[nextLevel + 1], fs);
+        const float v11 = LerpExact(base[nextPosition + nextLevel], base[nextPosition + nextLevel + 1], fs);
+        return LerpExact(LerpExact(v00, v10, fp), LerpExact(v01, v11, fp), fl);
+    }
+
+    // The 2049 samples of one level (no bounds checks).
+    const float* Level(std::uint32_t table, std::uint32_t positionIndex, std::uint32_t level) const {
+        return samples_.get() + ((std::size_t{table} * kPositionCount + positionIndex) * kLevelCount + level) * kLevelStride;
+    }
+
+private:
+    WavetableBank(); // builds every table
+    std::unique_ptr<float[]> samples_;
+};
+
+// Amplitude of harmonic h (1..128) of table at morph position x (0..1); harmonic 1 is always 1.
+// Tables above 10 use the recipe of table 11.
+double WavetableHarmonicAmplitude(std::uint32_t table, double position, std::uint32_t harmonic);
+
+// One sample of the shared bank at band level 0, for drawing: table clamped to 11, a non-finite
+// phase read as 0.
+float SampleWavetable(std::uint32_t table, float position, double phase);
+
+// "Basic" .. "Digital"; tables above 11 are "Digital".
+std::string_view WavetableTableName(std::uint32_t table);
+
+} // namespace kestrune::dsp

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/dsp/WavetableBank.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace kestrune::dsp {
+
+// A voice's reader of the shared wavetable bank: smooths the morph position, picks the band level
+// from the frequency so that no harmonic reaches 0.45 of the output rate, and crossfades between
+// tables over 5 ms when the table changes.
+class WavetableOscillator {
+public:
+    // rate: where the oscillator runs (the voice's oversampled rate); outputRate sets the band
+    // limit. The first preparation in the process builds the bank.
+    void Prepare(double rate, double outputRate);
+    // At note start: phase 0, position set at once, only the given table sounding.
+    void Reset(std::uint32_t table, float position);
+
+    float Next(std::uint32_t table, float position, float frequencyHz) {
+        if (bank_ == nullptr || !std::isfinite(frequencyHz)) return 0.0f;
+
+        const float target = GuardedClamp(position, 0.0f, 1.0f, 0.0f);
+        float d = target - position_;
+        if (std::fabs(d) >= 1e-7f) d *= coefficient_;
+        position_ += d;
+
+        if (frequencyHz != cachedFrequency_) {
+            cachedFrequency_ = frequencyHz;
+            const double harmonicsAtLimit = std::fabs(frequencyHz) * 128.0 / (0.45 * outputRate_);
+            bandLevel_ = static_cast<float>(std::clamp(std::log2(std::max(harmonicsAtLimit, 1e-12)) + 1.0, 0.0, 7.0));
+        }
+
+        const std::uint32_t selected = table < WavetableBank::kTableCount ? table : WavetableBank::kTableCount - 1;
+        if (selected != selected_) {
+            selected_ = selected;
+            fading_ = true;
+        }
+        float sum = 0.0f;
+        if (!fading_) {
+            // Only the selected table has weight: the crossfade loop reduces to this one read.
+            float& w = weights_[selected];
+            w += (1.0f - w) * coefficient_;
+            if (w > 1e-7f) sum += w * bank_->Read(selected, position_, phase_, bandLevel_);
+        } else {
+            sum = CrossfadeTables();
+        }
+
+        const double p = phase_ + static_cast<double>(frequencyHz) / rate_;
+        phase_ = p - std::floor(p);
+        if (phase_ >= 1.0) phase_ = 0.0;
+        return std::fabs(frequencyHz) < silenceAbove_ ? sum : 0.0f;
+    }
+
+    double Phase() const { return phase_; }
+    float Position() const { return position_; }
+    float BandLevel() const { return bandLevel_; }
+    float TableWeight(std::uint32_t table) const { return weights_[table]; }
+
+private:
+    float CrossfadeTables();
+
+    const WavetableBank* bank_ = nullptr;
+    double rate_ = 48000.0;
+    double outputRate_ = 48000.0;
+    double silenceAbove_ = 0.45 * 48000.0; // 0.45 of the output rate
+    double phase_ = 0.0;
+    float position_ = 0.0f;
+    float coefficient_ = 0.0f;
+    float cachedFrequency_ = std::numeric_limits<float>::quiet_NaN();
+    float bandLevel_ = 0.0f;
+    float weights_[WavetableBank::kTableCount] = {1.0f};
+    std::uint32_t selected_ = 0;
+    bool fading_ = false; // some table other than the selected one still has weight
+};
+
+} // namespace kestrune::dsp

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/dsp/DcBlocker.h"
+#include "engine/dsp/DelayLine.h"
+#include "engine/dsp/SoftDrive.h"
+#include "engine/dsp/Smoothers.h"
+#include "engine/dsp/StateVariableFilter.h"
+#include "engine/dsp/StereoSample.h"
+#include "engine/effects/ReverbNetwork.h"
+#include "engine/effects/WarmthShaper.h"
+#include "model/Effects.h"
+
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+// The master bus, once per output sample in a fixed order: tone tilt, saturation, chorus, delay,
+// reverb, post tone, warmth, bus low pass, DC blockers, stereo width and trim. The delay and the
+// reverb hear only the voices' send buses; the chorus runs on the main signal. Every stage is
+// switched by its enable flag or its amount, and the smoothed controls carry parameter changes
+// over their time constants, so tails survive patch changes.
+class MasterEffects {
+public:
+    // Sizes the delay, chorus and reverb lines for the rate and the largest block, sets every
+    // coefficient and clears all state. The only call that allocates.
+    void Prepare(double sampleRate, std::uint64_t maxBlockSize);
+    // Silences every stage without resizing: lines, filters, phases and smoothers to their start.
+    void Reset();
+    // Clears the bus filters, parks their smoothed cutoff at 24 kHz and makes the bus fully dry.
+    void ResetBusFilter();
+
+    // Processes one sample in place. Before Prepare the sample passes unchanged.
+    void Process(float& left, float& right, StereoSample delaySend, StereoSample reverbSend, const EffectsParams& fx);
+
+    bool IsPrepared() const { return delay_.IsPrepared(); }
+    double SampleRate() const { return sampleRate_; }
+    std::size_t DelayLineLength() const { return delay_.Length(); }
+    float BusFilterWet() const { return busWet_.current; }
+    const ReverbNetwork& Reverb() const { return reverb_; }
+
+private:
+    double sampleRate_ = 48000.0;
+    float toneCoefficient_ = 0.0f; // step form at 2600 Hz, shared by the tone split and the post tone
+    float toneLowLeft_ = 0.0f, toneLowRight_ = 0.0f;
+    SoftDrive saturation_;
+    DelayLine chorus_;
+    double chorusPhase_ = 0.0;
+    DelayLine delay_;
+    ReverbNetwork reverb_;
+    RetainSmoother postTone_;
+    float postLowLeft_ = 0.0f, postLowRight_ = 0.0f;
+    RetainSmoother warmth_;
+    WarmthShaper warmthLeft_, warmthRight_;
+    StateVariableFilter busLeft_, busRight_;
+    RetainSmoother busLog2Cutoff_;
+    RetainSmoother busWet_;
+    std::uint32_t busCounter_ = 0;
+    DcBlocker dcLeft_, dcRight_;
+    RetainSmoother width_;
+    RetainSmoother trim_;
+};
+
+} // namespace kestrune::dsp
