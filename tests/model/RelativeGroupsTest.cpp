@@ -1,4 +1,5 @@
 #include "PatchFieldVisitor.h"
+#include "VariationTestSupport.h"
 
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
@@ -15,18 +16,11 @@
 
 using namespace kestrune::dsp;
 using kestrune::dsp::testing::FieldImage;
+using kestrune::dsp::testing::SanitisedPatch;
 
 namespace {
 
 std::vector<ControlId> Ids(const RelativeControlGroup& g) { return {g.ids, g.ids + g.count}; }
-
-std::unique_ptr<Patch> Sanitised(const std::function<void(Patch&)>& setup)
-{
-    auto p = std::make_unique<Patch>();
-    setup(*p);
-    SanitizePatch(*p);
-    return p;
-}
 
 void Hybrid(Patch& p, float sub, float fm, float add, float wave)
 {
@@ -113,7 +107,7 @@ TEST(RelativeGroups, MacroMatchingAndHandleControls)
 
 TEST(RelativeGroups, DragMatchingAMacroMovesOnlyTheMacro)
 {
-    const auto reference = Sanitised([](Patch& p) {
+    const auto reference = SanitisedPatch([](Patch& p) {
         Hybrid(p, 0.6f, 0.4f, 0.0f, 0.0f);
         SetMacroTargets(p, 2, {87, 98, 16, 93, 104, 23, 30, 37, 44}); // exactly "ALL SUSTAINS"
     });
@@ -128,7 +122,7 @@ TEST(RelativeGroups, DragMatchingAMacroMovesOnlyTheMacro)
 
 TEST(RelativeGroups, DragMovesTheHandlesOfPresentLayers)
 {
-    const auto reference = Sanitised([](Patch& p) {
+    const auto reference = SanitisedPatch([](Patch& p) {
         Hybrid(p, 0.6f, 0.4f, 0.0f, 0.0f);
         p.mix.engine[1].filter_enabled = false;
     });
@@ -173,7 +167,7 @@ TEST(RelativeGroups, DragMovesTheHandlesOfPresentLayers)
 
 TEST(RelativeGroups, CutoffHandleWithoutMovementLeavesTheFilterSwitch)
 {
-    const auto reference = Sanitised([](Patch& p) { p.mix.engine[0].filter_enabled = false; });
+    const auto reference = SanitisedPatch([](Patch& p) { p.mix.engine[0].filter_enabled = false; });
     auto target = std::make_unique<Patch>(*reference);
     DragRelativeGroup(*target, *reference, 0, false, kGroupCutoffs, 0.0f, 0.0f);
     EXPECT_TRUE(FieldImage(*target) == FieldImage(*reference));
