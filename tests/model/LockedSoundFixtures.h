@@ -134,10 +134,10 @@ inline std::unique_ptr<Patch> RandomLockedSound(TestRandom& rng)
 // as it was. The dice follow the control locks alone: a strip held by its parent leaves the
 // wavetable FILTER TYPE and ENABLED controls free, and an empty route slot may be filled.
 inline void ExpectLockedPartsKept(const Patch& source, const std::vector<unsigned char>& sourceImage,
-                                  const Patch& result, const std::string& what, bool copiedSections = true)
+                                  const Patch& result, const std::vector<unsigned char>& resultImage,
+                                  const std::string& what, bool copiedSections = true)
 {
     SCOPED_TRACE(what);
-    const auto resultImage = FieldImage(result);
     if (source.lock.panel[kPanelWholeSound]) {
         EXPECT_TRUE(resultImage == sourceImage);
         return;
@@ -227,6 +227,12 @@ inline void ExpectLockedPartsKept(const Patch& source, const std::vector<unsigne
     if (IsPanelHeld(source, kPanelStepSequence)) {
         EXPECT_TRUE(same(result.performance.step));
     }
+}
+
+inline void ExpectLockedPartsKept(const Patch& source, const std::vector<unsigned char>& sourceImage,
+                                  const Patch& result, const std::string& what)
+{
+    ExpectLockedPartsKept(source, sourceImage, result, FieldImage(result), what);
 }
 
 } // namespace kestrune::dsp::testing

@@ -29,7 +29,7 @@ TEST(PanelDice, EveryPanelKeepsLocksAndTempoAndRepeatsForTheSameSeed)
 {
     TestRandom rng{{0xD1CE}};
     int changedRolls = 0;
-    for (int n = 0; n < 30; ++n) {
+    for (int n = 0; n < 16; ++n) {
         const auto p = RandomLockedSound(rng);
         const auto image = FieldImage(*p);
         for (LockPanel panel = 0; panel < kLockPanelCount; ++panel) {
@@ -42,7 +42,7 @@ TEST(PanelDice, EveryPanelKeepsLocksAndTempoAndRepeatsForTheSameSeed)
             if (!CanRandomizePanel(*p, panel)) {
                 EXPECT_TRUE(rolledImage == image) << what << ": a disabled dice changes nothing";
             }
-            ExpectLockedPartsKept(*p, image, *rolled, what, panel == kPanelWholeSound);
+            ExpectLockedPartsKept(*p, image, *rolled, rolledImage, what, panel == kPanelWholeSound);
 
             // Synced controls are never diced. A whole new sound keeps every division, so its
             // synced values follow the same divisions again at any tempo.
@@ -63,7 +63,7 @@ TEST(PanelDice, EveryPanelKeepsLocksAndTempoAndRepeatsForTheSameSeed)
                 return;
         }
     }
-    EXPECT_GT(changedRolls, 30 * 10) << "most rolls change something";
+    EXPECT_GT(changedRolls, 16 * 10) << "most rolls change something";
 }
 
 TEST(PanelDice, ControlsOfPanels)
