@@ -2,6 +2,7 @@
 // a few patches and voice counts. Each case prints one line
 //   realtime_factor <case> <voices> <seconds of audio per second of CPU on one thread>
 // and reports the same figure as the realtime_factor counter.
+#include "engine/ExpressionCompiler.h"
 #include "engine/synth/SynthEngine.h"
 #include "model/Patch.h"
 
@@ -57,6 +58,59 @@ Patch HeavyHybridPatch(int voices)
     return p;
 }
 
+// 24 active modulation routes: both LFOs, the envelope, note sources, a controller, random and
+// expressions, onto filter, oscillator, envelope, unison and master-bus controls.
+Patch RoutesPatch(int voices)
+{
+    Patch p = DefaultPatch(voices);
+    p.mod.lfo[0].rate = 3.0f;
+    p.mod.lfo[1].rate = 0.4f;
+    struct Row {
+        ModSourceKind source;
+        ControlId destination;
+        ModMode mode;
+        float depth;
+        const char* expression;
+    };
+    const Row rows[kModulationRouteCount] = {
+        {ModSourceKind::Lfo1, 9, ModMode::Add, 0.2f, nullptr},
+        {ModSourceKind::Lfo2, 10, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Envelope, 9, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Velocity, 11, ModMode::Add, 0.2f, nullptr},
+        {ModSourceKind::Key, 12, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Lfo1, 7, ModMode::Add, 0.2f, nullptr},
+        {ModSourceKind::Lfo2, 2, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Lfo1, 3, ModMode::Add, -0.1f, nullptr},
+        {ModSourceKind::Random, 8, ModMode::Add, 0.05f, nullptr},
+        {ModSourceKind::MidiCc, 13, ModMode::Add, 0.2f, nullptr},
+        {ModSourceKind::Pressure, 16, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Timbre, 89, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Lfo2, 95, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Lfo1, 138, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Envelope, 139, ModMode::Add, 0.2f, nullptr},
+        {ModSourceKind::Expression, 9, ModMode::Add, 0.3f, "sine(input,beats(1))*0.5"},
+        {ModSourceKind::Expression, 10, ModMode::Add, 1.0f, "rampUp(0.5,2s)"},
+        {ModSourceKind::Expression, 2, ModMode::Add, 0.2f, "lfo1*env"},
+        {ModSourceKind::Expression, 11, ModMode::Transform, 1.0f, "x*0.5+velocity*0.2"},
+        {ModSourceKind::Expression, 90, ModMode::Add, 1.0f, "ENV(0.2,0.2,0.6,0.2,1s,rampDown(1))"},
+        {ModSourceKind::Lfo1, 0, ModMode::Add, 0.05f, nullptr},
+        {ModSourceKind::Velocity, 141, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Lfo2, 152, ModMode::Add, 0.1f, nullptr},
+        {ModSourceKind::Expression, 146, ModMode::Add, 1.0f, "rampDown(0.5,2s)"},
+    };
+    for (int i = 0; i < kModulationRouteCount; ++i) {
+        ModulationRoute& r = p.mod.route[i];
+        r.enabled = true;
+        r.source = rows[i].source;
+        r.destination = rows[i].destination;
+        r.mode = rows[i].mode;
+        r.depth = rows[i].depth;
+        if (rows[i].expression != nullptr)
+            r.expression = CompileExpression(rows[i].expression).program;
+    }
+    return p;
+}
+
 // Renders the note script once; returns seconds of CPU spent in the engine.
 double RenderScript(SynthEngine& engine, int voices)
 {
@@ -105,10 +159,12 @@ void RunCase(benchmark::State& state, const char* name, Patch (*makePatch)(int))
 void DefaultPatchCase(benchmark::State& state) { RunCase(state, "default", DefaultPatch); }
 void HeavyAdditiveCase(benchmark::State& state) { RunCase(state, "additive_heavy", HeavyAdditivePatch); }
 void HeavyHybridCase(benchmark::State& state) { RunCase(state, "hybrid_heavy", HeavyHybridPatch); }
+void RoutesCase(benchmark::State& state) { RunCase(state, "routes_24", RoutesPatch); }
 
 BENCHMARK(DefaultPatchCase)->Arg(1)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavyAdditiveCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavyHybridCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoutesCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -118,13 +118,10 @@ inline StereoSample Voice::ClassicFilterStage(const Patch& patch, StereoSample i
 
     // Coefficients every 4th sample, every 2nd at 4x oversampling.
     const std::uint32_t cadence = oversampling_ >= 4 ? 1u : 3u;
-    if ((filterUpdateCounter_ & cadence) == 0) {
-        mainFilters_[0].SetParams(cutoff_.current, resonance_.current, drive_.current, filter.model, filter.mode);
-        mainFilters_[1].SetParams(cutoff_.current, resonance_.current, drive_.current, filter.model, filter.mode,
-                                  &mainFilters_[0]);
-    }
+    if ((filterUpdateCounter_ & cadence) == 0)
+        mainFilter_.SetParams(cutoff_.current, resonance_.current, drive_.current, filter.model, filter.mode);
     ++filterUpdateCounter_;
-    VoiceFilter::ProcessPair(mainFilters_[0], mainFilters_[1], left, right);
+    mainFilter_.Process(left, right);
     return {left, right};
 }
 

@@ -29,11 +29,9 @@ inline StereoSample Voice::RenderSourceLayer(const Patch& patch, int slot, Stere
         }
         const float ceiling = static_cast<float>(0.44 * oversampledRate_);
         const float cutoff = std::clamp(layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
-        VoiceFilter& fl = layerFilters_[slot][0];
-        VoiceFilter& fr = layerFilters_[slot][1];
-        fl.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode);
-        fr.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode, &fl);
-        VoiceFilter::ProcessPair(fl, fr, left, right);
+        StereoVoiceFilter& f = layerFilters_[slot];
+        f.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode);
+        f.Process(left, right);
     }
 
     const float tone = std::clamp(layer.tone, -1.0f, 1.0f);

@@ -6,10 +6,10 @@
 #include "engine/dsp/SoftDrive.h"
 #include "engine/dsp/StageEnvelope.h"
 #include "engine/dsp/StereoSample.h"
-#include "engine/dsp/VoiceFilter.h"
 #include "engine/dsp/WavetableOscillator.h"
 #include "engine/synth/NoteExpression.h"
 #include "engine/synth/RouteTrigger.h"
+#include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/VoiceDecimators.h"
 #include "engine/voice/VoiceRenderContext.h"
 #include "model/Patch.h"
@@ -270,8 +270,8 @@ private:
     double osc2Hertz_[kUnisonMax] = {};
 
     // Filters: the classic filter pair and one pair per source slot.
-    VoiceFilter mainFilters_[2];
-    VoiceFilter layerFilters_[kSourceSlotCount][2];
+    StereoVoiceFilter mainFilter_;
+    StereoVoiceFilter layerFilters_[kSourceSlotCount];
     float cutoffExponent_ = 0.0f; // the classic target's last exponent and its power of two
     float cutoffPower_ = 1.0f;
     float layerCutoffExponent_[kSourceSlotCount] = {};

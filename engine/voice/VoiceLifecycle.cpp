@@ -51,11 +51,9 @@ void Voice::Prepare(double sampleRate, std::uint32_t oversampling)
     for (int s = 0; s < kSourceSlotCount; ++s) {
         layerAmpEnvelopes_[s].SetSampleRate(osr);
         layerFilterEnvelopes_[s].SetSampleRate(osr);
-        layerFilters_[s][0].Prepare(osr);
-        layerFilters_[s][1].Prepare(osr);
+        layerFilters_[s].Prepare(osr);
     }
-    mainFilters_[0].Prepare(osr);
-    mainFilters_[1].Prepare(osr);
+    mainFilter_.Prepare(osr);
     wavetable_.Prepare(osr, sampleRate_);
     wavetablePitch_.coefficient = RetainCoefficient(0.005, osr);
     decimators_.Prepare(oversampling_);
@@ -125,16 +123,14 @@ void Voice::Reset()
     for (int s = 0; s < kSourceSlotCount; ++s) {
         layerAmpEnvelopes_[s].Reset();
         layerFilterEnvelopes_[s].Reset();
-        layerFilters_[s][0].Reset(FilterModel::Multimode, FilterMode::LowPass);
-        layerFilters_[s][1].Reset(FilterModel::Multimode, FilterMode::LowPass);
+        layerFilters_[s].Reset(FilterModel::Multimode, FilterMode::LowPass);
     }
     for (int u = 0; u < kUnisonMax; ++u) {
         osc1_[u].ResetPhase(0.0);
         osc2_[u].ResetPhase(0.0);
     }
     decimators_.Reset();
-    mainFilters_[0].Reset(FilterModel::Multimode, FilterMode::LowPass);
-    mainFilters_[1].Reset(FilterModel::Multimode, FilterMode::LowPass);
+    mainFilter_.Reset(FilterModel::Multimode, FilterMode::LowPass);
 
     std::fill(std::begin(operatorPhases_), std::end(operatorPhases_), 0.0);
     std::fill(std::begin(operatorOutputs_), std::end(operatorOutputs_), 0.0f);
@@ -213,8 +209,7 @@ void Voice::StartNote(std::uint8_t note, float frequencyHz, float velocity, cons
         layerFilterEnvelopes_[s].SetParams(layer.filter_env);
         layerFilterEnvelopes_[s].Reset();
         layerFilterEnvelopes_[s].Trigger();
-        layerFilters_[s][0].Reset(layer.filter_model, layer.filter_mode);
-        layerFilters_[s][1].Reset(layer.filter_model, layer.filter_mode);
+        layerFilters_[s].Reset(layer.filter_model, layer.filter_mode);
     }
 
     std::fill(std::begin(operatorPhases_), std::end(operatorPhases_), 0.0);
@@ -223,8 +218,7 @@ void Voice::StartNote(std::uint8_t note, float frequencyHz, float velocity, cons
     for (auto& tone : layerToneLow_)
         tone[0] = tone[1] = 0.0f;
 
-    mainFilters_[0].Reset(working.filter.model, working.filter.mode);
-    mainFilters_[1].Reset(working.filter.model, working.filter.mode);
+    mainFilter_.Reset(working.filter.model, working.filter.mode);
     filterUpdateCounter_ = 0;
 
     cutoff_.Snap(working.filter.cutoff);
@@ -249,6 +243,11 @@ void Voice::StartNote(std::uint8_t note, float frequencyHz, float velocity, cons
     std::fill(std::begin(vibratoPhases_), std::end(vibratoPhases_), 0.0);
     std::fill(std::begin(vibratoDepths_), std::end(vibratoDepths_), 0.0f);
     std::fill(std::begin(vibratoRatios_), std::end(vibratoRatios_), 1.0f);
+    // Each note's LFOs start at the patch's phases, as the engine's do at every note start.
+    for (int l = 0; l < kLfoCount; ++l) {
+        const float phase = working.mod.lfo[l].phase;
+        lfoPhases_[l] = std::isfinite(phase) ? phase - std::floor(phase) : 0.0f;
+    }
 
     AdoptPatch(working, generation); // copies the working patch: the generation differs from 0
 

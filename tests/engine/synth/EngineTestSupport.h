@@ -1,5 +1,8 @@
 #pragma once
+#include "engine/ExpressionCompiler.h"
 #include "engine/synth/SynthEngine.h"
+#include "engine/synth/VisualSnapshot.h"
+#include "model/ControlTable.h"
 #include "model/Patch.h"
 
 #include <algorithm>
@@ -50,6 +53,47 @@ inline Patch WithVoiceLimit(Patch patch, int limit)
 {
     patch.performance.voice_limit = static_cast<std::uint8_t>(limit);
     return patch;
+}
+
+// The snapshot's live value of a control as a normalised position.
+inline float LiveNormalized(const SynthEngine& engine, ControlId id)
+{
+    VisualSnapshot snapshot;
+    engine.CaptureVisualSnapshot(snapshot);
+    return ValueToNormalized(id, snapshot.live_values[id]);
+}
+
+inline ModulationRoute Route(ModSourceKind source, ControlId destination, ModMode mode, float depth, float bias = 0.0f)
+{
+    ModulationRoute r;
+    r.enabled = true;
+    r.source = source;
+    r.destination = destination;
+    r.mode = mode;
+    r.depth = depth;
+    r.bias = bias;
+    return r;
+}
+
+inline ModulationRoute ExpressionRoute(const char* text, ControlId destination, float depth = 1.0f)
+{
+    ModulationRoute r = Route(ModSourceKind::Expression, destination, ModMode::Add, depth);
+    r.expression = CompileExpression(text).program;
+    return r;
+}
+
+inline EngineRoute TypedRoute(EngineSignalSource source, EngineRouteTarget target, ControlId control, float amount,
+                              EngineRouteAdapter adapter = EngineRouteAdapter::Auto)
+{
+    EngineRoute r;
+    r.enabled = true;
+    r.source = source;
+    r.target = target;
+    r.control = control;
+    r.amount = amount;
+    r.adapter = adapter;
+    r.slew = 0.0f;
+    return r;
 }
 
 } // namespace kestrune::dsp::engine_test
