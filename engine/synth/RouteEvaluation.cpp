@@ -76,10 +76,9 @@ SourceValue ReadSource(const ModulationRoute& route, const ControlDescriptor& de
     }
 }
 
-} // namespace
-
-float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
-                       bool bipolar, const RouteTrigger* trigger)
+// RouteTargetValue with the destination's current value in the target patch already read.
+float TargetValueFrom(const ModulationRoute& route, const ControlDescriptor& descriptor, float current, float v,
+                      bool bipolar, const RouteTrigger* trigger)
 {
     const ControlId d = route.destination;
     float n = 0.0f;
@@ -87,7 +86,7 @@ float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& de
         if (route.mode == ModMode::Absolute)
             n = (bipolar ? v * 0.5f + 0.5f : v) * route.depth + route.bias;
         else
-            n = v * route.depth + route.bias + ValueToNormalized(d, GetControlValue(target, d));
+            n = v * route.depth + route.bias + ValueToNormalized(d, current);
     } else {
         float x = 0.0f;
         if (trigger != nullptr) {
@@ -101,6 +100,14 @@ float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& de
         n = ValueToNormalized(d, x);
     }
     return NormalizedToValue(d, std::clamp(n, 0.0f, 1.0f));
+}
+
+} // namespace
+
+float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
+                       bool bipolar, const RouteTrigger* trigger)
+{
+    return TargetValueFrom(route, descriptor, GetControlValue(target, route.destination), v, bipolar, trigger);
 }
 
 float RouteOutputValue(const ModulationRoute& route, ControlId destination, float v, bool bipolar, float before,
@@ -149,7 +156,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             v = state.slewStates[i] + (v - state.slewStates[i]) * state.slewCoefficients[i];
         state.slewStates[i] = v;
         const float before = GetControlValue(target, d);
-        const float after = RouteTargetValue(route, *descriptor, target, v, source.bipolar, trigger);
+        const float after = TargetValueFrom(route, *descriptor, before, v, source.bipolar, trigger);
         state.outputs[i] = RouteOutputValue(route, d, v, source.bipolar, before, after);
         SetControlValue(target, d, after);
     }

@@ -9,6 +9,7 @@
 #include "engine/dsp/WavetableOscillator.h"
 #include "engine/synth/NoteExpression.h"
 #include "engine/synth/RouteTrigger.h"
+#include "engine/voice/PartialBank.h"
 #include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/VoiceDecimators.h"
 #include "engine/voice/VoiceRenderContext.h"
@@ -139,9 +140,9 @@ private:
     // Frequency ratios, amplitudes and running magnitude sums of the additive partials, kept
     // until their inputs change.
     struct PartialTable {
-        double phases[kPartialMax] = {};
         double ratios[kPartialMax] = {};
         float amplitudes[kPartialMax] = {};
+        double wideAmplitudes[kPartialMax] = {}; // the amplitudes again, for the double-precision sum
         double slopePowers[kPartialMax] = {};
         double sums[kPartialMax + 1] = {};
         std::uint32_t sumCount = kPartialMax + 1;
@@ -154,12 +155,6 @@ private:
         std::uint32_t renderedCount = 0;
         double normaliser = 0.0;
         bool normaliserValid = false;
-        // Phase increments for the last fundamental, so the per-sample loop divides nothing.
-        double incrementFrequency = -1.0;
-        double increments[kPartialMax] = {};
-        std::uint32_t belowLimit = 0;
-        bool incrementsSmall = true; // every increment lies in -1..1
-        bool incrementsValid = false;
     };
 
     struct ClassicTuning {
@@ -180,7 +175,6 @@ private:
     StereoSample WavetableChain(const Patch& patch);
     template <Architecture A>
     StereoSample SourceStep(const Patch& patch, float env);
-    void UpdatePartialIncrements(double fundamental);
 
     // Rates
     double sampleRate_ = 48000.0;
@@ -284,6 +278,7 @@ private:
     double operatorIncrements_[kFmOperatorCount] = {};
 
     PartialTable partials_;
+    PartialBank partialBank_;
 
     float lfoPhases_[kLfoCount] = {};
 

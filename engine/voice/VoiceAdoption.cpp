@@ -170,6 +170,7 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
             const double w = (i % 2 == 0) ? 1.0 + oddEven * 0.75 : 1.0 - oddEven * 0.75; // k odd, k even
             const double variation = seeded ? std::sin(ageSeed + k * 12.9898) * shimmer * 0.18 + 1.0 : 1.0;
             t.amplitudes[i] = static_cast<float>(variation * w / t.slopePowers[i]);
+            t.wideAmplitudes[i] = static_cast<double>(t.amplitudes[i]);
         }
     }
     if (amplitudesDue) {
@@ -180,7 +181,7 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
         t.normaliserValid = false;
     }
     if (stretchChanged)
-        t.incrementsValid = false;
+        partialBank_.InvalidateIncrements();
     t.cachedSlope = add.slope;
     t.cachedStretch = add.stretch;
     t.cachedOddEven = add.odd_even;

@@ -69,7 +69,7 @@ void Voice::Prepare(double sampleRate, std::uint32_t oversampling)
     sourceFollowerCoefficient_ = StepCoefficientForTime(0.004, osr);
     for (float& hz : operatorHertz_)
         hz = static_cast<float>(kUnknownHertz);
-    partials_.incrementsValid = false;
+    partialBank_.InvalidateIncrements();
 
     Reset();
 }
@@ -134,14 +134,14 @@ void Voice::Reset()
 
     std::fill(std::begin(operatorPhases_), std::end(operatorPhases_), 0.0);
     std::fill(std::begin(operatorOutputs_), std::end(operatorOutputs_), 0.0f);
-    std::fill(std::begin(partials_.phases), std::end(partials_.phases), 0.0);
+    partialBank_.ResetPhases();
     std::fill(std::begin(partials_.ratios), std::end(partials_.ratios), 1.0);
     std::fill(std::begin(partials_.amplitudes), std::end(partials_.amplitudes), 0.0f);
+    std::fill(std::begin(partials_.wideAmplitudes), std::end(partials_.wideAmplitudes), 0.0);
     std::fill(std::begin(partials_.sums), std::end(partials_.sums), 0.0);
     partials_.sumCount = kPartialMax + 1;
     partials_.valid = false; // ratios and amplitudes above no longer match the cached inputs
     partials_.normaliserValid = false;
-    partials_.incrementsValid = false;
 
     std::fill(std::begin(lfoPhases_), std::end(lfoPhases_), 0.0f);
     plan_ = ModulationPlan{};
@@ -214,7 +214,7 @@ void Voice::StartNote(std::uint8_t note, float frequencyHz, float velocity, cons
 
     std::fill(std::begin(operatorPhases_), std::end(operatorPhases_), 0.0);
     std::fill(std::begin(operatorOutputs_), std::end(operatorOutputs_), 0.0f);
-    std::fill(std::begin(partials_.phases), std::end(partials_.phases), 0.0);
+    partialBank_.ResetPhases();
     for (auto& tone : layerToneLow_)
         tone[0] = tone[1] = 0.0f;
 
