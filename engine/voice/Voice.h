@@ -113,14 +113,6 @@ public:
     const Patch& PatchCopy() const { return patch_; }
 
 private:
-    struct Smoother {
-        float current = 0.0f;
-        float target = 0.0f;
-        float coefficient = 0.0f;
-        float Next() { return current = RetainToward(current, target, coefficient); }
-        void Snap(float value) { current = target = value; }
-    };
-
     // Route lists and per-route state of the control tick, built at adoption.
     struct ModulationPlan {
         float routeOutputs[kModulationRouteCount] = {};
@@ -237,11 +229,11 @@ private:
     float unisonSpread_[kUnisonMax] = {};
 
     // Smoothers
-    Smoother cutoff_, resonance_, drive_, bend_, pressureSmoother_, timbreSmoother_, panSmoother_;
+    RetainSmoother cutoff_, resonance_, drive_, bend_, pressureSmoother_, timbreSmoother_, panSmoother_;
 
     // Wavetable source
     WavetableOscillator wavetable_;
-    Smoother wavetablePitch_;
+    RetainSmoother wavetablePitch_;
     float wavetablePitchSemitones_ = 0.0f;
     float wavetablePitchRatio_ = 1.0f;
 

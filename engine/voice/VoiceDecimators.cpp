@@ -15,27 +15,26 @@ constexpr double kNegligibleCoefficient = 1e-12;
 #if KESTRUNE_VOICE_DECIMATORS_SSE2
 // Channel pairs 0 .. Pairs-1 of the window in SSE2 lanes, with two partial sums per pair.
 template <int Pairs>
-void FilterPairs(const float (*window)[8], const __m128d* c, std::uint32_t first, std::uint32_t last, float* out)
+void FilterPairs(const double (*window)[VoiceDecimators::kChannels], const __m128d* c, std::uint32_t first,
+                 std::uint32_t last, float* out)
 {
     __m128d even[Pairs];
     __m128d odd[Pairs];
     for (int p = 0; p < Pairs; ++p)
         even[p] = odd[p] = _mm_setzero_pd();
-    const auto accumulate = [](__m128d* acc, const float* frame, __m128d coefficient) {
-        const __m128 low = _mm_load_ps(frame);
-        acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(coefficient, _mm_cvtps_pd(low)));
-        if constexpr (Pairs >= 2)
-            acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(coefficient, _mm_cvtps_pd(_mm_movehl_ps(low, low))));
-        if constexpr (Pairs >= 3)
-            acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(coefficient, _mm_cvtps_pd(_mm_load_ps(frame + 4))));
-    };
-    std::uint32_t j = first;
-    for (; j + 1 <= last; j += 2) {
-        accumulate(even, window[j], c[j]);
-        accumulate(odd, window[j + 1], c[j + 1]);
+    constexpr int kStride = VoiceDecimators::kChannels;
+    const double* w = window[first];
+    const __m128d* k = c + first;
+    for (std::uint32_t n = (last - first + 1) / 2; n > 0; --n, w += 2 * kStride, k += 2) {
+        for (int p = 0; p < Pairs; ++p) {
+            even[p] = _mm_add_pd(even[p], _mm_mul_pd(k[0], _mm_load_pd(w + 2 * p)));
+            odd[p] = _mm_add_pd(odd[p], _mm_mul_pd(k[1], _mm_load_pd(w + kStride + 2 * p)));
+        }
     }
-    if (j == last)
-        accumulate(even, window[j], c[j]);
+    if (((last - first + 1) & 1u) != 0) {
+        for (int p = 0; p < Pairs; ++p)
+            even[p] = _mm_add_pd(even[p], _mm_mul_pd(k[0], _mm_load_pd(w + 2 * p)));
+    }
     for (int p = 0; p < Pairs; ++p) {
         const __m128 pair = _mm_cvtpd_ps(_mm_add_pd(even[p], odd[p]));
         _mm_storel_pi(reinterpret_cast<__m64*>(out + 2 * p), pair);
@@ -43,12 +42,13 @@ void FilterPairs(const float (*window)[8], const __m128d* c, std::uint32_t first
 }
 #else
 template <int Pairs>
-void FilterPairs(const float (*window)[8], const double (*c)[2], std::uint32_t first, std::uint32_t last, float* out)
+void FilterPairs(const double (*window)[VoiceDecimators::kChannels], const double (*c)[2], std::uint32_t first,
+                 std::uint32_t last, float* out)
 {
     for (int ch = 0; ch < 2 * Pairs; ++ch) {
         double sum = 0.0;
         for (std::uint32_t j = first; j <= last; ++j)
-            sum += c[j][0] * static_cast<double>(window[j][ch]);
+            sum += c[j][0] * window[j][ch];
         out[ch] = static_cast<float>(sum);
     }
 }
@@ -79,16 +79,17 @@ void VoiceDecimators::Prepare(std::uint32_t factor)
 void VoiceDecimators::Reset()
 {
     for (auto& frame : history_)
-        std::fill(std::begin(frame), std::end(frame), 0.0f);
+        std::fill(std::begin(frame), std::end(frame), 0.0);
     position_ = 0;
     zeroSendRun_ = sameSendRun_ = kRunCap; // an all-zero window
 }
 
 void VoiceDecimators::Output(float* out) const
 {
-    const float(*window)[8] = history_ + position_; // oldest sample first
+    const double(*window)[kChannels] = history_ + position_; // oldest sample first
     if (taps_ == 1) {
-        std::copy(window[0], window[0] + kChannels, out);
+        for (int c = 0; c < kChannels; ++c)
+            out[c] = static_cast<float>(window[0][c]);
         return;
     }
     if (zeroSendRun_ >= taps_) {

@@ -15,7 +15,7 @@ namespace kestrune::dsp {
 // The six decimators of a voice (left, right, delay left, delay right, reverb left, reverb right)
 // run as one: the channels of an oversampled sample are stored side by side, so one pass over
 // the window filters them all with the coefficients of the engine's Decimator. Each output is
-// the Decimator's windowed-sinc sum in double precision. Two exact shortcuts: when the reverb
+// the Decimator's windowed-sinc sum in double precision (the float samples are widened exactly). Two exact shortcuts: when the reverb
 // sends have equalled the delay sends over the whole window their outputs are the same, and
 // sends that have been zero over the whole window give zero.
 class VoiceDecimators {
@@ -30,10 +30,11 @@ public:
     // One oversampled sample of the six channels, in the order above.
     void Push(const float* frame)
     {
-        float* a = history_[position_];
-        float* b = history_[position_ + taps_];
-        std::memcpy(a, frame, kChannels * sizeof(float));
-        std::memcpy(b, frame, kChannels * sizeof(float));
+        // Stored widened once here rather than at each of the taps that read a sample.
+        double* a = history_[position_];
+        double* b = history_[position_ + taps_];
+        for (int c = 0; c < kChannels; ++c)
+            a[c] = b[c] = static_cast<double>(frame[c]);
         position_ = position_ + 1 == taps_ ? 0 : position_ + 1;
         const bool zero = frame[2] == 0.0f && frame[3] == 0.0f && frame[4] == 0.0f && frame[5] == 0.0f;
         const bool same = frame[2] == frame[4] && frame[3] == frame[5];
@@ -67,7 +68,7 @@ private:
     double coefficients_[Decimator::kMaxTaps][2] = {};
     void StoreCoefficient(std::uint32_t slot, double c) { coefficients_[slot][0] = coefficients_[slot][1] = c; }
 #endif
-    alignas(16) float history_[2 * Decimator::kMaxTaps][8] = {};
+    alignas(16) double history_[2 * Decimator::kMaxTaps][kChannels] = {};
 };
 
 } // namespace kestrune::dsp

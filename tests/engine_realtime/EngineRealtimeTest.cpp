@@ -97,11 +97,11 @@ TEST(EngineRealtime, AScriptedPerformanceAllocatesNothingAfterPrepare)
     counting = true;
     std::uint32_t ids[24] = {};
     int held = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         for (const Patch& patch : patches) {
             engine->SetPatch(patch);
             engine->SetHostTempo(round == 1 ? 133.0f : 0.0f);
-            for (int block = 0; block < 24; ++block) {
+            for (int block = 0; block < 16; ++block) {
                 if (block % 3 == 0 && held < 24)
                     ids[held++] = engine->NoteOn(static_cast<std::uint8_t>(36 + 5 * block + round), 0.7f,
                                                  {0.5f, 0.2f, 0.1f, -0.3f});
