@@ -27,24 +27,15 @@ ExpressionInputs ExpressionInputsFor(const ModulationRoute& route, const Control
                                      const Patch& working, const RouteTickInputs& in, const RouteTrigger* trigger,
                                      float cc)
 {
-    ExpressionInputs x;
+    ExpressionInputs x = in.values;
     x.x = GetControlValue(working, route.destination);
-    x.env = in.env;
-    x.lfo1 = in.lfo1;
-    x.lfo2 = in.lfo2;
-    x.velocity = in.velocity;
-    x.key = in.key;
-    x.pressure = in.pressure;
-    x.timbre = in.timbre;
     x.random = in.random->Next();
     x.cc = cc;
     x.seconds = 0.0;
     x.beats = 0.0;
     x.minimum = in.engineSide ? descriptor.min : 0.0f;
     x.maximum = in.engineSide ? descriptor.max : 1.0f;
-    x.bpm = in.bpm;
     x.target = route.destination;
-    std::copy(in.sent, in.sent + kModulationRouteCount, x.sent);
     if (trigger != nullptr) {
         x.x = trigger->base_value;
         x.seconds = in.nowSeconds - trigger->seconds;
@@ -59,14 +50,15 @@ SourceValue ReadSource(const ModulationRoute& route, const ControlDescriptor& de
                        const RouteTickInputs& in, const RouteTrigger* trigger)
 {
     const float cc = in.controllers[std::min<std::uint8_t>(route.cc, 127)];
+    const ExpressionInputs& v = in.values;
     switch (route.source) {
-    case ModSourceKind::Envelope: return {in.env, false};
-    case ModSourceKind::Lfo1: return {in.lfo1, true};
-    case ModSourceKind::Lfo2: return {in.lfo2, true};
-    case ModSourceKind::Velocity: return {in.velocity, false};
-    case ModSourceKind::Key: return {in.key, false};
-    case ModSourceKind::Pressure: return {in.pressure, false};
-    case ModSourceKind::Timbre: return {in.timbre * 0.5f + 0.5f, false};
+    case ModSourceKind::Envelope: return {v.env, false};
+    case ModSourceKind::Lfo1: return {v.lfo1, true};
+    case ModSourceKind::Lfo2: return {v.lfo2, true};
+    case ModSourceKind::Velocity: return {v.velocity, false};
+    case ModSourceKind::Key: return {v.key, false};
+    case ModSourceKind::Pressure: return {v.pressure, false};
+    case ModSourceKind::Timbre: return {v.timbre * 0.5f + 0.5f, false};
     case ModSourceKind::Random: return {in.random->Next(), true};
     case ModSourceKind::MidiCc: return {cc, false};
     case ModSourceKind::Expression:

@@ -23,24 +23,19 @@ float RouteOutputValue(const ModulationRoute& route, ControlId destination, floa
 // The 24 `sent` values: each route's latest output from the side that evaluates it.
 void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const float* engineOutputs, float* sent);
 
-// The live values one side (the engine or a voice) gives its routes in one control tick.
+// The live values one side (the engine or a voice) gives its routes in one control tick. The
+// note and LFO values, the tempo and the sent outputs are kept in `values`, as expressions read
+// them (LFOs already shaped and scaled by depth, timbre raw); each expression route's own inputs
+// are filled from it.
 struct RouteTickInputs {
-    float env = 0.0f;
-    float lfo1 = 0.0f; // already shaped and scaled by depth, -1..1
-    float lfo2 = 0.0f;
-    float velocity = 0.0f;
-    float key = 0.0f;
-    float pressure = 0.0f;
-    float timbre = 0.0f; // raw, -1..1
+    ExpressionInputs values;
     const float* controllers = nullptr;
     NoiseSource* random = nullptr;
     double nowSeconds = 0.0; // the side's clock, for shapes with a captured start
     double nowBeats = 0.0;
-    float bpm = 120.0f;
     // The engine evaluates the master-bus routes and its expressions always see the destination's
     // range; a voice evaluates every other route.
     bool engineSide = false;
-    const float* sent = nullptr;
 };
 
 // The routes one side evaluates and their state from tick to tick.

@@ -44,20 +44,12 @@ void SynthEngine::UpdateGlobalModulation()
     g.beats = g.next_beats;
 
     RouteTickInputs in;
-    in.env = g.inputs.env;
-    in.lfo1 = g.inputs.lfo1;
-    in.lfo2 = g.inputs.lfo2;
-    in.velocity = g.inputs.velocity;
-    in.key = g.inputs.key;
-    in.pressure = g.inputs.pressure;
-    in.timbre = g.inputs.timbre;
+    in.values = g.inputs;
     in.controllers = controllers_;
     in.random = &g.random;
     in.nowSeconds = g.next_seconds;
     in.nowBeats = g.next_beats;
-    in.bpm = bpm;
     in.engineSide = true;
-    in.sent = g.inputs.sent;
     const RouteTickState state{g.routes, g.route_count, g.slew_states, g.slew_coefficients, g.route_outputs, g.triggers};
     bool touched[kControlCount] = {};
     RunModulationRoutes(working, patches_->global, state, in, touched);

@@ -37,25 +37,26 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     bool touched[kControlCount] = {};
 
     // Modulation routes onto the voice's own controls.
-    float sent[kModulationRouteCount];
-    CollectRouteOutputs(working, plan_.routeOutputs, context.global_route_outputs, sent);
     RouteTickInputs in;
-    in.env = amplitudeLevel;
+    ExpressionInputs& values = in.values;
+    values.env = amplitudeLevel;
     const LfoParams& lfo1 = working.mod.lfo[0];
     const LfoParams& lfo2 = working.mod.lfo[1];
-    in.lfo1 = (plan_.lfoUse & 1) != 0 ? LfoShapeValue(lfo1.shape, lfoPhases_[0]) * std::clamp(lfo1.depth, 0.0f, 1.0f) : 0.0f;
-    in.lfo2 = (plan_.lfoUse & 2) != 0 ? LfoShapeValue(lfo2.shape, lfoPhases_[1]) * std::clamp(lfo2.depth, 0.0f, 1.0f) : 0.0f;
-    in.velocity = velocity_;
-    in.key = static_cast<float>(note_) / 127.0f;
-    in.pressure = pressure_;
-    in.timbre = timbre_;
+    if ((plan_.lfoUse & 1) != 0)
+        values.lfo1 = LfoShapeValue(lfo1.shape, lfoPhases_[0]) * std::clamp(lfo1.depth, 0.0f, 1.0f);
+    if ((plan_.lfoUse & 2) != 0)
+        values.lfo2 = LfoShapeValue(lfo2.shape, lfoPhases_[1]) * std::clamp(lfo2.depth, 0.0f, 1.0f);
+    values.velocity = velocity_;
+    values.key = static_cast<float>(note_) / 127.0f;
+    values.pressure = pressure_;
+    values.timbre = timbre_;
+    values.bpm = static_cast<float>(beatsPerSecond_ * 60.0);
+    CollectRouteOutputs(working, plan_.routeOutputs, context.global_route_outputs, values.sent);
     in.controllers = context.controllers;
     in.random = &random_;
     in.nowSeconds = seconds_;
     in.nowBeats = beats_;
-    in.bpm = static_cast<float>(beatsPerSecond_ * 60.0);
     in.engineSide = false;
-    in.sent = sent;
     const RouteTickState state{plan_.routes,      plan_.routeCount,   plan_.slewStates,
                                plan_.slewCoefficients, plan_.routeOutputs, routeTriggers_};
     RunModulationRoutes(working, patch_, state, in, touched);
