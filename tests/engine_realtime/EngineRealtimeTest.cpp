@@ -1,6 +1,7 @@
 // The engine's real-time promise: after Prepare, nothing in SetPatch, SetHostTempo, the note
 // calls or Render allocates. This executable replaces the global operator new with one that
 // counts, so it runs apart from the other engine tests.
+#include "engine/ExpressionCompiler.h"
 #include "engine/RhythmLaneValues.h"
 #include "engine/synth/SynthEngine.h"
 #include "model/Patch.h"
@@ -72,6 +73,10 @@ std::vector<Patch> PerformancePatches()
     patches[3].mod.route[1].enabled = true;                // velocity onto the master gain
     patches[3].mod.route[1].source = ModSourceKind::Velocity;
     patches[3].mod.route[1].destination = 0;
+    patches[3].mod.route[2].enabled = true;                // a shape expression on the resonance
+    patches[3].mod.route[2].source = ModSourceKind::Expression;
+    patches[3].mod.route[2].destination = 10;
+    patches[3].mod.route[2].expression = CompileExpression("rampUp(1,2s)").program;
     patches[3].route.engine[0].enabled = true;             // subtractive audio into the cutoff
     patches[3].rhythm[0].present = true;
     patches[3].rhythm[0].route[0].enabled = true;
