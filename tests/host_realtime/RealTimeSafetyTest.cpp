@@ -3,81 +3,16 @@
 // replaces the global allocation functions to count what the audio thread allocates, so it
 // stands apart from the other host tests.
 #include "host/KestruneAudio.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <random>
 #include <thread>
 #include <vector>
-
-namespace {
-
-thread_local bool tCountAllocations = false;
-std::atomic<std::uint64_t> gAudioThreadAllocations{0};
-
-void* CountedAllocate(std::size_t size, std::size_t alignment = 0)
-{
-    if (tCountAllocations)
-        gAudioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0)
-        size = 1;
-    void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                                                    : std::malloc(size);
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = CountedAllocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    if (void* p = CountedAllocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (void* p = CountedAllocate(size, static_cast<std::size_t>(alignment)))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    if (void* p = CountedAllocate(size, static_cast<std::size_t>(alignment)))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size, static_cast<std::size_t>(alignment));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace kestrune::desktop {
 namespace {
@@ -134,21 +69,25 @@ std::vector<juce::MidiBuffer> HostBuffers()
     return buffers;
 }
 
+using test::CountAllocationsOnThisThread;
+using test::CountedAllocations;
+
 int* volatile gAllocationSink = nullptr;
 
 TEST(RealTimeSafety, TheCounterSeesAllocationsOnACountingThreadOnly)
 {
-    const std::uint64_t before = gAudioThreadAllocations.load();
+    const std::uint64_t before = CountedAllocations();
     std::thread counting([] {
-        tCountAllocations = true;
-        gAllocationSink = new int(1);
-        tCountAllocations = false;
+        {
+            const CountAllocationsOnThisThread count;
+            gAllocationSink = new int(1);
+        }
         delete gAllocationSink;
     });
     counting.join();
     gAllocationSink = new int(2); // not a counting thread
     delete gAllocationSink;
-    EXPECT_EQ(gAudioThreadAllocations.load() - before, 1u);
+    EXPECT_EQ(CountedAllocations() - before, 1u);
 }
 
 TEST(RealTimeSafety, TheAudioThreadNeverAllocatesUnderLoadFromTheUserInterfaceAndMidi)
@@ -160,7 +99,7 @@ TEST(RealTimeSafety, TheAudioThreadNeverAllocatesUnderLoadFromTheUserInterfaceAn
     const std::vector<juce::MidiBuffer> hostBuffers = HostBuffers();
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> blocks{0};
-    const std::uint64_t allocationsBefore = gAudioThreadAllocations.load();
+    const std::uint64_t allocationsBefore = CountedAllocations();
 
     std::thread audioThread([&] {
         std::vector<float> left(kBlock), right(kBlock);
@@ -168,7 +107,7 @@ TEST(RealTimeSafety, TheAudioThreadNeverAllocatesUnderLoadFromTheUserInterfaceAn
         HostBlockInfo info;
         info.hostTempoSync = true;
         info.bpm = 128.0;
-        tCountAllocations = true;
+        const CountAllocationsOnThisThread count;
         for (std::uint64_t block = 0; !stop.load(std::memory_order_relaxed); ++block) {
             if (block % 3 == 0) {
                 audio->audioDeviceIOCallbackWithContext(nullptr, 0, channels, 2, kBlock, {});
@@ -182,7 +121,6 @@ TEST(RealTimeSafety, TheAudioThreadNeverAllocatesUnderLoadFromTheUserInterfaceAn
             }
             blocks.fetch_add(1, std::memory_order_relaxed);
         }
-        tCountAllocations = false;
     });
 
     std::thread midiThread([&] {
@@ -264,7 +202,7 @@ TEST(RealTimeSafety, TheAudioThreadNeverAllocatesUnderLoadFromTheUserInterfaceAn
     uiThread.join();
 
     EXPECT_GT(blocks.load(), 50u);
-    EXPECT_EQ(gAudioThreadAllocations.load() - allocationsBefore, 0u);
+    EXPECT_EQ(CountedAllocations() - allocationsBefore, 0u);
 }
 
 } // namespace
