@@ -1,6 +1,7 @@
 #include "BankSound.h"
 #include "BankVoicing.h"
 
+#include "io/FactoryLibrary.h"
 #include "io/FactoryPatchBuilding.h"
 
 namespace kestrune::io::bank {
@@ -19,7 +20,6 @@ dsp::Patch Unreal()
     p.fm.op[0].env = FactoryEnvelope(0.5f, 2.2f, 0.85f, 3.8f);
     p.fm.op[1] = FactoryOperator(3.01f, 0.3f, 0.0f, FactoryEnvelope(0.8f, 2.5f, 0.6f, 3.8f));
     p.fm.matrix[1] = 1.0f;
-    p.fm.matrix[6] = 0.0f;
     p.add = {36, 1.4f, 0.0f, 0.015f, 0.5f};
     p.wavetable.table = table::kVocal;
     p.wavetable.position = 0.55f;
@@ -83,7 +83,6 @@ dsp::Patch UnrealGlass()
     p.fm.op[2] = FactoryOperator(7.5f, 0.15f, 0.0f, FactoryEnvelope(0.9f, 3.0f, 0.4f, 4.0f));
     p.fm.matrix[1] = 1.4f;
     p.fm.matrix[2] = 0.6f;
-    p.fm.matrix[6] = 0.0f;
     p.add = {30, 1.3f, 0.0f, 0.03f, 0.6f};
     p.wavetable.table = table::kGlass;
     p.wavetable.position = 0.5f;
@@ -115,8 +114,7 @@ dsp::Patch UnrealGlassDark()
 // octave up, a little detuned, ringing into a dotted-eighth echo.
 dsp::Patch FmBeauty()
 {
-    dsp::Patch p;
-    p.architecture = dsp::Architecture::Fm;
+    dsp::Patch p = MakeFmBasePatch();
     p.gain = 0.2f;
     p.fm.output[3] = true;
     p.fm.op[0] = FactoryOperator(1.0f, 1.0f, 0.0f, FactoryEnvelope(0.001f, 1.6f, 0.0f, 0.9f));
@@ -125,7 +123,6 @@ dsp::Patch FmBeauty()
     p.fm.op[3] = FactoryOperator(2.001f, 0.35f, 0.0f, FactoryEnvelope(0.001f, 1.1f, 0.0f, 0.8f));
     p.fm.matrix[1] = 2.4f;
     p.fm.matrix[2] = 1.2f;
-    p.fm.matrix[6] = 0.0f;
     p.env = FactoryEnvelope(0.001f, 1.8f, 0.0f, 0.9f);
     p.fx.chorus_mix = 0.1f;
     SetSyncedDelay(p, kDottedEighth, 0.22f, 0.35f);
@@ -168,7 +165,6 @@ dsp::Patch VeskStub()
     p.fm.op[0].env = FactoryEnvelope(0.001f, 0.3f, 0.1f, 0.16f);
     p.fm.op[1] = FactoryOperator(1.0f, 0.7f, 0.0f, FactoryEnvelope(0.001f, 0.12f, 0.0f, 0.08f));
     p.fm.matrix[1] = 3.0f;
-    p.fm.matrix[6] = 0.0f;
     p.add.partials = 12;
     p.wavetable.table = table::kFolded;
     p.wavetable.position = 0.5f;
@@ -207,7 +203,6 @@ dsp::Patch Stab()
     p.fm.op[0].env = FactoryEnvelope(0.001f, 0.4f, 0.12f, 0.25f);
     p.fm.op[1] = FactoryOperator(1.0f, 0.6f, 0.0f, FactoryEnvelope(0.001f, 0.15f, 0.0f, 0.1f));
     p.fm.matrix[1] = 2.2f;
-    p.fm.matrix[6] = 0.0f;
     p.add = {20, 1.3f, 0.05f, 0.0f, 0.1f};
     p.wavetable.table = table::kBrass;
     p.wavetable.position = 0.5f;

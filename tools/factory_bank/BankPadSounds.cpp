@@ -91,7 +91,6 @@ dsp::Patch PadMyHeaven()
     p.fm.op[0].env = FactoryEnvelope(1.4f, 3.0f, 0.9f, 5.0f);
     p.fm.op[1] = FactoryOperator(4.0f, 0.2f, 0.0f, FactoryEnvelope(2.0f, 3.0f, 0.6f, 5.0f));
     p.fm.matrix[1] = 0.6f;
-    p.fm.matrix[6] = 0.0f;
     p.add = {40, 1.2f, 0.1f, 0.003f, 0.55f};
     p.wavetable.table = table::kGlass;
     p.wavetable.position = 0.65f;
@@ -126,7 +125,6 @@ dsp::Patch PadFromHell()
     p.fm.op[0].env = FactoryEnvelope(0.9f, 2.5f, 0.85f, 3.5f);
     p.fm.op[1] = FactoryOperator(1.414f, 0.8f, 0.5f, FactoryEnvelope(1.5f, 3.0f, 0.7f, 3.5f));
     p.fm.matrix[1] = 2.8f;
-    p.fm.matrix[6] = 0.0f;
     p.wavetable.table = table::kMetallic;
     p.wavetable.position = 0.4f;
     p.unison = {5, 25.0f, 0.9f, 0.6f, 1.0f};
@@ -156,7 +154,6 @@ dsp::Patch SignaturePad()
     p.fm.op[0].env = FactoryEnvelope(0.7f, 2.2f, 0.85f, 3.0f);
     p.fm.op[1] = FactoryOperator(2.0f, 0.4f, 0.0f, FactoryEnvelope(1.2f, 2.0f, 0.6f, 2.5f));
     p.fm.matrix[1] = 1.4f;
-    p.fm.matrix[6] = 0.0f;
     p.add = {28, 1.5f, 0.05f, 0.0f, 0.35f};
     p.wavetable.table = table::kVocal;
     p.wavetable.position = 0.4f;

@@ -21,7 +21,6 @@ dsp::Patch ElectricPiano()
     p.fm.op[2] = FactoryOperator(14.0f, 0.3f, 0.0f, FactoryEnvelope(0.001f, 0.1f, 0.0f, 0.08f));
     p.fm.matrix[1] = 1.6f;
     p.fm.matrix[2] = 1.0f;
-    p.fm.matrix[6] = 0.0f;
     p.add = {8, 2.2f, 0.1f, 0.0f, 0.0f};
     p.env = FactoryEnvelope(0.002f, 3.5f, 0.25f, 0.55f);
     SetModulationRoute(p, 0, dsp::ModSourceKind::Velocity, control::kFmTwoToOne, 0.08f);
@@ -49,7 +48,6 @@ dsp::Patch Keys()
     p.filter.keytrack = 0.5f;
     p.fm.op[1] = FactoryOperator(1.0f, 0.3f, 0.0f, FactoryEnvelope(0.001f, 0.3f, 0.1f, 0.2f));
     p.fm.matrix[1] = 0.8f;
-    p.fm.matrix[6] = 0.0f;
     p.wavetable.table = table::kOrgan;
     p.wavetable.position = 0.35f;
     p.env = FactoryEnvelope(0.003f, 1.1f, 0.55f, 0.45f);
@@ -71,7 +69,6 @@ dsp::Patch SequencePluck()
     p.filter.keytrack = 0.5f;
     p.fm.op[1] = FactoryOperator(2.0f, 0.5f, 0.0f, FactoryEnvelope(0.001f, 0.15f, 0.0f, 0.1f));
     p.fm.matrix[1] = 1.8f;
-    p.fm.matrix[6] = 0.0f;
     p.wavetable.position = 0.5f;
     p.env = FactoryEnvelope(0.001f, 0.32f, 0.0f, 0.22f);
     SetSyncedDelay(p, kDottedEighth, 0.22f, 0.35f);
@@ -111,7 +108,6 @@ dsp::Patch Pluck()
     p.filter.keytrack = 0.6f;
     p.fm.op[1] = FactoryOperator(3.0f, 0.45f, 0.0f, FactoryEnvelope(0.001f, 0.2f, 0.0f, 0.15f));
     p.fm.matrix[1] = 2.0f;
-    p.fm.matrix[6] = 0.0f;
     p.add.partials = 14;
     p.add.slope = 1.6f;
     p.env = FactoryEnvelope(0.001f, 0.55f, 0.0f, 0.35f);
@@ -134,7 +130,6 @@ dsp::Patch ArpeggioVoice()
     p.filter.keytrack = 0.5f;
     p.fm.op[1] = FactoryOperator(2.0f, 0.5f, 0.0f, FactoryEnvelope(0.001f, 0.12f, 0.0f, 0.1f));
     p.fm.matrix[1] = 1.6f;
-    p.fm.matrix[6] = 0.0f;
     p.wavetable.table = table::kVocal;
     p.wavetable.position = 0.45f;
     p.env = FactoryEnvelope(0.001f, 0.28f, 0.1f, 0.25f);

@@ -23,7 +23,6 @@ dsp::Patch Harsh()
     p.fm.op[0] = FactoryOperator(1.0f, 1.0f, 1.8f, FactoryEnvelope(0.003f, 0.4f, 0.8f, 0.25f));
     p.fm.op[1] = FactoryOperator(1.5f, 0.8f, 0.0f, FactoryEnvelope(0.003f, 0.6f, 0.7f, 0.25f));
     p.fm.matrix[1] = 3.5f;
-    p.fm.matrix[6] = 0.0f;
     p.wavetable.table = table::kFolded;
     p.wavetable.position = 0.7f;
     p.unison = {3, 22.0f, 0.8f, 0.5f, 1.0f};
@@ -46,7 +45,6 @@ dsp::Patch Magic()
     p.fm.op[2] = FactoryOperator(7.02f, 0.3f, 0.0f, FactoryEnvelope(0.001f, 0.6f, 0.0f, 0.4f));
     p.fm.matrix[1] = 1.5f;
     p.fm.matrix[2] = 1.0f;
-    p.fm.matrix[6] = 0.0f;
     p.add = {40, 1.1f, 0.0f, 0.02f, 0.7f};
     p.wavetable.table = table::kGlass;
     p.wavetable.position = 0.3f;
@@ -73,7 +71,6 @@ dsp::Patch Mutation()
     p.fm.op[0].env = FactoryEnvelope(0.01f, 0.8f, 0.8f, 0.8f);
     p.fm.op[1] = FactoryOperator(1.41f, 0.7f, 0.0f, FactoryEnvelope(0.01f, 1.0f, 0.7f, 0.8f));
     p.fm.matrix[1] = 2.0f;
-    p.fm.matrix[6] = 0.0f;
     p.wavetable.table = table::kSync;
     p.wavetable.position = 0.3f;
     p.env = FactoryEnvelope(0.01f, 0.8f, 0.8f, 0.8f);

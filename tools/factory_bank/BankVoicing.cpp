@@ -4,6 +4,8 @@
 #include "model/RelativeMacros.h"
 #include "model/SanitizePatch.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -15,6 +17,10 @@ dsp::Patch HybridPatch(float subtractive, float fm, float additive, float waveta
     dsp::Patch patch;
     patch.architecture = dsp::Architecture::Hybrid;
     patch.hybrid = {subtractive, fm, additive, wavetable};
+    // The FM source starts as a lone carrier, so each sound adds only the modulators it uses.
+    std::fill(std::begin(patch.fm.matrix), std::end(patch.fm.matrix), 0.0f);
+    for (int op = 1; op < dsp::kFmOperatorCount; ++op)
+        patch.fm.op[op].level = 0.0f;
     return patch;
 }
 

@@ -41,7 +41,8 @@ inline constexpr std::uint8_t kOrgan = 9;
 inline constexpr std::uint8_t kSync = 10;
 } // namespace table
 
-// The default patch made hybrid with the four source weights: subtractive, fm, additive, wavetable.
+// The default patch made hybrid with the four source weights (subtractive, fm, additive,
+// wavetable); its FM source is operator 1 alone, unmodulated.
 dsp::Patch HybridPatch(float subtractive, float fm, float additive, float wavetable);
 
 // An echo whose time follows a tempo division of the patch tempo.
