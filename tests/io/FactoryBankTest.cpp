@@ -5,6 +5,7 @@
 #include "io/PatchTextKeys.h"
 #include "io/PatchTextReader.h"
 #include "io/PatchTextWriter.h"
+#include "model/Morph.h"
 #include "tests/io/FactoryTestSupport.h"
 #include "tests/io/PatchTextTestSupport.h"
 
@@ -73,8 +74,9 @@ TEST(FactoryBankTexts, MorphHalvesMatchTheirSound)
         const PatchSnapshots& pair = *document.snapshots;
         EXPECT_EQ(pair.a.architecture, document.patch.architecture);
         EXPECT_EQ(pair.b.architecture, document.patch.architecture);
-        const dsp::Patch& endpoint = pair.position == 0.0f ? pair.a : pair.b;
-        EXPECT_EQ(test::FirstDifference(PatchOnlyText(endpoint), PatchOnlyText(document.patch)), "");
+        // Loading a sound with its pair blends it at the stored position; an unchanged sound matches that blend.
+        const dsp::Patch blend = dsp::MorphPatches(pair.a, pair.b, pair.position);
+        EXPECT_EQ(test::FirstDifference(PatchOnlyText(blend), PatchOnlyText(document.patch)), "");
         EXPECT_NE(PatchOnlyText(pair.a), PatchOnlyText(pair.b)) << "a morph between two equal sounds";
     }
 }

@@ -6,6 +6,7 @@
 #include "io/PatchTextFormat.h"
 #include "io/PatchTextReader.h"
 #include "io/PatchTextWriter.h"
+#include "model/Morph.h"
 
 #include <cstdio>
 #include <exception>
@@ -50,10 +51,9 @@ std::string CheckedText(const BankSound& sound)
         Require(pair->a.architecture == document.patch.architecture &&
                     pair->b.architecture == document.patch.architecture,
                 sound, "morph halves differ in architecture from the sound");
-        Require(pair->position == 0.0f || pair->position == 1.0f, sound, "morph position is not an endpoint");
-        const kestrune::dsp::Patch& endpoint = pair->position == 0.0f ? pair->a : pair->b;
-        Require(PatchOnlyText(endpoint) == PatchOnlyText(document.patch), sound,
-                "sound differs from the morph endpoint at its position");
+        const kestrune::dsp::Patch blend = kestrune::dsp::MorphPatches(pair->a, pair->b, pair->position);
+        Require(PatchOnlyText(blend) == PatchOnlyText(document.patch), sound,
+                "sound differs from its morph pair blended at its position");
     }
     return text;
 }
