@@ -48,7 +48,7 @@ dsp::Patch CopperTeeth()
 {
     dsp::Patch p;
     p.architecture = dsp::Architecture::Subtractive;
-    p.gain = 0.2f;
+    p.gain = 0.12f;
     p.osc.sine = 0.0f;
     p.osc.saw = 0.7f;
     p.osc.square = 0.45f;

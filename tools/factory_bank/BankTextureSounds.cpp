@@ -11,7 +11,7 @@ namespace {
 dsp::Patch Harsh()
 {
     dsp::Patch p = HybridPatch(0.9f, 0.45f, 0.0f, 0.35f);
-    p.gain = 0.17f;
+    p.gain = 0.12f;
     p.osc = {0.0f, 0.9f, 0.5f, 0.0f, 0.0f, 0.25f, 4.0f};
     p.classic.osc2Level = 0.5f;
     p.classic.osc2Tune = 12.0f;
@@ -27,7 +27,7 @@ dsp::Patch Harsh()
     p.wavetable.position = 0.7f;
     p.unison = {3, 22.0f, 0.8f, 0.5f, 1.0f};
     p.env = FactoryEnvelope(0.003f, 0.4f, 0.8f, 0.25f);
-    p.fx.saturation = 0.4f;
+    p.fx.saturation = 0.15f;
     p.fx.warmth = 0.2f;
     p.fx.brightness = 14000.0f;
     AddToneAndSpaceMacros(p, {{control::kCutoff, 1.5f}, {control::kBrightness, 1.5f}});
