@@ -119,10 +119,10 @@ dsp::Patch FmBeauty()
     p.fm.output[3] = true;
     p.fm.op[0] = FactoryOperator(1.0f, 1.0f, 0.0f, FactoryEnvelope(0.001f, 1.6f, 0.0f, 0.9f));
     p.fm.op[1] = FactoryOperator(2.0f, 0.7f, 0.0f, FactoryEnvelope(0.001f, 0.5f, 0.05f, 0.4f));
-    p.fm.op[2] = FactoryOperator(5.0f, 0.25f, 0.0f, FactoryEnvelope(0.001f, 0.18f, 0.0f, 0.15f));
+    p.fm.op[2] = FactoryOperator(5.0f, 0.3f, 0.0f, FactoryEnvelope(0.001f, 0.3f, 0.0f, 0.2f));
     p.fm.op[3] = FactoryOperator(2.001f, 0.35f, 0.0f, FactoryEnvelope(0.001f, 1.1f, 0.0f, 0.8f));
-    p.fm.matrix[1] = 2.4f;
-    p.fm.matrix[2] = 1.2f;
+    p.fm.matrix[1] = 3.0f;
+    p.fm.matrix[2] = 1.6f;
     p.env = FactoryEnvelope(0.001f, 1.8f, 0.0f, 0.9f);
     p.fx.chorus_mix = 0.1f;
     SetSyncedDelay(p, kDottedEighth, 0.22f, 0.35f);
