@@ -14,10 +14,10 @@ namespace {
 
 constexpr double kSampleRate = 48000.0;
 constexpr std::size_t kBlock = 256;
-constexpr std::size_t kHeldBlocks = 75;     // 0.4 s
-constexpr std::size_t kReleasedBlocks = 19; // 0.1 s
+constexpr std::size_t kHeldBlocks = 38;     // 0.2 s
+constexpr std::size_t kReleasedBlocks = 10; // 0.05 s
 constexpr float kLimiterCeiling = 0.8912509f; // -1 dBFS
-constexpr float kAudible = 1e-3f;             // -60 dBFS
+constexpr float kAudible = 0.01f;             // -40 dBFS
 
 struct NoteLevels {
     float peak = 0.0f;
