@@ -11,7 +11,6 @@ namespace kestrune::io {
 namespace {
 
 constexpr dsp::ControlId kFmMatrixTwoToOne = 46;
-constexpr dsp::ControlId kFmMatrixThreeToOne = 47;
 constexpr dsp::ControlId kAdditiveSlope = 59;
 constexpr dsp::ControlId kAdditiveShimmer = 62;
 constexpr dsp::ControlId kWholeSoundBrightness = 185;

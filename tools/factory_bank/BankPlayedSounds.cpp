@@ -1,5 +1,5 @@
-#include "BankSound.h"
-#include "BankVoicing.h"
+#include "tools/factory_bank/BankSound.h"
+#include "tools/factory_bank/BankVoicing.h"
 
 #include "io/FactoryPatchBuilding.h"
 #include "model/RhythmLanes.h"

@@ -1,4 +1,4 @@
-#include "BankSound.h"
+#include "tools/factory_bank/BankSound.h"
 
 #include "io/FactoryBankResources.h"
 

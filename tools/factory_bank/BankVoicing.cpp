@@ -1,4 +1,4 @@
-#include "BankVoicing.h"
+#include "tools/factory_bank/BankVoicing.h"
 
 #include "io/PatchTags.h"
 #include "model/RelativeMacros.h"

@@ -1,7 +1,7 @@
 // Writes the factory bank as a C++ source: every bank sound's patch text as a
 // named constant and FindFactoryBankText over them. Run by the build; usage:
 //   kestrune_factory_bank_generator <output.cpp>
-#include "BankSound.h"
+#include "tools/factory_bank/BankSound.h"
 
 #include "io/PatchTextFormat.h"
 #include "io/PatchTextReader.h"
