@@ -28,7 +28,8 @@ void LockWhileNonblocking() KESTRUNE_NONBLOCKING
 // The same calls outside a marked function are fine.
 void AllocateAndLock()
 {
-    delete new int(7);
+    gAllocationSink = new int(7);
+    delete gAllocationSink;
     const std::lock_guard<std::mutex> lock(gMutex);
 }
 
