@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace kestrune::plugin::test {
@@ -135,6 +136,8 @@ struct RenderCase {
     int blockSize;
 };
 
+void PrintTo(const RenderCase& c, std::ostream* out) { *out << c.sampleRate << " Hz, blocks of " << c.blockSize; }
+
 std::string CaseName(const ::testing::TestParamInfo<RenderCase>& info)
 {
     return std::to_string(static_cast<int>(info.param.sampleRate)) + "Hz_" + std::to_string(info.param.blockSize);
@@ -201,7 +204,7 @@ TEST_P(HostedRender, NoteStateRestoreAutomationAndTransportStop)
                         {*automated, sampleRate, blockSize}};
     auto& [referenceRun, restoredRun, automatedRun] = runs;
     const auto blockAt = [&](double seconds) { return static_cast<int>(std::ceil(seconds * sampleRate / blockSize)); };
-    const int changeBlock = blockAt(0.15), stopBlock = blockAt(0.35), endBlock = blockAt(0.6);
+    const int changeBlock = blockAt(0.1), stopBlock = blockAt(0.25), endBlock = blockAt(0.4);
     const auto sampleOf = [&](int block) { return static_cast<std::size_t>(block) * static_cast<std::size_t>(blockSize); };
 
     juce::MidiBuffer noteOn;
