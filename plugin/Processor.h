@@ -65,7 +65,6 @@ public:
 
     // The engine host, which the editor shares.
     desktop::KestruneAudio& Audio() { return audio_; }
-    juce::MidiKeyboardState& KeyboardState() { return keyboardState_; }
 
 private:
     // Audio thread: turns the newest published sound plus the host's parameter values into the
