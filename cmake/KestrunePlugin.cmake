@@ -10,6 +10,7 @@
 juce_add_plugin(KestrunePlugin
   PRODUCT_NAME "Kestrune"
   COMPANY_NAME "Kestrune Audio"
+  BUNDLE_ID com.kestrune.Kestrune
   VERSION ${PROJECT_VERSION}
   PLUGIN_MANUFACTURER_CODE Kstr
   PLUGIN_CODE Ksyn
@@ -34,3 +35,10 @@ target_link_libraries(KestrunePlugin_VST3 PRIVATE "$<LINK_GROUP:RESCAN,kestrune_
 # The module exports only its VST3 entry points: nothing of the project libraries and the JUCE
 # code they instantiate may bind to another module's copy inside a host.
 target_link_options(KestrunePlugin_VST3 PRIVATE -Wl,--exclude-libs,ALL)
+
+# Only JUCE's VST3 client is compiled in this target. The project's warning set reaches it through
+# the libraries, and the VST3 SDK's COM-style interfaces have no virtual destructors by design;
+# a source option comes after the inherited ones, so it wins.
+get_target_property(_vst3_client_sources juce::juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+set_source_files_properties(${_vst3_client_sources} TARGET_DIRECTORY KestrunePlugin_VST3
+  PROPERTIES COMPILE_OPTIONS -Wno-non-virtual-dtor)
