@@ -1,0 +1,97 @@
+#include "io/PatchFile.h"
+
+#include "io/PatchTextFormat.h"
+#include "io/PatchTextReader.h"
+#include "io/PatchTextWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace kestrune::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh name in the target's folder (so the final rename stays on one file
+// system) that no other save, in this thread or another, picks at the same time.
+fs::path TemporaryPathBeside(const fs::path& target)
+{
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto thread = std::hash<std::thread::id>{}(std::this_thread::get_id());
+    return target.parent_path()
+        / (".kestrune-save-" + std::to_string(stamp) + "-" + std::to_string(thread) + "-"
+           + std::to_string(counter.fetch_add(1)) + ".tmp");
+}
+
+// Writes all bytes and closes the file; false when any step failed.
+bool WriteWholeFile(const fs::path& path, const std::string& bytes, bool& opened)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    opened = out.is_open();
+    if (!opened)
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    const bool written = out.good();
+    out.close();
+    return written && !out.fail();
+}
+
+} // namespace
+
+std::string ReadPatchBytes(std::istream& in)
+{
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0)
+        throw std::runtime_error(kCannotOpenPatchMessage);
+    if (static_cast<std::uintmax_t>(size) > kPatchTextByteLimit)
+        throw std::runtime_error(kPatchTooLargeMessage);
+
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    if (!in || in.gcount() != size)
+        throw std::runtime_error(kIncompleteReadMessage);
+    if (in.peek() != std::istream::traits_type::eof())
+        throw std::runtime_error(kChangedWhileReadingMessage);
+    return bytes;
+}
+
+PatchDocument ReadPatchFile(const fs::path& path)
+{
+    // A folder opens like a file on some systems; it is not a patch to open.
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        throw std::runtime_error(kCannotOpenPatchMessage);
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        throw std::runtime_error(kCannotOpenPatchMessage);
+    return ReadPatchText(ReadPatchBytes(in));
+}
+
+void WritePatchFile(const fs::path& path, const PatchDocument& document)
+{
+    const std::string text = WritePatchText(document);
+    const fs::path temporary = TemporaryPathBeside(path);
+    bool opened = false;
+    const bool written = WriteWholeFile(temporary, text, opened);
+    std::error_code error;
+    if (!written) {
+        fs::remove(temporary, error);
+        throw std::runtime_error(opened ? kWriteFailedMessage : kCannotWritePatchMessage);
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        fs::remove(temporary, error);
+        throw std::runtime_error(kCannotWritePatchMessage);
+    }
+}
+
+} // namespace kestrune::io
