@@ -6,15 +6,38 @@ target_compile_options(kestrune_options INTERFACE
   -ffp-contract=off -fno-fast-math)
 target_include_directories(kestrune_options INTERFACE ${PROJECT_SOURCE_DIR})
 
+# kestrune_sources(<out> <folder> <registry> <patterns...>): the files under <folder> matching
+# the patterns, without those of folders nested inside it that were registered (in the global
+# property <registry>) as targets of their own. Declare a nested folder before its parent.
+function(kestrune_sources out folder registry)
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/${folder}/ OUTPUT_VARIABLE _patterns)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${_patterns})
+  get_property(_nested GLOBAL PROPERTY ${registry})
+  foreach(_inner IN LISTS _nested)
+    string(FIND "${_inner}/" "${folder}/" _at)
+    if(NOT _at EQUAL 0 OR _inner STREQUAL folder)
+      continue()
+    endif()
+    set(_kept)
+    foreach(_file IN LISTS _files)
+      string(FIND "${_file}" "${PROJECT_SOURCE_DIR}/${_inner}/" _in)
+      if(NOT _in EQUAL 0)
+        list(APPEND _kept ${_file})
+      endif()
+    endforeach()
+    set(_files ${_kept})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ${registry} ${folder})
+  set(${out} ${_files} PARENT_SCOPE)
+endfunction()
+
 # kestrune_layer(<name> <folder> [libs...]): one static library per layer folder, sources found
 # by glob so that each concept can live in its own small file; links the layers below it.
 function(kestrune_layer name folder)
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  kestrune_sources(_all ${folder} KESTRUNE_LAYER_FOLDERS *.cpp *.h)
+  set(_srcs ${_all})
   list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
   if(_srcs)
-    file(GLOB_RECURSE _all CONFIGURE_DEPENDS
-      ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
     add_library(${name} STATIC ${_all})
     target_link_libraries(${name} PUBLIC kestrune_options ${ARGN})
   else()
@@ -25,12 +48,14 @@ endfunction()
 
 # kestrune_tests(<name> <folder> <libs...>): one GoogleTest executable per layer.
 function(kestrune_tests name folder)
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  kestrune_sources(_srcs tests/${folder} KESTRUNE_TEST_FOLDERS *.cpp)
   if(NOT _srcs)
     return()
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  # Data files checked in next to the tests.
+  target_compile_definitions(${name} PRIVATE KESTRUNE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
 endfunction()

@@ -43,10 +43,11 @@ TEST(ControlAccess, EveryLiveControlBindsItsOwnField)
         SetControlValue(p, d->id, written);
         EXPECT_EQ(GetControlValue(p, d->id), written) << id;
         for (int other = 0; other < kControlCount; ++other) {
-            if (other != id)
+            if (other != id) {
                 EXPECT_EQ(GetControlValue(p, static_cast<ControlId>(other)),
                           GetControlValue(base, static_cast<ControlId>(other)))
                     << "writing " << id << " moved " << other;
+            }
         }
         SetControlValue(p, d->id, before);
         EXPECT_EQ(std::memcmp(&p, &base, sizeof(Patch)), 0) << id;

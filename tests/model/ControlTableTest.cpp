@@ -49,15 +49,17 @@ TEST(ControlTable, DescriptorInvariants)
         EXPECT_LT(d->min, d->max) << id;
         EXPECT_GE(d->defaultValue, d->min) << id;
         EXPECT_LE(d->defaultValue, d->max) << id;
-        if (d->scale == ControlScale::Exponential || d->scale == ControlScale::Ratio)
+        if (d->scale == ControlScale::Exponential || d->scale == ControlScale::Ratio) {
             EXPECT_GT(d->min, 0.0f) << id;
+        }
         EXPECT_EQ(d->modulatable, !IsMacroControl(id)) << id;
         EXPECT_NE(d->name[0], '\0') << id;
         const float inPatch = GetControlValue(defaults, static_cast<ControlId>(id));
-        if (kDifferentDoubleClickDefault.count(id))
+        if (kDifferentDoubleClickDefault.count(id)) {
             EXPECT_NE(inPatch, d->defaultValue) << id;
-        else
+        } else {
             EXPECT_EQ(inPatch, d->defaultValue) << id;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "PatchFieldVisitor.h"
+#include "SplitMix64.h"
 
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
@@ -24,20 +25,9 @@
 using namespace kestrune::dsp;
 using kestrune::dsp::testing::FieldImage;
 using kestrune::dsp::testing::ForEachPatchField;
+using kestrune::dsp::testing::SplitMix64;
 
 namespace {
-
-// SplitMix64 (Steele, Lea, Flood 2014): fast and good enough to fill test patches.
-struct SplitMix64 {
-    std::uint64_t state;
-    std::uint64_t operator()()
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-};
 
 // Writes a random value of the right type into each field: floats include NaN, both
 // infinities and raw bit patterns; integers lean towards the small values where the

@@ -1,0 +1,134 @@
+#include "model/Locks.h"
+
+#include "model/ControlTable.h"
+
+namespace kestrune::dsp {
+namespace {
+
+bool InRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
+
+bool AnyOf(const bool (&flags)[kSourceSlotCount])
+{
+    for (bool f : flags)
+        if (f)
+            return true;
+    return false;
+}
+
+bool LockedByMacro(const Patch& patch, ControlId id)
+{
+    for (int m = 0; m < kMacroCount; ++m) {
+        const RelativeMacro& macro = patch.macro[m];
+        if (!patch.lock.control[kFirstMacroControl + m] || !macro.present)
+            continue;
+        for (const MacroTarget& target : macro.target)
+            if (target.control == id)
+                return true;
+    }
+    return false;
+}
+
+// A slot's level and hybrid weight protect each other.
+bool LockedWithPartner(const PatchLocks& lock, int id)
+{
+    struct LevelWeight {
+        int level, weight;
+    };
+    constexpr LevelWeight kPairs[] = {{73, 69}, {74, 70}, {75, 71}, {205, 204}};
+    for (const LevelWeight& pair : kPairs)
+        if ((id == pair.level || id == pair.weight) && (lock.control[pair.level] || lock.control[pair.weight]))
+            return true;
+    return false;
+}
+
+bool LockedBySection(const PatchLocks& lock, int id)
+{
+    const bool mixerOr4 = lock.mixer || lock.mix[kSlotWavetable];
+    if (InRange(id, 2, 8) || InRange(id, 158, 164))
+        return lock.source[kSlotSubtractive];
+    if (InRange(id, 9, 13))
+        return lock.bus_filter;
+    if (InRange(id, 14, 17))
+        return lock.voice || AnyOf(lock.shape);
+    if (InRange(id, 18, 57) || InRange(id, 198, 201))
+        return lock.source[kSlotFm];
+    if (InRange(id, 58, 62))
+        return lock.source[kSlotAdditive];
+    for (int group : {69, 73, 81})
+        if (InRange(id, group, group + 2))
+            return lock.mixer || lock.mix[id - group];
+    if (InRange(id, 77, 79))
+        return lock.mixer || lock.mix[id - 77] || lock.filter[id - 77];
+    if (InRange(id, 85, 117)) {
+        const int slot = (id - 85) / 11;
+        const int k = (id - 85) % 11;
+        if (k <= 3)
+            return lock.shape[slot];
+        if (k >= 6 && k <= 9)
+            return lock.filter[slot] || lock.shape[slot];
+        return lock.filter[slot];
+    }
+    for (int group : {129, 133})
+        if (InRange(id, group, group + 2))
+            return lock.mixer || lock.mix[id - group] || lock.space;
+    if (InRange(id, 137, 140))
+        return lock.voice;
+    if (InRange(id, 141, 153) || id == 176 || id == 185 || InRange(id, 194, 197))
+        return lock.space;
+    if (InRange(id, 154, 157))
+        return lock.motion;
+    if (InRange(id, 186, 191))
+        return lock.motion || lock.source[(id - 186) / 2];
+    switch (id) {
+    case 202: case 203: case 225: return lock.source[kSlotWavetable];
+    case 204: case 205: case 207: case 223: return mixerOr4;
+    case 206: return mixerOr4 || lock.filter[kSlotWavetable];
+    case 219: case 220: return mixerOr4 || lock.space;
+    case 208: case 209: case 210: case 211: return lock.shape[kSlotWavetable];
+    case 212: case 213: case 218: case 224: return lock.filter[kSlotWavetable];
+    case 214: case 215: case 216: case 217: return lock.filter[kSlotWavetable] || lock.shape[kSlotWavetable];
+    case 221: case 222: return lock.motion || lock.source[kSlotWavetable];
+    default: return false; // the macro controls
+    }
+}
+
+} // namespace
+
+bool IsControlLocked(const Patch& patch, ControlId id)
+{
+    if (FindControlDescriptor(id) == nullptr)
+        return false;
+    const PatchLocks& lock = patch.lock;
+    if (lock.panel[kPanelWholeSound] || lock.control[id])
+        return true;
+    for (LockPanel p = 0; p < kLockPanelCount; ++p)
+        if (lock.panel[p] && PanelCoversControl(p, id))
+            return true;
+    if (LockedByMacro(patch, id))
+        return true;
+    if (id == 0)
+        return lock.mixer || AnyOf(lock.mix);
+    if (id == 1)
+        return lock.voice;
+    if (LockedWithPartner(lock, id))
+        return true;
+    return LockedBySection(lock, id);
+}
+
+bool& LockFlagFor(Patch& patch, std::uint8_t slot, std::uint8_t kind, bool busFilter)
+{
+    PatchLocks& lock = patch.lock;
+    if (kind == kLockKindFilter && busFilter)
+        return lock.bus_filter;
+    const int s = slot > kSlotWavetable ? kSlotWavetable : slot;
+    switch (kind) {
+    case kLockKindSource: return lock.source[s];
+    case kLockKindFilter: return lock.filter[s];
+    case kLockKindShape: return lock.shape[s];
+    case kLockKindSpace: return lock.space;
+    case kLockKindMotion: return lock.motion;
+    default: return lock.mix[s];
+    }
+}
+
+} // namespace kestrune::dsp

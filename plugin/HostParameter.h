@@ -1,0 +1,42 @@
+#pragma once
+#include "plugin/state/HostParameterInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace kestrune::plugin {
+
+// One of the 251 host parameters. Its value is the normalised 0..1 position, always snapped to
+// a value the parameter can hold; the processor shares one change counter among all of them.
+class HostParameter final : public juce::RangedAudioParameter {
+public:
+    HostParameter(std::uint64_t index, std::atomic<std::uint64_t>& changeCounter);
+    ~HostParameter() override;
+
+    float getValue() const override;
+    // Any host thread: stores the snapped value and counts a change when it differs.
+    void setValue(float newValue) override;
+    float getDefaultValue() const override;
+    int getNumSteps() const override;
+    bool isDiscrete() const override;
+    bool isBoolean() const override;
+    juce::String getText(float normalizedValue, int maximumLength) const override;
+    float getValueForText(const juce::String& text) const override;
+    const juce::NormalisableRange<float>& getNormalisableRange() const override;
+
+    std::uint64_t Index() const { return index_; }
+    const HostParameterInfo& Info() const { return info_; }
+
+private:
+    HostParameter(std::uint64_t index, HostParameterInfo info, std::atomic<std::uint64_t>& changeCounter);
+
+    const std::uint64_t index_;
+    const HostParameterInfo info_;
+    std::atomic<std::uint64_t>& changeCounter_;
+    std::atomic<float> value_;
+    const juce::NormalisableRange<float> range_;
+};
+
+} // namespace kestrune::plugin
