@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
 
 namespace kestrune::learn {
 namespace {
-
-// Losses as the search orders them: a loss that is not a number is worse than any other.
-double OrderedLoss(double loss) { return std::isnan(loss) ? std::numeric_limits<double>::infinity() : loss; }
 
 template <std::size_t N>
 int CountAbove(const float (&values)[N], float threshold)
@@ -21,12 +17,7 @@ int CountAbove(const float (&values)[N], float threshold)
 
 void KeepBestCandidates(std::vector<SearchCandidate>& list, const SearchCandidate& candidate)
 {
-    list.push_back(candidate);
-    std::stable_sort(list.begin(), list.end(), [](const SearchCandidate& a, const SearchCandidate& b) {
-        return OrderedLoss(a.terms.loss) < OrderedLoss(b.terms.loss);
-    });
-    if (list.size() > kKeptCandidates)
-        list.resize(kKeptCandidates);
+    KeepBest(list, candidate, [](const SearchCandidate& c) -> const SearchCandidate& { return c; });
 }
 
 double PatchComplexity(const dsp::Patch& p)

@@ -2,7 +2,10 @@
 #include "learn/CandidateScoring.h"
 #include "model/Patch.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -22,6 +25,21 @@ inline constexpr std::size_t kCandidateListRoom = 8; // reserved once, so keepin
 // long. Equal losses keep the order in which they were offered; a loss that is not a number
 // sorts last.
 void KeepBestCandidates(std::vector<SearchCandidate>& list, const SearchCandidate& candidate);
+
+// A loss as candidates are ordered by it: one that is not a number is worse than any other.
+inline double OrderedLoss(double loss) { return std::isnan(loss) ? std::numeric_limits<double>::infinity() : loss; }
+
+// KeepBestCandidates over any entry that holds a candidate: `candidateOf(entry)` gives it.
+template <typename Entry, typename CandidateOf>
+void KeepBest(std::vector<Entry>& list, const Entry& entry, CandidateOf candidateOf)
+{
+    list.push_back(entry);
+    std::stable_sort(list.begin(), list.end(), [&](const Entry& a, const Entry& b) {
+        return OrderedLoss(candidateOf(a).terms.loss) < OrderedLoss(candidateOf(b).terms.loss);
+    });
+    if (list.size() > kKeptCandidates)
+        list.resize(kKeptCandidates);
+}
 
 // How elaborate a patch is for its architecture (about 1 for a plain subtractive patch, 0 for
 // the retired architecture, 2 for an unknown one); breaks near-ties between architectures.
