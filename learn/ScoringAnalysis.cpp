@@ -45,6 +45,34 @@ struct Framing {
     }
 };
 
+// Sizes `out` for the frames of `x` and hands each frame's row to `perFrame(row)` once the
+// frame is in the buffers, windowed and transformed.
+template <typename PerFrame>
+void TransformFrames(std::span<const float> x, TransformBuffers& buffers, std::stop_token stop,
+                     SpectrogramFrames& out, PerFrame perFrame)
+{
+    const std::size_t size = buffers.values.size();
+    const Framing framing(x.size(), size);
+    out.frameCount = framing.frames;
+    out.values.resize(framing.frames * out.valuesPerFrame);
+    for (std::size_t f = 0; f < framing.frames; ++f) {
+        ThrowIfCancelled(stop);
+        LoadWindowedFrame(x, Framing::Start(f, framing.hop, x.size(), size), buffers);
+        TransformFrame(buffers);
+        perFrame(out.values.data() + f * out.valuesPerFrame);
+    }
+}
+
+// Each level in decibels below the frame's strongest, over the range: -1..0.
+void WriteRelativeLevels(const std::vector<double>& levels, double floor, double decibelsPerDecade, double rangeDb,
+                         float* row)
+{
+    const double strongest = std::max(floor, *std::max_element(levels.begin(), levels.end()));
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        row[i] = static_cast<float>(
+            std::clamp(decibelsPerDecade * std::log10((levels[i] + floor) / strongest) / rangeDb, -1.0, 0.0));
+}
+
 void ClearSpectrogram(std::size_t valuesPerFrame, SpectrogramFrames& out)
 {
     out.frameCount = 0;
@@ -106,14 +134,8 @@ void BandFramesInto(std::span<const float> x, double sampleRate, std::size_t siz
         workspace.binBand[k] = std::min(static_cast<std::size_t>(std::min(position, 1e15)), bands - 1);
     }
 
-    const Framing framing(x.size(), size);
-    out.frameCount = framing.frames;
-    out.values.resize(framing.frames * bands);
     std::vector<double>& power = workspace.levels;
-    for (std::size_t f = 0; f < framing.frames; ++f) {
-        ThrowIfCancelled(stop);
-        LoadWindowedFrame(x, Framing::Start(f, framing.hop, x.size(), size), buffers);
-        TransformFrame(buffers);
+    TransformFrames(x, buffers, stop, out, [&](float* row) {
         power.assign(bands, 0.0);
         for (std::size_t k = 1; k < half; ++k) {
             if (workspace.binBand[k] < bands) {
@@ -121,11 +143,8 @@ void BandFramesInto(std::span<const float> x, double sampleRate, std::size_t siz
                 power[workspace.binBand[k]] += v.real() * v.real() + v.imag() * v.imag();
             }
         }
-        const double strongest = std::max(1e-16, *std::max_element(power.begin(), power.end()));
-        float* row = out.values.data() + f * bands;
-        for (std::size_t b = 0; b < bands; ++b)
-            row[b] = static_cast<float>(std::clamp(10.0 * std::log10((power[b] + 1e-16) / strongest) / 80.0, -1.0, 0.0));
-    }
+        WriteRelativeLevels(power, 1e-16, 10.0, 80.0, row);
+    });
 }
 
 void HarmonicFramesInto(std::span<const float> x, double sampleRate, double fundamentalHz, std::size_t size,
@@ -153,25 +172,15 @@ void HarmonicFramesInto(std::span<const float> x, double sampleRate, double fund
         workspace.highBin[h - 1] = std::min(centre + reach, lastBin);
     }
 
-    const Framing framing(x.size(), size);
-    out.frameCount = framing.frames;
-    out.values.resize(framing.frames * harmonics);
     std::vector<double>& amplitude = workspace.levels;
-    for (std::size_t f = 0; f < framing.frames; ++f) {
-        ThrowIfCancelled(stop);
-        LoadWindowedFrame(x, Framing::Start(f, framing.hop, x.size(), size), buffers);
-        TransformFrame(buffers);
+    TransformFrames(x, buffers, stop, out, [&](float* row) {
         amplitude.assign(harmonics, 0.0);
         for (std::size_t h = 0; h < harmonics; ++h) {
             for (std::size_t k = workspace.lowBin[h]; k <= workspace.highBin[h]; ++k)
                 amplitude[h] = std::max(amplitude[h], std::hypot(buffers.values[k].real(), buffers.values[k].imag()));
         }
-        const double strongest = std::max(1e-12, *std::max_element(amplitude.begin(), amplitude.end()));
-        float* row = out.values.data() + f * harmonics;
-        for (std::size_t h = 0; h < harmonics; ++h)
-            row[h] = static_cast<float>(
-                std::clamp(20.0 * std::log10((amplitude[h] + 1e-12) / strongest) / 72.0, -1.0, 0.0));
-    }
+        WriteRelativeLevels(amplitude, 1e-12, 20.0, 72.0, row);
+    });
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "io/core/OperationCancelled.h"
 #include "tests/learn/SignalFixture.h"
 
+#include "tests/learn/FeatureFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,15 +23,6 @@ SpectrogramFrames Frames(std::uint64_t valuesPerFrame, std::vector<float> values
     return {values.size() / valuesPerFrame, valuesPerFrame, std::move(values)};
 }
 
-AudioFeatures Pitched(double hz, double confidence, double stability, double voiced)
-{
-    AudioFeatures f;
-    f.fundamentalHz = hz;
-    f.pitchConfidence = confidence;
-    f.pitchStability = stability;
-    f.voicedFraction = voiced;
-    return f;
-}
 
 // A tone with a few harmonics and a short attack, so that every view has something in it.
 std::vector<float> Tone(double hz, double amplitude, std::size_t count)
@@ -100,17 +93,17 @@ TEST(CandidateScoring, PitchPenaltyTable)
         double penalty;
     };
     const Row rows[] = {
-        {"one octave up, fully trusted", Pitched(220.0, 1.0, 1.0, 1.0), 440.0, 2.0},
-        {"50 cents sharp, half confident, unstable", Pitched(440.0, 0.5, 0.0, 1.0), 440.0 * std::exp2(50.0 / 1200.0),
+        {"one octave up, fully trusted", PitchFeatures(220.0, 1.0, 1.0, 1.0), 440.0, 2.0},
+        {"50 cents sharp, half confident, unstable", PitchFeatures(440.0, 0.5, 0.0, 1.0), 440.0 * std::exp2(50.0 / 1200.0),
          0.15625},
-        {"one semitone, fully trusted", Pitched(220.0, 1.0, 1.0, 1.0), 220.0 * std::exp2(1.0 / 12.0), 0.5},
-        {"unpitched candidate", Pitched(220.0, 0.9, 1.0, 1.0), 0.0, 1.0},
-        {"candidate at 20 Hz", Pitched(220.0, 0.9, 1.0, 1.0), 20.0, 1.0},
-        {"reference barely confident", Pitched(220.0, 0.19, 1.0, 1.0), 0.0, 0.0},
-        {"reference barely voiced", Pitched(220.0, 1.0, 1.0, 0.24), 0.0, 0.0},
+        {"one semitone, fully trusted", PitchFeatures(220.0, 1.0, 1.0, 1.0), 220.0 * std::exp2(1.0 / 12.0), 0.5},
+        {"unpitched candidate", PitchFeatures(220.0, 0.9, 1.0, 1.0), 0.0, 1.0},
+        {"candidate at 20 Hz", PitchFeatures(220.0, 0.9, 1.0, 1.0), 20.0, 1.0},
+        {"reference barely confident", PitchFeatures(220.0, 0.19, 1.0, 1.0), 0.0, 0.0},
+        {"reference barely voiced", PitchFeatures(220.0, 1.0, 1.0, 0.24), 0.0, 0.0},
     };
     for (const Row& row : rows)
-        EXPECT_NEAR(PitchPenalty(row.reference, Pitched(row.candidateHz, 1.0, 1.0, 1.0)), row.penalty, 1e-12)
+        EXPECT_NEAR(PitchPenalty(row.reference, PitchFeatures(row.candidateHz, 1.0, 1.0, 1.0)), row.penalty, 1e-12)
             << row.what;
 }
 

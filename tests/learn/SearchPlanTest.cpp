@@ -1,5 +1,7 @@
 #include "learn/SearchPlan.h"
 
+#include "tests/learn/FeatureFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,20 +9,7 @@
 #include <vector>
 
 using namespace kestrune::learn;
-
-namespace {
-
-AudioFeatures Pitch(double hz, double confidence, double stability, double voiced)
-{
-    AudioFeatures f;
-    f.fundamentalHz = hz;
-    f.pitchConfidence = confidence;
-    f.pitchStability = stability;
-    f.voicedFraction = voiced;
-    return f;
-}
-
-} // namespace
+using namespace kestrune::learn::testing;
 
 TEST(SearchPlan, PitchCandidatesTable)
 {
@@ -30,16 +19,16 @@ TEST(SearchPlan, PitchCandidatesTable)
         std::vector<float> candidates;
     };
     const Row rows[] = {
-        {"certain pitch", Pitch(330.0, 0.9, 0.9, 1.0), {330.0f}},
-        {"no pitch, certain", Pitch(0.0, 0.9, 0.9, 1.0), {220.0f}},
-        {"no pitch, uncertain", Pitch(0.0, 0.0, 0.0, 0.0), {220.0f, 110.0f, 440.0f}},
-        {"20 Hz counts as no pitch", Pitch(20.0, 0.9, 0.9, 1.0), {220.0f}},
-        {"low confidence", Pitch(300.0, 0.67, 0.9, 1.0), {300.0f, 150.0f, 600.0f}},
-        {"unstable", Pitch(300.0, 0.9, 0.54, 1.0), {300.0f, 150.0f, 600.0f}},
-        {"partly voiced", Pitch(300.0, 0.9, 0.9, 0.59), {300.0f, 150.0f, 600.0f}},
-        {"60 Hz: no octave below 35 Hz", Pitch(60.0, 0.1, 0.9, 1.0), {60.0f, 120.0f}},
-        {"1500 Hz: no octave above 2200 Hz", Pitch(1500.0, 0.1, 0.9, 1.0), {1500.0f, 750.0f}},
-        {"70 Hz: the octave below is exactly 35 Hz", Pitch(70.0, 0.1, 0.9, 1.0), {70.0f, 35.0f, 140.0f}},
+        {"certain pitch", PitchFeatures(330.0, 0.9, 0.9, 1.0), {330.0f}},
+        {"no pitch, certain", PitchFeatures(0.0, 0.9, 0.9, 1.0), {220.0f}},
+        {"no pitch, uncertain", PitchFeatures(0.0, 0.0, 0.0, 0.0), {220.0f, 110.0f, 440.0f}},
+        {"20 Hz counts as no pitch", PitchFeatures(20.0, 0.9, 0.9, 1.0), {220.0f}},
+        {"low confidence", PitchFeatures(300.0, 0.67, 0.9, 1.0), {300.0f, 150.0f, 600.0f}},
+        {"unstable", PitchFeatures(300.0, 0.9, 0.54, 1.0), {300.0f, 150.0f, 600.0f}},
+        {"partly voiced", PitchFeatures(300.0, 0.9, 0.9, 0.59), {300.0f, 150.0f, 600.0f}},
+        {"60 Hz: no octave below 35 Hz", PitchFeatures(60.0, 0.1, 0.9, 1.0), {60.0f, 120.0f}},
+        {"1500 Hz: no octave above 2200 Hz", PitchFeatures(1500.0, 0.1, 0.9, 1.0), {1500.0f, 750.0f}},
+        {"70 Hz: the octave below is exactly 35 Hz", PitchFeatures(70.0, 0.1, 0.9, 1.0), {70.0f, 35.0f, 140.0f}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(PitchCandidates(row.features), row.candidates) << row.what;
