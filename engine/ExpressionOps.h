@@ -1,4 +1,6 @@
 #pragma once
+#include "model/ExpressionProgram.h"
+
 #include <cstdint>
 
 namespace kestrune::dsp {
@@ -49,6 +51,7 @@ enum class ExpressionOp : std::uint8_t {
 };
 
 inline constexpr std::uint8_t kLastExpressionOp = 39;
+static_assert(static_cast<std::uint8_t>(ExpressionOp::Sent) == kExpressionOpSent, "the sound model reads sent() by this code");
 // Last operation that is plain arithmetic on numbers and can be folded at compile time.
 inline constexpr ExpressionOp kLastFoldableOp = ExpressionOp::Lerp;
 

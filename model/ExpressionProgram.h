@@ -6,6 +6,10 @@ namespace kestrune::dsp {
 inline constexpr int kMaxExpressionInstructions = 64;
 inline constexpr int kExpressionTextBytes = 256; // at most 255 characters
 
+// The operation that reads another route's output (value: route 0..23). The sound model
+// looks for it without the engine's operation table, which checks that the codes agree.
+inline constexpr std::uint8_t kExpressionOpSent = 39;
+
 // One step of a compiled modulation expression. The operation codes are the
 // engine's ExpressionOp table.
 struct ExpressionInstruction {

@@ -3,11 +3,13 @@
 
 #include "model/Patch.h"
 #include "model/RandomPatch.h"
+#include "model/SanitizePatch.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +43,15 @@ inline std::uint64_t PatchHash(const Patch& patch)
 inline std::unique_ptr<Patch> RandomSound(std::uint64_t seed, Architecture architecture)
 {
     return std::make_unique<Patch>(RandomizePatch(seed, architecture));
+}
+
+// A default patch changed by `setup` and then sanitised, on the heap.
+inline std::unique_ptr<Patch> SanitisedPatch(const std::function<void(Patch&)>& setup = [](Patch&) {})
+{
+    auto p = std::make_unique<Patch>();
+    setup(*p);
+    SanitizePatch(*p);
+    return p;
 }
 
 // Equal values, or both not a number.
