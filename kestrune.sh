@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kestrune's one entry point: ./kestrune.sh run | test | build | install
+# Kestrune's one entry point: ./kestrune.sh run | test | build | fuzz | install
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -7,7 +7,7 @@ BUILD=${KESTRUNE_BUILD_DIR:-$ROOT/build}
 JOBS=${KESTRUNE_JOBS:-$(nproc)}
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config ccache clang-22 libclang-rt-22-dev
   libgtest-dev libbenchmark-dev
   juce-modules-source sox locales
 )
@@ -62,7 +62,7 @@ sanitizer_tests() { # <name> <flags>
 fuzz_tests() {
   local dir=$ROOT/build-fuzz seconds=${KESTRUNE_FUZZ_SECONDS:-60}
   ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 || return 0
-  CC=clang CXX=clang++ configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_FUZZ=ON \
+  CC=clang-22 CXX=clang++-22 configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_FUZZ=ON \
     -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF -DKESTRUNE_PLAIN_ONLY=ON
   local pids=() names=()
   for src in "$ROOT"/fuzz/*.cpp; do
@@ -94,9 +94,10 @@ case "${1:-}" in
   install) install_packages ;;
   build) install_packages; build_all ;;
   test) install_packages; ensure_test_locale; run_tests ;;
+  fuzz) install_packages; fuzz_tests ;;
   run)
     install_packages; build_all
     log "built everything under $BUILD (no program to start yet)"
     ;;
-  *) echo "usage: $0 run | test | build | install" >&2; exit 2 ;;
+  *) echo "usage: $0 run | test | build | fuzz | install" >&2; exit 2 ;;
 esac

@@ -1,0 +1,57 @@
+#pragma once
+#include "engine/ExpressionInputs.h"
+#include "engine/dsp/NoiseSource.h"
+#include "engine/synth/RouteTrigger.h"
+#include "model/ControlTable.h"
+#include "model/Patch.h"
+
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+// The new value of a route's destination, in control units, from the route's shaped output v:
+// add and absolute routes move the normalised position, transform and shape expressions set
+// the value (around the captured start when `trigger` is given).
+float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
+                       bool bipolar, const RouteTrigger* trigger);
+
+// What a route sends to the expressions that read it with `sent`: its signed output after curve,
+// slew and depth, before bias; for transform and shape routes the normalised move it made.
+float RouteOutputValue(const ModulationRoute& route, ControlId destination, float v, bool bipolar, float before,
+                       float after);
+
+// The 24 `sent` values: each route's latest output from the side that evaluates it.
+void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const float* engineOutputs, float* sent);
+
+// The live values one side (the engine or a voice) gives its routes in one control tick. The
+// note and LFO values, the tempo and the sent outputs are kept in `values`, as expressions read
+// them (LFOs already shaped and scaled by depth, timbre raw); each expression route's own inputs
+// are filled from it.
+struct RouteTickInputs {
+    ExpressionInputs values;
+    const float* controllers = nullptr;
+    NoiseSource* random = nullptr;
+    double nowSeconds = 0.0; // the side's clock, for shapes with a captured start
+    double nowBeats = 0.0;
+    // The engine evaluates the master-bus routes and its expressions always see the destination's
+    // range; a voice evaluates every other route.
+    bool engineSide = false;
+};
+
+// The routes one side evaluates and their state from tick to tick.
+struct RouteTickState {
+    const std::uint64_t* routes = nullptr; // ascending route indices
+    std::uint64_t routeCount = 0;
+    float* slewStates = nullptr;
+    const float* slewCoefficients = nullptr;
+    float* outputs = nullptr;
+    const RouteTrigger* triggers = nullptr;
+};
+
+// One control tick of modulation routes into `target`: each destination starts from the working
+// patch's value at its first touch in the tick (recorded in `touched`, 226 flags), so routes on one
+// control combine in list order and nothing accumulates across ticks.
+void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
+                         const RouteTickInputs& inputs, bool* touched);
+
+} // namespace kestrune::dsp

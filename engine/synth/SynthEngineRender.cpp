@@ -1,0 +1,128 @@
+#include "engine/synth/SynthEngine.h"
+
+#include "engine/synth/MasterBusControls.h"
+#include "model/ControlAccess.h"
+#include "model/ControlTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::dsp {
+
+namespace {
+
+constexpr ControlId kGainControl = 0;
+
+float FiniteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
+
+} // namespace
+
+template <Architecture A>
+void SynthEngine::RenderArchitecture(const RenderTarget& target)
+{
+    const std::uint64_t count = std::min(target.left_length, target.right_length);
+    meters_ = BlockMeters{};
+    if (count == 0)
+        return;
+
+    Patch& working = patches_->working;
+    const double beatsPerSecond = static_cast<double>(PlayingTempo()) / 60.0;
+    for (int v = 0; v < kVoiceCount; ++v) {
+        Voice& voice = voices_[v];
+        if (voice.IsActive()) {
+            voice.AdoptPatch(working, patchGeneration_);
+            voice.SetBeatsPerSecond(beatsPerSecond);
+        }
+    }
+
+    const RhythmModulation& rhythm = rhythmRoutes_.Modulation();
+    const VoiceRenderContext context{working, controllers_, rhythm, global_.route_outputs};
+    float* outLeft = target.left;
+    float* outRight = target.right;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (global_.has_global_routes && (global_.control_counter++ & 15u) == 0)
+            UpdateGlobalModulation();
+        if (rhythm.destination_count > 0)
+            ApplyRhythmRoutes();
+
+        float left = 0.0f;
+        float right = 0.0f;
+        float sends[kVoiceSendCount] = {};
+        for (int v = 0; v < kVoiceCount; ++v) {
+            Voice& voice = voices_[v];
+            StereoSample out;
+            if (voice.IsActive()) {
+                out = voice.RenderSample<A>(context);
+            } else if (voice.FadeRemaining() > 0) {
+                out = voice.FinishFade();
+            } else {
+                voice.ClearMeters();
+                continue;
+            }
+            left += out.left;
+            right += out.right;
+            const float* voiceSends = voice.Sends();
+            for (int k = 0; k < kVoiceSendCount; ++k)
+                sends[k] += voiceSends[k];
+            const float* voiceMeters = voice.Meters();
+            for (int s = 0; s < kSourceSlotCount; ++s)
+                meters_.source_peak[s] = std::max(meters_.source_peak[s], voiceMeters[s]);
+        }
+
+        outputGain_ = outputGainTarget_ + (outputGain_ - outputGainTarget_) * outputGainCoefficient_;
+        float gain = outputGain_;
+        const float gainOffset = rhythm.offsets[kGainControl];
+        if (gainOffset != 0.0f)
+            gain = NormalizedToValue(kGainControl,
+                                     std::clamp(ValueToNormalized(kGainControl, outputGain_) + gainOffset, 0.0f, 1.0f));
+        left *= gain;
+        right *= gain;
+        for (float& send : sends)
+            send *= gain;
+
+        const Patch& fxPatch = rhythm.destination_count > 0 ? patches_->rhythm : patches_->global;
+        effects_.Process(left, right, {sends[0], sends[1]}, {sends[2], sends[3]}, fxPatch.fx);
+        left *= rhythm.scales[kGainControl];
+        right *= rhythm.scales[kGainControl];
+        left = FiniteOrZero(left);
+        right = FiniteOrZero(right);
+
+        const double g = limiter_.Next(left, right);
+        const float outL = static_cast<float>(static_cast<double>(left) * g);
+        const float outR = static_cast<float>(static_cast<double>(right) * g);
+        outLeft[i] += outL;
+        outRight[i] += outR;
+        meters_.output_peak_left = std::max(meters_.output_peak_left, std::fabs(outL));
+        meters_.output_peak_right = std::max(meters_.output_peak_right, std::fabs(outR));
+        if (outL > 1.0f || outL < -1.0f || outR > 1.0f || outR < -1.0f)
+            meters_.clipped = true;
+    }
+}
+
+void SynthEngine::ApplyRhythmRoutes()
+{
+    const Patch& global = patches_->global;
+    Patch& rhythmPatch = patches_->rhythm;
+    rhythmPatch.gain = global.gain;
+    rhythmPatch.fx = global.fx;
+    rhythmRoutes_.Step();
+    const RhythmModulation& rhythm = rhythmRoutes_.Modulation();
+    for (std::uint64_t i = 0; i < rhythm.destination_count; ++i) {
+        const ControlId d = rhythm.destinations[i];
+        if (!IsMasterBusControl(d))
+            continue;
+        const ControlDescriptor* descriptor = FindControlDescriptor(d);
+        if (descriptor == nullptr)
+            continue;
+        const float n = std::clamp(ValueToNormalized(d, GetControlValue(global, d)) + rhythm.offsets[d], 0.0f, 1.0f);
+        const float v = std::clamp(NormalizedToValue(d, n) * rhythm.scales[d], descriptor->min, descriptor->max);
+        SetControlValue(rhythmPatch, d, v);
+    }
+}
+
+template void SynthEngine::RenderArchitecture<Architecture::Subtractive>(const RenderTarget&);
+template void SynthEngine::RenderArchitecture<Architecture::Fm>(const RenderTarget&);
+template void SynthEngine::RenderArchitecture<Architecture::Additive>(const RenderTarget&);
+template void SynthEngine::RenderArchitecture<Architecture::Hybrid>(const RenderTarget&);
+
+} // namespace kestrune::dsp

@@ -1,0 +1,142 @@
+#pragma once
+#include "engine/voice/CycleSine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+namespace kestrune::dsp {
+
+// The running sines of the additive source: per partial a phase in cycles, advanced by
+// phase = frac(phase + increment) in double exactly as the source defines it, and beside it the
+// pair (sin, cos) of that phase carried by a rotation per sample (a recurrence), so a sample
+// costs a few multiplications per partial instead of a sine. The pair is taken afresh from the
+// phase whenever the increments change and every kReseedSamples samples, which keeps it within
+// about 1e-14 of the library sine of the phase.
+class PartialBank {
+public:
+    static constexpr int kPartials = 48;
+    static constexpr std::uint32_t kReseedSamples = 1024;
+
+    // Note start: every phase back to 0.
+    void ResetPhases()
+    {
+        std::fill(std::begin(phases_), std::end(phases_), 0.0);
+        std::fill(std::begin(sines_), std::end(sines_), 0.0);
+        std::fill(std::begin(cosines_), std::end(cosines_), 1.0);
+        incrementsValid_ = false;
+    }
+
+    // Forces new increments at the next sample (new ratios or a new rate).
+    void InvalidateIncrements() { incrementsValid_ = false; }
+
+    // Increments frequency / rate for the partials below 0.475 of the rate, for `fundamental`
+    // times each ratio; nothing when the fundamental and the ratios stayed the same.
+    void Tune(double fundamental, const double* ratios, double rate)
+    {
+        if (incrementsValid_ && fundamental == fundamental_)
+            return;
+        fundamental_ = fundamental;
+        const double limit = 0.475 * rate;
+        belowLimit_ = kPartials;
+        small_ = true;
+        for (int i = 0; i < kPartials; ++i) {
+            const double hertz = fundamental * ratios[i];
+            if (hertz >= limit) {
+                belowLimit_ = static_cast<std::uint32_t>(i);
+                break;
+            }
+            increments_[i] = hertz / rate;
+            small_ = small_ && std::fabs(increments_[i]) < 1.0;
+            stepSines_[i] = SineOfCycles(increments_[i]);
+            stepCosines_[i] = SineOfCycles(increments_[i] + 0.25);
+        }
+        incrementsValid_ = true;
+        Reseed();
+    }
+
+    // Partials 0 .. belowLimit-1 lie below the band limit.
+    std::uint32_t BelowLimit() const { return belowLimit_; }
+
+    // One sample of the first `count` partials (at most BelowLimit): the sum of sin(2 pi phase)
+    // times each amplitude when `sounding`, then every phase moves on. Later partials stand still.
+    double Next(std::uint32_t count, const double* amplitudes, bool sounding)
+    {
+        if (++sinceReseed_ >= kReseedSamples)
+            Reseed();
+        double sum = 0.0;
+        std::uint32_t i = 0;
+#if KESTRUNE_HAS_DOUBLE2
+        if (small_) {
+            Double2 acc = {0.0, 0.0};
+            const Double2 one = {1.0, 1.0};
+            const Double2 zero = {0.0, 0.0};
+            for (; i + 2 <= count; i += 2) {
+                const Double2 s = Load(sines_ + i);
+                const Double2 c = Load(cosines_ + i);
+                const Double2 ss = Load(stepSines_ + i);
+                const Double2 cs = Load(stepCosines_ + i);
+                if (sounding)
+                    acc += s * Load(amplitudes + i);
+                Store(sines_ + i, s * cs + c * ss);
+                Store(cosines_ + i, c * cs - s * ss);
+                // With every increment inside -1..1 the fractional part needs one correction at most.
+                Double2 p = Load(phases_ + i) + Load(increments_ + i);
+                p = p - (p >= 1.0 ? one : zero);
+                p = p + (p < 0.0 ? one : zero);
+                Store(phases_ + i, p);
+            }
+            sum = acc[0] + acc[1];
+        }
+#endif
+        for (; i < count; ++i) {
+            const double s = sines_[i];
+            const double c = cosines_[i];
+            if (sounding)
+                sum += s * amplitudes[i];
+            sines_[i] = s * stepCosines_[i] + c * stepSines_[i];
+            cosines_[i] = c * stepCosines_[i] - s * stepSines_[i];
+            const double p = phases_[i] + increments_[i];
+            phases_[i] = p - std::floor(p);
+        }
+        return sum;
+    }
+
+    double Phase(int partial) const { return phases_[partial]; }
+
+private:
+    void Reseed()
+    {
+        sinceReseed_ = 0;
+        for (int i = 0; i < kPartials; ++i) {
+            sines_[i] = SineOfCycles(phases_[i]);
+            cosines_[i] = SineOfCycles(phases_[i] + 0.25);
+        }
+    }
+
+#if KESTRUNE_HAS_DOUBLE2
+    static Double2 Load(const double* p)
+    {
+        Double2 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void Store(double* p, Double2 v) { std::memcpy(p, &v, sizeof v); }
+#endif
+
+    double phases_[kPartials] = {};
+    double increments_[kPartials] = {};
+    double sines_[kPartials] = {};
+    double cosines_[kPartials] = {};
+    double stepSines_[kPartials] = {};
+    double stepCosines_[kPartials] = {};
+    double fundamental_ = 0.0;
+    std::uint32_t belowLimit_ = 0;
+    std::uint32_t sinceReseed_ = 0;
+    bool small_ = true;
+    bool incrementsValid_ = false;
+};
+
+} // namespace kestrune::dsp

@@ -1,0 +1,64 @@
+#pragma once
+#include "engine/dsp/VoiceFilter.h"
+
+namespace kestrune::dsp {
+
+// A voice's left and right VoiceFilter with the right one as the left one's twin. Parameters that
+// equal the last ones are not passed on again (the filters would ignore them anyway), and the
+// pair runs through the ladder's paired path only when both channels are steady ladders.
+class StereoVoiceFilter {
+public:
+    void Prepare(double sampleRate)
+    {
+        left_.Prepare(sampleRate);
+        right_.Prepare(sampleRate);
+        known_ = false;
+    }
+
+    void Reset(FilterModel model, FilterMode mode)
+    {
+        left_.Reset(model, mode);
+        right_.Reset(model, mode);
+        known_ = false;
+    }
+
+    void SetParams(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode)
+    {
+        if (known_ && cutoffHz == cutoff_ && resonance == resonance_ && drive == drive_ && model == model_ &&
+            mode == mode_)
+            return;
+        left_.SetParams(cutoffHz, resonance, drive, model, mode);
+        right_.SetParams(cutoffHz, resonance, drive, model, mode, &left_);
+        cutoff_ = cutoffHz;
+        resonance_ = resonance;
+        drive_ = drive;
+        model_ = model;
+        mode_ = mode;
+        known_ = true;
+    }
+
+    void Process(float& left, float& right)
+    {
+        if (left_.ActiveResponse() == FilterResponse::Ladder) {
+            VoiceFilter::ProcessPair(left_, right_, left, right);
+            return;
+        }
+        left = left_.Process(left);
+        right = right_.Process(right);
+    }
+
+    const VoiceFilter& Left() const { return left_; }
+    const VoiceFilter& Right() const { return right_; }
+
+private:
+    VoiceFilter left_;
+    VoiceFilter right_;
+    float cutoff_ = 0.0f;
+    float resonance_ = 0.0f;
+    float drive_ = 0.0f;
+    FilterModel model_ = FilterModel::Multimode;
+    FilterMode mode_ = FilterMode::LowPass;
+    bool known_ = false; // the filters hold the parameters above
+};
+
+} // namespace kestrune::dsp

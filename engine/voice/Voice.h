@@ -1,0 +1,301 @@
+#pragma once
+#include "engine/dsp/BlepOscillator.h"
+#include "engine/dsp/NoiseSource.h"
+#include "engine/dsp/PanLaw.h"
+#include "engine/dsp/Smoothers.h"
+#include "engine/dsp/SoftDrive.h"
+#include "engine/dsp/StageEnvelope.h"
+#include "engine/dsp/StereoSample.h"
+#include "engine/dsp/WavetableOscillator.h"
+#include "engine/synth/NoteExpression.h"
+#include "engine/synth/RouteTrigger.h"
+#include "engine/voice/PartialBank.h"
+#include "engine/voice/StereoVoiceFilter.h"
+#include "engine/voice/VoiceDecimators.h"
+#include "engine/voice/VoiceRenderContext.h"
+#include "model/Patch.h"
+
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+inline constexpr int kUnisonMax = 8;
+inline constexpr int kPartialMax = 48;
+inline constexpr int kVoiceSendCount = 4; // delay left, delay right, reverb left, reverb right
+inline constexpr int kAudioSourceCount = 4; // subtractive, fm, additive, wavetable
+inline constexpr std::uint32_t kVoiceTailSamples = 47;
+
+// One of the engine's 16 voices: a note's oscillators, envelopes, filters and source layers at
+// the oversampled rate, its own modulated copy of the working patch, and the decimators that
+// bring it back to the output rate. Touched only by its engine's thread.
+class Voice {
+public:
+    Voice();
+
+    // Fixes the rates and rate-dependent coefficients, then resets.
+    void Prepare(double sampleRate, std::uint32_t oversampling);
+    // Back to silence; keeps the prepared rates, coefficients and the random state.
+    void Reset();
+
+    void StartNote(std::uint8_t note, float frequencyHz, float velocity, const Patch& working, std::uint64_t age,
+                   std::uint64_t generation, std::uint32_t noteId, const NoteExpression& expression);
+    // Note-off: envelopes into their release, held levels for release stages that are off.
+    void Release();
+    // Ends the voice at once behind a declick fade of its last output and sends.
+    void Kill();
+    // New smoother targets for the note's expression (clamped).
+    void SetExpression(const NoteExpression& expression);
+
+    // Brings the voice up to a new working patch; nothing when the generation is the same.
+    void AdoptPatch(const Patch& working, std::uint64_t generation);
+    void UpdatePartialTable(const Patch& patch, bool seeded);
+    void UpdateClassicTuning(const Patch& patch);
+
+    // The voice's control tick: modulation routes, typed control routes and rhythm routes into the
+    // patch copy, then the derived values whose controls changed.
+    void UpdateModulation(const VoiceRenderContext& context, float amplitudeLevel);
+
+    // One output sample; the four sends are left in Sends().
+    template <Architecture A>
+    StereoSample RenderSample(const VoiceRenderContext& context);
+    // Declick crossfade and level follower of one output sample.
+    StereoSample FinishOutput(StereoSample in);
+    // A voice that is no longer rendered but still fading: silence through the crossfade.
+    StereoSample FinishFade();
+    void ClearMeters();
+
+    bool IsSounding() const;
+    bool IsActive() const { return !killed_ && (tailCounter_ > 0 || IsSounding()); }
+
+    // Source renderers of one oversampled sample, on the voice's own patch copy.
+    StereoSample RenderClassicOscillators(const Patch& patch);
+    StereoSample ClassicFilterStage(const Patch& patch, StereoSample in, float env);
+    float RenderFmOperators(const Patch& patch);
+    float RenderAdditivePartials(const Patch& patch);
+    float RenderWavetableSource(const Patch& patch);
+    StereoSample RenderSourceLayer(const Patch& patch, int slot, StereoSample in);
+    StereoSample RenderHybridMix(const Patch& patch, float env);
+    StereoSample RenderSlotOnce(const Patch& patch, int slot);
+    StereoSample MixRoutedSources(const Patch& patch, float env, int primarySlot);
+    void ApplyEngineControlRoutes(const Patch& working, Patch& copy);
+
+    // Read access for the engine, the allocator and the status queries.
+    std::uint8_t Note() const { return note_; }
+    std::uint32_t NoteId() const { return noteId_; }
+    float Velocity() const { return velocity_; }
+    float BaseFrequency() const { return baseFrequency_; }
+    float Frequency() const { return frequency_; }
+    float Pressure() const { return pressure_; }
+    float Timbre() const { return timbre_; }
+    float PanOffset() const { return panOffset_; }
+    std::uint64_t Age() const { return age_; }
+    bool IsReleased() const { return released_; }
+    bool IsKilled() const { return killed_; }
+    float LevelFollower() const { return levelFollower_; }
+    std::uint32_t TailCounter() const { return tailCounter_; }
+    std::uint32_t FadeLength() const { return fadeLength_; }
+    std::uint32_t FadeRemaining() const { return fadeRemaining_; }
+    std::uint64_t PatchGeneration() const { return patchGeneration_; }
+    float AmplitudeLevel() const { return amplitudeLevel_; }
+    const float* Sends() const { return sends_; }
+    const float* Meters() const { return meters_; }
+    StereoSample LastOutput() const { return {lastOutput_[0], lastOutput_[1]}; }
+    double OversampledRate() const { return oversampledRate_; }
+    std::uint32_t Oversampling() const { return oversampling_; }
+    double Seconds() const { return seconds_; }
+    double Beats() const { return beats_; }
+    double BeatsPerSecond() const { return beatsPerSecond_; }
+    void SetBeatsPerSecond(double beatsPerSecond) { beatsPerSecond_ = beatsPerSecond; }
+    float LfoPhase(int lfo) const { return lfoPhases_[lfo]; }
+    const float* RouteOutputs() const { return plan_.routeOutputs; }
+    const RouteTrigger* RouteTriggers() const { return routeTriggers_; }
+    std::uint32_t UnisonCount() const { return unisonCount_; }
+    const Patch& PatchCopy() const { return patch_; }
+
+private:
+    // Route lists and per-route state of the control tick, built at adoption.
+    struct ModulationPlan {
+        float routeOutputs[kModulationRouteCount] = {};
+        float slewStates[kModulationRouteCount] = {};
+        float slewCoefficients[kModulationRouteCount] = {};
+        std::uint64_t routes[kModulationRouteCount] = {};
+        std::uint64_t routeCount = 0;
+        std::uint8_t lfoUse = 0; // bit 1: LFO 1, bit 2: LFO 2
+        float engineRouteCoefficients[kEngineRouteCount] = {};
+        float engineRouteSlewStates[kEngineRouteCount] = {};
+        float sampleHold[kEngineRouteCount] = {};
+        std::uint64_t engineRoutes[kEngineRouteCount] = {};
+        std::uint64_t engineRouteCount = 0;
+        bool pitchRoute = false;
+    };
+
+    // Frequency ratios, amplitudes and running magnitude sums of the additive partials, kept
+    // until their inputs change.
+    struct PartialTable {
+        double ratios[kPartialMax] = {};
+        float amplitudes[kPartialMax] = {};
+        double wideAmplitudes[kPartialMax] = {}; // the amplitudes again, for the double-precision sum
+        double slopePowers[kPartialMax] = {};
+        double sums[kPartialMax + 1] = {};
+        std::uint32_t sumCount = kPartialMax + 1;
+        float cachedSlope = 0.0f;
+        float cachedStretch = 0.0f;
+        float cachedOddEven = 0.0f;
+        bool valid = false;
+        bool seeded = false;
+        // The renderer's normaliser for the number of partials below the band limit.
+        std::uint32_t renderedCount = 0;
+        double normaliser = 0.0;
+        bool normaliserValid = false;
+    };
+
+    struct ClassicTuning {
+        float osc1Ratio = 1.0f;
+        float osc2Ratio = 1.0f;
+        float osc1Tune = 0.0f, osc1Fine = 0.0f, osc2Tune = 0.0f, osc2Fine = 0.0f;
+        bool valid = false;
+    };
+
+    void DeriveToneValues(const Patch& patch, bool limitDetune);
+    void SetUnison(const Patch& patch, bool limitDetune);
+    void SetSourceEnvelopeParams(const Patch& patch, int slot);
+    void SetOperatorEnvelopeParams(const Patch& patch, int op);
+    void UpdateVibrato(const Patch& patch);
+    StereoSample SubtractiveChain(const Patch& patch, float env);
+    StereoSample FmChain(const Patch& patch);
+    StereoSample AdditiveChain(const Patch& patch);
+    StereoSample WavetableChain(const Patch& patch);
+    template <Architecture A>
+    StereoSample SourceStep(const Patch& patch, float env);
+
+    // Rates
+    double sampleRate_ = 48000.0;
+    double oversampledRate_ = 96000.0;
+    std::uint32_t oversampling_ = 2;
+
+    // Note
+    std::uint8_t note_ = 0;
+    std::uint32_t noteId_ = 0;
+    float velocity_ = 0.0f;
+    float baseFrequency_ = 440.0f;
+    float frequency_ = 440.0f;
+    float timbre_ = 0.0f;
+    float panOffset_ = 0.0f;
+    float pressure_ = 0.0f;
+    float cachedBend_ = 0.0f;
+    float bendRatio_ = 1.0f;
+    PanLaw voicePan_;
+    PanLaw unisonPans_[kUnisonMax];
+    SoftDrive classicDrive_;
+    SoftDrive layerDrives_[kSourceSlotCount];
+    float layerToneCoefficient_ = 0.0f;
+    std::uint8_t sourceMask_ = 0;
+    std::uint32_t tailCounter_ = 0;
+    std::uint64_t age_ = 0;
+    bool released_ = false;
+    bool killed_ = false;
+
+    // Output follower and declick
+    float levelFollower_ = 0.0f;
+    float levelFollowerDecay_ = 0.0f;
+    std::uint32_t fadeLength_ = 1;
+    std::uint32_t fadeRemaining_ = 0;
+    float lastOutput_[2] = {};
+    float heldOutput_[2] = {};
+    float heldSends_[kVoiceSendCount] = {};
+
+    // Patch adoption and control cadence
+    std::uint64_t patchGeneration_ = 0;
+    std::uint32_t filterUpdateCounter_ = 0;
+    std::uint32_t controlCounter_ = 0;
+    bool hasControlWork_ = false;
+    bool timeRunning_ = false;
+    double seconds_ = 0.0;
+    double beats_ = 0.0;
+    double beatsPerSecond_ = 0.0;
+    RouteTrigger routeTriggers_[kModulationRouteCount] = {};
+    bool layered_ = false;
+    float sourceFollowerCoefficient_ = 0.0f;
+    float amplitudeLevel_ = 0.0f;
+    float releaseLevels_[1 + kSourceSlotCount] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+
+    // Derived tone values
+    float waveformNormaliser_ = 1.0f;
+    float velocityGain_ = 1.0f;
+    float keytrack_ = 0.0f;
+    std::uint32_t unisonCount_ = 1;
+    float unisonLevel_ = 1.0f;
+    float unisonDetune_[kUnisonMax] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    float unisonSpread_[kUnisonMax] = {};
+
+    // Smoothers
+    RetainSmoother cutoff_, resonance_, drive_, bend_, pressureSmoother_, timbreSmoother_, panSmoother_;
+
+    // Wavetable source
+    WavetableOscillator wavetable_;
+    RetainSmoother wavetablePitch_;
+    float wavetablePitchSemitones_ = 0.0f;
+    float wavetablePitchRatio_ = 1.0f;
+
+    NoiseSource random_;
+
+    // Envelopes
+    StageEnvelope ampEnvelope_;
+    StageEnvelope operatorEnvelopes_[kFmOperatorCount];
+    StageEnvelope layerAmpEnvelopes_[kSourceSlotCount];
+    StageEnvelope layerFilterEnvelopes_[kSourceSlotCount];
+
+    // Left, right, delay left, delay right, reverb left, reverb right.
+    VoiceDecimators decimators_;
+
+    // Classic oscillators
+    BlepOscillator osc2_[kUnisonMax];
+    ClassicTuning tuning_;
+    BlepOscillator osc1_[kUnisonMax];
+    double osc1Hertz_[kUnisonMax] = {};
+    double osc2Hertz_[kUnisonMax] = {};
+
+    // Filters: the classic filter pair and one pair per source slot.
+    StereoVoiceFilter mainFilter_;
+    StereoVoiceFilter layerFilters_[kSourceSlotCount];
+    float cutoffExponent_ = 0.0f; // the classic target's last exponent and its power of two
+    float cutoffPower_ = 1.0f;
+    float layerCutoffExponent_[kSourceSlotCount] = {};
+    float layerCutoffPower_[kSourceSlotCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+
+    // FM operators
+    double operatorPhases_[kFmOperatorCount] = {};
+    float operatorOutputs_[kFmOperatorCount] = {};
+    float operatorHertz_[kFmOperatorCount] = {}; // last frequency of each operator and its increment
+    double operatorIncrements_[kFmOperatorCount] = {};
+
+    PartialTable partials_;
+    PartialBank partialBank_;
+
+    float lfoPhases_[kLfoCount] = {};
+
+    // Vibrato per source slot
+    double vibratoPhases_[kSourceSlotCount] = {};
+    float vibratoDepths_[kSourceSlotCount] = {};
+    float vibratoRatios_[kSourceSlotCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::uint32_t vibratoCounter_ = 0;
+    float vibratoCoefficient_ = 0.0f;
+
+    ModulationPlan plan_;
+
+    // Meters, followers, tone states and sends
+    float sourceMono_[kAudioSourceCount] = {};
+    float sourceFollowers_[kAudioSourceCount] = {};
+    float meters_[kSourceSlotCount] = {};
+    float layerToneLow_[kSourceSlotCount][2] = {};
+    float sendAccumulators_[kVoiceSendCount] = {};
+    float sends_[kVoiceSendCount] = {};
+
+    // Per-sample scratch of the routed source mix.
+    StereoSample slotSamples_[kSourceSlotCount] = {};
+    std::uint8_t slotsDone_ = 0;
+
+    Patch patch_;
+};
+
+} // namespace kestrune::dsp

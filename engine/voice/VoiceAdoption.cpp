@@ -1,0 +1,207 @@
+#include "engine/voice/Voice.h"
+
+#include "engine/synth/MasterBusControls.h"
+#include "model/ControlAccess.h"
+#include "model/ControlTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::dsp {
+
+namespace {
+
+// Per-tick smoothing of a route's value: the control tick runs once per 16 oversampled samples.
+float TickSlewCoefficient(float slewSeconds, double oversampledRate)
+{
+    if (!(slewSeconds > 0.00001f))
+        return 0.0f;
+    const float rate = static_cast<float>(oversampledRate);
+    return 1.0f - std::exp(-(16.0f / rate) / slewSeconds);
+}
+
+bool IsVoiceShapeRoute(const ModulationRoute& route)
+{
+    return route.enabled && route.source == ModSourceKind::Expression && route.expression.valid &&
+           route.expression.returns_shape && !IsMasterBusControl(route.destination) &&
+           FindControlDescriptor(route.destination) != nullptr;
+}
+
+} // namespace
+
+void Voice::AdoptPatch(const Patch& working, std::uint64_t generation)
+{
+    if (generation == patchGeneration_)
+        return;
+    patchGeneration_ = generation;
+    patch_ = working;
+    timeRunning_ = false;
+
+    // Shape routes keep their captured start while their text and destination stay the same.
+    for (int i = 0; i < kModulationRouteCount; ++i) {
+        const ModulationRoute& route = working.mod.route[i];
+        if (!route.enabled || IsMasterBusControl(route.destination))
+            plan_.routeOutputs[i] = 0.0f;
+        RouteTrigger& trigger = routeTriggers_[i];
+        if (IsVoiceShapeRoute(route)) {
+            const bool same = trigger.valid && trigger.program_hash == route.expression.text_hash &&
+                              trigger.destination == route.destination;
+            if (!same) {
+                trigger.base_value = GetControlValue(working, route.destination);
+                trigger.seconds = seconds_;
+                trigger.beats = beats_;
+                trigger.program_hash = route.expression.text_hash;
+                trigger.destination = route.destination;
+                trigger.valid = true;
+                plan_.slewStates[i] = trigger.base_value;
+            }
+            timeRunning_ = true;
+        } else {
+            trigger.valid = false;
+        }
+    }
+
+    ampEnvelope_.SetParams(working.env);
+    for (int op = 0; op < kFmOperatorCount; ++op)
+        SetOperatorEnvelopeParams(working, op);
+    for (int s = 0; s < kSourceSlotCount; ++s)
+        SetSourceEnvelopeParams(working, s);
+
+    layered_ = false;
+    hasControlWork_ = false;
+    for (const EngineRoute& route : working.route.engine) {
+        layered_ = layered_ || route.enabled;
+        hasControlWork_ = hasControlWork_ || (route.enabled && route.target == EngineRouteTarget::Control);
+    }
+    for (const ModulationRoute& route : working.mod.route)
+        hasControlWork_ = hasControlWork_ || (route.enabled && !IsMasterBusControl(route.destination));
+
+    plan_.routeCount = 0;
+    plan_.lfoUse = 0;
+    for (int i = 0; i < kModulationRouteCount; ++i) {
+        const ModulationRoute& route = working.mod.route[i];
+        if (!route.enabled || IsMasterBusControl(route.destination) || FindControlDescriptor(route.destination) == nullptr)
+            continue;
+        plan_.routes[plan_.routeCount++] = static_cast<std::uint64_t>(i);
+        if (route.source == ModSourceKind::Lfo1 || route.source == ModSourceKind::Expression)
+            plan_.lfoUse |= 1;
+        if (route.source == ModSourceKind::Lfo2 || route.source == ModSourceKind::Expression)
+            plan_.lfoUse |= 2;
+        plan_.slewCoefficients[i] = TickSlewCoefficient(route.slew, oversampledRate_);
+    }
+    plan_.engineRouteCount = 0;
+    plan_.pitchRoute = false;
+    for (int k = 0; k < kEngineRouteCount; ++k) {
+        const EngineRoute& route = working.route.engine[k];
+        if (!route.enabled || route.target != EngineRouteTarget::Control || FindControlDescriptor(route.control) == nullptr)
+            continue;
+        plan_.engineRoutes[plan_.engineRouteCount++] = static_cast<std::uint64_t>(k);
+        plan_.pitchRoute = plan_.pitchRoute || route.source == EngineSignalSource::NotePitch;
+        plan_.engineRouteCoefficients[k] = TickSlewCoefficient(route.slew, oversampledRate_);
+    }
+
+    UpdateClassicTuning(working);
+    for (BlepOscillator& osc : osc1_)
+        osc.SetPulseWidth(working.osc.pulse_width);
+    DeriveToneValues(working, true);
+    UpdatePartialTable(working, true);
+}
+
+void Voice::SetSourceEnvelopeParams(const Patch& patch, int slot)
+{
+    layerAmpEnvelopes_[slot].SetParams(patch.mix.engine[slot].amp_env);
+    layerFilterEnvelopes_[slot].SetParams(patch.mix.engine[slot].filter_env);
+}
+
+void Voice::SetOperatorEnvelopeParams(const Patch& patch, int op) { operatorEnvelopes_[op].SetParams(patch.fm.op[op].env); }
+
+void Voice::DeriveToneValues(const Patch& patch, bool limitDetune)
+{
+    const OscMix& osc = patch.osc;
+    const float s = osc.sine * osc.sine + osc.saw * osc.saw + osc.square * osc.square + osc.triangle * osc.triangle +
+                    osc.noise * osc.noise;
+    waveformNormaliser_ = s > 0.000001f ? 1.0f / std::sqrt(s) : 1.0f;
+    velocityGain_ = patch.velocity_sensitivity * velocity_ + (1.0f - patch.velocity_sensitivity);
+    keytrack_ = std::log2(std::max(baseFrequency_, 20.0f) / 440.0f) * patch.filter.keytrack;
+    SetUnison(patch, limitDetune);
+}
+
+void Voice::SetUnison(const Patch& patch, bool limitDetune)
+{
+    const std::uint32_t count = std::clamp<std::uint32_t>(patch.unison.voices, 1, kUnisonMax);
+    unisonCount_ = count;
+    unisonLevel_ = 1.0f / std::sqrt(static_cast<float>(count));
+    const float detune = limitDetune ? std::clamp(patch.unison.detune, 0.0f, 80.0f) : patch.unison.detune;
+    const float width = std::clamp(patch.unison.width, 0.0f, 1.0f);
+    for (std::uint32_t l = 0; l < kUnisonMax; ++l) {
+        if (l >= count) {
+            unisonDetune_[l] = 1.0f;
+            unisonSpread_[l] = 0.0f;
+            continue;
+        }
+        const float p = count > 1 ? 2.0f * static_cast<float>(l) / static_cast<float>(count - 1) - 1.0f : 0.0f;
+        const float c = std::copysign(std::pow(std::fabs(p), 1.18f), p);
+        unisonDetune_[l] = std::exp2(c * detune / 1200.0f);
+        unisonSpread_[l] = c * width;
+    }
+}
+
+void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
+{
+    PartialTable& t = partials_;
+    const AdditiveSource& add = patch.add;
+    const bool slopeChanged = !t.valid || add.slope != t.cachedSlope;
+    const bool stretchChanged = !t.valid || add.stretch != t.cachedStretch;
+    const bool amplitudesDue = seeded || seeded != t.seeded || slopeChanged || add.odd_even != t.cachedOddEven;
+
+    const double slope = std::max(static_cast<double>(add.slope), 0.05);
+    const double stretch = add.stretch;
+    const double oddEven = add.odd_even;
+    const double shimmer = add.shimmer;
+    const double ageSeed = static_cast<double>(age_ % 997);
+    for (int i = 0; i < kPartialMax; ++i) {
+        const double k = static_cast<double>(i + 1);
+        const double f = static_cast<double>(i);
+        if (stretchChanged)
+            t.ratios[i] = (stretch * f * f * 0.0008 + 1.0) * k;
+        if (slopeChanged)
+            t.slopePowers[i] = std::pow(k, slope);
+        if (amplitudesDue) {
+            const double w = (i % 2 == 0) ? 1.0 + oddEven * 0.75 : 1.0 - oddEven * 0.75; // k odd, k even
+            const double variation = seeded ? std::sin(ageSeed + k * 12.9898) * shimmer * 0.18 + 1.0 : 1.0;
+            t.amplitudes[i] = static_cast<float>(variation * w / t.slopePowers[i]);
+            t.wideAmplitudes[i] = static_cast<double>(t.amplitudes[i]);
+        }
+    }
+    if (amplitudesDue) {
+        t.sums[0] = 0.0;
+        for (int i = 0; i < kPartialMax; ++i)
+            t.sums[i + 1] = t.sums[i] + std::fabs(static_cast<double>(t.amplitudes[i]));
+        t.sumCount = kPartialMax + 1;
+        t.normaliserValid = false;
+    }
+    if (stretchChanged)
+        partialBank_.InvalidateIncrements();
+    t.cachedSlope = add.slope;
+    t.cachedStretch = add.stretch;
+    t.cachedOddEven = add.odd_even;
+    t.valid = true;
+    t.seeded = seeded;
+}
+
+void Voice::UpdateClassicTuning(const Patch& patch)
+{
+    const ClassicSection& c = patch.classic;
+    ClassicTuning& t = tuning_;
+    if (!t.valid || c.osc1Tune != t.osc1Tune || c.osc1Fine != t.osc1Fine)
+        t.osc1Ratio = std::exp2((c.osc1Fine * 0.01f + c.osc1Tune) / 12.0f);
+    if (!t.valid || c.osc2Tune != t.osc2Tune || c.osc2Fine != t.osc2Fine)
+        t.osc2Ratio = std::exp2((c.osc2Fine * 0.01f + c.osc2Tune) / 12.0f);
+    t.osc1Tune = c.osc1Tune;
+    t.osc1Fine = c.osc1Fine;
+    t.osc2Tune = c.osc2Tune;
+    t.osc2Fine = c.osc2Fine;
+    t.valid = true;
+}
+
+} // namespace kestrune::dsp

@@ -1,0 +1,74 @@
+#pragma once
+#include "engine/dsp/Decimator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KESTRUNE_VOICE_DECIMATORS_SSE2 1
+#endif
+
+namespace kestrune::dsp {
+
+// The six decimators of a voice (left, right, delay left, delay right, reverb left, reverb right)
+// run as one: the channels of an oversampled sample are stored side by side, so one pass over
+// the window filters them all with the coefficients of the engine's Decimator. Each output is
+// the Decimator's windowed-sinc sum in double precision (the float samples are widened exactly). Two exact shortcuts: when the reverb
+// sends have equalled the delay sends over the whole window their outputs are the same, and
+// sends that have been zero over the whole window give zero.
+class VoiceDecimators {
+public:
+    static constexpr int kChannels = 6;
+
+    VoiceDecimators() { Prepare(1); }
+
+    void Prepare(std::uint32_t factor);
+    void Reset();
+
+    // One oversampled sample of the six channels, in the order above.
+    void Push(const float* frame)
+    {
+        // Stored widened once here rather than at each of the taps that read a sample.
+        double* a = history_[position_];
+        double* b = history_[position_ + taps_];
+        for (int c = 0; c < kChannels; ++c)
+            a[c] = b[c] = static_cast<double>(frame[c]);
+        position_ = position_ + 1 == taps_ ? 0 : position_ + 1;
+        const bool zero = frame[2] == 0.0f && frame[3] == 0.0f && frame[4] == 0.0f && frame[5] == 0.0f;
+        const bool same = frame[2] == frame[4] && frame[3] == frame[5];
+        zeroSendRun_ = zero ? std::min(zeroSendRun_ + 1, kRunCap) : 0;
+        sameSendRun_ = same ? std::min(sameSendRun_ + 1, kRunCap) : 0;
+    }
+
+    // The six outputs for the window of the last `taps` samples.
+    void Output(float* out) const;
+
+    std::uint32_t Factor() const { return factor_; }
+    std::uint32_t TapCount() const { return taps_; }
+
+private:
+    static constexpr std::uint32_t kRunCap = 2 * Decimator::kMaxTaps;
+
+    std::uint32_t factor_ = 1;
+    std::uint32_t taps_ = 1;
+    // The window positions whose coefficients can change a float result (the Blackman window's
+    // end taps are below 1e-12 and are left out).
+    std::uint32_t firstTap_ = 0;
+    std::uint32_t lastTap_ = 0;
+    std::uint32_t position_ = 0;
+    std::uint32_t zeroSendRun_ = 0;
+    std::uint32_t sameSendRun_ = 0;
+    // By window slot, oldest sample first; each coefficient twice, for both lanes of a pair.
+#if KESTRUNE_VOICE_DECIMATORS_SSE2
+    __m128d coefficients_[Decimator::kMaxTaps] = {};
+    void StoreCoefficient(std::uint32_t slot, double c) { coefficients_[slot] = _mm_set1_pd(c); }
+#else
+    double coefficients_[Decimator::kMaxTaps][2] = {};
+    void StoreCoefficient(std::uint32_t slot, double c) { coefficients_[slot][0] = coefficients_[slot][1] = c; }
+#endif
+    alignas(16) double history_[2 * Decimator::kMaxTaps][kChannels] = {};
+};
+
+} // namespace kestrune::dsp

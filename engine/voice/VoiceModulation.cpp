@@ -1,0 +1,174 @@
+#include "engine/voice/Voice.h"
+
+#include "engine/ModulationShapes.h"
+#include "engine/synth/MasterBusControls.h"
+#include "engine/synth/RouteEvaluation.h"
+#include "engine/voice/AudioSources.h"
+#include "model/ControlAccess.h"
+#include "model/ControlTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::dsp {
+
+namespace {
+
+bool AnyTouched(const bool* touched, int first, int last)
+{
+    for (int id = first; id <= last; ++id)
+        if (touched[id])
+            return true;
+    return false;
+}
+
+// The controls whose change calls for new envelope parameters of source slot 0..4.
+constexpr int kSlotEnvelopeControls[kSourceSlotCount][2] = {{85, 95}, {96, 106}, {107, 117}, {118, 128}, {208, 218}};
+constexpr int kOperatorEnvelopeControls[kFmOperatorCount][2] = {{21, 24}, {28, 31}, {35, 38}, {42, 45}};
+
+} // namespace
+
+void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeLevel)
+{
+    const RhythmModulation& rhythm = context.rhythm;
+    if (!hasControlWork_ && !rhythm.touches_voices)
+        return;
+    const Patch& working = context.working;
+    bool touched[kControlCount] = {};
+
+    // Modulation routes onto the voice's own controls.
+    RouteTickInputs in;
+    ExpressionInputs& values = in.values;
+    values.env = amplitudeLevel;
+    const LfoParams& lfo1 = working.mod.lfo[0];
+    const LfoParams& lfo2 = working.mod.lfo[1];
+    if ((plan_.lfoUse & 1) != 0)
+        values.lfo1 = LfoShapeValue(lfo1.shape, lfoPhases_[0]) * std::clamp(lfo1.depth, 0.0f, 1.0f);
+    if ((plan_.lfoUse & 2) != 0)
+        values.lfo2 = LfoShapeValue(lfo2.shape, lfoPhases_[1]) * std::clamp(lfo2.depth, 0.0f, 1.0f);
+    values.velocity = velocity_;
+    values.key = static_cast<float>(note_) / 127.0f;
+    values.pressure = pressure_;
+    values.timbre = timbre_;
+    values.bpm = static_cast<float>(beatsPerSecond_ * 60.0);
+    CollectRouteOutputs(working, plan_.routeOutputs, context.global_route_outputs, values.sent);
+    in.controllers = context.controllers;
+    in.random = &random_;
+    in.nowSeconds = seconds_;
+    in.nowBeats = beats_;
+    in.engineSide = false;
+    const RouteTickState state{plan_.routes,      plan_.routeCount,   plan_.slewStates,
+                               plan_.slewCoefficients, plan_.routeOutputs, routeTriggers_};
+    RunModulationRoutes(working, patch_, state, in, touched);
+
+    // Typed control routes act on the unmodulated value; what they touch is not reset below.
+    if (layered_)
+        ApplyEngineControlRoutes(working, patch_);
+    for (const EngineRoute& route : working.route.engine) {
+        if (route.enabled && route.target == EngineRouteTarget::Control && route.control < kControlCount)
+            touched[route.control] = true;
+    }
+
+    // Rhythm-lane routes land on top of whatever the routes of this tick wrote.
+    for (std::uint64_t i = 0; i < rhythm.destination_count; ++i) {
+        const ControlId d = rhythm.destinations[i];
+        if (IsMasterBusControl(d))
+            continue;
+        const ControlDescriptor* descriptor = FindControlDescriptor(d);
+        if (descriptor == nullptr)
+            continue;
+        if (!touched[d])
+            SetControlValue(patch_, d, GetControlValue(working, d));
+        touched[d] = true;
+        const float n = std::clamp(ValueToNormalized(d, GetControlValue(patch_, d)) + rhythm.offsets[d], 0.0f, 1.0f);
+        const float v = std::clamp(NormalizedToValue(d, n) * rhythm.scales[d], descriptor->min, descriptor->max);
+        SetControlValue(patch_, d, v);
+    }
+
+    UpdateClassicTuning(patch_);
+
+    // Only the derived values whose controls changed are refreshed.
+    if (touched[1])
+        velocityGain_ = patch_.velocity_sensitivity * velocity_ + (1.0f - patch_.velocity_sensitivity);
+    if (touched[12])
+        keytrack_ = std::log2(std::max(baseFrequency_, 20.0f) / 440.0f) * patch_.filter.keytrack;
+    for (int s = 0; s < kSourceSlotCount; ++s) {
+        if (AnyTouched(touched, kSlotEnvelopeControls[s][0], kSlotEnvelopeControls[s][1]))
+            SetSourceEnvelopeParams(patch_, s);
+    }
+    if (AnyTouched(touched, 14, 17))
+        ampEnvelope_.SetParams(patch_.env);
+    for (int op = 0; op < kFmOperatorCount; ++op) {
+        if (AnyTouched(touched, kOperatorEnvelopeControls[op][0], kOperatorEnvelopeControls[op][1]))
+            SetOperatorEnvelopeParams(patch_, op);
+    }
+    // The rebuilt partial table keeps this note's shimmer variation.
+    if (AnyTouched(touched, 58, 62))
+        UpdatePartialTable(patch_, true);
+    if (AnyTouched(touched, 137, 140))
+        SetUnison(patch_, false);
+}
+
+void Voice::ApplyEngineControlRoutes(const Patch& working, Patch& copy)
+{
+    bool touched[kControlCount] = {};
+    float pitch = 0.0f;
+    if (plan_.pitchRoute)
+        pitch = std::clamp((std::log2(std::max(frequency_, 1.0f) / 440.0f) * 12.0f + 69.0f) / 127.0f, 0.0f, 1.0f);
+
+    for (std::uint64_t r = 0; r < plan_.engineRouteCount; ++r) {
+        const std::uint64_t k = plan_.engineRoutes[r];
+        const EngineRoute& route = working.route.engine[k];
+        if (!route.enabled || route.target != EngineRouteTarget::Control || route.control >= kControlCount ||
+            FindControlDescriptor(route.control) == nullptr)
+            continue;
+        const ControlId c = route.control;
+        if (!touched[c]) {
+            SetControlValue(copy, c, GetControlValue(working, c));
+            touched[c] = true;
+        }
+
+        float raw = 0.0f;
+        float level = 0.0f;
+        const bool audio = IsAudioSource(route.source);
+        if (audio) {
+            raw = sourceMono_[AudioSourceIndex(route.source)];
+            level = sourceFollowers_[AudioSourceIndex(route.source)];
+        } else {
+            switch (route.source) {
+            case EngineSignalSource::AmpEnvelope: raw = level = amplitudeLevel_; break;
+            case EngineSignalSource::NotePitch: raw = level = pitch; break;
+            case EngineSignalSource::Velocity: raw = level = velocity_; break;
+            case EngineSignalSource::Pressure: raw = level = pressure_; break;
+            case EngineSignalSource::Timbre: raw = level = timbre_ * 0.5f + 0.5f; break;
+            default: break;
+            }
+        }
+
+        EngineRouteAdapter adapter = route.adapter;
+        if (adapter == EngineRouteAdapter::Auto)
+            adapter = audio ? EngineRouteAdapter::EnvelopeFollower : EngineRouteAdapter::Direct;
+        float signal = raw;
+        switch (adapter) {
+        case EngineRouteAdapter::EnvelopeFollower: signal = level; break;
+        case EngineRouteAdapter::Rectify: signal = std::fabs(raw); break;
+        case EngineRouteAdapter::SampleHold:
+            if (controlCounter_ % 128 < 16) // every eighth control tick
+                plan_.sampleHold[k] = raw;
+            signal = plan_.sampleHold[k];
+            break;
+        default: break;
+        }
+
+        if (route.slew > 0.00001f)
+            signal = plan_.engineRouteSlewStates[k] +
+                     (signal - plan_.engineRouteSlewStates[k]) * plan_.engineRouteCoefficients[k];
+        plan_.engineRouteSlewStates[k] = signal;
+
+        const float n =
+            std::clamp(ValueToNormalized(c, GetControlValue(copy, c)) + route.bias + signal * route.amount, 0.0f, 1.0f);
+        SetControlValue(copy, c, NormalizedToValue(c, n));
+    }
+}
+
+} // namespace kestrune::dsp

@@ -1,0 +1,99 @@
+#include "engine/voice/Voice.h"
+
+#include "engine/voice/CycleSine.h"
+#include "engine/voice/SourceChains.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::dsp {
+
+void Voice::UpdateVibrato(const Patch& patch)
+{
+    const double step = 16.0 / oversampledRate_;
+    for (int s = 0; s < kSourceSlotCount; ++s) {
+        const SourceLayer& layer = patch.mix.engine[s];
+        const float target = layer.vibrato_depth;
+        float& depth = vibratoDepths_[s];
+        depth = depth + (target - depth) * vibratoCoefficient_;
+        if (depth < 0.000001f && target == 0.0f) {
+            depth = 0.0f;
+            vibratoRatios_[s] = 1.0f; // the phase waits where it is
+            continue;
+        }
+        const float wobble = static_cast<float>(SineOfCycles(vibratoPhases_[s]));
+        vibratoRatios_[s] = std::exp2(wobble * depth / 1200.0f);
+        const double p = vibratoPhases_[s] + static_cast<double>(layer.vibrato_rate) * step;
+        vibratoPhases_[s] = p - std::floor(p);
+    }
+}
+
+template <Architecture A>
+StereoSample Voice::RenderSample(const VoiceRenderContext& context)
+{
+    ClearMeters();
+    const Patch& patch = patch_;
+    const bool controlWork = hasControlWork_ || context.rhythm.destination_count > 0;
+    const float rate = static_cast<float>(oversampledRate_);
+    for (std::uint32_t sub = 0; sub < oversampling_; ++sub) {
+        sourceMask_ = 0;
+        std::fill(std::begin(sendAccumulators_), std::end(sendAccumulators_), 0.0f);
+        const float env = ampEnvelope_.Next();
+        amplitudeLevel_ = env;
+
+        bend_.Next();
+        pressure_ = pressureSmoother_.Next();
+        timbre_ = timbreSmoother_.Next();
+        panOffset_ = panSmoother_.Next();
+        voicePan_.Set(panOffset_);
+
+        if (controlWork) {
+            if ((controlCounter_++ & 15u) == 0) {
+                UpdateModulation(context, env);
+                if (timeRunning_) {
+                    const double t = 16.0 / oversampledRate_;
+                    seconds_ += t;
+                    beats_ += t * beatsPerSecond_;
+                }
+            }
+            for (int l = 0; l < kLfoCount; ++l) {
+                const float p = lfoPhases_[l] + std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
+                lfoPhases_[l] = p - std::floor(p);
+            }
+        }
+
+        if (bend_.current != cachedBend_) {
+            cachedBend_ = bend_.current;
+            bendRatio_ = std::exp2(cachedBend_ / 12.0f);
+        }
+        frequency_ = baseFrequency_ * bendRatio_;
+        if ((vibratoCounter_++ & 15u) == 0)
+            UpdateVibrato(patch);
+
+        const StereoSample s = SourceStep<A>(patch, env);
+
+        const float gain = (pressure_ * 0.22f + 1.0f) * velocityGain_;
+        const float level = releaseLevels_[0] >= 0.0f ? releaseLevels_[0] : env;
+        const float frame[VoiceDecimators::kChannels] = {
+            s.left * level * gain,          s.right * level * gain,         sendAccumulators_[0] * gain,
+            sendAccumulators_[1] * gain, sendAccumulators_[2] * gain, sendAccumulators_[3] * gain};
+        decimators_.Push(frame);
+    }
+    float decimated[VoiceDecimators::kChannels];
+    decimators_.Output(decimated);
+    std::copy(decimated + 2, decimated + VoiceDecimators::kChannels, sends_);
+
+    if (IsSounding())
+        tailCounter_ = kVoiceTailSamples;
+    else if (tailCounter_ > 0)
+        --tailCounter_;
+
+    return FinishOutput({decimated[0], decimated[1]});
+}
+
+template StereoSample Voice::RenderSample<Architecture::Subtractive>(const VoiceRenderContext&);
+template StereoSample Voice::RenderSample<Architecture::Fm>(const VoiceRenderContext&);
+template StereoSample Voice::RenderSample<Architecture::Additive>(const VoiceRenderContext&);
+template StereoSample Voice::RenderSample<Architecture::Hybrid>(const VoiceRenderContext&);
+
+} // namespace kestrune::dsp

@@ -1,0 +1,117 @@
+#include "tests/engine/synth/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace kestrune::dsp {
+namespace {
+
+using namespace engine_test;
+
+constexpr ControlId kCutoff = 9;
+constexpr ControlId kResonance = 10;
+constexpr ControlId kGain = 0;
+
+TEST(ModulationRoutes, LfoIntoCutoffSwingsByTheDepthAndClamps)
+{
+    Patch patch;
+    patch.mod.lfo[0] = {5.0f, 1.0f, 0.0f, LfoShape::Sine};
+    patch.mod.route[0] = Route(ModSourceKind::Lfo1, kCutoff, ModMode::Add, 0.5f);
+    const auto engine = MakeEngine(patch);
+    engine->NoteOn(60, 1.0f);
+    const float base = ValueToNormalized(kCutoff, patch.filter.cutoff);
+    float lowest = 1.0f, highest = 0.0f;
+    for (int block = 0; block < 1200; ++block) { // one LFO period: 9600 samples
+        Render(*engine, 8, 8);
+        const float n = LiveNormalized(*engine, kCutoff);
+        lowest = std::min(lowest, n);
+        highest = std::max(highest, n);
+    }
+    EXPECT_NEAR(lowest, base - 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(highest, 1.0f); // base + 0.5 lies beyond the range
+}
+
+// Routes onto the resonance, in route order, with a note of velocity 0.8 and controllers set.
+struct RouteMathCase {
+    const char* name;
+    std::vector<ModulationRoute> routes;
+    float expected; // normalised resonance; below 0: the base plus -expected
+};
+
+TEST(ModulationRoutes, RouteMathsFollowTheRouteTable)
+{
+    const float base = ValueToNormalized(kResonance, Patch{}.filter.resonance);
+    ModulationRoute cc = Route(ModSourceKind::MidiCc, kResonance, ModMode::Absolute, 1.0f);
+    cc.cc = 74;
+    ModulationRoute highCc = cc;
+    highCc.cc = 200; // beyond 127: reads controller 127
+    ModulationRoute random = Route(ModSourceKind::Random, kResonance, ModMode::Absolute, 0.0f, 0.4f);
+    const std::vector<RouteMathCase> cases = {
+        {"absolute, unipolar", {Route(ModSourceKind::Velocity, kResonance, ModMode::Absolute, 0.5f, 0.25f)}, 0.65f},
+        {"absolute, bipolar mapped to 0..1", {random}, 0.4f},
+        {"two add routes sum",
+         {Route(ModSourceKind::Velocity, kResonance, ModMode::Add, 0.1f),
+          Route(ModSourceKind::Velocity, kResonance, ModMode::Add, 0.1f)},
+         -0.16f},
+        {"a later absolute route overrides",
+         {Route(ModSourceKind::Velocity, kResonance, ModMode::Add, 0.1f),
+          Route(ModSourceKind::Velocity, kResonance, ModMode::Add, 0.1f),
+          Route(ModSourceKind::Velocity, kResonance, ModMode::Absolute, 0.5f, 0.25f)},
+         0.65f},
+        {"transform acts as add for other sources",
+         {Route(ModSourceKind::Velocity, kResonance, ModMode::Transform, 0.1f)},
+         -0.08f},
+        {"a controller route reads its controller", {cc}, 0.3f},
+        {"controller numbers above 127 read 127", {highCc}, 0.9f},
+        {"timbre is mapped to 0..1", {Route(ModSourceKind::Timbre, kResonance, ModMode::Absolute, 1.0f)}, 0.75f},
+    };
+    for (const RouteMathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Patch patch;
+        for (std::size_t i = 0; i < c.routes.size(); ++i)
+            patch.mod.route[i] = c.routes[i];
+        const auto engine = MakeEngine(patch);
+        engine->SetController(74, 0.3f);
+        engine->SetController(127, 0.9f);
+        engine->NoteOn(60, 0.8f, {0.0f, 0.0f, 0.5f, 0.0f});
+        Render(*engine, 256);
+        const float expected = c.expected >= 0.0f ? c.expected : base - c.expected;
+        EXPECT_NEAR(LiveNormalized(*engine, kResonance), expected, 1e-5f);
+    }
+}
+
+TEST(ModulationRoutes, AGlobalVelocityRouteKeepsTheLastVelocity)
+{
+    Patch patch;
+    patch.mod.route[3] = Route(ModSourceKind::Velocity, kGain, ModMode::Absolute, 1.0f);
+    patch.mod.route[4] = Route(ModSourceKind::Envelope, 141, ModMode::Absolute, 1.0f); // saturation
+    const auto engine = MakeEngine(patch);
+    const std::uint32_t id = engine->NoteOn(60, 0.6f);
+    Render(*engine, 2400);
+    EXPECT_NEAR(LiveNormalized(*engine, kGain), 0.6f, 1e-6f);
+    EXPECT_GT(LiveNormalized(*engine, 141), 0.5f);
+    engine->NoteOff(id);
+    Render(*engine, 48000);
+    ASSERT_EQ(engine->CountActiveVoices(), 0u);
+    EXPECT_NEAR(LiveNormalized(*engine, kGain), 0.6f, 1e-6f);
+    EXPECT_EQ(LiveNormalized(*engine, 141), 0.0f); // no voice: the envelope source reads 0
+}
+
+TEST(ModulationRoutes, RoutesWithoutADestinationDoNothing)
+{
+    Patch patch;
+    patch.mod.route[0] = Route(ModSourceKind::Velocity, kNoControl, ModMode::Absolute, 1.0f);
+    patch.mod.route[1] = Route(ModSourceKind::Velocity, 63, ModMode::Absolute, 1.0f); // a retired control
+    const auto engine = MakeEngine(patch);
+    engine->NoteOn(60, 0.8f);
+    Render(*engine, 256);
+    VisualSnapshot snapshot;
+    engine->CaptureVisualSnapshot(snapshot);
+    for (int id = 0; id < kControlCount; ++id)
+        EXPECT_EQ(snapshot.live_values[id], snapshot.patch_values[id]) << id;
+}
+
+} // namespace
+} // namespace kestrune::dsp

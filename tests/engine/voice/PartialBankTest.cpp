@@ -1,0 +1,70 @@
+#include "engine/voice/CycleSine.h"
+#include "engine/voice/PartialBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrune::dsp {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+TEST(CycleSine, MatchesTheLibrarySineToDoublePrecision)
+{
+    // Phases of oscillators and partials: a few cycles either side of 0.
+    for (int i = -3000; i <= 3000; ++i) {
+        const double cycles = i * 0.000731 + 0.013;
+        const double expected = std::sin(kTwoPi * cycles);
+        ASSERT_NEAR(SineOfCycles(cycles), expected, 2e-15) << cycles;
+        ASSERT_EQ(static_cast<float>(SineOfCycles(cycles)), static_cast<float>(expected)) << cycles;
+    }
+    // Deep phase modulation reaches many cycles; there the product 2 pi x itself rounds.
+    for (int i = -1000; i <= 1000; ++i) {
+        const double cycles = i * 0.0931 + 0.5;
+        ASSERT_NEAR(SineOfCycles(cycles), std::sin(kTwoPi * cycles), 1e-13) << cycles;
+    }
+#if KESTRUNE_HAS_DOUBLE2
+    const Double2 pair = SineOfCycles(Double2{0.125, -0.3});
+    EXPECT_EQ(pair[0], SineOfCycles(0.125));
+    EXPECT_EQ(pair[1], SineOfCycles(-0.3));
+#endif
+}
+
+// The recurrence against partials computed the direct way: phase = frac(phase + f / rate) and
+// the library sine of each phase, over retunings, a partial count that moves and long runs.
+TEST(PartialBank, FollowsDirectSinesToFloatPrecision)
+{
+    constexpr double rate = 96000.0;
+    double ratios[PartialBank::kPartials];
+    double amplitudes[PartialBank::kPartials];
+    for (int i = 0; i < PartialBank::kPartials; ++i) {
+        ratios[i] = (0.3 * i * i * 0.0008 + 1.0) * (i + 1);
+        amplitudes[i] = 1.0 / (i + 1);
+    }
+    PartialBank bank;
+    bank.ResetPhases();
+    double phases[PartialBank::kPartials] = {};
+    double fundamental = 220.0;
+    for (int n = 0; n < 30000; ++n) {
+        if (n % 5000 == 2500)
+            fundamental *= 1.37; // pushes high partials past the band limit and back
+        if (n % 5000 == 0)
+            fundamental = 220.0 + n * 0.01;
+        bank.Tune(fundamental, ratios, rate);
+        const std::uint32_t count = std::min<std::uint32_t>(bank.BelowLimit(), n % 7000 < 3500 ? 48 : 30);
+        double expected = 0.0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            expected += std::sin(kTwoPi * phases[i]) * amplitudes[i];
+            const double p = phases[i] + fundamental * ratios[i] / rate;
+            phases[i] = p - std::floor(p);
+        }
+        const double sum = bank.Next(count, amplitudes, true);
+        ASSERT_NEAR(sum, expected, 1e-11) << "sample " << n;
+        for (int i = 0; i < PartialBank::kPartials; ++i)
+            ASSERT_EQ(bank.Phase(i), phases[i]) << "partial " << i << " sample " << n;
+    }
+}
+
+} // namespace
+} // namespace kestrune::dsp
