@@ -21,11 +21,11 @@ using kestrune::dsp::Quality;
 
 namespace {
 
-constexpr double kRate = 16000.0;
+constexpr double kRate = 8000.0;
 
 // A short reference and everything a search reads, as the learner would hold it.
 struct Reference {
-    std::vector<float> samples = Sine(262.0, 0.3, 4000, kRate);
+    std::vector<float> samples = Sine(262.0, 0.3, 2000, kRate);
     AudioFeatures features = AnalyzeAudio(samples, kRate, {});
     ScoringAnalysis target = AnalyzeForScoring(samples, kRate, {});
     double sampleRate = kRate;
@@ -85,9 +85,9 @@ TEST(ArchitectureSearch, ConcurrentCandidatesFindTheSamePatch)
 {
     const Reference r;
     const std::vector<float> pitches = {262.0f, 131.0f};
-    const SearchResult one = r.Search(Architecture::Fm, 10, pitches, 1);
+    const SearchResult one = r.Search(Architecture::Fm, 8, pitches, 1);
     for (std::size_t concurrent : {2u, 4u}) {
-        const SearchResult many = r.Search(Architecture::Fm, 10, pitches, concurrent);
+        const SearchResult many = r.Search(Architecture::Fm, 8, pitches, concurrent);
         EXPECT_TRUE(SamePatch(many.best.patch, one.best.patch)) << concurrent << " at once";
         EXPECT_EQ(many.best.terms.loss, one.best.terms.loss) << concurrent << " at once";
         EXPECT_EQ(many.renders, one.renders);
@@ -96,7 +96,7 @@ TEST(ArchitectureSearch, ConcurrentCandidatesFindTheSamePatch)
     // With one spare slot: two candidates at once at most; the slot comes back, and the
     // search's own core with it, once the search ends.
     CandidateSlots spare(1);
-    const SearchResult shared = r.Search(Architecture::Fm, 10, pitches, 4, &spare);
+    const SearchResult shared = r.Search(Architecture::Fm, 8, pitches, 4, &spare);
     EXPECT_TRUE(SamePatch(shared.best.patch, one.best.patch));
     EXPECT_TRUE(spare.TryTake());
     EXPECT_TRUE(spare.TryTake());

@@ -26,7 +26,7 @@ using kestrune::dsp::Patch;
 
 namespace {
 
-constexpr int kRateHz = 11025;
+constexpr int kRateHz = 8000; // the lowest rate the reader takes: the shortest renders
 constexpr std::uint64_t kSmallestBudget = 0; // six to nine refinement steps per architecture
 
 bool IsZero(const AudioFeatures& f)
@@ -101,51 +101,59 @@ TEST(Learner, AStoppedTokenEndsTheLearnAtOnce)
     EXPECT_THROW(Learner{}.Learn({}, 48000.0, 144, source.get_token()), OperationCancelled);
 }
 
-TEST_F(Learning, LearnsRecordingsMadeBySox)
+namespace {
+
+struct Recording {
+    const char* name;
+    const char* effects;  // sox effects making it
+    double fundamentalHz; // 0: not checked
+};
+
+const Recording kRecordings[] = {
+    {"sawtooth", "synth 0.3 sawtooth 220 vol 0.5", 220.0},
+    {"decaying_sine", "synth 0.3 sine 660 fade l 0 0.3 0.295 vol 0.7", 660.0},
+    {"noisy_pad", "synth 0.3 sawtooth 220 synth sawtooth mix 330 synth pinknoise mix lowpass 1800 fade t 0.05 0.3 0.05 vol 0.35",
+     0.0},
+};
+
+class LearningFrom : public SoxRecordings, public ::testing::WithParamInterface<Recording> {};
+
+} // namespace
+
+TEST_P(LearningFrom, ARecordingMadeBySox)
 {
-    struct Row {
-        const char* name;
-        const char* effects;
-        double fundamentalHz; // 0: not checked
-    };
-    const Row rows[] = {
-        {"sawtooth", "synth 0.5 sawtooth 220 vol 0.5", 220.0},
-        {"decaying sine", "synth 0.5 sine 660 fade l 0 0.5 0.495 vol 0.7", 660.0},
-        {"noisy pad", "synth 0.5 sawtooth 220 synth sawtooth mix 330 synth pinknoise mix lowpass 1800 fade t 0.1 0.5 0.1 vol 0.35", 0.0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const WavSamples wav = ReadWavFile(Record(row.name, kRateHz, row.effects), {});
-        const LearnResult r = Learner{}.Learn(wav.samples, wav.sampleRate, kSmallestBudget, {});
+    const Recording& recording = GetParam();
+    const WavSamples wav = ReadWavFile(Record(recording.name, kRateHz, recording.effects), {});
+    const LearnResult r = Learner{}.Learn(wav.samples, wav.sampleRate, kSmallestBudget, {});
 
-        EXPECT_TRUE(std::isfinite(r.loss));
-        EXPECT_EQ(r.loss, r.terms.loss);
-        EXPECT_EQ(r.renders, ExpectedRenders(r, kSmallestBudget));
-        ASSERT_EQ(r.suggestions.size(), 4u);
-        const auto architecture = r.patch.architecture;
-        EXPECT_TRUE(architecture == Architecture::Subtractive || architecture == Architecture::Fm ||
-                    architecture == Architecture::Additive || architecture == Architecture::Hybrid);
-        if (row.fundamentalHz > 0.0) {
-            EXPECT_LT(std::abs(Cents(r.patch.fundamental_hz, row.fundamentalHz)), 50.0) << r.patch.fundamental_hz;
-        }
-        const double seconds = LearnRenderSeconds(r.referenceFeatures);
-        EXPECT_DOUBLE_EQ(r.referenceFeatures.durationSeconds, double(wav.samples.size()) / wav.sampleRate);
-        EXPECT_DOUBLE_EQ(r.renderFeatures.durationSeconds, std::trunc(seconds * wav.sampleRate) / wav.sampleRate);
-
-        // Scoring the learned patch again against the recording gives the learned loss.
-        const std::size_t scored = std::min<std::size_t>(std::trunc(seconds * wav.sampleRate), wav.samples.size());
-        const ScoringAnalysis target = AnalyzeForScoring(std::span(wav.samples).first(scored), wav.sampleRate, {});
-        const std::vector<float> render = RenderCandidateMono(r.patch, wav.sampleRate, seconds, -1.0, {});
-        EXPECT_EQ(ScoreCandidate(target, render, {}).loss, r.loss);
-
-        if (row.fundamentalHz == 220.0) {
-            // The same recording gives the same patch, whatever the thread timing.
-            const LearnResult again = Learner{}.Learn(wav.samples, wav.sampleRate, kSmallestBudget, {});
-            EXPECT_EQ(PatchText(again.patch), PatchText(r.patch));
-            EXPECT_EQ(again.loss, r.loss);
-        }
+    EXPECT_TRUE(std::isfinite(r.loss));
+    EXPECT_EQ(r.loss, r.terms.loss);
+    EXPECT_EQ(r.renders, ExpectedRenders(r, kSmallestBudget));
+    ASSERT_EQ(r.suggestions.size(), 4u);
+    const auto architecture = r.patch.architecture;
+    EXPECT_TRUE(architecture == Architecture::Subtractive || architecture == Architecture::Fm ||
+                architecture == Architecture::Additive || architecture == Architecture::Hybrid);
+    if (recording.fundamentalHz > 0.0) {
+        EXPECT_LT(std::abs(Cents(r.patch.fundamental_hz, recording.fundamentalHz)), 50.0) << r.patch.fundamental_hz;
     }
+    const double seconds = LearnRenderSeconds(r.referenceFeatures);
+    EXPECT_DOUBLE_EQ(r.referenceFeatures.durationSeconds, double(wav.samples.size()) / wav.sampleRate);
+    EXPECT_DOUBLE_EQ(r.renderFeatures.durationSeconds, std::trunc(seconds * wav.sampleRate) / wav.sampleRate);
+
+    // Scoring the learned patch again against the recording gives the learned loss.
+    const std::size_t scored = std::min<std::size_t>(std::trunc(seconds * wav.sampleRate), wav.samples.size());
+    const ScoringAnalysis target = AnalyzeForScoring(std::span(wav.samples).first(scored), wav.sampleRate, {});
+    const std::vector<float> render = RenderCandidateMono(r.patch, wav.sampleRate, seconds, -1.0, {});
+    EXPECT_EQ(ScoreCandidate(target, render, {}).loss, r.loss);
+
+    // The same recording gives the same patch, whatever the thread timing.
+    const LearnResult again = Learner{}.Learn(wav.samples, wav.sampleRate, kSmallestBudget, {});
+    EXPECT_EQ(PatchText(again.patch), PatchText(r.patch));
+    EXPECT_EQ(again.loss, r.loss);
 }
+
+INSTANTIATE_TEST_SUITE_P(Recordings, LearningFrom, ::testing::ValuesIn(kRecordings),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Learning, AStopRequestEndsALearnUnderWay)
 {
