@@ -58,6 +58,19 @@ sanitizer_tests() { # <name> <flags>
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 900 -LE not-$1
 }
 
+# The host layer is built on JUCE, so the plain sanitizer builds above leave it out: its tests,
+# the real-time stress test among them, run again under ThreadSanitizer with JUCE instrumented too.
+host_tsan_tests() {
+  local dir=$ROOT/build-tsan-host flags="-fsanitize=thread -fno-omit-frame-pointer"
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_BENCH=OFF \
+    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" >/dev/null
+  cmake --build "$dir" -j "$JOBS" --target kestrune_host_tests kestrune_host_realtime_tests
+  local test
+  for test in kestrune_host_tests kestrune_host_realtime_tests; do
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$dir/tests/$test" --gtest_brief=1
+  done
+}
+
 # Every libFuzzer target for a bounded time; any crash, leak or sanitizer report fails.
 fuzz_tests() {
   local dir=$ROOT/build-fuzz seconds=${KESTRUNE_FUZZ_SECONDS:-60}
@@ -87,6 +100,7 @@ run_tests() {
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     sanitizer_tests asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 sanitizer_tests tsan "-fsanitize=thread"
+  host_tsan_tests
   fuzz_tests
 }
 

@@ -5,50 +5,13 @@
 #include "engine/RhythmLaneValues.h"
 #include "engine/synth/SynthEngine.h"
 #include "model/Patch.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
+#include <optional>
 #include <vector>
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t size, std::size_t alignment)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = nullptr;
-    if (alignment <= alignof(std::max_align_t)) {
-        p = std::malloc(size == 0 ? 1 : size);
-    } else {
-        const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-        p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
-    }
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new[](std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace kestrune::dsp {
 namespace {
@@ -94,12 +57,16 @@ TEST(EngineRealtime, AScriptedPerformanceAllocatesNothingAfterPrepare)
     lanes.active[0] = true;
 
     // The counter sees allocations at all.
-    counting = true;
-    delete new int(1);
-    counting = false;
-    ASSERT_EQ(allocations.exchange(0), 1);
+    std::uint64_t before = test::CountedAllocations();
+    {
+        const test::CountAllocationsOnThisThread count;
+        delete new int(1);
+    }
+    ASSERT_EQ(test::CountedAllocations() - before, 1u);
 
-    counting = true;
+    before = test::CountedAllocations();
+    std::optional<test::CountAllocationsOnThisThread> count;
+    count.emplace();
     std::uint32_t ids[24] = {};
     int held = 0;
     for (int round = 0; round < 2; ++round) {
@@ -128,8 +95,8 @@ TEST(EngineRealtime, AScriptedPerformanceAllocatesNothingAfterPrepare)
         }
         engine->Reset();
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    count.reset();
+    EXPECT_EQ(test::CountedAllocations() - before, 0u);
 }
 
 } // namespace
