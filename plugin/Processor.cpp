@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 namespace kestrune::plugin {
 namespace {
@@ -55,10 +56,10 @@ Processor::Processor()
     state_.view = 0; // the perform view
 
     for (std::size_t i = 0; i < kHostParameterCount; ++i) {
-        auto* parameter = new HostParameter(i, hostChangeCount_);
-        addParameter(parameter);
-        parameters_[i] = parameter;
+        auto parameter = std::make_unique<HostParameter>(i, hostChangeCount_);
         parameter->setValue(SnapHostValue(i, ReadHostParameter(state_, i)));
+        parameters_[i] = parameter.get();
+        addParameter(parameter.release()); // owned by the base from here
     }
 
     std::lock_guard lock(stateLock_);
