@@ -127,7 +127,12 @@ case "${1:-}" in
   rtsan) install_packages; rtsan_tests ;;
   run)
     install_packages; build_all
-    log "built everything under $BUILD (no program to start yet)"
+    # No standalone program yet: install the plug-in where VST3 hosts look for it.
+    bundle=$BUILD/KestrunePlugin_artefacts/Release/VST3/Kestrune.vst3
+    target=$HOME/.vst3/Kestrune.vst3
+    mkdir -p "$HOME/.vst3"
+    rm -rf "$target.new" && cp -R "$bundle" "$target.new" && rm -rf "$target" && mv "$target.new" "$target"
+    log "installed the Kestrune VST3 plug-in at $target"
     ;;
   *) echo "usage: $0 run | test | build | fuzz | rtsan | install" >&2; exit 2 ;;
 esac

@@ -1,7 +1,6 @@
 #include "learn/AudioAnalysis.h"
 
 #include "io/core/OperationCancelled.h"
-#include "learn/FourierTransform.h"
 #include "learn/PitchEstimation.h"
 
 #include <algorithm>
@@ -45,37 +44,36 @@ void MeasureLevels(std::span<const float> x, std::stop_token stop, AudioFeatures
     }
 }
 
-struct SpectralFrames {
-    std::vector<double> mean; // magnitude per bin, DC included
-    double fluxSum = 0.0;
-    double fluxMax = 0.0;
+struct FrameFlux {
+    double sum = 0.0;
+    double largest = 0.0;
     std::size_t frames = 0;
 };
 
-// Hann-windowed frames at half-frame hops, averaged into one magnitude spectrum.
-SpectralFrames AnalyzeFrames(std::span<const float> x, std::size_t size, std::stop_token stop)
+// Hann-windowed frames at half-frame hops, averaged into one magnitude spectrum (left in the
+// workspace's mean spectrum, DC included); returns the flux between successive frames.
+FrameFlux AnalyzeFrames(std::span<const float> x, std::size_t size, std::stop_token stop, AnalysisWorkspace& workspace)
 {
     const std::size_t bins = size / 2 + 1;
     const std::size_t hop = size / 2;
-    std::vector<double> window(size);
-    for (std::size_t j = 0; j < size; ++j)
-        window[j] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(size - 1));
+    TransformBuffers& buffers = workspace.For(size);
+    std::vector<double>& mean = workspace.meanSpectrum;
+    std::vector<double>& current = workspace.frameSpectrum;
+    std::vector<double>& previous = workspace.previousSpectrum;
+    mean.assign(bins, 0.0);
+    current.assign(bins, 0.0);
+    previous.assign(bins, 0.0);
 
-    SpectralFrames result;
-    result.mean.assign(bins, 0.0);
-    std::vector<std::complex<double>> buffer(size);
-    std::vector<double> current(bins);
-    std::vector<double> previous(bins);
+    FrameFlux flux;
     for (std::size_t start = 0; start + size <= x.size(); start += hop) {
         ThrowIfCancelled(stop);
-        for (std::size_t j = 0; j < size; ++j)
-            buffer[j] = {static_cast<double>(x[start + j]) * window[j], 0.0};
-        TransformInPlace(buffer);
+        LoadWindowedFrame(x, start, buffers);
+        TransformFrame(buffers);
         for (std::size_t k = 0; k < bins; ++k) {
-            current[k] = std::hypot(buffer[k].real(), buffer[k].imag());
-            result.mean[k] += current[k];
+            current[k] = std::hypot(buffers.values[k].real(), buffers.values[k].imag());
+            mean[k] += current[k];
         }
-        if (result.frames >= 1) {
+        if (flux.frames >= 1) {
             double rise = 0.0;
             double power = 0.0;
             for (std::size_t k = 1; k < bins; ++k) {
@@ -83,16 +81,16 @@ SpectralFrames AnalyzeFrames(std::span<const float> x, std::size_t size, std::st
                 rise += up * up;
                 power += current[k] * current[k];
             }
-            const double flux = std::sqrt(rise / (1e-12 + power));
-            result.fluxSum += flux;
-            result.fluxMax = std::max(result.fluxMax, flux);
+            const double frameFlux = std::sqrt(rise / (1e-12 + power));
+            flux.sum += frameFlux;
+            flux.largest = std::max(flux.largest, frameFlux);
         }
         std::swap(current, previous);
-        ++result.frames;
+        ++flux.frames;
     }
-    for (double& m : result.mean)
-        m /= static_cast<double>(result.frames);
-    return result;
+    for (double& m : mean)
+        m /= static_cast<double>(flux.frames);
+    return flux;
 }
 
 // Centroid, flatness, slope, roll-off and peak count of the mean spectrum; returns its
@@ -211,6 +209,12 @@ double MeasureAttack(std::span<const float> x, double sampleRate, double peak, s
 
 AudioFeatures AnalyzeAudio(std::span<const float> x, double rate, std::stop_token stop)
 {
+    AnalysisWorkspace workspace;
+    return AnalyzeAudio(x, rate, stop, workspace);
+}
+
+AudioFeatures AnalyzeAudio(std::span<const float> x, double rate, std::stop_token stop, AnalysisWorkspace& workspace)
+{
     ThrowIfCancelled(stop);
     AudioFeatures f;
     const std::size_t n = x.size();
@@ -220,7 +224,7 @@ AudioFeatures AnalyzeAudio(std::span<const float> x, double rate, std::stop_toke
     MeasureLevels(x, stop, f);
     f.attackSeconds = MeasureAttack(x, rate, f.peak, stop);
 
-    const PitchTrack track = TrackPitch(x, rate, stop);
+    const PitchTrack track = TrackPitch(x, rate, stop, workspace);
     f.fundamentalHz = track.fundamentalHz;
     f.pitchConfidence = track.confidence;
     f.pitchStability = track.stability;
@@ -229,17 +233,18 @@ AudioFeatures AnalyzeAudio(std::span<const float> x, double rate, std::stop_toke
     const std::size_t size = std::min(std::bit_ceil(n / 2 + 1), kLargestTransform);
     if (size < kSmallestTransform)
         return f;
-    const SpectralFrames frames = AnalyzeFrames(x, size, stop);
-    f.spectralFlux = frames.frames >= 2 ? frames.fluxSum / static_cast<double>(frames.frames - 1) : 0.0;
-    f.fluxPeak = std::clamp(3.5 * frames.fluxMax, 0.0, 1.0);
+    const FrameFlux flux = AnalyzeFrames(x, size, stop, workspace);
+    const std::vector<double>& mean = workspace.meanSpectrum;
+    f.spectralFlux = flux.frames >= 2 ? flux.sum / static_cast<double>(flux.frames - 1) : 0.0;
+    f.fluxPeak = std::clamp(3.5 * flux.largest, 0.0, 1.0);
 
-    const PitchEstimate spectral = EstimatePitch(frames.mean, rate, size, track);
+    const PitchEstimate spectral = EstimatePitch(mean, rate, size, track);
     const PitchEstimate fused = FusePitch({f.fundamentalHz, f.pitchConfidence}, spectral);
     f.fundamentalHz = fused.frequencyHz;
     f.pitchConfidence = fused.confidence;
 
-    const double totalPower = MeasureShape(frames.mean, rate, size, f);
-    MeasureHarmonics(frames.mean, rate, size, totalPower, f);
+    const double totalPower = MeasureShape(mean, rate, size, f);
+    MeasureHarmonics(mean, rate, size, totalPower, f);
     f.transientStrength = std::clamp(0.33 * std::clamp(4.0 * f.spectralFlux, 0.0, 1.0) +
                                          0.42 * std::clamp(1.0 - f.attackSeconds / 0.15, 0.0, 1.0) + 0.25 * f.fluxPeak,
                                      0.0, 1.0);

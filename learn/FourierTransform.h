@@ -1,6 +1,8 @@
 #pragma once
 #include <complex>
+#include <cstddef>
 #include <span>
+#include <vector>
 
 namespace kestrune::learn {
 
@@ -8,5 +10,14 @@ namespace kestrune::learn {
 // The length must be a power of two (lengths 0 and 1 are left as they are);
 // any other length throws std::invalid_argument.
 void TransformInPlace(std::span<std::complex<double>> values);
+
+// The rotation factors of every stage of an N-point transform (N - 1 values: stage 2, then
+// stage 4, ...), each stage's made by repeated multiplication from 1 exactly as the transform
+// makes them. Callers that transform many frames of one size make them once.
+std::vector<std::complex<double>> TransformTwiddles(std::size_t size);
+
+// The same transform with factors from TransformTwiddles(values.size()); the result is
+// identical bit for bit. Throws std::invalid_argument when the sizes do not match.
+void TransformInPlace(std::span<std::complex<double>> values, std::span<const std::complex<double>> twiddles);
 
 } // namespace kestrune::learn

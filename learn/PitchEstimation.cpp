@@ -3,6 +3,7 @@
 #include "io/core/OperationCancelled.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -15,9 +16,36 @@ constexpr std::size_t kLongestPitchSegment = 4096;
 
 double Cents(double frequencyHz, double referenceHz) { return 1200.0 * std::log2(frequencyHz / referenceHz); }
 
+// sum of x[i] x[i + lag] over i = 0 .. n - lag - 1, in four interleaved partial sums so that
+// the additions do not wait on each other (the sum of each lag is the same on every run).
+double LaggedProductSum(std::span<const float> x, std::size_t lag)
+{
+    const std::size_t count = x.size() - lag;
+    const float* a = x.data();
+    const float* b = x.data() + lag;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        s0 += static_cast<double>(a[i]) * static_cast<double>(b[i]);
+        s1 += static_cast<double>(a[i + 1]) * static_cast<double>(b[i + 1]);
+        s2 += static_cast<double>(a[i + 2]) * static_cast<double>(b[i + 2]);
+        s3 += static_cast<double>(a[i + 3]) * static_cast<double>(b[i + 3]);
+    }
+    for (; i < count; ++i)
+        s0 += static_cast<double>(a[i]) * static_cast<double>(b[i]);
+    return (s0 + s1) + (s2 + s3);
+}
+
 } // namespace
 
 PitchEstimate EstimateSegmentPitch(std::span<const float> x, double sampleRate, std::stop_token stop)
+{
+    AnalysisWorkspace workspace;
+    return EstimateSegmentPitch(x, sampleRate, stop, workspace);
+}
+
+PitchEstimate EstimateSegmentPitch(std::span<const float> x, double sampleRate, std::stop_token stop,
+                                   AnalysisWorkspace& workspace)
 {
     const std::size_t n = x.size();
     if (n < kShortestPitchSegment)
@@ -30,19 +58,19 @@ PitchEstimate EstimateSegmentPitch(std::span<const float> x, double sampleRate, 
     const auto minLag = static_cast<std::size_t>(minLagValue);
     const auto maxLag = static_cast<std::size_t>(maxLagValue);
 
-    std::vector<double> energy(n + 1, 0.0); // energy[k]: sum of x[i]^2 for i < k
+    std::vector<double>& energy = workspace.prefixEnergy; // energy[k]: sum of x[i]^2 for i < k
+    energy.assign(n + 1, 0.0);
     for (std::size_t i = 0; i < n; ++i)
         energy[i + 1] = energy[i] + static_cast<double>(x[i]) * static_cast<double>(x[i]);
 
-    std::vector<double> r(maxLag + 1, 0.0);
+    std::vector<double>& r = workspace.correlation;
+    r.assign(maxLag + 1, 0.0);
     double best = -1.0;
     std::size_t bestLag = 0;
     for (std::size_t lag = minLag; lag <= maxLag; ++lag) {
         core::ThrowIfCancelled(stop);
-        double sum = 0.0;
-        for (std::size_t i = 0; i + lag < n; ++i)
-            sum += static_cast<double>(x[i]) * static_cast<double>(x[i + lag]);
-        r[lag] = sum / (std::sqrt((energy[n] - energy[lag]) * (energy[n - lag] - energy[0])) + 1e-12);
+        r[lag] = LaggedProductSum(x, lag) /
+                 (std::sqrt((energy[n] - energy[lag]) * (energy[n - lag] - energy[0])) + 1e-12);
         if (r[lag] > best) {
             best = r[lag];
             bestLag = lag;
@@ -71,41 +99,54 @@ PitchEstimate EstimateSegmentPitch(std::span<const float> x, double sampleRate, 
 
 PitchTrack TrackPitch(std::span<const float> samples, double sampleRate, std::stop_token stop)
 {
+    AnalysisWorkspace workspace;
+    return TrackPitch(samples, sampleRate, stop, workspace);
+}
+
+PitchTrack TrackPitch(std::span<const float> samples, double sampleRate, std::stop_token stop,
+                      AnalysisWorkspace& workspace)
+{
     const std::size_t n = samples.size();
     if (n < kShortestPitchSegment)
         return {};
     const std::size_t w = std::min(std::bit_ceil(n / 2 + 1), kLongestPitchSegment);
     if (w < kShortestPitchSegment)
         return {};
-    std::vector<std::size_t> starts = {0};
+    std::array<std::size_t, 3> starts = {0, 0, 0};
+    std::size_t segments = 1;
     if (n > w) {
         const std::size_t c = n - w;
         starts = {c / 8, c / 2, c - c / 8};
+        segments = 3;
     }
 
     double confidenceSum = 0.0;
-    std::vector<double> voiced;
-    for (std::size_t start : starts) {
-        const PitchEstimate segment = EstimateSegmentPitch(samples.subspan(start, w), sampleRate, stop);
+    std::array<double, 3> voiced = {};
+    std::size_t voicedCount = 0;
+    for (std::size_t s = 0; s < segments; ++s) {
+        const PitchEstimate segment = EstimateSegmentPitch(samples.subspan(starts[s], w), sampleRate, stop, workspace);
         confidenceSum += segment.confidence;
         if (segment.frequencyHz > 20.0 && segment.confidence >= 0.25)
-            voiced.push_back(segment.frequencyHz);
+            voiced[voicedCount++] = segment.frequencyHz;
     }
 
     PitchTrack track;
-    const double segments = static_cast<double>(starts.size());
-    track.confidence = confidenceSum / segments;
-    track.voicedFraction = static_cast<double>(voiced.size()) / segments;
-    if (voiced.empty())
+    const double segmentCount = static_cast<double>(segments);
+    track.confidence = confidenceSum / segmentCount;
+    track.voicedFraction = static_cast<double>(voicedCount) / segmentCount;
+    if (voicedCount == 0)
         return track;
-    std::sort(voiced.begin(), voiced.end());
-    track.fundamentalHz = voiced[voiced.size() / 2]; // the upper median for an even count
+    for (std::size_t i = 1; i < voicedCount; ++i) // ascending; at most three values
+        for (std::size_t j = i; j > 0 && voiced[j] < voiced[j - 1]; --j)
+            std::swap(voiced[j], voiced[j - 1]);
+    const std::span<const double> found(voiced.data(), voicedCount);
+    track.fundamentalHz = found[voicedCount / 2]; // the upper median for an even count
     double squaredCents = 0.0;
-    for (double f : voiced) {
+    for (double f : found) {
         const double cents = Cents(f, track.fundamentalHz);
         squaredCents += cents * cents;
     }
-    const double rmsCents = std::sqrt(squaredCents / static_cast<double>(voiced.size()));
+    const double rmsCents = std::sqrt(squaredCents / static_cast<double>(voicedCount));
     track.stability = std::clamp(std::exp(-rmsCents / 45.0), 0.0, 1.0);
     return track;
 }

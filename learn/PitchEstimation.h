@@ -1,4 +1,6 @@
 #pragma once
+#include "learn/AnalysisWorkspace.h"
+
 #include <cstddef>
 #include <span>
 #include <stop_token>
@@ -21,9 +23,13 @@ struct PitchTrack {
 // Normalised autocorrelation pitch of one segment (at least 512 samples, else none).
 // Throws core::OperationCancelled on a stop request (tested at every lag).
 PitchEstimate EstimateSegmentPitch(std::span<const float> segment, double sampleRate, std::stop_token stop);
+PitchEstimate EstimateSegmentPitch(std::span<const float> segment, double sampleRate, std::stop_token stop,
+                                   AnalysisWorkspace& workspace);
 
 // Segments of up to 4096 samples at the start, middle and end, each estimated on its own.
 PitchTrack TrackPitch(std::span<const float> samples, double sampleRate, std::stop_token stop);
+PitchTrack TrackPitch(std::span<const float> samples, double sampleRate, std::stop_token stop,
+                      AnalysisWorkspace& workspace);
 
 // Harmonic-sum pitch over a mean magnitude spectrum of transformSize / 2 + 1 bins, nudged
 // towards the time-domain track when that is confident.

@@ -14,6 +14,18 @@ constexpr double kMaxFeedback = 0.98;
 constexpr double kSixtyDecibels = 0.001; // amplitude ratio the echoes must fall to
 constexpr double kReverbDecayFactor = 2.0;
 
+// The tail of a working copy of a patch, changed in place.
+double WorkingCopyTailSeconds(dsp::Patch& working, float bpm)
+{
+    dsp::ApplyTempoSync(working, bpm > 0.0f ? bpm : working.performance.bpm);
+    dsp::ApplyRelativeMacros(working);
+
+    float release = working.env.release;
+    for (const dsp::SourceLayer& layer : working.mix.engine)
+        release = std::max(release, layer.amp_env.release);
+    return TailSeconds(release, working.fx.delay_feedback, working.fx.delay_time, working.fx.reverb_decay);
+}
+
 } // namespace
 
 double TailSeconds(double releaseSeconds, double delayFeedback, double delayTimeSeconds, double reverbDecaySeconds)
@@ -29,13 +41,13 @@ double TailSeconds(double releaseSeconds, double delayFeedback, double delayTime
 double PatchTailSeconds(const dsp::Patch& patch, float bpm)
 {
     dsp::Patch working = patch;
-    dsp::ApplyTempoSync(working, bpm > 0.0f ? bpm : patch.performance.bpm);
-    dsp::ApplyRelativeMacros(working);
+    return WorkingCopyTailSeconds(working, bpm);
+}
 
-    float release = working.env.release;
-    for (const dsp::SourceLayer& layer : working.mix.engine)
-        release = std::max(release, layer.amp_env.release);
-    return TailSeconds(release, working.fx.delay_feedback, working.fx.delay_time, working.fx.reverb_decay);
+double PatchTailSeconds(const dsp::Patch& patch, float bpm, dsp::Patch& scratch)
+{
+    scratch = patch;
+    return WorkingCopyTailSeconds(scratch, bpm);
 }
 
 } // namespace kestrune::plugin

@@ -12,5 +12,8 @@ double TailSeconds(double releaseSeconds, double delayFeedback, double delayTime
 // The tail of `patch` at `bpm` (the patch's own tempo when bpm is not above 0), with its
 // tempo-synced times and relative macros applied. Pure, allocation free (audio thread).
 double PatchTailSeconds(const dsp::Patch& patch, float bpm);
+// The same, working in `scratch` (a patch other than `patch`) instead of a copy on the stack:
+// the audio thread keeps one as a member rather than put 56 KB on a host thread's stack.
+double PatchTailSeconds(const dsp::Patch& patch, float bpm, dsp::Patch& scratch);
 
 } // namespace kestrune::plugin

@@ -64,3 +64,60 @@ TEST(FourierTransform, LeavesTrivialLengthsAndRefusesOthers)
         EXPECT_THROW(TransformInPlace(x), std::invalid_argument) << n;
     }
 }
+
+namespace {
+
+// The textbook loop: per block a rotation factor that starts at 1 and is multiplied by the
+// stage's step after each butterfly.
+void RotatingTwiddleTransform(std::vector<Complex>& a)
+{
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j &= ~bit;
+        j |= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const double angle = -2.0 * std::numbers::pi / double(len);
+        const Complex step(std::cos(angle), std::sin(angle));
+        for (std::size_t start = 0; start < n; start += len) {
+            Complex twiddle(1.0, 0.0);
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const Complex u = a[start + k];
+                const Complex v = a[start + k + len / 2] * twiddle;
+                a[start + k] = u + v;
+                a[start + k + len / 2] = u - v;
+                twiddle *= step;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(FourierTransform, GivesTheRotatingTwiddleLoopsBitsWithOrWithoutAFactorTable)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    for (std::size_t n = 2; n <= 8192; n *= 2) {
+        std::vector<Complex> x(n);
+        for (Complex& v : x)
+            v = {uniform(random), uniform(random)};
+        std::vector<Complex> expected = x;
+        RotatingTwiddleTransform(expected);
+        std::vector<Complex> plain = x;
+        TransformInPlace(plain);
+        const std::vector<Complex> twiddles = kestrune::learn::TransformTwiddles(n);
+        ASSERT_EQ(twiddles.size(), n - 1);
+        TransformInPlace(x, twiddles);
+        for (std::size_t k = 0; k < n; ++k) {
+            ASSERT_EQ(plain[k], expected[k]) << n << " points, bin " << k;
+            ASSERT_EQ(x[k], expected[k]) << n << " points, bin " << k;
+        }
+    }
+    std::vector<Complex> x(8, 1.0);
+    EXPECT_THROW(TransformInPlace(x, kestrune::learn::TransformTwiddles(16)), std::invalid_argument);
+}

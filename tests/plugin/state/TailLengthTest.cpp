@@ -90,5 +90,22 @@ TEST(PatchTailSeconds, RelativeMacrosMoveTheRelease)
     EXPECT_NEAR(PatchTailSeconds(patch, 120.0f), 5.6 + release, 1e-5);
 }
 
+// The audio thread's form works in a scratch patch it keeps, and gives the same figures.
+TEST(PatchTailSeconds, ScratchFormMatchesTheCopyingForm)
+{
+    dsp::Patch patch;
+    patch.fx.delay_feedback = 0.5f;
+    patch.tempo.control[kDelayTimeControl] = kQuarterNote;
+    const dsp::ControlId target[] = {kEnvelopeReleaseControl};
+    const int slot = dsp::CreateRelativeMacro(patch, target, "Release");
+    ASSERT_GE(slot, 0);
+    patch.macro[slot].amount = 0.7f;
+    dsp::Patch scratch;
+    scratch.fx.reverb_decay = 50.0f; // whatever the scratch held before does not count
+    for (const float bpm : {0.0f, 60.0f, 133.0f})
+        EXPECT_EQ(PatchTailSeconds(patch, bpm, scratch), PatchTailSeconds(patch, bpm)) << bpm;
+    EXPECT_EQ(patch.fx.delay_time, 0.31f) << "the patch itself is not changed";
+}
+
 } // namespace
 } // namespace kestrune::plugin

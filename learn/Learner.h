@@ -1,0 +1,41 @@
+#pragma once
+#include "learn/ArchitectureSuggestions.h"
+#include "learn/AudioFeatures.h"
+#include "learn/CandidateScoring.h"
+#include "model/Patch.h"
+
+#include <cstdint>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+namespace kestrune::learn {
+
+// What a learn found. Nothing found: the default patch, loss positive infinity.
+struct LearnResult {
+    dsp::Patch patch;
+    AudioFeatures referenceFeatures; // the whole recording as passed in
+    AudioFeatures renderFeatures;    // the chosen patch, rendered once more
+    std::vector<ArchitectureSuggestion> suggestions; // best first
+    ScoreTerms terms;                // of the chosen candidate
+    double loss = 0.0;               // terms.loss
+    std::uint64_t renders = 0;       // by all searches; the final render not counted
+};
+
+// Turns a mono recording into a patch: analyses it, ranks the synthesis families, searches
+// each suggested family in a task of its own (all at once, each with its own engines), and
+// keeps the lowest loss, preferring a simpler patch when two losses are practically equal.
+// The same samples always give the same result, whatever the thread timing.
+class Learner {
+public:
+    // `budget` refinement steps are shared among the families by rank. Renders and scores at
+    // most 1.75 s of the recording (at least 0.25 s of render). Throws core::OperationCancelled
+    // on a stop request; passes on any other exception of a search once every task has ended.
+    LearnResult Learn(std::span<const float> samples, double sampleRate, std::uint64_t budget,
+                      std::stop_token stop) const;
+};
+
+// The render and scoring window of a learn: the recording's duration limited to 0.25 .. 1.75 s.
+double LearnRenderSeconds(const AudioFeatures& referenceFeatures);
+
+} // namespace kestrune::learn
