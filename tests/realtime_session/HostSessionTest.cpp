@@ -56,7 +56,7 @@ TEST_F(HostSession, TheDeviceCallbackPlaysEveryFactorySoundQueuedFromTheMessageT
 {
     auto audio = std::make_unique<KestruneAudio>(keyboard_, false);
     audio->Prepare(kSessionRate, kSessionBlock);
-    SessionScript script(*audio, keyboard_);
+    SessionScript script(*audio, SessionScript::OnScreenKeys(keyboard_));
     script.Start([&](std::uint64_t index) {
         const int outputs = index % 7 == 6 ? 1 : 2;
         const int samples = kBlockSizes[index % std::size(kBlockSizes)];
@@ -77,7 +77,7 @@ TEST_F(HostSession, HostBlocksPlayEveryFactorySoundSetOnTheAudioThread)
     const std::vector<juce::MidiBuffer> hostMidi = HostMidiBuffers();
     std::atomic<std::size_t> requestedSound{0};
     std::size_t playingSound = sounds_.size(); // none yet
-    SessionScript script(*audio, keyboard_);
+    SessionScript script(*audio, SessionScript::OnScreenKeys(keyboard_));
     script.Start([&](std::uint64_t index) {
         const std::size_t requested = requestedSound.load();
         if (requested != playingSound) {

@@ -9,7 +9,7 @@ namespace kestrune::desktop::test {
 namespace {
 
 constexpr int kKeyboardChannel = 1;
-// The on-screen keyboard's key of sound `index`, and other keys the user plays meanwhile.
+// The key sound `index` is played with.
 constexpr int kPlayedKeyLow = 48;
 constexpr int kPlayedKeyCount = 24;
 
@@ -39,9 +39,17 @@ juce::MidiMessage RandomDeviceMessage(std::mt19937& random)
 
 } // namespace
 
-SessionScript::SessionScript(KestruneAudio& audio, juce::MidiKeyboardState& keyboard) : audio_(audio), keyboard_(keyboard)
+SessionScript::KeyPress SessionScript::OnScreenKeys(juce::MidiKeyboardState& keyboard)
 {
+    return [&keyboard](int channel, int key, bool down) {
+        if (down)
+            keyboard.noteOn(channel, key, 0.8f);
+        else
+            keyboard.noteOff(channel, key, 0.0f);
+    };
 }
+
+SessionScript::SessionScript(KestruneAudio& audio, KeyPress pressKey) : audio_(audio), pressKey_(std::move(pressKey)) {}
 
 SessionScript::~SessionScript() { Stop(); }
 
@@ -103,7 +111,7 @@ std::vector<std::string> SessionScript::PlayEverySound(const std::vector<io::Fac
         // Blocks up to and including the one running now may still play the previous sound.
         const std::uint64_t firstBlockOfSound = Blocks() + 1;
         playedKey_ = kPlayedKeyLow + static_cast<int>(index % kPlayedKeyCount);
-        keyboard_.noteOn(kKeyboardChannel, playedKey_, 0.8f);
+        pressKey_(kKeyboardChannel, playedKey_, true);
 
         const auto deadline = std::chrono::steady_clock::now() + kSoundTimeout;
         bool held = false;
@@ -117,11 +125,11 @@ std::vector<std::string> SessionScript::PlayEverySound(const std::vector<io::Fac
                 break;
             // A reset, a transport stop or an all-notes-off may have taken the key: press it again.
             if (!held && ticksOnSound % kTicksBeforeRepress == 0) {
-                keyboard_.noteOff(kKeyboardChannel, playedKey_, 0.0f);
-                keyboard_.noteOn(kKeyboardChannel, playedKey_, 0.8f);
+                pressKey_(kKeyboardChannel, playedKey_, false);
+                pressKey_(kKeyboardChannel, playedKey_, true);
             }
         }
-        keyboard_.noteOff(kKeyboardChannel, playedKey_, 0.0f);
+        pressKey_(kKeyboardChannel, playedKey_, false);
         if (!held)
             silent.push_back(sounds[index].name);
     }
@@ -147,8 +155,8 @@ void SessionScript::MessageTick(std::uint64_t tick)
         break;
     }
     case 1: audio_.QueueLatchToggle(OtherKey()); break;
-    case 2: keyboard_.noteOn(2, OtherKey(), 0.6f); break;
-    case 3: keyboard_.noteOff(2, OtherKey(), 0.0f); break;
+    case 2: pressKey_(2, OtherKey(), true); break;
+    case 3: pressKey_(2, OtherKey(), false); break;
     case 4: audio_.SetSequenceHold(byte(random_) % 2 == 0); break;
     case 5: audio_.RequestArpCapture(byte(random_) % 33); break;
     case 6: audio_.SetLatch(!audio_.GetLatch()); break;

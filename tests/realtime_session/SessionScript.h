@@ -1,7 +1,7 @@
 #pragma once
 // A scripted session around one KestruneAudio. An audio thread renders block after block, a MIDI
 // input thread pushes device messages, and the calling thread acts as the message thread: it
-// hands every factory sound over in turn, plays a key, chords and latches on it and reads what
+// hands every factory sound over in turn, plays keys, chords and latches on it and reads what
 // the main window's timer reads. Built with the real-time sanitizer, every audio-thread entry
 // point is checked while the other threads work on the same object.
 #include "host/KestruneAudio.h"
@@ -34,16 +34,20 @@ public:
     using HandOver = std::function<void(std::size_t index)>;
     // Message thread: what a session adds to every timer tick (tick counted from 0).
     using ExtraTick = std::function<void(std::uint64_t tick)>;
+    // Message thread: presses (down) or releases a key of MIDI channel 1..16.
+    using KeyPress = std::function<void(int channel, int key, bool down)>;
 
-    SessionScript(KestruneAudio& audio, juce::MidiKeyboardState& keyboard);
+    // Keys pressed on the on-screen keyboard.
+    static KeyPress OnScreenKeys(juce::MidiKeyboardState& keyboard);
+
+    SessionScript(KestruneAudio& audio, KeyPress pressKey);
     ~SessionScript();
     SessionScript(const SessionScript&) = delete;
     SessionScript& operator=(const SessionScript&) = delete;
 
     // Starts the audio thread and the MIDI input thread.
     void Start(RenderBlock renderBlock);
-    // Plays every sound in turn with a held key on the on-screen keyboard while the user acts
-    // on the host. Returns the names of the sounds under which the audio side never held a
+    // Plays every sound in turn with a held key while the user acts on the host. Returns the names of the sounds under which the audio side never held a
     // voice (a key is pressed again until it does, for a bounded time).
     std::vector<std::string> PlayEverySound(const std::vector<io::FactorySound>& sounds, const HandOver& handOver,
                                             const ExtraTick& extraTick = {});
@@ -61,7 +65,7 @@ private:
     int OtherKey();
 
     KestruneAudio& audio_;
-    juce::MidiKeyboardState& keyboard_;
+    KeyPress pressKey_;
     std::mt19937 random_{2024};
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> blocks_{0};
