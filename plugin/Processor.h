@@ -75,6 +75,8 @@ private:
     void PublishState();
     // Under the state lock: the state with every parameter's current value written into it.
     void FillSnapshot(HostSnapshot& snapshot);
+    // Writes into `state` each parameter whose value differs from what the state's sound gives.
+    void WriteParametersInto(HostState& state) const;
 
     // ---- Message side, guarded by stateLock_
     mutable std::recursive_mutex stateLock_;

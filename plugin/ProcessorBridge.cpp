@@ -46,12 +46,24 @@ private:
 
 } // namespace
 
+// A parameter that still holds the value its sound gives it leaves the sound's own value alone:
+// writing the snapped value back would move exponential controls by a few ulps on every save,
+// so a saved state would never read back as the same text.
+void Processor::WriteParametersInto(HostState& state) const
+{
+    for (std::size_t i = 0; i < kHostParameterCount; ++i) {
+        const float current = parameters_[i]->getValue();
+        const float fromSound = SnapHostValue(i, ReadHostParameter(state, i));
+        if (current != fromSound && current != SnapHostValue(i, fromSound))
+            WriteHostParameter(state, i, current);
+    }
+}
+
 void Processor::FillSnapshot(HostSnapshot& snapshot)
 {
     std::lock_guard lock(stateLock_);
     snapshot.state = state_;
-    for (std::size_t i = 0; i < kHostParameterCount; ++i)
-        WriteHostParameter(snapshot.state, i, parameters_[i]->getValue());
+    WriteParametersInto(snapshot.state);
     snapshot.revision = revision_;
     snapshot.hostChangeCount = hostChangeCount_.load();
 }
@@ -98,9 +110,8 @@ desktop::ApplyEditResult Processor::ApplyEdit(const HostState& edited, const Hos
             return {};
     }
 
-    // The state keeps the snapped values, and the host's own values for what the edit left alone.
-    for (std::size_t i = 0; i < kHostParameterCount; ++i)
-        WriteHostParameter(state_, i, parameters_[i]->getValue());
+    // The state keeps the host's own values for what the edit left alone.
+    WriteParametersInto(state_);
     PublishState();
     ++revision_;
     hostChangeCount_.fetch_add(1);

@@ -238,6 +238,24 @@ TEST_F(HostedBridge, SavedStateIsTheHostStateTextAndRestoresTheSameInstance)
         EXPECT_FLOAT_EQ(Parameter(i).getValue(), ReadHostParameter(before->state, i)) << "parameter " << i;
 }
 
+TEST_F(HostedBridge, SavingARestoredStateGivesTheSameText)
+{
+    auto from = Snapshot();
+    auto edit = std::make_unique<HostState>(from->state);
+    edit->patch.filter.cutoff = 1234.5f; // exponential controls are the ones snapping moves
+    edit->patch.fx.chorus_rate = 0.27f;
+    edit->patch.mix.engine[4].amp_env.release = 0.37f;
+    ASSERT_TRUE(Submit(*from, *edit).applied);
+
+    const std::string first = SavedState();
+    for (int round = 0; round < 3; ++round) {
+        Renew();
+        Restore(first);
+        EXPECT_EQ(SavedState(), first) << "round " << round;
+    }
+    EXPECT_EQ(Snapshot()->state.patch.filter.cutoff, 1234.5f);
+}
+
 TEST_F(HostedBridge, RestoredStateBecomesTheSnapshotParametersAndSound)
 {
     auto restored = std::make_unique<HostState>(Snapshot()->state);
