@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kestrune's one entry point: ./kestrune.sh run | test | build | fuzz | install
+# Kestrune's one entry point: ./kestrune.sh run | test | build | fuzz | rtsan | install
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -71,6 +71,20 @@ host_tsan_tests() {
   done
 }
 
+# The audio paths under RealtimeSanitizer (clang 22): a scripted session over every audio-thread
+# entry point; any allocation, lock or blocking call inside one is a report and fails the run.
+# Only the session test and what it links are built (JUCE once more, with clang).
+rtsan_tests() {
+  local dir=$ROOT/build-rtsan test=kestrune_realtime_session_tests symbolizer
+  CC=clang-22 CXX=clang++-22 cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTRUNE_RTSAN=ON -DKESTRUNE_BENCH=OFF >/dev/null
+  cmake --build "$dir" -j "$JOBS" --target "$test"
+  symbolizer=/usr/lib/llvm-22/bin/llvm-symbolizer
+  [ -x "$symbolizer" ] || symbolizer=$(command -v llvm-symbolizer || true)
+  RTSAN_OPTIONS=halt_on_error=1${symbolizer:+:external_symbolizer_path=$symbolizer} \
+    "$dir/tests/$test" --gtest_brief=1
+}
+
 # Every libFuzzer target for a bounded time; any crash, leak or sanitizer report fails.
 fuzz_tests() {
   local dir=$ROOT/build-fuzz seconds=${KESTRUNE_FUZZ_SECONDS:-60}
@@ -101,6 +115,7 @@ run_tests() {
     sanitizer_tests asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 sanitizer_tests tsan "-fsanitize=thread"
   host_tsan_tests
+  rtsan_tests
   fuzz_tests
 }
 
@@ -109,6 +124,7 @@ case "${1:-}" in
   build) install_packages; build_all ;;
   test) install_packages; ensure_test_locale; run_tests ;;
   fuzz) install_packages; fuzz_tests ;;
+  rtsan) install_packages; rtsan_tests ;;
   run)
     install_packages; build_all
     # No standalone program yet: install the plug-in where VST3 hosts look for it.
@@ -118,5 +134,5 @@ case "${1:-}" in
     rm -rf "$target.new" && cp -R "$bundle" "$target.new" && rm -rf "$target" && mv "$target.new" "$target"
     log "installed the Kestrune VST3 plug-in at $target"
     ;;
-  *) echo "usage: $0 run | test | build | fuzz | install" >&2; exit 2 ;;
+  *) echo "usage: $0 run | test | build | fuzz | rtsan | install" >&2; exit 2 ;;
 esac

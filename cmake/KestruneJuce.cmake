@@ -27,6 +27,13 @@ target_compile_definitions(kestrune_juce_headers INTERFACE
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 LINUX=1 ${_available}
   $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1;_NDEBUG=1>)
 target_link_libraries(kestrune_juce_headers INTERFACE kestrune_juce_settings)
+# clang 19 and newer reject a constructor template of JUCE 7.0.5's AudioPluginInstance that is
+# never instantiated (its parameter decays to a pointer; fixed in later JUCE). With clang (the
+# real-time sanitizer build), template bodies are parsed only where they are instantiated.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_options(kestrune_juce_headers INTERFACE
+    $<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing -Wno-delayed-template-parsing-in-cxx20>)
+endif()
 
 # The shared compiled copy for the program, the tests and the test host.
 add_library(kestrune_juce STATIC)

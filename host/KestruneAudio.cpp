@@ -70,7 +70,7 @@ void KestruneAudio::ApplyPatchToSequencer(const dsp::Patch& patch)
     sequencer_.ApplyPatch(patch.performance, std::span<const dsp::RhythmLane, dsp::kRhythmLaneCount>(patch.rhythm));
 }
 
-void KestruneAudio::ApplyPendingPatches()
+void KestruneAudio::ApplyPendingPatches() KESTRUNE_NONBLOCKING
 {
     const bool rhythmBefore = IsRhythmActive();
     const dsp::VoiceMode modeBefore = currentPatch_.performance.voice_mode;
@@ -81,7 +81,7 @@ void KestruneAudio::ApplyPendingPatches()
         ReconcileManualVoices();
 }
 
-void KestruneAudio::SetHostedPatch(const dsp::Patch& patch)
+void KestruneAudio::SetHostedPatch(const dsp::Patch& patch) KESTRUNE_NONBLOCKING
 {
     const bool rhythmBefore = IsRhythmActive();
     const dsp::VoiceMode modeBefore = currentPatch_.performance.voice_mode;
@@ -187,7 +187,7 @@ void KestruneAudio::SetPitchBendRange(int semitones)
 // ---- Device callbacks
 
 void KestruneAudio::audioDeviceIOCallbackWithContext(const float* const*, int, float* const* outputs, int numOutputs,
-                                                     int numSamples, const juce::AudioIODeviceCallbackContext&)
+                                                     int numSamples, const juce::AudioIODeviceCallbackContext&) KESTRUNE_NONBLOCKING
 {
     const std::int64_t startTicks = juce::Time::getHighResolutionTicks();
     const juce::ScopedNoDenormals noDenormals;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/MidiEvent.h"
+#include "engine/Nonblocking.h"
 #include "engine/MidiEventQueue.h"
 #include "engine/RhythmSequencer.h"
 #include "engine/synth/SynthEngine.h"
@@ -31,7 +32,8 @@ inline constexpr int kStepIndexCount = dsp::kRhythmClockCount; // 32 lanes, then
 // sequencer and feeds them from three threads: the audio thread (device callback or the
 // plug-in's block call), the MIDI input thread and the message thread. The audio thread never
 // locks, allocates or waits here: every buffer is a fixed member and every hand-over a triple
-// buffer, a single-producer ring, an atomic or a sequence counter.
+// buffer, a single-producer ring, an atomic or a sequence counter. Its entry points are marked
+// KESTRUNE_NONBLOCKING.
 //
 // Standalone (hosted false): the main window drives it through an audio device. Hosted (the
 // plug-in): no device, no MIDI inputs, no settings file and no timer; the host's thread calls
@@ -58,9 +60,9 @@ public:
     void QueuePatch(const dsp::Patch& patch);
     // Audio thread, at the start of a device block: applies the queued patches in order with at
     // most one engine SetPatch; none when nothing is queued.
-    void ApplyPendingPatches();
+    void ApplyPendingPatches() KESTRUNE_NONBLOCKING;
     // Audio thread of the plug-in: the patch the processor built for this block.
-    void SetHostedPatch(const dsp::Patch& patch);
+    void SetHostedPatch(const dsp::Patch& patch) KESTRUNE_NONBLOCKING;
 
     // ---- Host lifecycle (plug-in, host's audio thread)
     // Clears all playing state and prepares the engine for the rate and block size. May size
@@ -71,7 +73,7 @@ public:
     // the second stay silent), merging the host's MIDI (may be null) with the device and
     // keyboard queue sample-accurately.
     void ProcessHostBlock(float* const* channels, int numChannels, int numSamples, const juce::MidiBuffer* midi,
-                          const HostBlockInfo& info);
+                          const HostBlockInfo& info) KESTRUNE_NONBLOCKING;
 
     // ---- Playing controls (message thread)
     void SetLatch(bool on) { latch_.store(on); }
@@ -121,7 +123,7 @@ public:
     // ---- Framework callbacks
     void audioDeviceIOCallbackWithContext(const float* const* inputs, int numInputs, float* const* outputs,
                                           int numOutputs, int numSamples,
-                                          const juce::AudioIODeviceCallbackContext& context) override;
+                                          const juce::AudioIODeviceCallbackContext& context) KESTRUNE_NONBLOCKING override;
     void audioDeviceAboutToStart(juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
     void audioDeviceError(const juce::String& errorMessage) override;

@@ -61,7 +61,7 @@ void ZeroChannels(float* const* channels, int numChannels, int numSamples)
 } // namespace
 
 void KestruneAudio::ProcessHostBlock(float* const* channels, int numChannels, int numSamples,
-                                     const juce::MidiBuffer* midi, const HostBlockInfo& info)
+                                     const juce::MidiBuffer* midi, const HostBlockInfo& info) KESTRUNE_NONBLOCKING
 {
     const juce::ScopedNoDenormals noDenormals;
     std::int64_t startTicks = 0;

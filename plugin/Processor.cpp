@@ -83,7 +83,7 @@ void Processor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBl
 
 void Processor::releaseResources() { audio_.Stop(); }
 
-void Processor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+void Processor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) KESTRUNE_NONBLOCKING
 {
     const int numSamples = buffer.getNumSamples();
     desktop::HostBlockInfo info;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Nonblocking.h"
 #include "host/KestruneAudio.h"
 #include "host/TripleBuffer.h"
 #include "model/HostPatch.h"
@@ -38,7 +39,7 @@ public:
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     using AudioProcessor::processBlock;
-    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) KESTRUNE_NONBLOCKING override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;

@@ -47,7 +47,7 @@ void SynthEngine::Prepare(double sampleRate, std::uint64_t maxBlockSize, Quality
     RebuildRhythmRoutes();
 }
 
-void SynthEngine::Reset()
+void SynthEngine::Reset() KESTRUNE_NONBLOCKING
 {
     for (int v = 0; v < kVoiceCount; ++v)
         voices_[v].Reset();
@@ -64,13 +64,13 @@ void SynthEngine::Reset()
     rhythmRoutes_.ResetGains();
 }
 
-void SynthEngine::SetController(std::uint8_t controller, float value)
+void SynthEngine::SetController(std::uint8_t controller, float value) KESTRUNE_NONBLOCKING
 {
     if (controller < kControllerCount)
         controllers_[controller] = GuardedClamp(value, 0.0f, 1.0f, 0.0f);
 }
 
-void SynthEngine::Render(const RenderTarget& target)
+void SynthEngine::Render(const RenderTarget& target) KESTRUNE_NONBLOCKING
 {
     const ScopedFlushDenormals flushDenormals;
     switch (patches_->working.architecture) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Nonblocking.h"
 #include "engine/RhythmLaneValues.h"
 #include "engine/effects/MasterEffects.h"
 #include "engine/synth/BlockMeters.h"
@@ -29,7 +30,8 @@ struct SoundingNotes {
 //
 // One thread at a time calls it (the audio thread, or the worker that owns a private engine).
 // All storage exists from construction; only Prepare allocates (the effect lines). After
-// Prepare nothing here allocates, locks or waits.
+// Prepare nothing here allocates, locks or waits: the functions the audio thread calls are
+// marked KESTRUNE_NONBLOCKING.
 //
 // Calling order: construct, Prepare, SetPatch, then any mix of note, controller and Render calls;
 // Prepare again whenever the sample rate or block size changes.
@@ -45,36 +47,36 @@ public:
     void Prepare(double sampleRate, std::uint64_t maxBlockSize, Quality quality);
     // Silence: voices, effects and modulation back to their start. Keeps the patch, the prepared
     // rates, the voice limit and the controllers.
-    void Reset();
+    void Reset() KESTRUNE_NONBLOCKING;
     // Controller inputs 0..1 by MIDI controller number (below 128).
-    void SetController(std::uint8_t controller, float value);
+    void SetController(std::uint8_t controller, float value) KESTRUNE_NONBLOCKING;
     // Renders min(left, right length) samples and adds them into both buffers, by the working
     // patch's architecture; architecture 3 writes silence over both full lengths and an unknown
     // architecture leaves the buffers untouched.
-    void Render(const RenderTarget& target);
+    void Render(const RenderTarget& target) KESTRUNE_NONBLOCKING;
 
     // Adopts a sound: the working patch gets release stages, tempo sync and relative macros.
-    void SetPatch(const Patch& patch);
+    void SetPatch(const Patch& patch) KESTRUNE_NONBLOCKING;
     // Beats per minute from the host, 1..1000; 0 or anything invalid plays at the patch's tempo.
-    void SetHostTempo(float bpm);
+    void SetHostTempo(float bpm) KESTRUNE_NONBLOCKING;
     // Current rhythm-lane values from the rhythm sequencer.
-    void SetRhythmValues(const RhythmLaneValues& values);
+    void SetRhythmValues(const RhythmLaneValues& values) KESTRUNE_NONBLOCKING;
 
     // Notes are addressed by the id a note start returns (1, 2, 3 ..., never 0).
-    std::uint32_t NoteOn(std::uint8_t note, float velocity, const NoteExpression& expression = {});
-    void NoteOnFrequency(float frequencyHz, float velocity);
-    void NoteOff(std::uint32_t noteId);
-    void KillNote(std::uint32_t noteId);
-    void ReleaseAll();
-    void SetNoteExpression(std::uint32_t noteId, const NoteExpression& expression);
+    std::uint32_t NoteOn(std::uint8_t note, float velocity, const NoteExpression& expression = {}) KESTRUNE_NONBLOCKING;
+    void NoteOnFrequency(float frequencyHz, float velocity) KESTRUNE_NONBLOCKING;
+    void NoteOff(std::uint32_t noteId) KESTRUNE_NONBLOCKING;
+    void KillNote(std::uint32_t noteId) KESTRUNE_NONBLOCKING;
+    void ReleaseAll() KESTRUNE_NONBLOCKING;
+    void SetNoteExpression(std::uint32_t noteId, const NoteExpression& expression) KESTRUNE_NONBLOCKING;
 
-    SoundingNotes GetSoundingNotes() const;
-    std::uint64_t CountActiveVoices() const;
-    std::uint64_t CountReleasingVoices() const;
+    SoundingNotes GetSoundingNotes() const KESTRUNE_NONBLOCKING;
+    std::uint64_t CountActiveVoices() const KESTRUNE_NONBLOCKING;
+    std::uint64_t CountReleasingVoices() const KESTRUNE_NONBLOCKING;
     // Seconds a released note may still sound, at least 0.004.
-    float LongestRelease() const;
+    float LongestRelease() const KESTRUNE_NONBLOCKING;
     // Fills the caller's record with every control's patch and live value and the live inputs.
-    VisualSnapshot& CaptureVisualSnapshot(VisualSnapshot& out) const;
+    VisualSnapshot& CaptureVisualSnapshot(VisualSnapshot& out) const KESTRUNE_NONBLOCKING;
 
     std::uint64_t VoiceLimit() const { return voiceLimit_; }
     const BlockMeters& Meters() const { return meters_; }

@@ -36,19 +36,19 @@ std::uint32_t SynthEngine::StartVoice(std::uint8_t note, float frequencyHz, floa
     return id;
 }
 
-std::uint32_t SynthEngine::NoteOn(std::uint8_t note, float velocity, const NoteExpression& expression)
+std::uint32_t SynthEngine::NoteOn(std::uint8_t note, float velocity, const NoteExpression& expression) KESTRUNE_NONBLOCKING
 {
     const std::uint8_t n = std::min<std::uint8_t>(note, 127);
     const float frequency = 440.0f * std::exp2((static_cast<float>(n) - 69.0f) / 12.0f);
     return StartVoice(n, frequency, velocity, expression);
 }
 
-void SynthEngine::NoteOnFrequency(float frequencyHz, float velocity)
+void SynthEngine::NoteOnFrequency(float frequencyHz, float velocity) KESTRUNE_NONBLOCKING
 {
     StartVoice(NoteNumberOf(frequencyHz), frequencyHz, velocity, NoteExpression{});
 }
 
-void SynthEngine::NoteOff(std::uint32_t noteId)
+void SynthEngine::NoteOff(std::uint32_t noteId) KESTRUNE_NONBLOCKING
 {
     if (noteId == 0)
         return;
@@ -58,7 +58,7 @@ void SynthEngine::NoteOff(std::uint32_t noteId)
     }
 }
 
-void SynthEngine::KillNote(std::uint32_t noteId)
+void SynthEngine::KillNote(std::uint32_t noteId) KESTRUNE_NONBLOCKING
 {
     if (noteId == 0)
         return;
@@ -70,7 +70,7 @@ void SynthEngine::KillNote(std::uint32_t noteId)
     }
 }
 
-void SynthEngine::ReleaseAll()
+void SynthEngine::ReleaseAll() KESTRUNE_NONBLOCKING
 {
     for (int v = 0; v < kVoiceCount; ++v) {
         if (voices_[v].IsActive())
@@ -78,7 +78,7 @@ void SynthEngine::ReleaseAll()
     }
 }
 
-void SynthEngine::SetNoteExpression(std::uint32_t noteId, const NoteExpression& expression)
+void SynthEngine::SetNoteExpression(std::uint32_t noteId, const NoteExpression& expression) KESTRUNE_NONBLOCKING
 {
     if (noteId == 0)
         return;
@@ -90,7 +90,7 @@ void SynthEngine::SetNoteExpression(std::uint32_t noteId, const NoteExpression& 
     }
 }
 
-std::uint64_t SynthEngine::CountActiveVoices() const
+std::uint64_t SynthEngine::CountActiveVoices() const KESTRUNE_NONBLOCKING
 {
     return dsp::CountActiveVoices(std::span<const Voice>(voices_.get(), kVoiceCount));
 }

@@ -14,7 +14,7 @@
 
 namespace kestrune::dsp {
 
-void SynthEngine::SetPatch(const Patch& patch)
+void SynthEngine::SetPatch(const Patch& patch) KESTRUNE_NONBLOCKING
 {
     patches_->source = patch;
     DeriveWorkingPatch();
@@ -45,7 +45,7 @@ void SynthEngine::DeriveWorkingPatch()
     RebuildRhythmRoutes();
 }
 
-void SynthEngine::SetHostTempo(float bpm)
+void SynthEngine::SetHostTempo(float bpm) KESTRUNE_NONBLOCKING
 {
     const float b = std::isfinite(bpm) && bpm >= 1.0f && bpm <= 1000.0f ? bpm : 0.0f;
     if (!TempoDiffers(hostTempo_, b))
@@ -54,7 +54,7 @@ void SynthEngine::SetHostTempo(float bpm)
     DeriveWorkingPatch();
 }
 
-void SynthEngine::SetRhythmValues(const RhythmLaneValues& values)
+void SynthEngine::SetRhythmValues(const RhythmLaneValues& values) KESTRUNE_NONBLOCKING
 {
     rhythmValues_ = values;
     rhythmRoutes_.UpdateTargets(patches_->working, rhythmValues_);

@@ -33,7 +33,7 @@ EngineSignalSource SlotSignal(int slot)
 
 } // namespace
 
-SoundingNotes SynthEngine::GetSoundingNotes() const
+SoundingNotes SynthEngine::GetSoundingNotes() const KESTRUNE_NONBLOCKING
 {
     SoundingNotes notes;
     for (int v = 0; v < kVoiceCount; ++v) {
@@ -44,7 +44,7 @@ SoundingNotes SynthEngine::GetSoundingNotes() const
     return notes;
 }
 
-std::uint64_t SynthEngine::CountReleasingVoices() const
+std::uint64_t SynthEngine::CountReleasingVoices() const KESTRUNE_NONBLOCKING
 {
     std::uint64_t count = 0;
     for (int v = 0; v < kVoiceCount; ++v)
@@ -52,7 +52,7 @@ std::uint64_t SynthEngine::CountReleasingVoices() const
     return count;
 }
 
-float SynthEngine::LongestRelease() const
+float SynthEngine::LongestRelease() const KESTRUNE_NONBLOCKING
 {
     const Patch& p = patches_->working;
     const ReleaseStages stages = DefaultReleaseStages(p);
@@ -95,7 +95,7 @@ const Voice* SynthEngine::NewestVoice() const
 
 void ClearVisualSnapshot(VisualSnapshot& snapshot) { snapshot = VisualSnapshot{}; }
 
-VisualSnapshot& SynthEngine::CaptureVisualSnapshot(VisualSnapshot& out) const
+VisualSnapshot& SynthEngine::CaptureVisualSnapshot(VisualSnapshot& out) const KESTRUNE_NONBLOCKING
 {
     ClearVisualSnapshot(out);
     const Patch& working = patches_->working;
