@@ -17,7 +17,8 @@ constexpr double kHighestSampleRate = 768000.0;
 } // namespace
 
 SynthEngine::SynthEngine()
-    : patches_(std::make_unique<Patches>()), voices_(std::make_unique<Voice[]>(kVoiceCount))
+    : patches_(std::make_unique<Patches>()), voices_(std::make_unique<Voice[]>(kVoiceCount)),
+      mix_(std::make_unique<VoiceMix>())
 {
     global_.random.Seed(0x51F15EEDu);
 }

@@ -107,6 +107,7 @@ private:
     void RebuildRhythmRoutes();
     void UpdateGlobalModulation();
     void ApplyRhythmRoutes();
+    void FinishOutput(const VoiceMix& mix, std::uint32_t count, float* outLeft, float* outRight);
     std::uint32_t StartVoice(std::uint8_t note, float frequencyHz, float velocity, const NoteExpression& expression);
     float PlayingTempo() const;
     const Voice* NewestVoice() const;
@@ -120,6 +121,7 @@ private:
     std::uint32_t oversampling_ = 2;
     float hostTempo_ = 0.0f;
     std::unique_ptr<Voice[]> voices_;
+    std::unique_ptr<VoiceMix> mix_;
     std::uint64_t voiceLimit_ = 8;
     MasterEffects effects_;
     std::uint64_t ageCounter_ = 0;

@@ -37,37 +37,47 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
 
     const RhythmModulation& rhythm = rhythmRoutes_.Modulation();
     const VoiceRenderContext context{working, controllers_, rhythm, global_.route_outputs};
-    float* outLeft = target.left;
-    float* outRight = target.right;
-    for (std::uint64_t i = 0; i < count; ++i) {
+    VoiceMix& mix = *mix_;
+    std::uint64_t done = 0;
+    while (done < count) {
         if (global_.has_global_routes && (global_.control_counter++ & 15u) == 0)
             UpdateGlobalModulation();
         if (rhythm.destination_count > 0)
             ApplyRhythmRoutes();
 
-        float left = 0.0f;
-        float right = 0.0f;
-        float sends[kVoiceSendCount] = {};
-        for (int v = 0; v < kVoiceCount; ++v) {
-            Voice& voice = voices_[v];
-            StereoSample out;
-            if (voice.IsActive()) {
-                out = voice.RenderSample<A>(context);
-            } else if (voice.FadeRemaining() > 0) {
-                out = voice.FinishFade();
-            } else {
-                voice.ClearMeters();
-                continue;
-            }
-            left += out.left;
-            right += out.right;
-            const float* voiceSends = voice.Sends();
-            for (int k = 0; k < kVoiceSendCount; ++k)
-                sends[k] += voiceSends[k];
-            const float* voiceMeters = voice.Meters();
-            for (int s = 0; s < kSourceSlotCount; ++s)
-                meters_.source_peak[s] = std::max(meters_.source_peak[s], voiceMeters[s]);
+        // The voices read the engine's modulation, which moves at every rhythm step and every
+        // engine control tick: a stretch ends before the next of them.
+        std::uint64_t length = std::min<std::uint64_t>(count - done, VoiceMix::kMaxSamples);
+        if (rhythm.destination_count > 0)
+            length = 1;
+        else if (global_.has_global_routes) {
+            const std::uint32_t toTick = 16u - ((global_.control_counter - 1u) & 15u);
+            length = std::min<std::uint64_t>(length, toTick);
+            global_.control_counter += static_cast<std::uint32_t>(length - 1);
         }
+        const auto n = static_cast<std::uint32_t>(length);
+
+        mix.Clear(n);
+        for (int v = 0; v < kVoiceCount; ++v)
+            voices_[v].RenderInto<A>(context, n, mix);
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            meters_.source_peak[s] = std::max(meters_.source_peak[s], mix.sourcePeak[s]);
+        FinishOutput(mix, n, target.left + done, target.right + done);
+        done += length;
+    }
+}
+
+// The master bus of a stretch of mixed voices: output gain, effects, limiter, meters.
+void SynthEngine::FinishOutput(const VoiceMix& mix, std::uint32_t count, float* outLeft, float* outRight)
+{
+    const RhythmModulation& rhythm = rhythmRoutes_.Modulation();
+    const Patch& fxPatch = rhythm.destination_count > 0 ? patches_->rhythm : patches_->global;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float left = mix.left[i];
+        float right = mix.right[i];
+        float sends[kVoiceSendCount];
+        for (int k = 0; k < kVoiceSendCount; ++k)
+            sends[k] = mix.sends[k][i];
 
         outputGain_ = outputGainTarget_ + (outputGain_ - outputGainTarget_) * outputGainCoefficient_;
         float gain = outputGain_;
@@ -80,7 +90,6 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
         for (float& send : sends)
             send *= gain;
 
-        const Patch& fxPatch = rhythm.destination_count > 0 ? patches_->rhythm : patches_->global;
         effects_.Process(left, right, {sends[0], sends[1]}, {sends[2], sends[3]}, fxPatch.fx);
         left *= rhythm.scales[kGainControl];
         right *= rhythm.scales[kGainControl];

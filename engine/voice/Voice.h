@@ -12,6 +12,7 @@
 #include "engine/voice/PartialBank.h"
 #include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/VoiceDecimators.h"
+#include "engine/voice/VoiceMix.h"
 #include "engine/voice/VoiceRenderContext.h"
 #include "model/Patch.h"
 
@@ -21,7 +22,6 @@ namespace kestrune::dsp {
 
 inline constexpr int kUnisonMax = 8;
 inline constexpr int kPartialMax = 48;
-inline constexpr int kVoiceSendCount = 4; // delay left, delay right, reverb left, reverb right
 inline constexpr int kAudioSourceCount = 4; // subtractive, fm, additive, wavetable
 inline constexpr std::uint32_t kVoiceTailSamples = 47;
 
@@ -58,6 +58,10 @@ public:
     // One output sample; the four sends are left in Sends().
     template <Architecture A>
     StereoSample RenderSample(const VoiceRenderContext& context);
+    // `count` output samples (at most VoiceMix::kMaxSamples) added into the mix, with the fade of a
+    // voice that stops on the way; a voice that is neither active nor fading adds nothing.
+    template <Architecture A>
+    void RenderInto(const VoiceRenderContext& context, std::uint32_t count, VoiceMix& mix);
     // Declick crossfade and level follower of one output sample.
     StereoSample FinishOutput(StereoSample in);
     // A voice that is no longer rendered but still fading: silence through the crossfade.

@@ -91,9 +91,36 @@ StereoSample Voice::RenderSample(const VoiceRenderContext& context)
     return FinishOutput({decimated[0], decimated[1]});
 }
 
+template <Architecture A>
+void Voice::RenderInto(const VoiceRenderContext& context, std::uint32_t count, VoiceMix& mix)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        StereoSample out;
+        if (IsActive()) {
+            out = RenderSample<A>(context);
+        } else if (fadeRemaining_ > 0) {
+            out = FinishFade();
+        } else {
+            // Nothing more sounds: the meters stay clear for the rest of the stretch.
+            ClearMeters();
+            return;
+        }
+        mix.left[i] += out.left;
+        mix.right[i] += out.right;
+        for (int k = 0; k < kVoiceSendCount; ++k)
+            mix.sends[k][i] += sends_[k];
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            mix.sourcePeak[s] = std::max(mix.sourcePeak[s], meters_[s]);
+    }
+}
+
 template StereoSample Voice::RenderSample<Architecture::Subtractive>(const VoiceRenderContext&);
 template StereoSample Voice::RenderSample<Architecture::Fm>(const VoiceRenderContext&);
 template StereoSample Voice::RenderSample<Architecture::Additive>(const VoiceRenderContext&);
 template StereoSample Voice::RenderSample<Architecture::Hybrid>(const VoiceRenderContext&);
+template void Voice::RenderInto<Architecture::Subtractive>(const VoiceRenderContext&, std::uint32_t, VoiceMix&);
+template void Voice::RenderInto<Architecture::Fm>(const VoiceRenderContext&, std::uint32_t, VoiceMix&);
+template void Voice::RenderInto<Architecture::Additive>(const VoiceRenderContext&, std::uint32_t, VoiceMix&);
+template void Voice::RenderInto<Architecture::Hybrid>(const VoiceRenderContext&, std::uint32_t, VoiceMix&);
 
 } // namespace kestrune::dsp
