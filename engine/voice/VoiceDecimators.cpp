@@ -1,5 +1,8 @@
 #include "engine/voice/VoiceDecimators.h"
 
+#include "engine/dsp/CpuFeatures.h"
+#include "engine/voice/VoiceDecimatorsAvx2.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -65,8 +68,11 @@ void VoiceDecimators::Prepare(std::uint32_t factor)
     double c[Decimator::kMaxTaps] = {};
     for (std::uint32_t k = 0; k < taps_; ++k)
         c[taps_ - 1 - k] = static_cast<double>(design.Coefficient(k));
-    for (std::uint32_t j = 0; j < Decimator::kMaxTaps; ++j)
+    for (std::uint32_t j = 0; j < Decimator::kMaxTaps; ++j) {
         StoreCoefficient(j, c[j]);
+        plainCoefficients_[j] = c[j];
+    }
+    avx2_ = KESTRUNE_AVX2_TARGET && CpuHasAvx2();
     firstTap_ = 0;
     lastTap_ = taps_ - 1;
     while (firstTap_ < lastTap_ && std::fabs(c[firstTap_]) < kNegligibleCoefficient)
@@ -96,11 +102,21 @@ void VoiceDecimators::Output(float* out) const
         FilterPairs<1>(window, coefficients_, firstTap_, lastTap_, out);
         std::fill(out + 2, out + kChannels, 0.0f);
     } else if (sameSendRun_ >= taps_) {
-        FilterPairs<2>(window, coefficients_, firstTap_, lastTap_, out);
+#if KESTRUNE_AVX2_TARGET
+        if (avx2_)
+            voice_decimators_avx2::FilterFour(window, plainCoefficients_, firstTap_, lastTap_, out);
+        else
+#endif
+            FilterPairs<2>(window, coefficients_, firstTap_, lastTap_, out);
         out[4] = out[2];
         out[5] = out[3];
     } else {
-        FilterPairs<3>(window, coefficients_, firstTap_, lastTap_, out);
+#if KESTRUNE_AVX2_TARGET
+        if (avx2_)
+            voice_decimators_avx2::FilterSix(window, plainCoefficients_, firstTap_, lastTap_, out);
+        else
+#endif
+            FilterPairs<3>(window, coefficients_, firstTap_, lastTap_, out);
     }
 }
 

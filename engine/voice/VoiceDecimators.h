@@ -68,6 +68,9 @@ private:
     double coefficients_[Decimator::kMaxTaps][2] = {};
     void StoreCoefficient(std::uint32_t slot, double c) { coefficients_[slot][0] = coefficients_[slot][1] = c; }
 #endif
+    // The same coefficients once each, for the four-channel registers of the AVX2 path.
+    double plainCoefficients_[Decimator::kMaxTaps] = {};
+    bool avx2_ = false;
     alignas(16) double history_[2 * Decimator::kMaxTaps][kChannels] = {};
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace kestrune::dsp {
+
+// Whether this processor runs AVX2 code. The wide paths are compiled for AVX2 beside the plain
+// ones and chosen at preparation time by this answer; the answer is a load of the feature word
+// the runtime fills in at start-up, so it never waits.
+inline bool CpuHasAvx2()
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KESTRUNE_AVX2_TARGET 1
+#define KESTRUNE_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define KESTRUNE_AVX2_TARGET 0
+#define KESTRUNE_TARGET_AVX2
+#endif
+
+} // namespace kestrune::dsp
