@@ -17,8 +17,15 @@ public:
             gain_ = g;
             tanhGain_ = FastTanh(g);
         }
+#if KESTRUNE_HAS_FLOAT4
+        // Both channels in the lanes of one vector: each lane is the scalar expression below.
+        const Float4 y = FastTanh(Float4{g * left, g * right, 0.0f, 0.0f}) / tanhGain_;
+        left = y[0];
+        right = y[1];
+#else
         left = FastTanh(g * left) / tanhGain_;
         right = FastTanh(g * right) / tanhGain_;
+#endif
     }
 
     float Gain() const { return gain_; }

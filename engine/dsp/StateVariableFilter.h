@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/DspMath.h"
+#include "engine/dsp/Float4.h"
 
 namespace kestrune::dsp {
 
@@ -42,6 +43,41 @@ public:
         case 3: return y.notch;
         default: return y.low;
         }
+    }
+
+    // Two filters (a stereo pair) taking output `output` in one call: lane by lane the same
+    // operations as two ProcessOutput calls, so the same results.
+    static void ProcessPair(StateVariableFilter& a, StateVariableFilter& b, float& xa, float& xb, unsigned output) {
+#if KESTRUNE_HAS_FLOAT4
+        const Float4 x{xa, xb, 0.0f, 0.0f};
+        const Float4 ic1{a.ic1_, b.ic1_, 0.0f, 0.0f};
+        const Float4 ic2{a.ic2_, b.ic2_, 0.0f, 0.0f};
+        const Float4 a1{a.c_.a1, b.c_.a1, 0.0f, 0.0f};
+        const Float4 a2{a.c_.a2, b.c_.a2, 0.0f, 0.0f};
+        const Float4 a3{a.c_.a3, b.c_.a3, 0.0f, 0.0f};
+        const Float4 k{a.c_.k, b.c_.k, 0.0f, 0.0f};
+        const Float4 e = x - ic2;
+        const Float4 bp = a1 * ic1 + a2 * e;
+        const Float4 lp = ic2 + a2 * ic1 + a3 * e;
+        const Float4 n1 = FlushTiny(2.0f * bp - ic1);
+        const Float4 n2 = FlushTiny(2.0f * lp - ic2);
+        a.ic1_ = n1[0];
+        b.ic1_ = n1[1];
+        a.ic2_ = n2[0];
+        b.ic2_ = n2[1];
+        Float4 y = lp;
+        if (output == 1) {
+            y = bp;
+        } else if (output == 2 || output == 3) {
+            const Float4 hp = x - k * bp - lp;
+            y = output == 2 ? hp : hp + lp;
+        }
+        xa = y[0];
+        xb = y[1];
+#else
+        xa = a.ProcessOutput(xa, output);
+        xb = b.ProcessOutput(xb, output);
+#endif
     }
 
     double SampleRate() const { return sampleRate_; }

@@ -41,11 +41,13 @@ public:
     }
 
     // A voice's left and right filters in one call: the same results as two Process calls, with
-    // two steady ladders run interleaved so that their tanh chains overlap.
+    // two steady filters of the same response run side by side in vector lanes.
     static void ProcessPair(VoiceFilter& left, VoiceFilter& right, float& l, float& r) {
-        if (left.remaining_ == 0 && right.remaining_ == 0 && left.active_ == FilterResponse::Ladder &&
-            right.active_ == FilterResponse::Ladder) {
-            LadderFilter::ProcessPair(left.ladder_, right.ladder_, l, r);
+        if (left.remaining_ == 0 && right.remaining_ == 0 && left.active_ == right.active_) {
+            if (left.active_ == FilterResponse::Ladder)
+                LadderFilter::ProcessPair(left.ladder_, right.ladder_, l, r);
+            else
+                StateVariableFilter::ProcessPair(left.svf_, right.svf_, l, r, static_cast<unsigned>(left.active_));
             return;
         }
         l = left.Process(l);

@@ -5,7 +5,7 @@ namespace kestrune::dsp {
 
 // A voice's left and right VoiceFilter with the right one as the left one's twin. Parameters that
 // equal the last ones are not passed on again (the filters would ignore them anyway), and the
-// pair runs through the ladder's paired path only when both channels are steady ladders.
+// pair runs side by side whenever both channels are steady in the same response.
 class StereoVoiceFilter {
 public:
     void Prepare(double sampleRate)
@@ -37,15 +37,7 @@ public:
         known_ = true;
     }
 
-    void Process(float& left, float& right)
-    {
-        if (left_.ActiveResponse() == FilterResponse::Ladder) {
-            VoiceFilter::ProcessPair(left_, right_, left, right);
-            return;
-        }
-        left = left_.Process(left);
-        right = right_.Process(right);
-    }
+    void Process(float& left, float& right) { VoiceFilter::ProcessPair(left_, right_, left, right); }
 
     const VoiceFilter& Left() const { return left_; }
     const VoiceFilter& Right() const { return right_; }
