@@ -1,5 +1,7 @@
 #pragma once
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/voice/CycleSine.h"
+#include "engine/voice/PartialBankAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +75,15 @@ public:
             Double2 acc = {0.0, 0.0};
             const Double2 one = {1.0, 1.0};
             const Double2 zero = {0.0, 0.0};
+#if KESTRUNE_AVX2_TARGET
+            if (avx2_) {
+                double lanes[2] = {0.0, 0.0};
+                i = partial_bank_avx2::StepQuads({sines_, cosines_, phases_, stepSines_, stepCosines_, increments_,
+                                                  amplitudes},
+                                                 count, sounding, lanes);
+                acc = Double2{lanes[0], lanes[1]};
+            }
+#endif
             for (; i + 2 <= count; i += 2) {
                 const Double2 s = Load(sines_ + i);
                 const Double2 c = Load(cosines_ + i);
@@ -126,17 +137,18 @@ private:
     static void Store(double* p, Double2 v) { std::memcpy(p, &v, sizeof v); }
 #endif
 
-    double phases_[kPartials] = {};
-    double increments_[kPartials] = {};
-    double sines_[kPartials] = {};
-    double cosines_[kPartials] = {};
-    double stepSines_[kPartials] = {};
-    double stepCosines_[kPartials] = {};
+    alignas(32) double phases_[kPartials] = {};
+    alignas(32) double increments_[kPartials] = {};
+    alignas(32) double sines_[kPartials] = {};
+    alignas(32) double cosines_[kPartials] = {};
+    alignas(32) double stepSines_[kPartials] = {};
+    alignas(32) double stepCosines_[kPartials] = {};
     double fundamental_ = 0.0;
     std::uint32_t belowLimit_ = 0;
     std::uint32_t sinceReseed_ = 0;
     bool small_ = true;
     bool incrementsValid_ = false;
+    bool avx2_ = CpuHasAvx2();
 };
 
 } // namespace kestrune::dsp

@@ -138,7 +138,7 @@ private:
     struct PartialTable {
         double ratios[kPartialMax] = {};
         float amplitudes[kPartialMax] = {};
-        double wideAmplitudes[kPartialMax] = {}; // the amplitudes again, for the double-precision sum
+        alignas(32) double wideAmplitudes[kPartialMax] = {}; // the amplitudes again, for the double-precision sum
         double slopePowers[kPartialMax] = {};
         double sums[kPartialMax + 1] = {};
         std::uint32_t sumCount = kPartialMax + 1;
