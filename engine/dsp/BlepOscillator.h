@@ -61,6 +61,13 @@ public:
         return std::clamp(y, -1.1f, 1.1f);
     }
 
+    // The state a lane-parallel renderer reads and writes back in place of the calls above.
+    float TriangleState() const { return triangleState_; }
+    void SetLaneState(double phase, float triangleState) {
+        phase_ = phase;
+        triangleState_ = triangleState;
+    }
+
     double SampleRate() const { return sampleRate_; }
     double Phase() const { return phase_; }
     double Increment() const { return increment_; }

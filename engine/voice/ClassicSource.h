@@ -39,54 +39,58 @@ inline StereoSample Voice::RenderClassicOscillators(const Patch& patch)
 
     float left = 0.0f;
     float right = 0.0f;
-    for (std::uint32_t u = 0; u < count; ++u) {
-        BlepOscillator& o1 = osc1_[u];
-        BlepOscillator& o2 = osc2_[u];
-        const double detune = unisonDetune_[u];
+    if (count >= 2 && unisonLanes_) {
+        RenderUnisonLanes(patch, pitch, left, right);
+    } else {
+        for (std::uint32_t u = 0; u < count; ++u) {
+            BlepOscillator& o1 = osc1_[u];
+            BlepOscillator& o2 = osc2_[u];
+            const double detune = unisonDetune_[u];
 
-        Tune(o1, osc1Hertz_[u], pitch * detune * ratio1);
-        o1.SetPulseWidth(osc.pulse_width);
-        float s = 0.0f;
-        if (osc.saw != 0.0f)
-            s += o1.Saw() * osc.saw;
-        if (osc.sine != 0.0f)
-            s += Sine(o1) * osc.sine;
-        const float pulse = o1.Pulse(); // the pulse and its integrator always run
-        s += pulse * osc.square;
-        s += o1.TriangleFrom(pulse) * osc.triangle;
-        s = s * waveformNormaliser_ * classic.osc1Level;
+            Tune(o1, osc1Hertz_[u], pitch * detune * ratio1);
+            o1.SetPulseWidth(osc.pulse_width);
+            float s = 0.0f;
+            if (osc.saw != 0.0f)
+                s += o1.Saw() * osc.saw;
+            if (osc.sine != 0.0f)
+                s += Sine(o1) * osc.sine;
+            const float pulse = o1.Pulse(); // the pulse and its integrator always run
+            s += pulse * osc.square;
+            s += o1.TriangleFrom(pulse) * osc.triangle;
+            s = s * waveformNormaliser_ * classic.osc1Level;
 
-        Tune(o2, osc2Hertz_[u], pitch * detune * ratio2);
-        o2.SetPulseWidth(classic.osc2PulseWidth);
-        const float level2 = classic.osc2Level;
-        switch (classic.osc2_wave) {
-        case ClassicWave::Saw:
-            if (level2 != 0.0f)
-                s += o2.Saw() * level2;
-            break;
-        case ClassicWave::Pulse:
-            if (level2 != 0.0f)
-                s += o2.Pulse() * level2;
-            break;
-        case ClassicWave::Triangle:
-            s += o2.Triangle() * level2; // its integrator runs at any level
-            break;
-        case ClassicWave::Sine:
-            if (level2 != 0.0f)
-                s += Sine(o2) * level2;
-            break;
-        default: break;
+            Tune(o2, osc2Hertz_[u], pitch * detune * ratio2);
+            o2.SetPulseWidth(classic.osc2PulseWidth);
+            const float level2 = classic.osc2Level;
+            switch (classic.osc2_wave) {
+            case ClassicWave::Saw:
+                if (level2 != 0.0f)
+                    s += o2.Saw() * level2;
+                break;
+            case ClassicWave::Pulse:
+                if (level2 != 0.0f)
+                    s += o2.Pulse() * level2;
+                break;
+            case ClassicWave::Triangle:
+                s += o2.Triangle() * level2; // its integrator runs at any level
+                break;
+            case ClassicWave::Sine:
+                if (level2 != 0.0f)
+                    s += Sine(o2) * level2;
+                break;
+            default: break;
+            }
+            o2.Advance();
+
+            if (u == centre)
+                s *= centreGain;
+            o1.Advance();
+
+            PanLaw& pan = unisonPans_[u];
+            pan.Set(std::clamp(unisonSpread_[u] + panOffset_, -1.0f, 1.0f));
+            left += s * pan.LeftGain();
+            right += s * pan.RightGain();
         }
-        o2.Advance();
-
-        if (u == centre)
-            s *= centreGain;
-        o1.Advance();
-
-        PanLaw& pan = unisonPans_[u];
-        pan.Set(std::clamp(unisonSpread_[u] + panOffset_, -1.0f, 1.0f));
-        left += s * pan.LeftGain();
-        right += s * pan.RightGain();
     }
     if (osc.noise > 0.0f) {
         const float n = random_.Next() * osc.noise * waveformNormaliser_;
@@ -95,6 +99,7 @@ inline StereoSample Voice::RenderClassicOscillators(const Patch& patch)
     }
     return {left * unisonLevel_, right * unisonLevel_};
 }
+
 
 inline StereoSample Voice::ClassicFilterStage(const Patch& patch, StereoSample in, float env)
 {

@@ -73,6 +73,9 @@ public:
 
     // Source renderers of one oversampled sample, on the voice's own patch copy.
     StereoSample RenderClassicOscillators(const Patch& patch);
+    // Unison voices 0 .. count-1 of RenderClassicOscillators four to an AVX2 register, with the
+    // same results; only when unisonLanes_.
+    void RenderUnisonLanes(const Patch& patch, double pitch, float& left, float& right);
     StereoSample ClassicFilterStage(const Patch& patch, StereoSample in, float env);
     float RenderFmOperators(const Patch& patch);
     float RenderAdditivePartials(const Patch& patch);
@@ -255,6 +258,7 @@ private:
     // Classic oscillators
     BlepOscillator osc2_[kUnisonMax];
     ClassicTuning tuning_;
+    bool unisonLanes_ = false; // the processor runs the AVX2 unison renderer
     BlepOscillator osc1_[kUnisonMax];
     double osc1Hertz_[kUnisonMax] = {};
     double osc2Hertz_[kUnisonMax] = {};

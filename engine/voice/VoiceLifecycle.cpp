@@ -1,5 +1,6 @@
 #include "engine/voice/Voice.h"
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/DspMath.h"
 #include "model/EnvelopeRules.h"
 
@@ -26,7 +27,7 @@ const Patch& DefaultPatch()
 
 } // namespace
 
-Voice::Voice() { random_.Seed(kVoiceSeed); }
+Voice::Voice() : unisonLanes_(KESTRUNE_AVX2_TARGET && CpuHasAvx2()) { random_.Seed(kVoiceSeed); }
 
 void Voice::Prepare(double sampleRate, std::uint32_t oversampling)
 {

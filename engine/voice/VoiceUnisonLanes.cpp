@@ -1,0 +1,101 @@
+#include "engine/dsp/CpuFeatures.h"
+#include "engine/voice/ClassicSource.h"
+#include "engine/voice/UnisonLanes.h"
+#include "engine/voice/Voice.h"
+
+#include <algorithm>
+
+namespace kestrune::dsp {
+
+#if KESTRUNE_AVX2_TARGET && KESTRUNE_HAS_UNISON_LANES
+// The unison loop above with four voices to a vector: per voice the same tuning, waveforms,
+// phase steps and pan, then the voices added into left and right one by one in voice order.
+KESTRUNE_TARGET_AVX2 void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, float& right)
+{
+    using namespace classic_detail;
+    namespace lanes = unison_lanes;
+    using lanes::Double4;
+    const OscMix& osc = patch.osc;
+    const ClassicSection& classic = patch.classic;
+    const double ratio1 = tuning_.osc1Ratio;
+    const double ratio2 = tuning_.osc2Ratio;
+    const std::uint32_t count = unisonCount_;
+    const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
+    const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
+    const float level2 = classic.osc2Level;
+
+    for (std::uint32_t first = 0; first < count; first += 4) {
+        Double4 phase1{}, increment1{}, phase2{}, increment2{};
+        Float4 width1{}, width2{}, triangle1{}, triangle2{};
+        const std::uint32_t lanesUsed = std::min<std::uint32_t>(4, count - first);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::uint32_t u = first + (k < lanesUsed ? k : 0); // spare lanes repeat the first
+            BlepOscillator& o1 = osc1_[u];
+            BlepOscillator& o2 = osc2_[u];
+            if (k < lanesUsed) {
+                const double detune = unisonDetune_[u];
+                Tune(o1, osc1Hertz_[u], pitch * detune * ratio1);
+                o1.SetPulseWidth(osc.pulse_width);
+                Tune(o2, osc2Hertz_[u], pitch * detune * ratio2);
+                o2.SetPulseWidth(classic.osc2PulseWidth);
+            }
+            phase1[k] = o1.Phase();
+            increment1[k] = o1.Increment();
+            width1[k] = o1.PulseWidth();
+            triangle1[k] = o1.TriangleState();
+            phase2[k] = o2.Phase();
+            increment2[k] = o2.Increment();
+            width2[k] = o2.PulseWidth();
+            triangle2[k] = o2.TriangleState();
+        }
+
+        Float4 s = {};
+        if (osc.saw != 0.0f)
+            s += lanes::Saw(phase1, increment1) * osc.saw;
+        if (osc.sine != 0.0f)
+            s += lanes::Sine(phase1) * osc.sine;
+        const Float4 pulse = lanes::Pulse(phase1, increment1, width1);
+        s += pulse * osc.square;
+        s += lanes::TriangleFrom(increment1, pulse, triangle1) * osc.triangle;
+        s = s * waveformNormaliser_ * classic.osc1Level;
+
+        switch (classic.osc2_wave) {
+        case ClassicWave::Saw:
+            if (level2 != 0.0f)
+                s += lanes::Saw(phase2, increment2) * level2;
+            break;
+        case ClassicWave::Pulse:
+            if (level2 != 0.0f)
+                s += lanes::Pulse(phase2, increment2, width2) * level2;
+            break;
+        case ClassicWave::Triangle:
+            s += lanes::TriangleFrom(increment2, lanes::Pulse(phase2, increment2, width2), triangle2) * level2;
+            break;
+        case ClassicWave::Sine:
+            if (level2 != 0.0f)
+                s += lanes::Sine(phase2) * level2;
+            break;
+        default: break;
+        }
+        const Double4 next1 = lanes::Advance(phase1, increment1);
+        const Double4 next2 = lanes::Advance(phase2, increment2);
+
+        for (std::uint32_t k = 0; k < lanesUsed; ++k) {
+            const std::uint32_t u = first + k;
+            osc1_[u].SetLaneState(next1[k], triangle1[k]);
+            osc2_[u].SetLaneState(next2[k], triangle2[k]);
+            float voice = s[k];
+            if (u == centre)
+                voice *= centreGain;
+            PanLaw& pan = unisonPans_[u];
+            pan.Set(std::clamp(unisonSpread_[u] + panOffset_, -1.0f, 1.0f));
+            left += voice * pan.LeftGain();
+            right += voice * pan.RightGain();
+        }
+    }
+}
+#else
+void Voice::RenderUnisonLanes(const Patch&, double, float&, float&) {} // never called: unisonLanes_ is false
+#endif
+
+} // namespace kestrune::dsp
