@@ -40,7 +40,7 @@ float* LayerShapeField(SourceLayer& layer, int offset)
 
 // The float field behind a control, or null for whole numbers, flags,
 // composites and retired ids.
-float* FloatField(Patch& p, int id)
+float* LocateFloatField(Patch& p, int id)
 {
     if (id <= 8) {
         float* const fields[] = {&p.gain, &p.velocity_sensitivity, &p.osc.sine, &p.osc.saw, &p.osc.square,
@@ -135,6 +135,34 @@ float* FloatField(Patch& p, int id)
     if (id >= 208 && id <= 218)
         return LayerShapeField(wave, id - 208);
     return nullptr;
+}
+
+// LocateFloatField as a byte offset into the patch per control (-1 for none), filled in once at
+// start-up so that the audio path's control reads and writes skip the search. Until it is filled
+// (another file's start-up code running first) the search is used.
+std::int32_t floatFieldOffsets[kControlCount];
+bool floatFieldsReady = false;
+
+bool FillFloatFieldOffsets()
+{
+    static Patch probe; // only its addresses are used
+    for (int id = 0; id < kControlCount; ++id) {
+        const float* field = LocateFloatField(probe, id);
+        floatFieldOffsets[id] = field == nullptr ? -1
+                                                 : static_cast<std::int32_t>(reinterpret_cast<const char*>(field) -
+                                                                             reinterpret_cast<const char*>(&probe));
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool floatFieldsFilled = (floatFieldsReady = FillFloatFieldOffsets());
+
+float* FloatField(Patch& p, int id)
+{
+    if (!floatFieldsReady)
+        return LocateFloatField(p, id);
+    const std::int32_t offset = floatFieldOffsets[id];
+    return offset < 0 ? nullptr : reinterpret_cast<float*>(reinterpret_cast<char*>(&p) + offset);
 }
 
 std::uint32_t RoundToWhole(float x)
