@@ -14,6 +14,7 @@ void StageEnvelope::Reset() {
     count_ = 0;
     exponent_ = 1.0f;
     length_ = 1;
+    aheadCount_ = 0;
 }
 
 std::uint64_t StageEnvelope::LengthOf(float seconds) const {
@@ -25,6 +26,7 @@ std::uint64_t StageEnvelope::LengthOf(float seconds) const {
 
 void StageEnvelope::Enter(EnvelopeStage stage) {
     count_ = 0;
+    aheadCount_ = 0; // the new stage has its own curve
     start_ = value_;
     stage_ = stage;
     const float sustain = SafeClamp(params_.sustain, 0.0f, 1.0f);

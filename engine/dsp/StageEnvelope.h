@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/StagePowers.h"
 #include "model/Envelope.h"
 
 #include <cmath>
@@ -29,8 +31,11 @@ public:
         ++count_;
         const std::uint64_t done = count_ < length_ ? count_ : length_;
         const float x = static_cast<float>(static_cast<double>(done) / static_cast<double>(length_));
-        // pow(x, 1) is x exactly, so straight stages skip the call.
-        const float shaped = exponent_ == 1.0f ? x : std::pow(x, exponent_);
+        // pow(x, 1) is x exactly, so straight stages skip the call; curved ones take the powers of
+        // the stage's next samples from a run computed ahead (all but the stage's last sample).
+        const float shaped = exponent_ == 1.0f         ? x
+                             : wide_ && done < length_ ? AheadPower(done)
+                                                       : std::pow(x, exponent_);
         value_ = start_ + (target_ - start_) * shaped;
         if (count_ >= length_) {
             value_ = target_;
@@ -51,7 +56,21 @@ public:
     const EnvelopeParams& Params() const { return params_; }
 
 private:
+    static constexpr std::uint32_t kAhead = 32;
+
     std::uint64_t LengthOf(float seconds) const;
+
+    float AheadPower(std::uint64_t done) {
+        if (done - aheadFirst_ >= aheadCount_) { // also true for done below aheadFirst_
+            const std::uint64_t left = length_ - done;
+            aheadCount_ = static_cast<std::uint32_t>(left < kAhead ? left : kAhead);
+            aheadFirst_ = done;
+#if KESTRUNE_AVX2_TARGET
+            StagePowersAvx2(done, length_, exponent_, ahead_, aheadCount_);
+#endif
+        }
+        return ahead_[done - aheadFirst_];
+    }
 
     double sampleRate_ = 48000.0;
     EnvelopeParams params_{};
@@ -63,6 +82,11 @@ private:
     float exponent_ = 1.0f;
     std::uint64_t count_ = 0;
     std::uint64_t length_ = 1;
+    // Powers of the current stage for done = aheadFirst_ .. aheadFirst_ + aheadCount_ - 1.
+    bool wide_ = KESTRUNE_AVX2_TARGET && CpuHasAvx2();
+    std::uint32_t aheadCount_ = 0;
+    std::uint64_t aheadFirst_ = 0;
+    float ahead_[kAhead] = {};
 };
 
 } // namespace kestrune::dsp
