@@ -29,8 +29,12 @@ inline StereoSample Voice::RenderSourceLayer(const Patch& patch, int slot, Stere
         }
         const float ceiling = static_cast<float>(0.44 * oversampledRate_);
         const float cutoff = std::clamp(layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
+        // The layers of a voice often share their filter settings: the last layer set lends its
+        // coefficients when they match.
         StereoVoiceFilter& f = layerFilters_[slot];
-        f.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode);
+        f.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
+                    lastLayerSlot_ >= 0 ? &layerFilters_[lastLayerSlot_] : nullptr);
+        lastLayerSlot_ = slot;
         f.Process(left, right);
     }
 

@@ -22,12 +22,15 @@ public:
         known_ = false;
     }
 
-    void SetParams(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode)
+    // `donor`, another pair of the same rate, lends its coefficients when its parameters are the
+    // same (they are then the very values these would compute).
+    void SetParams(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode,
+                   const StereoVoiceFilter* donor = nullptr)
     {
         if (known_ && cutoffHz == cutoff_ && resonance == resonance_ && drive == drive_ && model == model_ &&
             mode == mode_)
             return;
-        left_.SetParams(cutoffHz, resonance, drive, model, mode);
+        left_.SetParams(cutoffHz, resonance, drive, model, mode, donor != nullptr ? &donor->left_ : nullptr);
         right_.SetParams(cutoffHz, resonance, drive, model, mode, &left_);
         cutoff_ = cutoffHz;
         resonance_ = resonance;

@@ -266,6 +266,7 @@ private:
     // Filters: the classic filter pair and one pair per source slot.
     StereoVoiceFilter mainFilter_;
     StereoVoiceFilter layerFilters_[kSourceSlotCount];
+    int lastLayerSlot_ = -1; // the layer filter set last, or none yet
     float cutoffExponent_ = 0.0f; // the classic target's last exponent and its power of two
     float cutoffPower_ = 1.0f;
     float layerCutoffExponent_[kSourceSlotCount] = {};
