@@ -259,6 +259,16 @@ private:
     BlepOscillator osc2_[kUnisonMax];
     ClassicTuning tuning_;
     bool unisonLanes_ = false; // the processor runs the AVX2 unison renderer
+    // What the unison renderer last tuned and panned its voices for.
+    struct UnisonLaneKey {
+        double pitch = 0.0;
+        double ratio1 = 0.0, ratio2 = 0.0;
+        float width1 = 0.0f, width2 = 0.0f;
+        float pan = 0.0f;
+        bool tuned = false;
+        bool panned = false;
+    };
+    UnisonLaneKey unisonLaneKey_;
     BlepOscillator osc1_[kUnisonMax];
     double osc1Hertz_[kUnisonMax] = {};
     double osc2Hertz_[kUnisonMax] = {};

@@ -103,6 +103,7 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation)
     UpdateClassicTuning(working);
     for (BlepOscillator& osc : osc1_)
         osc.SetPulseWidth(working.osc.pulse_width);
+    unisonLaneKey_ = {};
     DeriveToneValues(working, true);
     UpdatePartialTable(working, true);
 }
@@ -130,6 +131,7 @@ void Voice::SetUnison(const Patch& patch, bool limitDetune)
 {
     const std::uint32_t count = std::clamp<std::uint32_t>(patch.unison.voices, 1, kUnisonMax);
     unisonCount_ = count;
+    unisonLaneKey_ = {}; // new detunes and spreads
     unisonLevel_ = 1.0f / std::sqrt(static_cast<float>(count));
     const float detune = limitDetune ? std::clamp(patch.unison.detune, 0.0f, 80.0f) : patch.unison.detune;
     const float width = std::clamp(patch.unison.width, 0.0f, 1.0f);

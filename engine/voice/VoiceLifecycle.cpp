@@ -46,6 +46,7 @@ void Voice::Prepare(double sampleRate, std::uint32_t oversampling)
         osc1Hertz_[u] = kUnknownHertz; // the increments belong to the old rate
         osc2Hertz_[u] = kUnknownHertz;
     }
+    unisonLaneKey_ = {};
     ampEnvelope_.SetSampleRate(osr);
     for (StageEnvelope& e : operatorEnvelopes_)
         e.SetSampleRate(osr);
@@ -110,6 +111,7 @@ void Voice::Reset()
     velocityGain_ = 1.0f;
     keytrack_ = 0.0f;
     unisonCount_ = 1;
+    unisonLaneKey_ = {};
     unisonLevel_ = 1.0f;
     std::fill(std::begin(unisonDetune_), std::end(unisonDetune_), 1.0f);
     std::fill(std::begin(unisonSpread_), std::end(unisonSpread_), 0.0f);
@@ -262,6 +264,7 @@ void Voice::StartNote(std::uint8_t note, float frequencyHz, float velocity, cons
         osc2_[l].ResetPhase(std::fmod(p + 0.23, 1.0));
         osc1_[l].SetPulseWidth(working.osc.pulse_width);
     }
+    unisonLaneKey_ = {};
 
     for (int i = 0; i < working.compat.voice_random_skips; ++i)
         random_.Next();

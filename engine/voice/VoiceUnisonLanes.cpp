@@ -24,21 +24,37 @@ KESTRUNE_TARGET_AVX2 void Voice::RenderUnisonLanes(const Patch& patch, double pi
     const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
     const float level2 = classic.osc2Level;
 
+    // Tuning and pulse widths only move with the pitch, the ratios and the widths (anything else
+    // that retunes the unison voices clears the key); the pans only with the pan offset.
+    UnisonLaneKey& key = unisonLaneKey_;
+    const bool retune = !(key.tuned && pitch == key.pitch && ratio1 == key.ratio1 && ratio2 == key.ratio2 &&
+                          osc.pulse_width == key.width1 && classic.osc2PulseWidth == key.width2);
+    const bool repan = !(key.panned && panOffset_ == key.pan);
+    if (retune) {
+        for (std::uint32_t u = 0; u < count; ++u) {
+            const double detune = unisonDetune_[u];
+            Tune(osc1_[u], osc1Hertz_[u], pitch * detune * ratio1);
+            osc1_[u].SetPulseWidth(osc.pulse_width);
+            Tune(osc2_[u], osc2Hertz_[u], pitch * detune * ratio2);
+            osc2_[u].SetPulseWidth(classic.osc2PulseWidth);
+        }
+        key = {pitch, ratio1, ratio2, osc.pulse_width, classic.osc2PulseWidth, key.pan, true, key.panned};
+    }
+    if (repan) {
+        for (std::uint32_t u = 0; u < count; ++u)
+            unisonPans_[u].Set(std::clamp(unisonSpread_[u] + panOffset_, -1.0f, 1.0f));
+        key.pan = panOffset_;
+        key.panned = true;
+    }
+
     for (std::uint32_t first = 0; first < count; first += 4) {
         Double4 phase1{}, increment1{}, phase2{}, increment2{};
         Float4 width1{}, width2{}, triangle1{}, triangle2{};
         const std::uint32_t lanesUsed = std::min<std::uint32_t>(4, count - first);
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t u = first + (k < lanesUsed ? k : 0); // spare lanes repeat the first
-            BlepOscillator& o1 = osc1_[u];
-            BlepOscillator& o2 = osc2_[u];
-            if (k < lanesUsed) {
-                const double detune = unisonDetune_[u];
-                Tune(o1, osc1Hertz_[u], pitch * detune * ratio1);
-                o1.SetPulseWidth(osc.pulse_width);
-                Tune(o2, osc2Hertz_[u], pitch * detune * ratio2);
-                o2.SetPulseWidth(classic.osc2PulseWidth);
-            }
+            const BlepOscillator& o1 = osc1_[u];
+            const BlepOscillator& o2 = osc2_[u];
             phase1[k] = o1.Phase();
             increment1[k] = o1.Increment();
             width1[k] = o1.PulseWidth();
@@ -87,8 +103,7 @@ KESTRUNE_TARGET_AVX2 void Voice::RenderUnisonLanes(const Patch& patch, double pi
             float voice = s[k];
             if (u == centre)
                 voice *= centreGain;
-            PanLaw& pan = unisonPans_[u];
-            pan.Set(std::clamp(unisonSpread_[u] + panOffset_, -1.0f, 1.0f));
+            const PanLaw& pan = unisonPans_[u];
             left += voice * pan.LeftGain();
             right += voice * pan.RightGain();
         }
