@@ -192,6 +192,23 @@ Patch TypedRoutes()
     return p;
 }
 
+// Unison voices whose detune, width and pulse width move with an LFO and the envelope, and a
+// second oscillator, so the unison renderer is retuned and respread on the way.
+Patch UnisonRoutes()
+{
+    Patch p;
+    p.unison.voices = 5;
+    p.osc.pulse_width = 0.4f;
+    p.classic.osc2Level = 0.5f;
+    p.classic.osc2_wave = ClassicWave::Pulse;
+    p.mod.lfo[0].rate = 6.0f;
+    p.mod.route[0] = Route(ModSourceKind::Lfo1, 138, ModMode::Add, 0.2f);
+    p.mod.route[1] = Route(ModSourceKind::Envelope, 139, ModMode::Add, -0.3f);
+    p.mod.route[2] = Route(ModSourceKind::Lfo1, 7, ModMode::Add, 0.2f);
+    p.mod.route[3] = Route(ModSourceKind::Velocity, 137, ModMode::Add, 0.3f);
+    return p;
+}
+
 // Rhythm lanes onto a voice control (the cutoff) and a master-bus control (the gain).
 Patch Rhythm()
 {
@@ -219,6 +236,7 @@ const GoldenCase kCases[] = {
     {"routes", Routes, Quality::Factor2, 6, false, {-0.5f, 0.6f, -0.4f, 0.2f}},
     {"typed_routes", TypedRoutes},
     {"rhythm", Rhythm, Quality::Factor2, 3, true},
+    {"unison_routes", UnisonRoutes, Quality::Factor2, 3, false, {0.7f, 0.2f, 0.0f, 0.3f}},
 };
 
 RhythmLaneValues Lanes(float first, float second)
