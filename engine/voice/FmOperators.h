@@ -21,10 +21,12 @@ inline float Voice::RenderFmOperators(const Patch& patch)
         const FmOperator& op = fm.op[d];
         double m = static_cast<double>(operatorOutputs_[d]) * static_cast<double>(op.feedback);
         for (int s = 0; s < kFmOperatorCount; ++s) {
-            if (s == d)
+            // An empty cell adds a zero, which leaves the phase below as it is: skipped.
+            const float amount = fm.matrix[kFmOperatorCount * d + s];
+            if (s == d || amount == 0.0f)
                 continue;
             const float source = current[s] != 0.0f ? current[s] : operatorOutputs_[s];
-            m += static_cast<double>(fm.matrix[kFmOperatorCount * d + s]) * static_cast<double>(source);
+            m += static_cast<double>(amount) * static_cast<double>(source);
         }
         const float env = operatorEnvelopes_[d].Next();
         const double radians = kTwoPi * operatorPhases_[d] + m;
