@@ -29,6 +29,7 @@ public:
 
         if (frequencyHz != cachedFrequency_) {
             cachedFrequency_ = frequencyHz;
+            increment_ = static_cast<double>(frequencyHz) / rate_;
             const double harmonicsAtLimit = std::fabs(frequencyHz) * 128.0 / (0.45 * outputRate_);
             bandLevel_ = static_cast<float>(std::clamp(std::log2(std::max(harmonicsAtLimit, 1e-12)) + 1.0, 0.0, 7.0));
         }
@@ -48,7 +49,7 @@ public:
             sum = CrossfadeTables();
         }
 
-        const double p = phase_ + static_cast<double>(frequencyHz) / rate_;
+        const double p = phase_ + increment_;
         phase_ = p - std::floor(p);
         if (phase_ >= 1.0) phase_ = 0.0;
         return std::fabs(frequencyHz) < silenceAbove_ ? sum : 0.0f;
@@ -70,6 +71,7 @@ private:
     float position_ = 0.0f;
     float coefficient_ = 0.0f;
     float cachedFrequency_ = std::numeric_limits<float>::quiet_NaN();
+    double increment_ = 0.0; // cachedFrequency_ / rate_
     float bandLevel_ = 0.0f;
     float weights_[WavetableBank::kTableCount] = {1.0f};
     std::uint32_t selected_ = 0;
