@@ -12,6 +12,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <sched.h>
 #include <thread>
 
 namespace kestrune::learn {
@@ -24,10 +25,21 @@ constexpr std::size_t kArchitectureSlots = 5; // one per architecture number 0..
 // Candidates one search may evaluate at once, taking spare cores while they are free.
 constexpr std::size_t kConcurrentCandidatesPerSearch = 4;
 
+// The cores this process may run on: its affinity mask (taskset, a container's CPU set), which
+// std::thread::hardware_concurrency ignores, else every core the system has.
+std::size_t UsableCores()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&mask));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 // The cores beyond one per search.
 std::size_t SpareCores(std::size_t searches)
 {
-    const std::size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const std::size_t cores = UsableCores();
     return cores > searches ? cores - searches : 0;
 }
 
