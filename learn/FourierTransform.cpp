@@ -49,7 +49,85 @@ void Transform(std::span<std::complex<double>> a, std::span<const std::complex<d
     }
 }
 
+// One stage's butterflies of the split transform, the same arithmetic as Transform's: only the
+// order of the independent butterflies differs, so the compiler may run several side by side.
+[[gnu::always_inline]] inline void SplitButterflies(double* __restrict lr, double* __restrict li, double* __restrict hr,
+                                                    double* __restrict hi, const double* __restrict wr,
+                                                    const double* __restrict wi, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        const double vr = hr[k] * wr[k] - hi[k] * wi[k];
+        const double vi = hr[k] * wi[k] + hi[k] * wr[k];
+        const double ur = lr[k];
+        const double ui = li[k];
+        lr[k] = ur + vr;
+        li[k] = ui + vi;
+        hr[k] = ur - vr;
+        hi[k] = ui - vi;
+    }
+}
+
+// Built twice by GCC outside the sanitizer builds: for AVX2 (four doubles a step, no fused
+// multiply-add, so the same roundings) and for the baseline; the loader picks one for the
+// processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define KESTRUNE_TRANSFORM_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define KESTRUNE_TRANSFORM_CLONES
+#endif
+
+KESTRUNE_TRANSFORM_CLONES
+void SplitTransform(double* re, double* im, std::size_t n, const double* wr, const double* wi)
+{
+    std::size_t len = 2;
+    for (; len < n; len <<= 1) {
+        const std::size_t half = len / 2;
+        for (std::size_t start = 0; start < n; start += len)
+            SplitButterflies(re + start, im + start, re + start + half, im + start + half, wr + (half - 1),
+                             wi + (half - 1), half);
+    }
+    // The last stage: its lower outputs are bins 0 .. N/2 - 1 and its first upper one is bin N/2.
+    const std::size_t half = n / 2;
+    const double* w0r = wr + (half - 1);
+    const double* w0i = wi + (half - 1);
+    const double vr0 = re[half] * w0r[0] - im[half] * w0i[0];
+    const double vi0 = re[half] * w0i[0] + im[half] * w0r[0];
+    const double ur0 = re[0];
+    const double ui0 = im[0];
+    for (std::size_t k = 0; k < half; ++k) {
+        const double vr = re[half + k] * w0r[k] - im[half + k] * w0i[k];
+        const double vi = re[half + k] * w0i[k] + im[half + k] * w0r[k];
+        re[k] = re[k] + vr;
+        im[k] = im[k] + vi;
+    }
+    re[half] = ur0 - vr0;
+    im[half] = ui0 - vi0;
+}
+
 } // namespace
+
+std::vector<std::uint32_t> BitReversedOrder(std::size_t n)
+{
+    std::vector<std::uint32_t> out(n, 0);
+    if (n < 2)
+        return out;
+    RequirePowerOfTwo(n);
+    const int bits = std::countr_zero(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t r = 0;
+        for (int b = 0; b < bits; ++b)
+            r |= ((i >> b) & 1u) << (bits - 1 - b);
+        out[i] = static_cast<std::uint32_t>(r);
+    }
+    return out;
+}
+
+void TransformReorderedLowerHalf(std::span<double> re, std::span<double> im, std::span<const double> twiddleRe,
+                                 std::span<const double> twiddleIm)
+{
+    SplitTransform(re.data(), im.data(), re.size(), twiddleRe.data(), twiddleIm.data());
+}
 
 std::vector<std::complex<double>> TransformTwiddles(std::size_t n)
 {
