@@ -1,5 +1,7 @@
 #include "learn/FourierTransform.h"
 
+#include "learn/ProcessorClones.h"
+
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -67,17 +69,7 @@ void Transform(std::span<std::complex<double>> a, std::span<const std::complex<d
     }
 }
 
-// Built twice by GCC outside the sanitizer builds: for AVX2 (four doubles a step, no fused
-// multiply-add, so the same roundings) and for the baseline; the loader picks one for the
-// processor.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define KESTRUNE_TRANSFORM_CLONES [[gnu::target_clones("avx2", "default")]]
-#else
-#define KESTRUNE_TRANSFORM_CLONES
-#endif
-
-KESTRUNE_TRANSFORM_CLONES
+KESTRUNE_PROCESSOR_CLONES
 void SplitTransform(double* re, double* im, std::size_t n, const double* wr, const double* wi)
 {
     std::size_t len = 2;

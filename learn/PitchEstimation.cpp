@@ -1,6 +1,7 @@
 #include "learn/PitchEstimation.h"
 
 #include "io/core/OperationCancelled.h"
+#include "learn/ProcessorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -17,23 +18,23 @@ constexpr std::size_t kLongestPitchSegment = 4096;
 double Cents(double frequencyHz, double referenceHz) { return 1200.0 * std::log2(frequencyHz / referenceHz); }
 
 // sum of x[i] x[i + lag] over i = 0 .. n - lag - 1, in four interleaved partial sums so that
-// the additions do not wait on each other (the sum of each lag is the same on every run).
-double LaggedProductSum(std::span<const float> x, std::size_t lag)
+// the additions do not wait on each other (the sum of each lag is the same on every run, and
+// on either build of the loop).
+KESTRUNE_PROCESSOR_CLONES
+double LaggedProductSum(const float* x, std::size_t n, std::size_t lag)
 {
-    const std::size_t count = x.size() - lag;
-    const float* a = x.data();
-    const float* b = x.data() + lag;
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    const std::size_t count = n - lag;
+    const float* a = x;
+    const float* b = x + lag;
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        s0 += static_cast<double>(a[i]) * static_cast<double>(b[i]);
-        s1 += static_cast<double>(a[i + 1]) * static_cast<double>(b[i + 1]);
-        s2 += static_cast<double>(a[i + 2]) * static_cast<double>(b[i + 2]);
-        s3 += static_cast<double>(a[i + 3]) * static_cast<double>(b[i + 3]);
+        for (std::size_t j = 0; j < 4; ++j)
+            s[j] += static_cast<double>(a[i + j]) * static_cast<double>(b[i + j]);
     }
     for (; i < count; ++i)
-        s0 += static_cast<double>(a[i]) * static_cast<double>(b[i]);
-    return (s0 + s1) + (s2 + s3);
+        s[0] += static_cast<double>(a[i]) * static_cast<double>(b[i]);
+    return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
 } // namespace
@@ -69,7 +70,7 @@ PitchEstimate EstimateSegmentPitch(std::span<const float> x, double sampleRate, 
     std::size_t bestLag = 0;
     for (std::size_t lag = minLag; lag <= maxLag; ++lag) {
         core::ThrowIfCancelled(stop);
-        r[lag] = LaggedProductSum(x, lag) /
+        r[lag] = LaggedProductSum(x.data(), n, lag) /
                  (std::sqrt((energy[n] - energy[lag]) * (energy[n - lag] - energy[0])) + 1e-12);
         if (r[lag] > best) {
             best = r[lag];
