@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <deque>
 #include <future>
@@ -32,6 +33,7 @@ struct Lane {
     ScoringWorkspace workspace;
     ScoreTerms terms;
     bool scored = false;
+    double seconds = 0.0; // the evaluation's wall time, when scored
     std::atomic<bool> done = false;
 };
 
@@ -82,6 +84,7 @@ public:
           pitchSteps_(kTrialsPerPitch * p.pitchCandidates.size()),
           refinementEnd_(pitchSteps_ + p.budget),
           totalSteps_(refinementEnd_ + kFinePassCount),
+          wakes_(p.spareSlots ? p.spareSlots->Wakes() : ownWakes_),
           lanes_(std::max<std::size_t>(p.concurrentCandidates, 1))
     {
         kept_.reserve(kCandidateListRoom);
@@ -94,6 +97,7 @@ public:
     {
         for (Flight& flight : flights_)
             flight.abandon.request_stop();
+        Publish(false);
         for (; slotsHeld_ > 0; --slotsHeld_)
             p_.spareSlots->Give();
     }
@@ -101,17 +105,19 @@ public:
     SearchResult Run()
     {
         while (committed_ < totalSteps_) {
-            const std::uint64_t seen = finished_.load(std::memory_order_acquire);
+            const std::uint64_t seen = wakes_.load(std::memory_order_acquire);
             Foresee();
             while (next_ < totalSteps_ && flights_.size() < lanes_.size() && MayStartAnother()) {
                 Launch(next_++);
                 Foresee();
             }
+            Publish(next_ < totalSteps_ && flights_.size() < lanes_.size());
             if (!Parallel() || lanes_[flights_.front().lane].done.load(std::memory_order_acquire))
                 Commit();
             else
-                finished_.wait(seen, std::memory_order_acquire); // until another evaluation ends
+                wakes_.wait(seen, std::memory_order_acquire); // until an evaluation ends or a slot comes free
         }
+        Publish(false);
         if (p_.spareSlots)
             p_.spareSlots->Give(); // this search's own core, for the searches still running
         return {p_.index, kept_.front().candidate, committed_};
@@ -164,18 +170,32 @@ private:
     void Evaluate(Lane& lane, std::stop_token stop)
     {
         struct Signal { // says the evaluation has ended, however it ends
-            Search& search;
+            std::atomic<std::uint64_t>& wakes;
             Lane& lane;
             ~Signal()
             {
                 lane.done.store(true, std::memory_order_release);
-                search.finished_.fetch_add(1, std::memory_order_acq_rel);
-                search.finished_.notify_all();
+                wakes.fetch_add(1, std::memory_order_acq_rel);
+                wakes.notify_all();
             }
-        } signal{*this, lane};
+        } signal{wakes_, lane};
+        const auto start = std::chrono::steady_clock::now();
         RenderCandidateMonoInto(lane.patch, p_.sampleRate, p_.renderSeconds, -1.0, stop, lane.render);
         lane.terms = ScoreCandidate(p_.target, lane.render, stop, lane.workspace);
+        lane.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         lane.scored = true;
+    }
+
+    // Tells the other searches how much this one has left: the steps not yet kept at the mean
+    // time of those kept so far (a tenth of a second before the first).
+    void Publish(bool waiting)
+    {
+        if (!p_.spareSlots || p_.index >= CandidateSlots::kSearches)
+            return;
+        const double mean = committed_ > 0 ? evaluatedSeconds_ / static_cast<double>(committed_) : 0.1;
+        const double left = static_cast<double>(totalSteps_ - committed_) * mean * 1e6;
+        p_.spareSlots->Publish(static_cast<std::size_t>(p_.index),
+                               static_cast<std::uint64_t>(std::clamp(left, 0.0, 1e18)), waiting);
     }
 
     // The entry a step would mutate in the foreseen list; no entry for the pitch trials.
@@ -259,6 +279,7 @@ private:
             throw std::logic_error("a search step mutated another candidate than the one it follows");
         flight.evaluation.get(); // passes on what the evaluation threw
         Entry entry{{lanes_[flight.lane].patch, lanes_[flight.lane].terms}, flight.id};
+        evaluatedSeconds_ += lanes_[flight.lane].seconds;
         KeepBest(kept_, entry, [](const Entry& e) -> const SearchCandidate& { return e.candidate; });
         ++committed_;
         Land();
@@ -270,7 +291,10 @@ private:
     {
         if (flights_.empty() || !p_.spareSlots)
             return true;
-        if (!p_.spareSlots->TryTake())
+        const bool taken = p_.index < CandidateSlots::kSearches
+                               ? p_.spareSlots->TryTakeFor(static_cast<std::size_t>(p_.index))
+                               : p_.spareSlots->TryTake();
+        if (!taken)
             return false;
         ++slotsHeld_;
         return true;
@@ -292,8 +316,11 @@ private:
     const std::uint64_t pitchSteps_;
     const std::uint64_t refinementEnd_;
     const std::uint64_t totalSteps_;
-    std::atomic<std::uint64_t> finished_ = 0; // evaluations ended; before the flights that count them
-    std::vector<Lane> lanes_;                 // before the flights, which use them until they end
+    // Counts ended evaluations (and, when the searches share slots, slots given back): the
+    // searches' own or the one in the shared slots. Before the flights, which bump it.
+    std::atomic<std::uint64_t> ownWakes_ = 0;
+    std::atomic<std::uint64_t>& wakes_;
+    std::vector<Lane> lanes_; // before the flights, which use them until they end
     std::vector<Entry> kept_;
     std::vector<Visible> visible_;
     std::deque<Flight> flights_;
@@ -302,6 +329,7 @@ private:
     std::uint64_t committed_ = 0;
     std::uint64_t launches_ = 0;
     std::uint64_t restarts_ = 0;
+    double evaluatedSeconds_ = 0.0; // of the kept steps
     std::size_t slotsHeld_ = 0;
 };
 
