@@ -278,8 +278,9 @@ private:
         if ((parent ? kept_[*parent].id : kNoParent) != flight.parentId)
             throw std::logic_error("a search step mutated another candidate than the one it follows");
         flight.evaluation.get(); // passes on what the evaluation threw
-        Entry entry{{lanes_[flight.lane].patch, lanes_[flight.lane].terms}, flight.id};
-        evaluatedSeconds_ += lanes_[flight.lane].seconds;
+        const Lane& lane = lanes_[flight.lane];
+        Entry entry{{lane.patch, lane.terms, lane.workspace.candidate.features}, flight.id};
+        evaluatedSeconds_ += lane.seconds;
         KeepBest(kept_, entry, [](const Entry& e) -> const SearchCandidate& { return e.candidate; });
         ++committed_;
         Land();

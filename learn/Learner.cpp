@@ -3,7 +3,6 @@
 #include "io/core/OperationCancelled.h"
 #include "learn/ArchitectureSearch.h"
 #include "learn/AudioAnalysis.h"
-#include "learn/CandidateRendering.h"
 #include "learn/ScoringAnalysis.h"
 #include "learn/SearchCandidates.h"
 #include "learn/SearchPlan.h"
@@ -117,8 +116,9 @@ LearnResult Learner::Learn(std::span<const float> samples, double sampleRate, st
     result.terms = slots[*choice].best.terms;
     result.loss = result.terms.loss;
 
-    const std::vector<float> render = RenderCandidateMono(result.patch, sampleRate, renderSeconds, -1.0, stop);
-    result.renderFeatures = AnalyzeAudio(render, sampleRate, stop);
+    // The search analysed the chosen patch's render when it scored it; rendering it once more
+    // would give the same samples.
+    result.renderFeatures = slots[*choice].best.features;
     return result;
 }
 
