@@ -73,6 +73,38 @@ KESTRUNE_PROCESSOR_CLONES
 void SplitTransform(double* re, double* im, std::size_t n, const double* wr, const double* wi)
 {
     std::size_t len = 2;
+    if (n >= 8) {
+        // The first two stages together, four values at a time: the same butterflies, kept in
+        // registers between the stages instead of two passes of one- and two-wide blocks.
+        const double w1r = wr[0], w1i = wi[0];               // stage 2's factor
+        const double w2r0 = wr[1], w2i0 = wi[1], w2r1 = wr[2], w2i1 = wi[2]; // stage 4's two
+        for (std::size_t start = 0; start < n; start += 4) {
+            double* r = re + start;
+            double* i = im + start;
+            double ar[4], ai[4];
+            for (std::size_t b = 0; b < 4; b += 2) {
+                const double vr = r[b + 1] * w1r - i[b + 1] * w1i;
+                const double vi = r[b + 1] * w1i + i[b + 1] * w1r;
+                ar[b] = r[b] + vr;
+                ai[b] = i[b] + vi;
+                ar[b + 1] = r[b] - vr;
+                ai[b + 1] = i[b] - vi;
+            }
+            const double v0r = ar[2] * w2r0 - ai[2] * w2i0;
+            const double v0i = ar[2] * w2i0 + ai[2] * w2r0;
+            const double v1r = ar[3] * w2r1 - ai[3] * w2i1;
+            const double v1i = ar[3] * w2i1 + ai[3] * w2r1;
+            r[0] = ar[0] + v0r;
+            i[0] = ai[0] + v0i;
+            r[2] = ar[0] - v0r;
+            i[2] = ai[0] - v0i;
+            r[1] = ar[1] + v1r;
+            i[1] = ai[1] + v1i;
+            r[3] = ar[1] - v1r;
+            i[3] = ai[1] - v1i;
+        }
+        len = 8;
+    }
     for (; len < n; len <<= 1) {
         const std::size_t half = len / 2;
         for (std::size_t start = 0; start < n; start += len)
