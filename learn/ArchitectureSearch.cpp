@@ -73,9 +73,10 @@ struct Visible {
 // steps are evaluated at once. A step reads the kept list as it will be once the earlier
 // steps under way are kept: those already scored at their place by loss, the others after
 // the kept ones. Whenever a result arrives, every later step is checked against the list as
-// now foreseen and started again at once when the entry it mutated can no longer be the one
-// it mutates. A step is kept only if it mutated the entry it would mutate now, so the result
-// is that of one candidate at a time.
+// now foreseen and started again at once from the foreseen entry when that is not the one it
+// mutated (an entry pushed down by a better candidate never comes back up). A step is kept
+// only if it mutated the entry it would mutate now, so the result is that of one candidate at
+// a time.
 class Search {
 public:
     explicit Search(const SearchParameters& p)
