@@ -1,6 +1,6 @@
 #pragma once
 #include <array>
-#include <complex>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -8,11 +8,15 @@
 
 namespace kestrune::learn {
 
-// The Hann window, rotation factors and complex work vector of one transform size.
+// The Hann window, input order, rotation factors and work vectors of one transform size.
+// After TransformFrame, bins 0 .. N/2 of the frame are in re and im.
 struct TransformBuffers {
-    std::vector<double> window;                 // 0.5 - 0.5 cos(2 pi j / (N - 1))
-    std::vector<std::complex<double>> twiddles; // TransformTwiddles(N)
-    std::vector<std::complex<double>> values;   // N values
+    std::vector<double> window;          // 0.5 - 0.5 cos(2 pi j / (N - 1))
+    std::vector<std::uint32_t> reversed; // BitReversedOrder(N): where input j is placed
+    std::vector<double> twiddleRe;       // TransformTwiddles(N), split
+    std::vector<double> twiddleIm;
+    std::vector<double> re; // N values
+    std::vector<double> im;
 };
 
 // Work buffers kept by one thread across many analyses, so that analysing and scoring a
@@ -42,10 +46,10 @@ private:
 };
 
 // Loads the Hann-windowed frame of the buffers' size that starts at `start` into their
-// work vector; samples past the end count as 0.
+// work vectors, in the transform's input order; samples past the end count as 0.
 void LoadWindowedFrame(std::span<const float> samples, std::size_t start, TransformBuffers& buffers);
 
-// Transforms the buffers' work vector in place.
+// Transforms the loaded frame: bins 0 .. N/2, as TransformInPlace gives them, in re and im.
 void TransformFrame(TransformBuffers& buffers);
 
 } // namespace kestrune::learn

@@ -7,7 +7,9 @@
 #include "model/Mutation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <limits>
 #include <deque>
 #include <future>
 #include <memory>
@@ -23,11 +25,16 @@ constexpr std::uint64_t kNoParent = 0; // evaluated candidates are numbered from
 constexpr std::size_t kSteppedParents = 3; // refinement mutates the three best in turn
 constexpr std::uint64_t kTrialsPerPitch = 1 + kPitchTrialMutations;
 
-// The buffers of one evaluation: the patch, its mono render and its analysis.
+// The buffers of one evaluation: the patch, its mono render and its analysis, and its terms
+// (when `scored`) once `done` says the evaluation has ended.
 struct Lane {
     dsp::Patch patch;
     std::vector<float> render;
     ScoringWorkspace workspace;
+    ScoreTerms terms;
+    bool scored = false;
+    double seconds = 0.0; // the evaluation's wall time, when scored
+    std::atomic<bool> done = false;
 };
 
 // Passes the search's stop request on to one evaluation.
@@ -44,7 +51,7 @@ struct Flight {
     std::size_t lane = 0;
     std::stop_source abandon;
     std::unique_ptr<std::stop_callback<ForwardStop>> forward;
-    std::future<ScoreTerms> terms;
+    std::future<void> evaluation;
 };
 
 // A kept candidate and its number.
@@ -53,16 +60,23 @@ struct Entry {
     std::uint64_t id = kNoParent;
 };
 
-// A candidate as a step may read it: kept, or still being evaluated.
+// A candidate as a step may read it: kept, or still being evaluated. An evaluation that has
+// not ended sorts after every known loss.
 struct Visible {
     const dsp::Patch* patch;
     std::uint64_t id;
+    double loss;
 };
 
 // One search's private state. The steps run in order 0, 1, 2 ...: the pitch trials (three
 // per pitch candidate), the refinement steps, the fine passes. Up to `concurrentCandidates`
-// steps are evaluated at once; a step reads the kept list as if the earlier steps still under
-// way had been appended to it, and is kept only if it read the entry it would read now.
+// steps are evaluated at once. A step reads the kept list as it will be once the earlier
+// steps under way are kept: those already scored at their place by loss, the others after
+// the kept ones. Whenever a result arrives, every later step is checked against the list as
+// now foreseen and started again at once from the foreseen entry when that is not the one it
+// mutated (an entry pushed down by a better candidate never comes back up). A step is kept
+// only if it mutated the entry it would mutate now, so the result is that of one candidate at
+// a time.
 class Search {
 public:
     explicit Search(const SearchParameters& p)
@@ -71,6 +85,7 @@ public:
           pitchSteps_(kTrialsPerPitch * p.pitchCandidates.size()),
           refinementEnd_(pitchSteps_ + p.budget),
           totalSteps_(refinementEnd_ + kFinePassCount),
+          wakes_(p.spareSlots ? p.spareSlots->Wakes() : ownWakes_),
           lanes_(std::max<std::size_t>(p.concurrentCandidates, 1))
     {
         kept_.reserve(kCandidateListRoom);
@@ -83,6 +98,7 @@ public:
     {
         for (Flight& flight : flights_)
             flight.abandon.request_stop();
+        Publish(false);
         for (; slotsHeld_ > 0; --slotsHeld_)
             p_.spareSlots->Give();
     }
@@ -90,16 +106,27 @@ public:
     SearchResult Run()
     {
         while (committed_ < totalSteps_) {
-            while (next_ < totalSteps_ && flights_.size() < lanes_.size() && MayStartAnother())
-                Launch(next_++, false);
-            Commit();
+            const std::uint64_t seen = wakes_.load(std::memory_order_acquire);
+            Foresee();
+            while (next_ < totalSteps_ && flights_.size() < lanes_.size() && MayStartAnother()) {
+                Launch(next_++);
+                Foresee();
+            }
+            Publish(next_ < totalSteps_ && flights_.size() < lanes_.size());
+            if (!Parallel() || lanes_[flights_.front().lane].done.load(std::memory_order_acquire))
+                Commit();
+            else
+                wakes_.wait(seen, std::memory_order_acquire); // until an evaluation ends or a slot comes free
         }
+        Publish(false);
         if (p_.spareSlots)
             p_.spareSlots->Give(); // this search's own core, for the searches still running
         return {p_.index, kept_.front().candidate, committed_};
     }
 
 private:
+    bool Parallel() const { return lanes_.size() > 1; }
+
     // The list position a step mutates; none for the pitch trials, which start from the seed.
     std::optional<std::size_t> ParentPosition(std::uint64_t step, std::size_t listSize) const
     {
@@ -141,58 +168,120 @@ private:
         return m;
     }
 
-    ScoreTerms Evaluate(Lane& lane, std::stop_token stop) const
+    void Evaluate(Lane& lane, std::stop_token stop)
     {
+        struct Signal { // says the evaluation has ended, however it ends
+            std::atomic<std::uint64_t>& wakes;
+            Lane& lane;
+            ~Signal()
+            {
+                lane.done.store(true, std::memory_order_release);
+                wakes.fetch_add(1, std::memory_order_acq_rel);
+                wakes.notify_all();
+            }
+        } signal{wakes_, lane};
+        const auto start = std::chrono::steady_clock::now();
         RenderCandidateMonoInto(lane.patch, p_.sampleRate, p_.renderSeconds, -1.0, stop, lane.render);
-        return ScoreCandidate(p_.target, lane.render, stop, lane.workspace);
+        lane.terms = ScoreCandidate(p_.target, lane.render, stop, lane.workspace);
+        lane.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        lane.scored = true;
     }
 
-    // Starts a step after the flights under way, or, for a step whose guess failed, before them.
-    void Launch(std::uint64_t step, bool oldest)
+    // Tells the other searches how much this one has left: the steps not yet kept at the mean
+    // time of those kept so far (a tenth of a second before the first).
+    void Publish(bool waiting)
     {
-        ThrowIfCancelled(p_.stop);
+        if (!p_.spareSlots || p_.index >= CandidateSlots::kSearches)
+            return;
+        const double mean = committed_ > 0 ? evaluatedSeconds_ / static_cast<double>(committed_) : 0.1;
+        const double left = static_cast<double>(totalSteps_ - committed_) * mean * 1e6;
+        p_.spareSlots->Publish(static_cast<std::size_t>(p_.index),
+                               static_cast<std::uint64_t>(std::clamp(left, 0.0, 1e18)), waiting);
+    }
+
+    // The entry a step would mutate in the foreseen list; no entry for the pitch trials.
+    std::optional<Visible> ForeseenParent(std::uint64_t step) const
+    {
+        const std::optional<std::size_t> position = ParentPosition(step, visible_.size());
+        if (!position)
+            return std::nullopt;
+        return visible_[*position];
+    }
+
+    // Builds the list as the flights under way will leave it, restarting every flight whose
+    // parent is no longer the foreseen one; the result is left in visible_ for the next step.
+    void Foresee()
+    {
         visible_.clear();
         for (const Entry& e : kept_)
-            visible_.push_back({&e.candidate.patch, e.id});
-        if (!oldest) {
-            for (const Flight& f : flights_)
-                visible_.push_back({&lanes_[f.lane].patch, f.id});
+            visible_.push_back({&e.candidate.patch, e.id, OrderedLoss(e.candidate.terms.loss)});
+        for (Flight& flight : flights_) {
+            const std::optional<Visible> parent = ForeseenParent(flight.step);
+            if ((parent ? parent->id : kNoParent) != flight.parentId)
+                Restart(flight, parent);
+            const Lane& lane = lanes_[flight.lane];
+            const bool scored = Parallel() && lane.done.load(std::memory_order_acquire) && lane.scored;
+            const Visible seen{&lane.patch, flight.id,
+                               scored ? OrderedLoss(lane.terms.loss) : std::numeric_limits<double>::infinity()};
+            // After every entry of a loss no greater, as KeepBest places it.
+            const auto at = std::upper_bound(visible_.begin(), visible_.end(), seen.loss,
+                                             [](double loss, const Visible& v) { return loss < v.loss; });
+            visible_.insert(at, seen);
+            if (visible_.size() > kKeptCandidates)
+                visible_.resize(kKeptCandidates);
         }
-        visible_.resize(std::min(visible_.size(), kKeptCandidates));
-        const std::optional<std::size_t> parent = ParentPosition(step, visible_.size());
-
-        const std::size_t laneIndex = freeLanes_.back();
-        Lane& lane = lanes_[laneIndex];
-        lane.patch = StepPatch(step, parent ? visible_[*parent].patch : nullptr);
-        freeLanes_.pop_back();
-
-        Flight& flight = oldest ? flights_.emplace_front() : flights_.emplace_back();
-        flight.step = step;
-        flight.id = ++launches_;
-        flight.parentId = parent ? visible_[*parent].id : kNoParent;
-        flight.lane = laneIndex;
-        flight.forward = std::make_unique<std::stop_callback<ForwardStop>>(p_.stop, ForwardStop{flight.abandon});
-        const std::launch policy = lanes_.size() > 1 ? std::launch::async : std::launch::deferred;
-        flight.terms = std::async(policy, [this, &lane, stop = flight.abandon.get_token()] { return Evaluate(lane, stop); });
     }
 
-    // Keeps the oldest step's candidate if it mutated the entry it mutates now; otherwise
-    // drops that evaluation and starts the step again from the list as it is.
+    // Starts the next step after the flights under way.
+    void Launch(std::uint64_t step)
+    {
+        ThrowIfCancelled(p_.stop);
+        const std::size_t laneIndex = freeLanes_.back();
+        freeLanes_.pop_back();
+        Flight& flight = flights_.emplace_back();
+        flight.step = step;
+        flight.lane = laneIndex;
+        Start(flight, ForeseenParent(step));
+    }
+
+    // Drops a flight's evaluation and starts its step again from the foreseen parent.
+    void Restart(Flight& flight, const std::optional<Visible>& parent)
+    {
+        ThrowIfCancelled(p_.stop);
+        flight.abandon.request_stop();
+        if (Parallel())
+            flight.evaluation.wait(); // the lane's buffers are free once it has stopped
+        flight.forward.reset();
+        flight.abandon = std::stop_source{};
+        ++restarts_;
+        Start(flight, parent);
+    }
+
+    void Start(Flight& flight, const std::optional<Visible>& parent)
+    {
+        Lane& lane = lanes_[flight.lane];
+        lane.patch = StepPatch(flight.step, parent ? parent->patch : nullptr);
+        lane.scored = false;
+        lane.done.store(false, std::memory_order_relaxed);
+        flight.id = ++launches_;
+        flight.parentId = parent ? parent->id : kNoParent;
+        flight.forward = std::make_unique<std::stop_callback<ForwardStop>>(p_.stop, ForwardStop{flight.abandon});
+        const std::launch policy = Parallel() ? std::launch::async : std::launch::deferred;
+        flight.evaluation =
+            std::async(policy, [this, &lane, stop = flight.abandon.get_token()] { Evaluate(lane, stop); });
+    }
+
+    // Keeps the oldest step's candidate, whose parent Foresee has made the one it mutates now.
     void Commit()
     {
         Flight& flight = flights_.front();
         const std::optional<std::size_t> parent = ParentPosition(flight.step, kept_.size());
-        const std::uint64_t step = flight.step;
-        if ((parent ? kept_[*parent].id : kNoParent) != flight.parentId) {
-            flight.abandon.request_stop();
-            if (flight.terms.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
-                flight.terms.wait(); // a deferred evaluation never started and never will
-            freeLanes_.push_back(flight.lane);
-            flights_.pop_front();
-            Launch(step, true); // the oldest again, in the same slot
-            return;
-        }
-        Entry entry{{lanes_[flight.lane].patch, flight.terms.get()}, flight.id};
+        if ((parent ? kept_[*parent].id : kNoParent) != flight.parentId)
+            throw std::logic_error("a search step mutated another candidate than the one it follows");
+        flight.evaluation.get(); // passes on what the evaluation threw
+        const Lane& lane = lanes_[flight.lane];
+        Entry entry{{lane.patch, lane.terms, lane.workspace.candidate.features}, flight.id};
+        evaluatedSeconds_ += lane.seconds;
         KeepBest(kept_, entry, [](const Entry& e) -> const SearchCandidate& { return e.candidate; });
         ++committed_;
         Land();
@@ -204,7 +293,10 @@ private:
     {
         if (flights_.empty() || !p_.spareSlots)
             return true;
-        if (!p_.spareSlots->TryTake())
+        const bool taken = p_.index < CandidateSlots::kSearches
+                               ? p_.spareSlots->TryTakeFor(static_cast<std::size_t>(p_.index))
+                               : p_.spareSlots->TryTake();
+        if (!taken)
             return false;
         ++slotsHeld_;
         return true;
@@ -226,6 +318,10 @@ private:
     const std::uint64_t pitchSteps_;
     const std::uint64_t refinementEnd_;
     const std::uint64_t totalSteps_;
+    // Counts ended evaluations (and, when the searches share slots, slots given back): the
+    // searches' own or the one in the shared slots. Before the flights, which bump it.
+    std::atomic<std::uint64_t> ownWakes_ = 0;
+    std::atomic<std::uint64_t>& wakes_;
     std::vector<Lane> lanes_; // before the flights, which use them until they end
     std::vector<Entry> kept_;
     std::vector<Visible> visible_;
@@ -234,6 +330,8 @@ private:
     std::uint64_t next_ = 0;
     std::uint64_t committed_ = 0;
     std::uint64_t launches_ = 0;
+    std::uint64_t restarts_ = 0;
+    double evaluatedSeconds_ = 0.0; // of the kept steps
     std::size_t slotsHeld_ = 0;
 };
 

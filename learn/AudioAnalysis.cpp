@@ -70,7 +70,7 @@ FrameFlux AnalyzeFrames(std::span<const float> x, std::size_t size, std::stop_to
         LoadWindowedFrame(x, start, buffers);
         TransformFrame(buffers);
         for (std::size_t k = 0; k < bins; ++k) {
-            current[k] = std::hypot(buffers.values[k].real(), buffers.values[k].imag());
+            current[k] = std::hypot(buffers.re[k], buffers.im[k]);
             mean[k] += current[k];
         }
         if (flux.frames >= 1) {

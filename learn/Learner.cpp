@@ -3,7 +3,6 @@
 #include "io/core/OperationCancelled.h"
 #include "learn/ArchitectureSearch.h"
 #include "learn/AudioAnalysis.h"
-#include "learn/CandidateRendering.h"
 #include "learn/ScoringAnalysis.h"
 #include "learn/SearchCandidates.h"
 #include "learn/SearchPlan.h"
@@ -12,6 +11,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <sched.h>
 #include <thread>
 
 namespace kestrune::learn {
@@ -24,10 +24,21 @@ constexpr std::size_t kArchitectureSlots = 5; // one per architecture number 0..
 // Candidates one search may evaluate at once, taking spare cores while they are free.
 constexpr std::size_t kConcurrentCandidatesPerSearch = 4;
 
+// The cores this process may run on: its affinity mask (taskset, a container's CPU set), which
+// std::thread::hardware_concurrency ignores, else every core the system has.
+std::size_t UsableCores()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&mask));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 // The cores beyond one per search.
 std::size_t SpareCores(std::size_t searches)
 {
-    const std::size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const std::size_t cores = UsableCores();
     return cores > searches ? cores - searches : 0;
 }
 
@@ -105,8 +116,9 @@ LearnResult Learner::Learn(std::span<const float> samples, double sampleRate, st
     result.terms = slots[*choice].best.terms;
     result.loss = result.terms.loss;
 
-    const std::vector<float> render = RenderCandidateMono(result.patch, sampleRate, renderSeconds, -1.0, stop);
-    result.renderFeatures = AnalyzeAudio(render, sampleRate, stop);
+    // The search analysed the chosen patch's render when it scored it; rendering it once more
+    // would give the same samples.
+    result.renderFeatures = slots[*choice].best.features;
     return result;
 }
 

@@ -15,11 +15,11 @@ namespace kestrune::learn {
 struct LearnResult {
     dsp::Patch patch;
     AudioFeatures referenceFeatures; // the whole recording as passed in
-    AudioFeatures renderFeatures;    // the chosen patch, rendered once more
+    AudioFeatures renderFeatures;    // of the chosen patch's render
     std::vector<ArchitectureSuggestion> suggestions; // best first
     ScoreTerms terms;                // of the chosen candidate
     double loss = 0.0;               // terms.loss
-    std::uint64_t renders = 0;       // by all searches; the final render not counted
+    std::uint64_t renders = 0;       // by all searches
 };
 
 // Turns a mono recording into a patch: analyses it, ranks the synthesis families, searches

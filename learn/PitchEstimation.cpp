@@ -1,6 +1,7 @@
 #include "learn/PitchEstimation.h"
 
 #include "io/core/OperationCancelled.h"
+#include "learn/ProcessorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -16,24 +17,45 @@ constexpr std::size_t kLongestPitchSegment = 4096;
 
 double Cents(double frequencyHz, double referenceHz) { return 1200.0 * std::log2(frequencyHz / referenceHz); }
 
-// sum of x[i] x[i + lag] over i = 0 .. n - lag - 1, in four interleaved partial sums so that
-// the additions do not wait on each other (the sum of each lag is the same on every run).
-double LaggedProductSum(std::span<const float> x, std::size_t lag)
+using Double4 = double __attribute__((vector_size(32)));
+
+// Adds p[0 .. 3] x q[0 .. 3] in double to the four lanes of `sum`.
+[[gnu::always_inline]] inline void AddProducts(const float* p, const float* q, Double4& sum)
 {
-    const std::size_t count = x.size() - lag;
-    const float* a = x.data();
-    const float* b = x.data() + lag;
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    const Double4 a = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]),
+                       static_cast<double>(p[3])};
+    const Double4 b = {static_cast<double>(q[0]), static_cast<double>(q[1]), static_cast<double>(q[2]),
+                       static_cast<double>(q[3])};
+    sum += a * b;
+}
+
+// sum of x[i] x[i + lag] over i = 0 .. n - lag - 1 for lags `first` .. `first` + lags - 1
+// (lags 1 .. 4), written to out[0 ..]. Each lag sums in four interleaved partial sums, lanes
+// of one vector, so that the additions do not wait on each other, and the lags side by side
+// keep more of them under way; each lag's sum is the same on every run and either build.
+KESTRUNE_PROCESSOR_CLONES
+void LaggedProductSums(const float* x, std::size_t n, std::size_t first, std::size_t lags, double* out)
+{
+    Double4 s[4] = {};
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        s0 += static_cast<double>(a[i]) * static_cast<double>(b[i]);
-        s1 += static_cast<double>(a[i + 1]) * static_cast<double>(b[i + 1]);
-        s2 += static_cast<double>(a[i + 2]) * static_cast<double>(b[i + 2]);
-        s3 += static_cast<double>(a[i + 3]) * static_cast<double>(b[i + 3]);
+    if (lags == 4) {
+        const std::size_t shortest = n - (first + 3);
+        for (; i + 4 <= shortest; i += 4) {
+            for (std::size_t j = 0; j < 4; ++j)
+                AddProducts(x + i, x + i + first + j, s[j]);
+        }
     }
-    for (; i < count; ++i)
-        s0 += static_cast<double>(a[i]) * static_cast<double>(b[i]);
-    return (s0 + s1) + (s2 + s3);
+    for (std::size_t j = 0; j < lags; ++j) {
+        const std::size_t count = n - (first + j);
+        const float* b = x + first + j;
+        std::size_t k = i;
+        for (; k + 4 <= count; k += 4)
+            AddProducts(x + k, b + k, s[j]);
+        double s0 = s[j][0];
+        for (; k < count; ++k)
+            s0 += static_cast<double>(x[k]) * static_cast<double>(b[k]);
+        out[j] = (s0 + s[j][1]) + (s[j][2] + s[j][3]);
+    }
 }
 
 } // namespace
@@ -65,12 +87,14 @@ PitchEstimate EstimateSegmentPitch(std::span<const float> x, double sampleRate, 
 
     std::vector<double>& r = workspace.correlation;
     r.assign(maxLag + 1, 0.0);
+    for (std::size_t lag = minLag; lag <= maxLag; lag += 4) {
+        core::ThrowIfCancelled(stop);
+        LaggedProductSums(x.data(), n, lag, std::min<std::size_t>(4, maxLag + 1 - lag), r.data() + lag);
+    }
     double best = -1.0;
     std::size_t bestLag = 0;
     for (std::size_t lag = minLag; lag <= maxLag; ++lag) {
-        core::ThrowIfCancelled(stop);
-        r[lag] = LaggedProductSum(x, lag) /
-                 (std::sqrt((energy[n] - energy[lag]) * (energy[n - lag] - energy[0])) + 1e-12);
+        r[lag] /= std::sqrt((energy[n] - energy[lag]) * (energy[n - lag] - energy[0])) + 1e-12;
         if (r[lag] > best) {
             best = r[lag];
             bestLag = lag;

@@ -21,7 +21,7 @@ struct PitchTrack {
 };
 
 // Normalised autocorrelation pitch of one segment (at least 512 samples, else none).
-// Throws core::OperationCancelled on a stop request (tested at every lag).
+// Throws core::OperationCancelled on a stop request (tested every four lags).
 PitchEstimate EstimateSegmentPitch(std::span<const float> segment, double sampleRate, std::stop_token stop);
 PitchEstimate EstimateSegmentPitch(std::span<const float> segment, double sampleRate, std::stop_token stop,
                                    AnalysisWorkspace& workspace);

@@ -51,7 +51,7 @@ template <typename PerFrame>
 void TransformFrames(std::span<const float> x, TransformBuffers& buffers, std::stop_token stop,
                      SpectrogramFrames& out, PerFrame perFrame)
 {
-    const std::size_t size = buffers.values.size();
+    const std::size_t size = buffers.re.size();
     const Framing framing(x.size(), size);
     out.frameCount = framing.frames;
     out.values.resize(framing.frames * out.valuesPerFrame);
@@ -139,8 +139,7 @@ void BandFramesInto(std::span<const float> x, double sampleRate, std::size_t siz
         power.assign(bands, 0.0);
         for (std::size_t k = 1; k < half; ++k) {
             if (workspace.binBand[k] < bands) {
-                const std::complex<double> v = buffers.values[k];
-                power[workspace.binBand[k]] += v.real() * v.real() + v.imag() * v.imag();
+                power[workspace.binBand[k]] += buffers.re[k] * buffers.re[k] + buffers.im[k] * buffers.im[k];
             }
         }
         WriteRelativeLevels(power, 1e-16, 10.0, 80.0, row);
@@ -177,7 +176,7 @@ void HarmonicFramesInto(std::span<const float> x, double sampleRate, double fund
         amplitude.assign(harmonics, 0.0);
         for (std::size_t h = 0; h < harmonics; ++h) {
             for (std::size_t k = workspace.lowBin[h]; k <= workspace.highBin[h]; ++k)
-                amplitude[h] = std::max(amplitude[h], std::hypot(buffers.values[k].real(), buffers.values[k].imag()));
+                amplitude[h] = std::max(amplitude[h], std::hypot(buffers.re[k], buffers.im[k]));
         }
         WriteRelativeLevels(amplitude, 1e-12, 20.0, 72.0, row);
     });

@@ -1,4 +1,5 @@
 #pragma once
+#include "learn/AudioFeatures.h"
 #include "learn/CandidateScoring.h"
 #include "model/Patch.h"
 
@@ -16,6 +17,7 @@ namespace kestrune::learn {
 struct SearchCandidate {
     dsp::Patch patch;
     ScoreTerms terms;
+    AudioFeatures features; // of its render, as scoring analysed it (left empty by callers that need none)
 };
 
 inline constexpr std::size_t kKeptCandidates = 5;

@@ -1,10 +1,12 @@
 // Property: write, read, write gives the same text, and every keyed member,
-// the name, the tags and the morph pair come back unchanged.
+// the name, the tags and the morph pair come back unchanged, for hand-varied
+// sounds and for seeded mutations of them.
 #include "engine/ExpressionCompiler.h"
 #include "io/PatchTags.h"
 #include "io/PatchTextKeys.h"
 #include "io/PatchTextReader.h"
 #include "io/PatchTextWriter.h"
+#include "model/Mutation.h"
 #include "model/SanitizePatch.h"
 #include "tests/io/PatchTextTestSupport.h"
 
@@ -103,6 +105,9 @@ public:
             }
         }
         dsp::SanitizePatch(patch); // as a program would hold it
+        // Half the sounds go on as the Mutate command leaves them: seeded variants of the above.
+        if (Chance(0.5))
+            patch = dsp::MutatePatch(patch, Next(), Between(0.0f, 1.0f));
     }
 
     PatchDocument Document()

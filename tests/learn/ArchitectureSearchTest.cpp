@@ -112,3 +112,29 @@ TEST(ArchitectureSearch, AStopRequestEndsTheSearch)
     EXPECT_THROW(r.Search(Architecture::Hybrid, 3, {262.0f}), OperationCancelled);
     EXPECT_THROW(r.Search(Architecture::Hybrid, 3, {262.0f}, 3), OperationCancelled);
 }
+
+TEST(CandidateSlots, FreeSlotsGoToTheWaitingSearchesWithTheMostWorkLeft)
+{
+    CandidateSlots slots(2);
+    slots.Publish(0, 300, true);
+    slots.Publish(1, 200, true);
+    slots.Publish(2, 100, true);
+    EXPECT_FALSE(slots.TryTakeFor(2)); // both free slots are wanted by searches 0 and 1
+    EXPECT_TRUE(slots.TryTakeFor(1));  // one search ahead, two slots free
+    EXPECT_FALSE(slots.TryTakeFor(2));
+    EXPECT_TRUE(slots.TryTakeFor(0));
+    EXPECT_FALSE(slots.TryTakeFor(0)); // none left
+
+    // A search that no longer waits lets the others go first; equal work goes by number.
+    const std::uint64_t wakes = slots.Wakes().load();
+    slots.Give();
+    EXPECT_GT(slots.Wakes().load(), wakes);
+    slots.Publish(0, 300, false);
+    slots.Publish(1, 100, true);
+    EXPECT_FALSE(slots.TryTakeFor(2));
+    EXPECT_TRUE(slots.TryTakeFor(1));
+    slots.Give();
+    slots.Publish(1, 100, false);
+    EXPECT_TRUE(slots.TryTakeFor(2));
+    EXPECT_FALSE(slots.TryTake());
+}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -120,4 +121,35 @@ TEST(FourierTransform, GivesTheRotatingTwiddleLoopsBitsWithOrWithoutAFactorTable
     }
     std::vector<Complex> x(8, 1.0);
     EXPECT_THROW(TransformInPlace(x, kestrune::learn::TransformTwiddles(16)), std::invalid_argument);
+}
+
+TEST(FourierTransform, TheSplitReorderedTransformGivesTheLowerHalfBitForBit)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    for (std::size_t n = 2; n <= 8192; n *= 2) {
+        const std::vector<std::uint32_t> order = kestrune::learn::BitReversedOrder(n);
+        ASSERT_EQ(order.size(), n);
+        std::vector<double> wr, wi;
+        for (const Complex& w : kestrune::learn::TransformTwiddles(n)) {
+            wr.push_back(w.real());
+            wi.push_back(w.imag());
+        }
+        for (const bool realInput : {true, false}) {
+            std::vector<Complex> x(n);
+            for (Complex& v : x)
+                v = {uniform(random), realInput ? 0.0 : uniform(random)};
+            std::vector<double> re(n), im(n);
+            for (std::size_t j = 0; j < n; ++j) {
+                re[order[j]] = x[j].real();
+                im[order[j]] = x[j].imag();
+            }
+            TransformInPlace(x);
+            kestrune::learn::TransformReorderedLowerHalf(re, im, wr, wi);
+            for (std::size_t k = 0; k <= n / 2; ++k) {
+                ASSERT_EQ(re[k], x[k].real()) << n << " points, bin " << k;
+                ASSERT_EQ(im[k], x[k].imag()) << n << " points, bin " << k;
+            }
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "io/PatchTextWriter.h"
 #include "io/core/OperationCancelled.h"
+#include "learn/AudioAnalysis.h"
 #include "learn/CandidateRendering.h"
 #include "learn/ScoringAnalysis.h"
 #include "learn/SearchPlan.h"
@@ -145,6 +146,9 @@ TEST_P(LearningFrom, ARecordingMadeBySox)
     const ScoringAnalysis target = AnalyzeForScoring(std::span(wav.samples).first(scored), wav.sampleRate, {});
     const std::vector<float> render = RenderCandidateMono(r.patch, wav.sampleRate, seconds, -1.0, {});
     EXPECT_EQ(ScoreCandidate(target, render, {}).loss, r.loss);
+    // The render features are those of that render.
+    const AudioFeatures renderFeatures = AnalyzeAudio(render, wav.sampleRate, {});
+    EXPECT_EQ(std::memcmp(&renderFeatures, &r.renderFeatures, sizeof renderFeatures), 0);
 
     // The same recording gives the same patch, whatever the thread timing.
     const LearnResult again = Learner{}.Learn(wav.samples, wav.sampleRate, kSmallestBudget, {});
