@@ -2,6 +2,7 @@
 
 #include "engine/ExpressionOps.h"
 #include "model/ControlTable.h"
+#include "model/ControlMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ struct TargetFrame {
         if (!(range >= 1e-9f))
             range = 1e-9f;
         if (oscillating)
-            normalizedBase = hasDescriptor ? ValueToNormalized(target, base) : (base - minimum) / range;
+            normalizedBase = hasDescriptor ? MappedToNormalized(MappingOf(target), base) : (base - minimum) / range;
     }
 
     // Control value reached by a shape fraction v of the room from the base.
@@ -67,12 +68,12 @@ struct TargetFrame {
 
     float ToNormalized(float value) const
     {
-        return hasDescriptor ? ValueToNormalized(target, value) : (value - minimum) / range;
+        return hasDescriptor ? MappedToNormalized(MappingOf(target), value) : (value - minimum) / range;
     }
 
     float FromNormalized(float n) const
     {
-        return hasDescriptor ? NormalizedToValue(target, n) : n * range + minimum;
+        return hasDescriptor ? NormalizedToMapped(MappingOf(target), n) : n * range + minimum;
     }
 
     // A level, ramp, step or curve result as it goes onto the stack.

@@ -1,4 +1,5 @@
 #include "model/ControlTable.h"
+#include "model/ControlMapping.h"
 
 #include <algorithm>
 #include <array>
@@ -361,7 +362,30 @@ bool FillLogRanges()
 
 [[maybe_unused]] const bool logRangesFilled = (logRangesReady = FillLogRanges());
 
+bool FillMappings()
+{
+    for (int id = 0; id < kControlCount; ++id) {
+        const ControlDescriptor* d = kIndex[id];
+        if (d == nullptr)
+            continue;
+        ControlMapping& m = gControlMappings[id];
+        m.min = d->min;
+        m.max = d->max;
+        m.span = d->max - d->min;
+        m.exponential = UsesExponentialMapping(*d);
+        m.ratio = m.exponential ? d->max / d->min : 0.0f;
+        m.logRange = m.exponential ? std::log(d->max / d->min) : 0.0f;
+        m.stepped = d->scale == ControlScale::Stepped;
+        m.live = true;
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool mappingsFilled = FillMappings();
+
 } // namespace
+
+ControlMapping gControlMappings[kControlCount];
 
 const ControlDescriptor* FindControlDescriptor(ControlId id)
 {

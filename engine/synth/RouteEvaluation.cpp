@@ -4,6 +4,7 @@
 #include "engine/ModulationShapes.h"
 #include "engine/synth/MasterBusControls.h"
 #include "model/ControlAccess.h"
+#include "model/ControlMapping.h"
 
 #include <algorithm>
 
@@ -73,12 +74,13 @@ float TargetValueFrom(const ModulationRoute& route, const ControlDescriptor& des
                       bool bipolar, const RouteTrigger* trigger)
 {
     const ControlId d = route.destination;
+    const ControlMapping& mapping = MappingOf(d);
     float n = 0.0f;
     if (IsPlainRoute(route)) {
         if (route.mode == ModMode::Absolute)
             n = (bipolar ? v * 0.5f + 0.5f : v) * route.depth + route.bias;
         else
-            n = v * route.depth + route.bias + ValueToNormalized(d, current);
+            n = v * route.depth + route.bias + MappedToNormalized(mapping, current);
     } else {
         float x = 0.0f;
         if (trigger != nullptr) {
@@ -89,9 +91,9 @@ float TargetValueFrom(const ModulationRoute& route, const ControlDescriptor& des
             x = v * route.depth;
         }
         x = std::clamp(x + route.bias, descriptor.min, descriptor.max);
-        n = ValueToNormalized(d, x);
+        n = MappedToNormalized(mapping, x);
     }
-    return NormalizedToValue(d, std::clamp(n, 0.0f, 1.0f));
+    return NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
 }
 
 } // namespace
@@ -107,7 +109,10 @@ float RouteOutputValue(const ModulationRoute& route, ControlId destination, floa
 {
     if (IsPlainRoute(route))
         return (route.mode == ModMode::Absolute && bipolar ? v * 0.5f + 0.5f : v) * route.depth;
-    return ValueToNormalized(destination, after) - ValueToNormalized(destination, before);
+    if (destination >= kControlCount)
+        return 0.0f;
+    const ControlMapping& mapping = MappingOf(destination);
+    return MappedToNormalized(mapping, after) - MappedToNormalized(mapping, before);
 }
 
 void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const float* engineOutputs, float* sent)

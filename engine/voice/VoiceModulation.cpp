@@ -5,6 +5,7 @@
 #include "engine/synth/RouteEvaluation.h"
 #include "engine/voice/AudioSources.h"
 #include "model/ControlAccess.h"
+#include "model/ControlMapping.h"
 #include "model/ControlTable.h"
 
 #include <algorithm>
@@ -80,8 +81,9 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
         if (!touched[d])
             SetControlValue(patch_, d, GetControlValue(working, d));
         touched[d] = true;
-        const float n = std::clamp(ValueToNormalized(d, GetControlValue(patch_, d)) + rhythm.offsets[d], 0.0f, 1.0f);
-        const float v = std::clamp(NormalizedToValue(d, n) * rhythm.scales[d], descriptor->min, descriptor->max);
+        const ControlMapping& mapping = MappingOf(d);
+        const float n = std::clamp(MappedToNormalized(mapping, GetControlValue(patch_, d)) + rhythm.offsets[d], 0.0f, 1.0f);
+        const float v = std::clamp(NormalizedToMapped(mapping, n) * rhythm.scales[d], descriptor->min, descriptor->max);
         SetControlValue(patch_, d, v);
     }
 
@@ -165,9 +167,10 @@ void Voice::ApplyEngineControlRoutes(const Patch& working, Patch& copy)
                      (signal - plan_.engineRouteSlewStates[k]) * plan_.engineRouteCoefficients[k];
         plan_.engineRouteSlewStates[k] = signal;
 
-        const float n =
-            std::clamp(ValueToNormalized(c, GetControlValue(copy, c)) + route.bias + signal * route.amount, 0.0f, 1.0f);
-        SetControlValue(copy, c, NormalizedToValue(c, n));
+        const ControlMapping& mapping = MappingOf(c);
+        const float n = std::clamp(MappedToNormalized(mapping, GetControlValue(copy, c)) + route.bias + signal * route.amount,
+                                   0.0f, 1.0f);
+        SetControlValue(copy, c, NormalizedToMapped(mapping, n));
     }
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+#include "model/ControlId.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::dsp {
+
+// The constants of one control's value <-> position mapping, kept together so the modulation
+// routes convert without a table search or a call. The expressions below are those of
+// ValueToNormalized and NormalizedToValue, so the results are the same to the bit.
+struct ControlMapping {
+    float min = 0.0f;
+    float max = 0.0f;
+    float span = 0.0f;     // max - min
+    float ratio = 0.0f;    // max / min of an exponential control
+    float logRange = 0.0f; // log(max / min) of an exponential control
+    bool live = false;     // the id has a descriptor
+    bool exponential = false;
+    bool stepped = false;
+};
+
+// One row per control id, filled before main runs; a retired id keeps live == false.
+extern ControlMapping gControlMappings[kControlCount];
+
+inline const ControlMapping& MappingOf(ControlId id) { return gControlMappings[id]; }
+
+inline float MappedToNormalized(const ControlMapping& m, float value)
+{
+    if (!m.live || !(m.min < m.max))
+        return 0.0f;
+    const float c = std::clamp(value, m.min, m.max);
+    if (m.exponential)
+        return std::log(c / m.min) / m.logRange;
+    return (c - m.min) / m.span;
+}
+
+inline float NormalizedToMapped(const ControlMapping& m, float position)
+{
+    if (!m.live)
+        return 0.0f;
+    const float t = std::clamp(position, 0.0f, 1.0f);
+    float v = m.exponential ? m.min * std::pow(m.ratio, t) : m.min + m.span * t;
+    if (m.stepped)
+        v = std::round(v);
+    return std::clamp(v, m.min, m.max);
+}
+
+} // namespace kestrune::dsp
