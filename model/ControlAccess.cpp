@@ -151,6 +151,8 @@ bool FillFloatFieldOffsets()
         floatFieldOffsets[id] = field == nullptr ? -1
                                                  : static_cast<std::int32_t>(reinterpret_cast<const char*>(field) -
                                                                              reinterpret_cast<const char*>(&probe));
+        // Reads and writes of a retired id go through Get/SetControlValue, which ignore it.
+        gControlMappings[id].fieldOffset = FindControlDescriptor(id) != nullptr ? floatFieldOffsets[id] : -1;
     }
     return true;
 }

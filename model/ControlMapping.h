@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace kestrune::dsp {
 
@@ -15,6 +16,7 @@ struct ControlMapping {
     float span = 0.0f;     // max - min
     float ratio = 0.0f;    // max / min of an exponential control
     float logRange = 0.0f; // log(max / min) of an exponential control
+    std::int32_t fieldOffset = -1; // byte offset of the control's float in a Patch, or -1
     bool live = false;     // the id has a descriptor
     bool exponential = false;
     bool stepped = false;

@@ -29,7 +29,7 @@ ExpressionInputs ExpressionInputsFor(const ModulationRoute& route, const Control
                                      float cc)
 {
     ExpressionInputs x = in.values;
-    x.x = GetControlValue(working, route.destination);
+    x.x = ReadControl(working, route.destination);
     x.random = in.random->Next();
     x.cc = cc;
     x.seconds = 0.0;
@@ -101,7 +101,7 @@ float TargetValueFrom(const ModulationRoute& route, const ControlDescriptor& des
 float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
                        bool bipolar, const RouteTrigger* trigger)
 {
-    return TargetValueFrom(route, descriptor, GetControlValue(target, route.destination), v, bipolar, trigger);
+    return TargetValueFrom(route, descriptor, ReadControl(target, route.destination), v, bipolar, trigger);
 }
 
 float RouteOutputValue(const ModulationRoute& route, ControlId destination, float v, bool bipolar, float before,
@@ -139,7 +139,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         if (descriptor == nullptr)
             continue;
         if (!touched[d]) {
-            SetControlValue(target, d, GetControlValue(working, d));
+            WriteControl(target, d, ReadControl(working, d));
             touched[d] = true;
         }
         const RouteTrigger* trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
@@ -152,10 +152,10 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         if (route.slew > 0.00001f)
             v = state.slewStates[i] + (v - state.slewStates[i]) * state.slewCoefficients[i];
         state.slewStates[i] = v;
-        const float before = GetControlValue(target, d);
+        const float before = ReadControl(target, d);
         const float after = TargetValueFrom(route, *descriptor, before, v, source.bipolar, trigger);
         state.outputs[i] = RouteOutputValue(route, d, v, source.bipolar, before, after);
-        SetControlValue(target, d, after);
+        WriteControl(target, d, after);
     }
 }
 

@@ -79,12 +79,12 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
         if (descriptor == nullptr)
             continue;
         if (!touched[d])
-            SetControlValue(patch_, d, GetControlValue(working, d));
+            WriteControl(patch_, d, ReadControl(working, d));
         touched[d] = true;
         const ControlMapping& mapping = MappingOf(d);
-        const float n = std::clamp(MappedToNormalized(mapping, GetControlValue(patch_, d)) + rhythm.offsets[d], 0.0f, 1.0f);
+        const float n = std::clamp(MappedToNormalized(mapping, ReadControl(patch_, d)) + rhythm.offsets[d], 0.0f, 1.0f);
         const float v = std::clamp(NormalizedToMapped(mapping, n) * rhythm.scales[d], descriptor->min, descriptor->max);
-        SetControlValue(patch_, d, v);
+        WriteControl(patch_, d, v);
     }
 
     UpdateClassicTuning(patch_);
@@ -126,7 +126,7 @@ void Voice::ApplyEngineControlRoutes(const Patch& working, Patch& copy)
             continue;
         const ControlId c = route.control;
         if (!touched[c]) {
-            SetControlValue(copy, c, GetControlValue(working, c));
+            WriteControl(copy, c, ReadControl(working, c));
             touched[c] = true;
         }
 
@@ -168,9 +168,9 @@ void Voice::ApplyEngineControlRoutes(const Patch& working, Patch& copy)
         plan_.engineRouteSlewStates[k] = signal;
 
         const ControlMapping& mapping = MappingOf(c);
-        const float n = std::clamp(MappedToNormalized(mapping, GetControlValue(copy, c)) + route.bias + signal * route.amount,
+        const float n = std::clamp(MappedToNormalized(mapping, ReadControl(copy, c)) + route.bias + signal * route.amount,
                                    0.0f, 1.0f);
-        SetControlValue(copy, c, NormalizedToMapped(mapping, n));
+        WriteControl(copy, c, NormalizedToMapped(mapping, n));
     }
 }
 
