@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #define KESTRUNE_VOICE_DECIMATORS_SSE2 1
 #endif
 
@@ -36,8 +37,16 @@ public:
         for (int c = 0; c < kChannels; ++c)
             a[c] = b[c] = static_cast<double>(frame[c]);
         position_ = position_ + 1 == taps_ ? 0 : position_ + 1;
+#if KESTRUNE_VOICE_DECIMATORS_SSE2
+        // The four sends in one register: both tests as lane compares (the same float ==, so a
+        // NaN send is neither zero nor the same, and -0 counts as zero).
+        const __m128 sends = _mm_loadu_ps(frame + 2);
+        const bool zero = _mm_movemask_ps(_mm_cmpeq_ps(sends, _mm_setzero_ps())) == 0xf;
+        const bool same = (_mm_movemask_ps(_mm_cmpeq_ps(sends, _mm_movehl_ps(sends, sends))) & 3) == 3;
+#else
         const bool zero = frame[2] == 0.0f && frame[3] == 0.0f && frame[4] == 0.0f && frame[5] == 0.0f;
         const bool same = frame[2] == frame[4] && frame[3] == frame[5];
+#endif
         zeroSendRun_ = zero ? std::min(zeroSendRun_ + 1, kRunCap) : 0;
         sameSendRun_ = same ? std::min(sameSendRun_ + 1, kRunCap) : 0;
     }
