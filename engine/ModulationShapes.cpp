@@ -8,17 +8,6 @@
 
 namespace kestrune::dsp {
 
-float ApplyModCurve(float value, ModCurve curve)
-{
-    const float v = std::clamp(value, -1.0f, 1.0f);
-    switch (curve) {
-    case ModCurve::SquareRoot: return std::copysign(std::sqrt(std::fabs(v)), v);
-    case ModCurve::Squared: return v * std::fabs(v);
-    case ModCurve::Sign: return v >= 0.0f ? 1.0f : -1.0f;
-    default: return v;
-    }
-}
-
 float LfoShapeValue(LfoShape shape, float phase)
 {
     const float x = phase - std::floor(phase);

@@ -96,6 +96,17 @@ float TargetValueFrom(const ModulationRoute& route, const ControlDescriptor& des
     return NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
 }
 
+inline float OutputValueOf(const ModulationRoute& route, ControlId destination, float v, bool bipolar, float before,
+                           float after)
+{
+    if (IsPlainRoute(route))
+        return (route.mode == ModMode::Absolute && bipolar ? v * 0.5f + 0.5f : v) * route.depth;
+    if (destination >= kControlCount)
+        return 0.0f;
+    const ControlMapping& mapping = MappingOf(destination);
+    return MappedToNormalized(mapping, after) - MappedToNormalized(mapping, before);
+}
+
 } // namespace
 
 float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
@@ -105,14 +116,9 @@ float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& de
 }
 
 float RouteOutputValue(const ModulationRoute& route, ControlId destination, float v, bool bipolar, float before,
-                       float after)
+                      float after)
 {
-    if (IsPlainRoute(route))
-        return (route.mode == ModMode::Absolute && bipolar ? v * 0.5f + 0.5f : v) * route.depth;
-    if (destination >= kControlCount)
-        return 0.0f;
-    const ControlMapping& mapping = MappingOf(destination);
-    return MappedToNormalized(mapping, after) - MappedToNormalized(mapping, before);
+    return OutputValueOf(route, destination, v, bipolar, before, after);
 }
 
 void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const float* engineOutputs, float* sent)
@@ -154,7 +160,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         state.slewStates[i] = v;
         const float before = ReadControl(target, d);
         const float after = TargetValueFrom(route, *descriptor, before, v, source.bipolar, trigger);
-        state.outputs[i] = RouteOutputValue(route, d, v, source.bipolar, before, after);
+        state.outputs[i] = OutputValueOf(route, d, v, source.bipolar, before, after);
         WriteControl(target, d, after);
     }
 }
