@@ -50,7 +50,7 @@ struct TargetFrame {
 
     TargetFrame(const ExpressionProgram& program, const ExpressionInputs& in)
         : minimum(in.minimum), maximum(in.maximum), target(in.target),
-          hasDescriptor(FindControlDescriptor(in.target) != nullptr), oscillating(program.has_oscillator)
+          hasDescriptor(in.target < kControlCount && MappingOf(in.target).live), oscillating(program.has_oscillator)
     {
         base = in.x > maximum ? maximum : (in.x < minimum ? minimum : in.x);
         range = maximum - minimum;

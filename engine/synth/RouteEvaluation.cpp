@@ -24,11 +24,12 @@ struct SourceValue {
     bool bipolar = false;
 };
 
-ExpressionInputs ExpressionInputsFor(const ModulationRoute& route, const ControlDescriptor& descriptor,
-                                     const Patch& working, const RouteTickInputs& in, const RouteTrigger* trigger,
-                                     float cc)
+// Fills the per-route fields of x, a copy of the tick's inputs made once for all the routes (every
+// field set here is set for each route, so nothing of one route reaches the next).
+const ExpressionInputs& ExpressionInputsFor(ExpressionInputs& x, const ModulationRoute& route,
+                                            const ControlDescriptor& descriptor, const Patch& working,
+                                            const RouteTickInputs& in, const RouteTrigger* trigger, float cc)
 {
-    ExpressionInputs x = in.values;
     x.x = ReadControl(working, route.destination);
     x.random = in.random->Next();
     x.cc = cc;
@@ -48,7 +49,7 @@ ExpressionInputs ExpressionInputsFor(const ModulationRoute& route, const Control
 }
 
 SourceValue ReadSource(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& working,
-                       const RouteTickInputs& in, const RouteTrigger* trigger)
+                       const RouteTickInputs& in, const RouteTrigger* trigger, ExpressionInputs& scratch)
 {
     const float cc = in.controllers[std::min<std::uint8_t>(route.cc, 127)];
     const ExpressionInputs& v = in.values;
@@ -63,7 +64,8 @@ SourceValue ReadSource(const ModulationRoute& route, const ControlDescriptor& de
     case ModSourceKind::Random: return {in.random->Next(), true};
     case ModSourceKind::MidiCc: return {cc, false};
     case ModSourceKind::Expression:
-        return {EvaluateExpression(route.expression, ExpressionInputsFor(route, descriptor, working, in, trigger, cc)),
+        return {EvaluateExpression(route.expression,
+                                   ExpressionInputsFor(scratch, route, descriptor, working, in, trigger, cc)),
                 true};
     default: return {};
     }
@@ -135,6 +137,7 @@ void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const 
 void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
                          const RouteTickInputs& inputs, bool* touched)
 {
+    ExpressionInputs scratch = inputs.values;
     for (std::uint64_t r = 0; r < state.routeCount; ++r) {
         const std::uint64_t i = state.routes[r];
         const ModulationRoute& route = working.mod.route[i];
@@ -149,7 +152,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             touched[d] = true;
         }
         const RouteTrigger* trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
-        SourceValue source = ReadSource(route, *descriptor, working, inputs, trigger);
+        SourceValue source = ReadSource(route, *descriptor, working, inputs, trigger, scratch);
         float v = source.value;
         const bool setsValue = route.source == ModSourceKind::Expression &&
                                (route.mode == ModMode::Transform || route.expression.returns_shape);
