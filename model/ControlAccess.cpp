@@ -137,10 +137,9 @@ float* LocateFloatField(Patch& p, int id)
     return nullptr;
 }
 
-// LocateFloatField as a byte offset into the patch per control (-1 for none), filled in once at
-// start-up so that the audio path's control reads and writes skip the search. Until it is filled
-// (another file's start-up code running first) the search is used.
-std::int32_t floatFieldOffsets[kControlCount];
+// LocateFloatField as a byte offset into the patch, kept in the control mapping table (-1 for
+// none and for retired ids, which Get/SetControlValue turn away first). Filled in once at start-up
+// so that control reads and writes skip the search; until then the search is used.
 bool floatFieldsReady = false;
 
 bool FillFloatFieldOffsets()
@@ -148,11 +147,10 @@ bool FillFloatFieldOffsets()
     static Patch probe; // only its addresses are used
     for (int id = 0; id < kControlCount; ++id) {
         const float* field = LocateFloatField(probe, id);
-        floatFieldOffsets[id] = field == nullptr ? -1
-                                                 : static_cast<std::int32_t>(reinterpret_cast<const char*>(field) -
-                                                                             reinterpret_cast<const char*>(&probe));
-        // Reads and writes of a retired id go through Get/SetControlValue, which ignore it.
-        gControlMappings[id].fieldOffset = FindControlDescriptor(id) != nullptr ? floatFieldOffsets[id] : -1;
+        gControlMappings[id].fieldOffset =
+            field == nullptr || FindControlDescriptor(id) == nullptr
+                ? -1
+                : static_cast<std::int32_t>(reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(&probe));
     }
     return true;
 }
@@ -163,7 +161,7 @@ float* FloatField(Patch& p, int id)
 {
     if (!floatFieldsReady)
         return LocateFloatField(p, id);
-    const std::int32_t offset = floatFieldOffsets[id];
+    const std::int32_t offset = gControlMappings[id].fieldOffset;
     return offset < 0 ? nullptr : reinterpret_cast<float*>(reinterpret_cast<char*>(&p) + offset);
 }
 

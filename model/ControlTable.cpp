@@ -346,22 +346,6 @@ bool UsesExponentialMapping(const ControlDescriptor& d)
     return (d.scale == ControlScale::Exponential || d.scale == ControlScale::Ratio) && d.min > 0.0f;
 }
 
-// log(max / min) of each exponential control, the denominator of ValueToNormalized, filled in once
-// at start-up (the same float expression, so the same value); until then it is computed.
-float logRanges[kControlCount];
-bool logRangesReady = false;
-
-bool FillLogRanges()
-{
-    for (int id = 0; id < kControlCount; ++id) {
-        const ControlDescriptor* d = kIndex[id];
-        logRanges[id] = d != nullptr && UsesExponentialMapping(*d) ? std::log(d->max / d->min) : 0.0f;
-    }
-    return true;
-}
-
-[[maybe_unused]] const bool logRangesFilled = (logRangesReady = FillLogRanges());
-
 bool FillMappings()
 {
     for (int id = 0; id < kControlCount; ++id) {
@@ -381,7 +365,9 @@ bool FillMappings()
     return true;
 }
 
-[[maybe_unused]] const bool mappingsFilled = FillMappings();
+// Until the table is filled (another file's start-up code running first) the mapping is computed.
+bool mappingsReady = false;
+[[maybe_unused]] const bool mappingsFilled = (mappingsReady = FillMappings());
 
 } // namespace
 
@@ -418,7 +404,7 @@ float ValueToNormalized(ControlId id, float value)
         return 0.0f;
     const float c = std::clamp(value, d->min, d->max);
     if (UsesExponentialMapping(*d))
-        return std::log(c / d->min) / (logRangesReady ? logRanges[id] : std::log(d->max / d->min));
+        return std::log(c / d->min) / (mappingsReady ? gControlMappings[id].logRange : std::log(d->max / d->min));
     return (c - d->min) / (d->max - d->min);
 }
 
