@@ -12,6 +12,12 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace kestrune::io {
 namespace {
 
@@ -29,7 +35,42 @@ fs::path TemporaryPathBeside(const fs::path& target)
            + std::to_string(counter.fetch_add(1)) + ".tmp");
 }
 
-// Writes all bytes and closes the file; false when any step failed.
+#if defined(__unix__) || defined(__APPLE__)
+// Writes all bytes, forces them to the disk and closes the file; false when any step failed. The
+// data must be on the disk before the rename makes it the patch, or a crash right after a save
+// could leave an empty file under the patch's name.
+bool WriteWholeFile(const fs::path& path, const std::string& bytes, bool& opened)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    opened = fd >= 0;
+    if (!opened)
+        return false;
+    bool written = true;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            written = false;
+    }
+    written = written && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
+}
+
+// The rename itself reaches the disk with the folder's entry; a failure here leaves the new patch
+// in place, so it is not reported.
+void SyncFolderOf(const fs::path& path)
+{
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+#else
 bool WriteWholeFile(const fs::path& path, const std::string& bytes, bool& opened)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -42,6 +83,9 @@ bool WriteWholeFile(const fs::path& path, const std::string& bytes, bool& opened
     out.close();
     return written && !out.fail();
 }
+
+void SyncFolderOf(const fs::path&) {}
+#endif
 
 } // namespace
 
@@ -92,6 +136,7 @@ void WritePatchFile(const fs::path& path, const PatchDocument& document)
         fs::remove(temporary, error);
         throw std::runtime_error(kCannotWritePatchMessage);
     }
+    SyncFolderOf(path);
 }
 
 } // namespace kestrune::io
