@@ -5,6 +5,7 @@
 #include "model/ControlMapping.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -48,7 +49,7 @@ struct TargetFrame {
     bool hasDescriptor = false;
     bool oscillating = false;
 
-    TargetFrame(const ExpressionProgram& program, const ExpressionInputs& in)
+    TargetFrame(const ExpressionProgram& program, const ExpressionInputs& in, ExpressionBaseCache* cache)
         : minimum(in.minimum), maximum(in.maximum), target(in.target),
           hasDescriptor(in.target < kControlCount && MappingOf(in.target).live), oscillating(program.has_oscillator)
     {
@@ -56,8 +57,23 @@ struct TargetFrame {
         range = maximum - minimum;
         if (!(range >= 1e-9f))
             range = 1e-9f;
-        if (oscillating)
-            normalizedBase = hasDescriptor ? MappedToNormalized(MappingOf(target), base) : (base - minimum) / range;
+        if (!oscillating)
+            return;
+        if (cache == nullptr) {
+            normalizedBase = BasePosition();
+            return;
+        }
+        const auto x = std::bit_cast<std::uint32_t>(in.x);
+        const auto lo = std::bit_cast<std::uint32_t>(minimum);
+        const auto hi = std::bit_cast<std::uint32_t>(maximum);
+        if (!cache->valid || cache->x != x || cache->minimum != lo || cache->maximum != hi || cache->target != target)
+            *cache = ExpressionBaseCache{x, lo, hi, target, BasePosition(), true};
+        normalizedBase = cache->position;
+    }
+
+    float BasePosition() const
+    {
+        return hasDescriptor ? MappedToNormalized(MappingOf(target), base) : (base - minimum) / range;
     }
 
     // Control value reached by a shape fraction v of the room from the base.
@@ -152,14 +168,12 @@ bool WrapClock(const ExpressionInstruction& in, float bpm, double& seconds, doub
     return true;
 }
 
-} // namespace
-
-float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs) noexcept
+float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionBaseCache* cache) noexcept
 {
     if (!program.valid || program.count > kMaxExpressionInstructions)
         return 0.0f;
 
-    const TargetFrame frame(program, inputs);
+    const TargetFrame frame(program, inputs, cache);
     double seconds = inputs.seconds;
     double beats = inputs.beats;
     ValueStack stack;
@@ -314,6 +328,19 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
         value = frame.ShapeTarget(std::clamp(r, -1.0f, 1.0f));
     }
     return std::isfinite(value) ? value : 0.0f;
+}
+
+} // namespace
+
+float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs) noexcept
+{
+    return Evaluate(program, inputs, nullptr);
+}
+
+float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs,
+                         ExpressionBaseCache& cache) noexcept
+{
+    return Evaluate(program, inputs, &cache);
 }
 
 } // namespace kestrune::dsp

@@ -8,6 +8,7 @@
 #include "engine/dsp/StereoSample.h"
 #include "engine/dsp/WavetableOscillator.h"
 #include "engine/synth/NoteExpression.h"
+#include "engine/synth/RoutePlan.h"
 #include "engine/synth/RouteTrigger.h"
 #include "engine/voice/PartialBank.h"
 #include "engine/voice/StereoVoiceFilter.h"
@@ -301,6 +302,7 @@ private:
     float vibratoCoefficient_ = 0.0f;
 
     ModulationPlan plan_;
+    RoutePlan routePlan_; // plan_.routes resolved against the adopted patch
 
     // Meters, followers, tone states and sends
     float sourceMono_[kAudioSourceCount] = {};

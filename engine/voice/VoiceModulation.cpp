@@ -52,14 +52,15 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     values.pressure = pressure_;
     values.timbre = timbre_;
     values.bpm = static_cast<float>(beatsPerSecond_ * 60.0);
-    CollectRouteOutputs(working, plan_.routeOutputs, context.global_route_outputs, values.sent);
+    if (routePlan_.readsSent)
+        CollectRouteOutputs(working, plan_.routeOutputs, context.global_route_outputs, values.sent);
     in.controllers = context.controllers;
     in.random = &random_;
     in.nowSeconds = seconds_;
     in.nowBeats = beats_;
     in.engineSide = false;
-    const RouteTickState state{plan_.routes,      plan_.routeCount,   plan_.slewStates,
-                               plan_.slewCoefficients, plan_.routeOutputs, routeTriggers_};
+    const RouteTickState state{&routePlan_, plan_.slewStates, plan_.slewCoefficients, plan_.routeOutputs,
+                               routeTriggers_};
     RunModulationRoutes(working, patch_, state, in, touched);
 
     // Typed control routes act on the unmodulated value; what they touch is not reset below.
