@@ -1,5 +1,7 @@
 #include "tests/engine/synth/EngineTestSupport.h"
 
+#include "model/ControlAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +99,60 @@ TEST(ModulationRoutes, AGlobalVelocityRouteKeepsTheLastVelocity)
     ASSERT_EQ(engine->CountActiveVoices(), 0u);
     EXPECT_NEAR(LiveNormalized(*engine, kGain), 0.6f, 1e-6f);
     EXPECT_EQ(LiveNormalized(*engine, 141), 0.0f); // no voice: the envelope source reads 0
+}
+
+// A route starts from the destination's value in the patch the engine holds now: a new patch
+// moves the start, and once the route stops the destination rests on the new value exactly.
+struct NewBaseCase {
+    const char* name;
+    ModulationRoute route;
+    float (*expected)(ControlId destination, float base); // the live position over a base value
+};
+
+TEST(ModulationRoutes, ARouteFollowsTheNewPatchAndLetsGoWhenItStops)
+{
+    ModulationRoute transform = ExpressionRoute("x*0.5", kResonance);
+    transform.mode = ModMode::Transform;
+    const std::vector<NewBaseCase> cases = {
+        {"voice add route",
+         Route(ModSourceKind::Velocity, kResonance, ModMode::Add, 0.1f),
+         [](ControlId d, float base) { return ValueToNormalized(d, base) + 0.08f; }},
+        {"voice transform of x", transform,
+         [](ControlId d, float base) { return ValueToNormalized(d, base * 0.5f); }},
+        {"exponential destination",
+         Route(ModSourceKind::Velocity, kCutoff, ModMode::Add, -0.1f),
+         [](ControlId d, float base) { return ValueToNormalized(d, base) - 0.08f; }},
+        {"master-bus add route",
+         Route(ModSourceKind::Velocity, 141, ModMode::Add, 0.1f),
+         [](ControlId d, float base) { return ValueToNormalized(d, base) + 0.08f; }},
+    };
+    for (const NewBaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlId d = c.route.destination;
+        const ControlDescriptor* descriptor = FindControlDescriptor(d);
+        ASSERT_NE(descriptor, nullptr);
+        const float first = descriptor->min + (descriptor->max - descriptor->min) * 0.3f;
+        const float second = descriptor->min + (descriptor->max - descriptor->min) * 0.6f;
+        Patch patch;
+        patch.mod.route[2] = c.route;
+        SetControlValue(patch, d, first);
+        const auto engine = MakeEngine(patch);
+        engine->NoteOn(60, 0.8f);
+        Render(*engine, 256);
+        EXPECT_NEAR(LiveNormalized(*engine, d), c.expected(d, first), 1e-5f);
+
+        SetControlValue(patch, d, second);
+        engine->SetPatch(patch);
+        Render(*engine, 256);
+        EXPECT_NEAR(LiveNormalized(*engine, d), c.expected(d, second), 1e-5f);
+
+        patch.mod.route[2].enabled = false;
+        engine->SetPatch(patch);
+        Render(*engine, 256);
+        VisualSnapshot snapshot;
+        engine->CaptureVisualSnapshot(snapshot);
+        EXPECT_EQ(snapshot.live_values[d], second);
+    }
 }
 
 TEST(ModulationRoutes, RoutesWithoutADestinationDoNothing)
