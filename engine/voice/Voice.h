@@ -293,6 +293,10 @@ private:
     PartialBank partialBank_;
 
     float lfoPhases_[kLfoCount] = {};
+    // Per-sample phase increments of the LFOs and the rates they were divided from (NaN: none).
+    float lfoSteps_[kLfoCount] = {};
+    float lfoStepFor_[kLfoCount] = {};
+    float lfoStepRate_ = 0.0f;
 
     // Vibrato per source slot
     double vibratoPhases_[kSourceSlotCount] = {};
@@ -303,6 +307,10 @@ private:
 
     ModulationPlan plan_;
     RoutePlan routePlan_; // plan_.routes resolved against the adopted patch
+    // The derived values the control tick refreshes, known for the patch of this generation
+    // (0: none yet) while no rhythm route acts on the voice.
+    std::uint32_t refreshMask_ = 0;
+    std::uint64_t refreshGeneration_ = 0;
 
     // Meters, followers, tone states and sends
     float sourceMono_[kAudioSourceCount] = {};
