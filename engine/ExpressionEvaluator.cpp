@@ -99,17 +99,28 @@ struct TargetFrame {
     }
 };
 
+// Guarded: popping an empty stack gives 0 and pushing onto a full one fails. A well-formed
+// program never does either, so its stack goes without the guards.
+template <bool Guarded>
 struct ValueStack {
     float values[kValueStackSize];
     int count = 0;
 
-    float Pop() { return count > 0 ? values[--count] : 0.0f; }
+    float Pop()
+    {
+        if constexpr (Guarded)
+            return count > 0 ? values[--count] : 0.0f;
+        else
+            return values[--count];
+    }
 
     // False when the stack is full; a value that is not finite is stored as 0.
     bool Push(float v)
     {
-        if (count == kValueStackSize)
-            return false;
+        if constexpr (Guarded) {
+            if (count == kValueStackSize)
+                return false;
+        }
         values[count++] = std::isfinite(v) ? v : 0.0f;
         return true;
     }
@@ -168,6 +179,7 @@ bool WrapClock(const ExpressionInstruction& in, float bpm, double& seconds, doub
     return true;
 }
 
+template <bool Guarded>
 float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionBaseCache* cache) noexcept
 {
     if (!program.valid || program.count > kMaxExpressionInstructions)
@@ -176,14 +188,16 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
     const TargetFrame frame(program, inputs, cache);
     double seconds = inputs.seconds;
     double beats = inputs.beats;
-    ValueStack stack;
+    ValueStack<Guarded> stack;
     Clock loops[kLoopStackSize];
     int openLoops = 0;
 
     for (int i = 0; i < program.count; ++i) {
         const ExpressionInstruction& in = program.instructions[i];
-        if (in.op > kLastExpressionOp)
-            continue;
+        if constexpr (Guarded) {
+            if (in.op > kLastExpressionOp)
+                continue;
+        }
         const double elapsed = in.beats ? beats : seconds;
         float result = 0.0f;
         switch (static_cast<ExpressionOp>(in.op)) {
@@ -332,15 +346,38 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
 
 } // namespace
 
+bool IsWellFormedExpression(const ExpressionProgram& program) noexcept
+{
+    if (!program.valid || program.count > kMaxExpressionInstructions)
+        return false;
+    int depth = 0;
+    int openLoops = 0;
+    for (int i = 0; i < program.count; ++i) {
+        const std::uint8_t code = program.instructions[i].op;
+        if (code > kLastExpressionOp)
+            return false;
+        const auto op = static_cast<ExpressionOp>(code);
+        const int operands = ExpressionOperandCount(op);
+        if (depth < operands || depth - operands + 1 > kValueStackSize)
+            return false;
+        depth += 1 - operands;
+        if (op == ExpressionOp::LoopBegin && ++openLoops > kLoopStackSize)
+            return false;
+        if (op == ExpressionOp::LoopEnd && --openLoops < 0)
+            return false;
+    }
+    return true;
+}
+
 float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs) noexcept
 {
-    return Evaluate(program, inputs, nullptr);
+    return Evaluate<true>(program, inputs, nullptr);
 }
 
 float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs,
-                         ExpressionBaseCache& cache) noexcept
+                         ExpressionBaseCache& cache, bool wellFormed) noexcept
 {
-    return Evaluate(program, inputs, &cache);
+    return wellFormed ? Evaluate<false>(program, inputs, &cache) : Evaluate<true>(program, inputs, &cache);
 }
 
 } // namespace kestrune::dsp

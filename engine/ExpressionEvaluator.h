@@ -23,9 +23,15 @@ struct ExpressionBaseCache {
     bool valid = false;
 };
 
+// True when running the program never pops an empty stack, overfills it, opens more loops than
+// it can hold or closes one it did not open, and every operation is known: the evaluator's
+// guards against malformed programs then never act.
+bool IsWellFormedExpression(const ExpressionProgram& program) noexcept;
+
 // As above, with the same result, taking the base's position from `cache` when the base, range
-// and target are those it holds.
+// and target are those it holds; `wellFormed` is IsWellFormedExpression(program), and a
+// well-formed program runs without the guards.
 float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs,
-                         ExpressionBaseCache& cache) noexcept;
+                         ExpressionBaseCache& cache, bool wellFormed) noexcept;
 
 } // namespace kestrune::dsp

@@ -107,6 +107,7 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         if (route.source == ModSourceKind::Expression) {
             plan.expressions = true;
             const ExpressionProgram& program = route.expression;
+            step.wellFormed = IsWellFormedExpression(program);
             for (int k = 0; k < program.count && k < kMaxExpressionInstructions; ++k)
                 plan.readsSent = plan.readsSent || program.instructions[k].op == kExpressionOpSent;
         }
@@ -162,7 +163,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         case ModSourceKind::MidiCc: v = inputs.controllers[step.cc]; break;
         case ModSourceKind::Expression:
             v = EvaluateExpression(working.mod.route[i].expression,
-                                   ExpressionInputsFor(scratch, step, mapping, inputs, trigger), step.frame);
+                                   ExpressionInputsFor(scratch, step, mapping, inputs, trigger), step.frame, step.wellFormed);
             bipolar = true;
             break;
         default: break;

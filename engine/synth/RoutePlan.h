@@ -34,6 +34,7 @@ struct RouteStep {
     bool absolute = false;
     bool slew = false;
     bool hasOscillator = false;
+    bool wellFormed = false; // the expression's stack and loops stay within bounds
     float depth = 0.0f;
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch
