@@ -20,11 +20,12 @@ bool IsPlainRoute(const ModulationRoute& route)
            (route.mode != ModMode::Transform && !route.expression.returns_shape);
 }
 
-// Fills the per-route fields of x, a copy of the tick's inputs made once for all the routes (every
-// field set here is set for each route, so nothing of one route reaches the next).
-const ExpressionInputs& ExpressionInputsFor(ExpressionInputs& x, const RouteStep& step, const ControlMapping& mapping,
-                                            const RouteTickInputs& in, const RouteTrigger* trigger)
+// Fills the per-route fields of the tick's inputs (every field set here is set for each route, so
+// nothing of one route reaches the next, and none of them is a source of the plain routes).
+const ExpressionInputs& ExpressionInputsFor(RouteTickInputs& in, const RouteStep& step, const ControlMapping& mapping,
+                                            const RouteTrigger* trigger)
 {
+    ExpressionInputs& x = in.values;
     x.x = step.baseValue;
     x.random = in.random->Next();
     x.cc = in.controllers[step.cc];
@@ -115,12 +116,9 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
 }
 
 void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
-                         const RouteTickInputs& inputs, bool* touched)
+                         RouteTickInputs& inputs, bool* touched)
 {
     RoutePlan& plan = *state.plan;
-    ExpressionInputs scratch;
-    if (plan.expressions)
-        scratch = inputs.values;
     for (std::uint32_t r = 0; r < plan.count; ++r) {
         RouteStep& step = plan.steps[r];
         const std::uint8_t i = step.index;
@@ -147,7 +145,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         }
         const auto beforeNormalized = [&] { return atBase ? step.baseNormalized : MappedToNormalized(mapping, before); };
 
-        const RouteTrigger* trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
+        const RouteTrigger* trigger = nullptr; // only expressions have a captured start
         const ExpressionInputs& values = inputs.values;
         float v = 0.0f;
         bool bipolar = false;
@@ -162,8 +160,9 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         case ModSourceKind::Random: v = inputs.random->Next(); bipolar = true; break;
         case ModSourceKind::MidiCc: v = inputs.controllers[step.cc]; break;
         case ModSourceKind::Expression:
+            trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
             v = EvaluateExpression(working.mod.route[i].expression,
-                                   ExpressionInputsFor(scratch, step, mapping, inputs, trigger), step.frame, step.wellFormed);
+                                   ExpressionInputsFor(inputs, step, mapping, trigger), step.frame, step.wellFormed);
             bipolar = true;
             break;
         default: break;
@@ -176,9 +175,17 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
 
         float after = 0.0f;
         if (!step.setsValue) {
-            const float n = step.absolute ? (bipolar ? v * 0.5f + 0.5f : v) * step.depth + step.bias
-                                          : v * step.depth + step.bias + beforeNormalized();
-            after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+            // The new value follows from the source value and the value before alone.
+            const auto sourceKey = std::bit_cast<std::uint32_t>(v);
+            const auto beforeKey = std::bit_cast<std::uint32_t>(before);
+            if (step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey) {
+                after = step.last.after;
+            } else {
+                const float n = step.absolute ? (bipolar ? v * 0.5f + 0.5f : v) * step.depth + step.bias
+                                              : v * step.depth + step.bias + beforeNormalized();
+                after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+                step.last = RouteMemo{sourceKey, beforeKey, after, true};
+            }
             state.outputs[i] = (step.absolute && bipolar ? v * 0.5f + 0.5f : v) * step.depth;
         } else {
             float x = 0.0f;

@@ -15,8 +15,8 @@ void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const 
 
 // The live values one side (the engine or a voice) gives its routes in one control tick. The
 // note and LFO values, the tempo and the sent outputs are kept in `values`, as expressions read
-// them (LFOs already shaped and scaled by depth, timbre raw); each expression route's own inputs
-// are filled from it.
+// them (LFOs already shaped and scaled by depth, timbre raw); each expression route fills in its
+// own inputs there as it runs.
 struct RouteTickInputs {
     ExpressionInputs values;
     const float* controllers = nullptr;
@@ -46,8 +46,9 @@ struct RouteTickState {
 // One control tick of modulation routes into `target`: each destination starts from the working
 // patch's value at its first touch in the tick (recorded in `touched`, 226 flags), so routes on one
 // control combine in list order and nothing accumulates across ticks. The plan must come from
-// the same working patch.
+// the same working patch. Each expression route sets its own fields of inputs.values (x, random,
+// cc, time, range, target) before it runs.
 void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
-                         const RouteTickInputs& inputs, bool* touched);
+                         RouteTickInputs& inputs, bool* touched);
 
 } // namespace kestrune::dsp

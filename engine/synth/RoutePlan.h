@@ -17,6 +17,15 @@ struct PositionCache {
     bool valid = false;
 };
 
+// The last value a route that moves the position gave its destination, with the bits of the
+// shaped source value and of the destination's value before it that it came from.
+struct RouteMemo {
+    std::uint32_t source = 0;
+    std::uint32_t before = 0;
+    float after = 0.0f;
+    bool valid = false;
+};
+
 // One modulation route resolved against the working patch when its side's route list is built:
 // the destination's mapping and field, the route's flags, and the destination's value and
 // position before any route of the tick moves it. The tick then neither searches tables nor
@@ -41,6 +50,7 @@ struct RouteStep {
     float baseNormalized = 0.0f; // its position
     PositionCache start;         // position of a shape's captured start
     ExpressionBaseCache frame;   // the expression's own position of its base
+    RouteMemo last;              // for sources that hold still (velocity, key, a controller)
 };
 
 // The routes one side (a voice or the engine) evaluates, in list order.

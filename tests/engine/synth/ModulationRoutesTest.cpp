@@ -155,6 +155,30 @@ TEST(ModulationRoutes, ARouteFollowsTheNewPatchAndLetsGoWhenItStops)
     }
 }
 
+TEST(ModulationRoutes, ARouteOnASteadySourceMovesWithTheRoutesBeforeIt)
+{
+    // The velocity route adds the same amount at every tick onto a value the LFO keeps moving.
+    Patch alone;
+    alone.mod.lfo[0] = {5.0f, 1.0f, 0.0f, LfoShape::Sine};
+    alone.mod.route[0] = Route(ModSourceKind::Lfo1, kResonance, ModMode::Add, 0.15f);
+    Patch both = alone;
+    both.mod.route[1] = Route(ModSourceKind::Velocity, kResonance, ModMode::Add, 0.1f);
+    const auto lfoOnly = MakeEngine(alone);
+    const auto withVelocity = MakeEngine(both);
+    lfoOnly->NoteOn(60, 0.8f);
+    withVelocity->NoteOn(60, 0.8f);
+    float lowest = 1.0f, highest = 0.0f;
+    for (int block = 0; block < 300; ++block) {
+        Render(*lfoOnly, 32, 32);
+        Render(*withVelocity, 32, 32);
+        const float n = LiveNormalized(*lfoOnly, kResonance);
+        lowest = std::min(lowest, n);
+        highest = std::max(highest, n);
+        ASSERT_NEAR(LiveNormalized(*withVelocity, kResonance), n + 0.08f, 1e-5f) << "block " << block;
+    }
+    EXPECT_GT(highest - lowest, 0.2f); // the LFO did move the value
+}
+
 TEST(ModulationRoutes, RoutesWithoutADestinationDoNothing)
 {
     Patch patch;
