@@ -374,10 +374,55 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
     return Evaluate<true>(program, inputs, nullptr);
 }
 
-float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs,
-                         ExpressionBaseCache& cache, bool wellFormed) noexcept
+ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept
 {
-    return wellFormed ? Evaluate<false>(program, inputs, &cache) : Evaluate<true>(program, inputs, &cache);
+    ExpressionRun run;
+    run.wellFormed = IsWellFormedExpression(program);
+    run.timeless = true;
+    run.reads = 1u; // x: the base of shapes
+    const int count = std::min<int>(program.count, kMaxExpressionInstructions);
+    for (int i = 0; i < count; ++i) {
+        const ExpressionInstruction& in = program.instructions[i];
+        switch (static_cast<ExpressionOp>(in.op)) {
+        case ExpressionOp::PushInput:
+            if (in.argument < kExpressionInputCount)
+                run.reads = static_cast<std::uint16_t>(run.reads | (1u << in.argument));
+            break;
+        case ExpressionOp::Ramp:
+        case ExpressionOp::Step:
+        case ExpressionOp::Oscillator:
+        case ExpressionOp::Envelope:
+        case ExpressionOp::LoopBegin:
+        case ExpressionOp::LoopEnd:
+        case ExpressionOp::Curve:
+        case ExpressionOp::Sent: run.timeless = false; break;
+        default: break;
+        }
+    }
+    return run;
+}
+
+float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionRun& run) noexcept
+{
+    const auto evaluate = [&] {
+        return run.wellFormed ? Evaluate<false>(program, inputs, &run.base) : Evaluate<true>(program, inputs, &run.base);
+    };
+    if (!run.timeless)
+        return evaluate();
+    std::uint32_t key[kExpressionInputCount + 2] = {};
+    for (int i = 0; i < kExpressionInputCount; ++i) {
+        if ((run.reads & (1u << i)) != 0)
+            key[i] = std::bit_cast<std::uint32_t>(InputValue(inputs, i));
+    }
+    key[kExpressionInputCount] = std::bit_cast<std::uint32_t>(inputs.minimum);
+    key[kExpressionInputCount + 1] = std::bit_cast<std::uint32_t>(inputs.maximum);
+    if (run.known && run.keyTarget == inputs.target && std::equal(std::begin(key), std::end(key), run.key))
+        return run.result;
+    run.result = evaluate();
+    std::copy(std::begin(key), std::end(key), run.key);
+    run.keyTarget = inputs.target;
+    run.known = true;
+    return run.result;
 }
 
 } // namespace kestrune::dsp

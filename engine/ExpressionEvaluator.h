@@ -28,10 +28,26 @@ struct ExpressionBaseCache {
 // guards against malformed programs then never act.
 bool IsWellFormedExpression(const ExpressionProgram& program) noexcept;
 
-// As above, with the same result, taking the base's position from `cache` when the base, range
-// and target are those it holds; `wellFormed` is IsWellFormedExpression(program), and a
-// well-formed program runs without the guards.
-float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs,
-                         ExpressionBaseCache& cache, bool wellFormed) noexcept;
+// What a caller that runs one program every tick keeps of it: whether it is well formed, which
+// inputs decide its result, the position of its base and its last result.
+struct ExpressionRun {
+    ExpressionBaseCache base;
+    std::uint32_t key[kExpressionInputCount + 2] = {}; // bits of the deciding inputs, then of the range
+    ControlId keyTarget = kNoControl;
+    float result = 0.0f;
+    std::uint16_t reads = 0; // the named inputs that decide the result, one bit each (x always)
+    bool wellFormed = false;
+    bool timeless = false; // no clock, loop or sent value: the named inputs, range and target decide
+    bool known = false;    // key and result hold an earlier run
+};
+
+// A fresh run of `program`: its checks done, nothing kept yet.
+ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept;
+
+// As above, with the same result, for the program `run` was prepared for: a well-formed program
+// runs without the guards, the base's position is taken from the cache while the base, range and
+// target stay the same, and a timeless program whose deciding inputs are those of the last run
+// gives that run's result without running.
+float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionRun& run) noexcept;
 
 } // namespace kestrune::dsp

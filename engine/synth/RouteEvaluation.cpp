@@ -108,7 +108,7 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         if (route.source == ModSourceKind::Expression) {
             plan.expressions = true;
             const ExpressionProgram& program = route.expression;
-            step.wellFormed = IsWellFormedExpression(program);
+            step.expression = PrepareExpressionRun(program);
             for (int k = 0; k < program.count && k < kMaxExpressionInstructions; ++k)
                 plan.readsSent = plan.readsSent || program.instructions[k].op == kExpressionOpSent;
         }
@@ -162,7 +162,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         case ModSourceKind::Expression:
             trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
             v = EvaluateExpression(working.mod.route[i].expression,
-                                   ExpressionInputsFor(inputs, step, mapping, trigger), step.frame, step.wellFormed);
+                                   ExpressionInputsFor(inputs, step, mapping, trigger), step.expression);
             bipolar = true;
             break;
         default: break;

@@ -43,13 +43,12 @@ struct RouteStep {
     bool absolute = false;
     bool slew = false;
     bool hasOscillator = false;
-    bool wellFormed = false; // the expression's stack and loops stay within bounds
     float depth = 0.0f;
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch
     float baseNormalized = 0.0f; // its position
     PositionCache start;         // position of a shape's captured start
-    ExpressionBaseCache frame;   // the expression's own position of its base
+    ExpressionRun expression;    // what the expression keeps from tick to tick
     RouteMemo last;              // for sources that hold still (velocity, key, a controller)
 };
 

@@ -267,22 +267,31 @@ ExpressionProgram RandomWellFormedProgram(Random& r)
     return p;
 }
 
-// The routes' way of running a program: checked once, the base position kept between runs.
+// The routes' way of running a program: checked once, the base position and the last result
+// kept between runs.
 void ExpectTheRouteRunAgrees(const ExpressionProgram& p, Random& r, int n)
 {
-    const bool wellFormed = IsWellFormedExpression(p);
-    ExpressionBaseCache cache;
+    ExpressionRun run = PrepareExpressionRun(p);
     ExpressionInputs in = RandomInputs(r);
-    for (int k = 0; k < 9; ++k) {
-        // The same inputs again, a new base alone, then new inputs: the kept position must follow.
-        if (k % 3 == 1)
-            in.x = RandomInputs(r).x;
-        else if (k % 3 == 2)
-            in = RandomInputs(r);
-        in.seconds += 0.01 * k;
+    float* named[] = {&in.x, &in.env, &in.lfo1, &in.lfo2, &in.velocity, &in.key, &in.pressure, &in.timbre, &in.random, &in.cc};
+    for (int k = 0; k < 16; ++k) {
+        // The same inputs again, a new base alone, one new named input, the clock alone or all
+        // new inputs: what the run keeps must follow each of them.
+        switch (k % 5) {
+        case 1: in.x = RandomInputs(r).x; break;
+        case 2: *named[r.Int(1, kExpressionInputCount - 1)] = RandomValue(r); break;
+        case 3: in.seconds += 0.25; in.beats += 0.5; break;
+        case 4: {
+            const ExpressionInputs fresh = RandomInputs(r);
+            in = fresh;
+            break;
+        }
+        default: break;
+        }
         const float plain = EvaluateExpression(p, in);
-        const float routed = EvaluateExpression(p, in, cache, wellFormed);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain), std::bit_cast<std::uint32_t>(routed)) << "program " << n;
+        const float routed = EvaluateExpression(p, in, run);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain), std::bit_cast<std::uint32_t>(routed))
+            << "program " << n << ", run " << k;
     }
 }
 
@@ -293,7 +302,7 @@ TEST(ExpressionRobustness, TheRouteRunOfAProgramGivesThePlainResult)
     Random r(20251221u);
     for (int n = 0; n < 4000; ++n) {
         const ExpressionProgram p = RandomWellFormedProgram(r);
-        ASSERT_TRUE(IsWellFormedExpression(p)) << "program " << n;
+        ASSERT_TRUE(PrepareExpressionRun(p).wellFormed) << "program " << n;
         ExpectTheRouteRunAgrees(p, r, n);
     }
     TextGenerator texts(r);
@@ -301,7 +310,7 @@ TEST(ExpressionRobustness, TheRouteRunOfAProgramGivesThePlainResult)
         const ExpressionCompileResult result = CompileExpression(texts.Any(3));
         if (!result.program.valid)
             continue;
-        ASSERT_TRUE(IsWellFormedExpression(result.program)) << result.program.text;
+        ASSERT_TRUE(PrepareExpressionRun(result.program).wellFormed) << result.program.text;
         ExpectTheRouteRunAgrees(result.program, r, n);
     }
 }
