@@ -198,7 +198,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
             if (in.op > kLastExpressionOp)
                 continue;
         }
-        const double elapsed = in.beats ? beats : seconds;
+        const auto elapsed = [&] { return in.beats ? beats : seconds; }; // for the timed operations
         float result = 0.0f;
         switch (static_cast<ExpressionOp>(in.op)) {
         case ExpressionOp::PushConstant: result = in.value; break;
@@ -257,20 +257,20 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
         case ExpressionOp::Ramp: {
             const float duration = stack.Pop();
             const float amount = stack.Pop();
-            result = frame.ShapeResult(in.value * Clamp01(amount) * Progress(elapsed, duration));
+            result = frame.ShapeResult(in.value * Clamp01(amount) * Progress(elapsed(), duration));
             break;
         }
         case ExpressionOp::Step: {
             const float duration = stack.Pop();
             const float amount = stack.Pop();
-            const bool elapsedFully = Progress(elapsed, duration) >= 1.0f;
+            const bool elapsedFully = Progress(elapsed(), duration) >= 1.0f;
             result = frame.ShapeResult(elapsedFully ? in.value * Clamp01(amount) : 0.0f);
             break;
         }
         case ExpressionOp::Oscillator: {
             const float period = stack.Pop();
             const float amount = stack.Pop();
-            const double phase = period > 0.0f ? elapsed / period : 0.0;
+            const double phase = period > 0.0f ? elapsed() / period : 0.0;
             const double wave = std::sin(kTwoPi * (phase - std::floor(phase)));
             const float c = frame.normalizedBase;
             const float room = std::max(std::min(c, 1.0f - c), 0.0f);
@@ -285,7 +285,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
             const float s = stack.Pop();
             const float d = stack.Pop();
             const float a = stack.Pop();
-            result = shape * EnvelopeLevel(elapsed, duration, a, d, s, r);
+            result = shape * EnvelopeLevel(elapsed(), duration, a, d, s, r);
             break;
         }
         case ExpressionOp::LoopBegin:
@@ -314,7 +314,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
             stack.Pop(); // the bend is already folded into the exponent
             const float duration = stack.Pop();
             const float depth = stack.Pop();
-            const float p = Progress(elapsed, duration);
+            const float p = Progress(elapsed(), duration);
             const float e = std::fabs(in.value);
             const float magnitude = Clamp01(depth) * (e != 1.0f ? std::pow(p, e) : p);
             result = frame.ShapeResult(in.value < 0.0f ? -magnitude : magnitude);

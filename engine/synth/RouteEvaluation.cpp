@@ -106,7 +106,6 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         step.baseValue = ReadControl(working, d);
         step.baseNormalized = MappedToNormalized(*step.mapping, step.baseValue);
         if (route.source == ModSourceKind::Expression) {
-            plan.expressions = true;
             const ExpressionProgram& program = route.expression;
             step.expression = PrepareExpressionRun(program);
             for (int k = 0; k < program.count && k < kMaxExpressionInstructions; ++k)

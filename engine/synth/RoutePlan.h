@@ -56,7 +56,6 @@ struct RouteStep {
 struct RoutePlan {
     RouteStep steps[kModulationRouteCount] = {};
     std::uint32_t count = 0;
-    bool expressions = false; // some route is an expression
     bool readsSent = false;   // some expression reads another route's output
 };
 
