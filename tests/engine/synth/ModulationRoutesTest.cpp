@@ -179,6 +179,34 @@ TEST(ModulationRoutes, ARouteOnASteadySourceMovesWithTheRoutesBeforeIt)
     EXPECT_GT(highest - lowest, 0.2f); // the LFO did move the value
 }
 
+TEST(ModulationRoutes, WhatARouteRefreshesFollowsTheRouteToItsNewControl)
+{
+    constexpr ControlId kUnisonVoices = 137;
+    constexpr ControlId kAttack = 14;
+    Patch onAttack;
+    onAttack.mod.route[0] = Route(ModSourceKind::Velocity, kAttack, ModMode::Absolute, 1.0f);
+    Patch onUnison = onAttack;
+    onUnison.mod.route[0].destination = kUnisonVoices;
+    const auto engine = MakeEngine(onAttack);
+    engine->NoteOn(60, 0.8f);
+    const auto unisonCount = [&] {
+        for (int v = 0; v < kVoiceCount; ++v) {
+            if (engine->VoiceAt(v).IsActive())
+                return engine->VoiceAt(v).UnisonCount();
+        }
+        return 0u;
+    };
+    const struct {
+        const Patch* patch;
+        std::uint32_t voices; // 0.8 of the way from 1 to 8 voices rounds to 7
+    } stages[] = {{&onAttack, 1u}, {&onUnison, 7u}, {&onAttack, 1u}, {&onUnison, 7u}};
+    for (std::size_t i = 0; i < std::size(stages); ++i) {
+        engine->SetPatch(*stages[i].patch);
+        Render(*engine, 256);
+        EXPECT_EQ(unisonCount(), stages[i].voices) << "stage " << i;
+    }
+}
+
 TEST(ModulationRoutes, RoutesWithoutADestinationDoNothing)
 {
     Patch patch;
