@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kestrune::dsp {
@@ -204,6 +205,41 @@ TEST(ModulationRoutes, WhatARouteRefreshesFollowsTheRouteToItsNewControl)
         engine->SetPatch(*stages[i].patch);
         Render(*engine, 256);
         EXPECT_EQ(unisonCount(), stages[i].voices) << "stage " << i;
+    }
+}
+
+TEST(ModulationRoutes, TheLfoPhaseMovesAtTheRateOfTheMomentFromPatchOrRoute)
+{
+    constexpr ControlId kLfo1Rate = 154;
+    Patch slow;
+    slow.mod.lfo[0] = {3.0f, 1.0f, 0.0f, LfoShape::Sine};
+    slow.mod.route[0] = Route(ModSourceKind::Lfo1, kCutoff, ModMode::Add, 0.1f);
+    Patch fast = slow;
+    fast.mod.lfo[0].rate = 7.0f;
+    Patch routed = slow;
+    routed.mod.route[1] = Route(ModSourceKind::Velocity, kLfo1Rate, ModMode::Absolute, 1.0f);
+    const float routedRate = NormalizedToValue(kLfo1Rate, 0.8f);
+    const auto engine = MakeEngine(slow);
+    engine->NoteOn(60, 0.8f);
+    const auto phase = [&] {
+        for (int v = 0; v < kVoiceCount; ++v) {
+            if (engine->VoiceAt(v).IsActive())
+                return engine->VoiceAt(v).LfoPhase(0);
+        }
+        return -1.0f;
+    };
+    const struct {
+        const Patch* patch;
+        float rate;
+    } stages[] = {{&slow, 3.0f}, {&fast, 7.0f}, {&routed, routedRate}, {&slow, 3.0f}};
+    for (std::size_t i = 0; i < std::size(stages); ++i) {
+        engine->SetPatch(*stages[i].patch);
+        Render(*engine, 256); // the new rate is in place from here on
+        const float start = phase();
+        Render(*engine, 4800); // 0.1 s
+        const float moved = phase() - start;
+        EXPECT_NEAR(moved - std::floor(moved), stages[i].rate * 0.1f - std::floor(stages[i].rate * 0.1f), 1e-3f)
+            << "stage " << i;
     }
 }
 
