@@ -5,6 +5,7 @@
 #include "model/ControlMapping.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -48,7 +49,7 @@ struct TargetFrame {
     bool hasDescriptor = false;
     bool oscillating = false;
 
-    TargetFrame(const ExpressionProgram& program, const ExpressionInputs& in)
+    TargetFrame(const ExpressionProgram& program, const ExpressionInputs& in, ExpressionBaseCache* cache)
         : minimum(in.minimum), maximum(in.maximum), target(in.target),
           hasDescriptor(in.target < kControlCount && MappingOf(in.target).live), oscillating(program.has_oscillator)
     {
@@ -56,8 +57,23 @@ struct TargetFrame {
         range = maximum - minimum;
         if (!(range >= 1e-9f))
             range = 1e-9f;
-        if (oscillating)
-            normalizedBase = hasDescriptor ? MappedToNormalized(MappingOf(target), base) : (base - minimum) / range;
+        if (!oscillating)
+            return;
+        if (cache == nullptr) {
+            normalizedBase = BasePosition();
+            return;
+        }
+        const auto x = std::bit_cast<std::uint32_t>(in.x);
+        const auto lo = std::bit_cast<std::uint32_t>(minimum);
+        const auto hi = std::bit_cast<std::uint32_t>(maximum);
+        if (!cache->valid || cache->x != x || cache->minimum != lo || cache->maximum != hi || cache->target != target)
+            *cache = ExpressionBaseCache{x, lo, hi, target, BasePosition(), true};
+        normalizedBase = cache->position;
+    }
+
+    float BasePosition() const
+    {
+        return hasDescriptor ? MappedToNormalized(MappingOf(target), base) : (base - minimum) / range;
     }
 
     // Control value reached by a shape fraction v of the room from the base.
@@ -83,17 +99,28 @@ struct TargetFrame {
     }
 };
 
+// Guarded: popping an empty stack gives 0 and pushing onto a full one fails. A well-formed
+// program never does either, so its stack goes without the guards.
+template <bool Guarded>
 struct ValueStack {
     float values[kValueStackSize];
     int count = 0;
 
-    float Pop() { return count > 0 ? values[--count] : 0.0f; }
+    float Pop()
+    {
+        if constexpr (Guarded)
+            return count > 0 ? values[--count] : 0.0f;
+        else
+            return values[--count];
+    }
 
     // False when the stack is full; a value that is not finite is stored as 0.
     bool Push(float v)
     {
-        if (count == kValueStackSize)
-            return false;
+        if constexpr (Guarded) {
+            if (count == kValueStackSize)
+                return false;
+        }
         values[count++] = std::isfinite(v) ? v : 0.0f;
         return true;
     }
@@ -152,25 +179,26 @@ bool WrapClock(const ExpressionInstruction& in, float bpm, double& seconds, doub
     return true;
 }
 
-} // namespace
-
-float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs) noexcept
+template <bool Guarded>
+float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionBaseCache* cache) noexcept
 {
     if (!program.valid || program.count > kMaxExpressionInstructions)
         return 0.0f;
 
-    const TargetFrame frame(program, inputs);
+    const TargetFrame frame(program, inputs, cache);
     double seconds = inputs.seconds;
     double beats = inputs.beats;
-    ValueStack stack;
+    ValueStack<Guarded> stack;
     Clock loops[kLoopStackSize];
     int openLoops = 0;
 
     for (int i = 0; i < program.count; ++i) {
         const ExpressionInstruction& in = program.instructions[i];
-        if (in.op > kLastExpressionOp)
-            continue;
-        const double elapsed = in.beats ? beats : seconds;
+        if constexpr (Guarded) {
+            if (in.op > kLastExpressionOp)
+                continue;
+        }
+        const auto elapsed = [&] { return in.beats ? beats : seconds; }; // for the timed operations
         float result = 0.0f;
         switch (static_cast<ExpressionOp>(in.op)) {
         case ExpressionOp::PushConstant: result = in.value; break;
@@ -229,20 +257,20 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
         case ExpressionOp::Ramp: {
             const float duration = stack.Pop();
             const float amount = stack.Pop();
-            result = frame.ShapeResult(in.value * Clamp01(amount) * Progress(elapsed, duration));
+            result = frame.ShapeResult(in.value * Clamp01(amount) * Progress(elapsed(), duration));
             break;
         }
         case ExpressionOp::Step: {
             const float duration = stack.Pop();
             const float amount = stack.Pop();
-            const bool elapsedFully = Progress(elapsed, duration) >= 1.0f;
+            const bool elapsedFully = Progress(elapsed(), duration) >= 1.0f;
             result = frame.ShapeResult(elapsedFully ? in.value * Clamp01(amount) : 0.0f);
             break;
         }
         case ExpressionOp::Oscillator: {
             const float period = stack.Pop();
             const float amount = stack.Pop();
-            const double phase = period > 0.0f ? elapsed / period : 0.0;
+            const double phase = period > 0.0f ? elapsed() / period : 0.0;
             const double wave = std::sin(kTwoPi * (phase - std::floor(phase)));
             const float c = frame.normalizedBase;
             const float room = std::max(std::min(c, 1.0f - c), 0.0f);
@@ -257,7 +285,7 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
             const float s = stack.Pop();
             const float d = stack.Pop();
             const float a = stack.Pop();
-            result = shape * EnvelopeLevel(elapsed, duration, a, d, s, r);
+            result = shape * EnvelopeLevel(elapsed(), duration, a, d, s, r);
             break;
         }
         case ExpressionOp::LoopBegin:
@@ -286,7 +314,7 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
             stack.Pop(); // the bend is already folded into the exponent
             const float duration = stack.Pop();
             const float depth = stack.Pop();
-            const float p = Progress(elapsed, duration);
+            const float p = Progress(elapsed(), duration);
             const float e = std::fabs(in.value);
             const float magnitude = Clamp01(depth) * (e != 1.0f ? std::pow(p, e) : p);
             result = frame.ShapeResult(in.value < 0.0f ? -magnitude : magnitude);
@@ -314,6 +342,87 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
         value = frame.ShapeTarget(std::clamp(r, -1.0f, 1.0f));
     }
     return std::isfinite(value) ? value : 0.0f;
+}
+
+} // namespace
+
+bool IsWellFormedExpression(const ExpressionProgram& program) noexcept
+{
+    if (!program.valid || program.count > kMaxExpressionInstructions)
+        return false;
+    int depth = 0;
+    int openLoops = 0;
+    for (int i = 0; i < program.count; ++i) {
+        const std::uint8_t code = program.instructions[i].op;
+        if (code > kLastExpressionOp)
+            return false;
+        const auto op = static_cast<ExpressionOp>(code);
+        const int operands = ExpressionOperandCount(op);
+        if (depth < operands || depth - operands + 1 > kValueStackSize)
+            return false;
+        depth += 1 - operands;
+        if (op == ExpressionOp::LoopBegin && ++openLoops > kLoopStackSize)
+            return false;
+        if (op == ExpressionOp::LoopEnd && --openLoops < 0)
+            return false;
+    }
+    return true;
+}
+
+float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs) noexcept
+{
+    return Evaluate<true>(program, inputs, nullptr);
+}
+
+ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept
+{
+    ExpressionRun run;
+    run.wellFormed = IsWellFormedExpression(program);
+    run.timeless = true;
+    run.reads = 1u; // x: the base of shapes
+    const int count = std::min<int>(program.count, kMaxExpressionInstructions);
+    for (int i = 0; i < count; ++i) {
+        const ExpressionInstruction& in = program.instructions[i];
+        switch (static_cast<ExpressionOp>(in.op)) {
+        case ExpressionOp::PushInput:
+            if (in.argument < kExpressionInputCount)
+                run.reads = static_cast<std::uint16_t>(run.reads | (1u << in.argument));
+            break;
+        case ExpressionOp::Ramp:
+        case ExpressionOp::Step:
+        case ExpressionOp::Oscillator:
+        case ExpressionOp::Envelope:
+        case ExpressionOp::LoopBegin:
+        case ExpressionOp::LoopEnd:
+        case ExpressionOp::Curve:
+        case ExpressionOp::Sent: run.timeless = false; break;
+        default: break;
+        }
+    }
+    return run;
+}
+
+float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionRun& run) noexcept
+{
+    const auto evaluate = [&] {
+        return run.wellFormed ? Evaluate<false>(program, inputs, &run.base) : Evaluate<true>(program, inputs, &run.base);
+    };
+    if (!run.timeless)
+        return evaluate();
+    std::uint32_t key[kExpressionInputCount + 2] = {};
+    for (int i = 0; i < kExpressionInputCount; ++i) {
+        if ((run.reads & (1u << i)) != 0)
+            key[i] = std::bit_cast<std::uint32_t>(InputValue(inputs, i));
+    }
+    key[kExpressionInputCount] = std::bit_cast<std::uint32_t>(inputs.minimum);
+    key[kExpressionInputCount + 1] = std::bit_cast<std::uint32_t>(inputs.maximum);
+    if (run.known && run.keyTarget == inputs.target && std::equal(std::begin(key), std::end(key), run.key))
+        return run.result;
+    run.result = evaluate();
+    std::copy(std::begin(key), std::end(key), run.key);
+    run.keyTarget = inputs.target;
+    run.known = true;
+    return run.result;
 }
 
 } // namespace kestrune::dsp

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/ExpressionInputs.h"
 #include "engine/dsp/NoiseSource.h"
+#include "engine/synth/RoutePlan.h"
 #include "engine/synth/RouteTrigger.h"
 #include "model/Modulation.h"
 
@@ -16,6 +17,7 @@ struct GlobalModulationState {
     float slew_coefficients[kModulationRouteCount] = {};
     std::uint64_t routes[kModulationRouteCount] = {}; // ascending route indices
     std::uint64_t route_count = 0;
+    RoutePlan plan; // the routes resolved against the working patch
     float lfo_phases[kLfoCount] = {};
     float route_outputs[kModulationRouteCount] = {}; // 0 for routes that are not global
     ExpressionInputs inputs;

@@ -7,6 +7,7 @@
 #include "model/ControlMapping.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kestrune::dsp {
 
@@ -19,109 +20,49 @@ bool IsPlainRoute(const ModulationRoute& route)
            (route.mode != ModMode::Transform && !route.expression.returns_shape);
 }
 
-struct SourceValue {
-    float value = 0.0f;
-    bool bipolar = false;
-};
-
-// Fills the per-route fields of x, a copy of the tick's inputs made once for all the routes (every
-// field set here is set for each route, so nothing of one route reaches the next).
-const ExpressionInputs& ExpressionInputsFor(ExpressionInputs& x, const ModulationRoute& route,
-                                            const ControlDescriptor& descriptor, const Patch& working,
-                                            const RouteTickInputs& in, const RouteTrigger* trigger, float cc)
+// Fills the per-route fields of the tick's inputs (every field set here is set for each route, so
+// nothing of one route reaches the next, and none of them is a source of the plain routes).
+const ExpressionInputs& ExpressionInputsFor(RouteTickInputs& in, const RouteStep& step, const ControlMapping& mapping,
+                                            const RouteTrigger* trigger)
 {
-    x.x = ReadControl(working, route.destination);
+    ExpressionInputs& x = in.values;
+    x.x = step.baseValue;
     x.random = in.random->Next();
-    x.cc = cc;
+    x.cc = in.controllers[step.cc];
     x.seconds = 0.0;
     x.beats = 0.0;
-    x.minimum = in.engineSide ? descriptor.min : 0.0f;
-    x.maximum = in.engineSide ? descriptor.max : 1.0f;
-    x.target = route.destination;
+    x.minimum = in.engineSide ? mapping.min : 0.0f;
+    x.maximum = in.engineSide ? mapping.max : 1.0f;
+    x.target = step.destination;
     if (trigger != nullptr) {
         x.x = trigger->base_value;
         x.seconds = in.nowSeconds - trigger->seconds;
         x.beats = in.nowBeats - trigger->beats;
-        x.minimum = descriptor.min;
-        x.maximum = descriptor.max;
+        x.minimum = mapping.min;
+        x.maximum = mapping.max;
     }
     return x;
 }
 
-SourceValue ReadSource(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& working,
-                       const RouteTickInputs& in, const RouteTrigger* trigger, ExpressionInputs& scratch)
+float& FloatAt(Patch& patch, std::int32_t offset)
 {
-    const float cc = in.controllers[std::min<std::uint8_t>(route.cc, 127)];
-    const ExpressionInputs& v = in.values;
-    switch (route.source) {
-    case ModSourceKind::Envelope: return {v.env, false};
-    case ModSourceKind::Lfo1: return {v.lfo1, true};
-    case ModSourceKind::Lfo2: return {v.lfo2, true};
-    case ModSourceKind::Velocity: return {v.velocity, false};
-    case ModSourceKind::Key: return {v.key, false};
-    case ModSourceKind::Pressure: return {v.pressure, false};
-    case ModSourceKind::Timbre: return {v.timbre * 0.5f + 0.5f, false};
-    case ModSourceKind::Random: return {in.random->Next(), true};
-    case ModSourceKind::MidiCc: return {cc, false};
-    case ModSourceKind::Expression:
-        return {EvaluateExpression(route.expression,
-                                   ExpressionInputsFor(scratch, route, descriptor, working, in, trigger, cc)),
-                true};
-    default: return {};
-    }
+    return *reinterpret_cast<float*>(reinterpret_cast<char*>(&patch) + offset);
 }
 
-// RouteTargetValue with the destination's current value in the target patch already read.
-float TargetValueFrom(const ModulationRoute& route, const ControlDescriptor& descriptor, float current, float v,
-                      bool bipolar, const RouteTrigger* trigger)
+// InterpolateControlValue(destination, start, v, depth) with the start's position kept while the
+// start stays the same.
+float InterpolateFromStart(RouteStep& step, float start, float v)
 {
-    const ControlId d = route.destination;
-    const ControlMapping& mapping = MappingOf(d);
-    float n = 0.0f;
-    if (IsPlainRoute(route)) {
-        if (route.mode == ModMode::Absolute)
-            n = (bipolar ? v * 0.5f + 0.5f : v) * route.depth + route.bias;
-        else
-            n = v * route.depth + route.bias + MappedToNormalized(mapping, current);
-    } else {
-        float x = 0.0f;
-        if (trigger != nullptr) {
-            x = route.expression.has_oscillator
-                    ? InterpolateControlValue(d, trigger->base_value, v, route.depth)
-                    : (v - trigger->base_value) * route.depth + trigger->base_value;
-        } else {
-            x = v * route.depth;
-        }
-        x = std::clamp(x + route.bias, descriptor.min, descriptor.max);
-        n = MappedToNormalized(mapping, x);
-    }
-    return NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
-}
-
-inline float OutputValueOf(const ModulationRoute& route, ControlId destination, float v, bool bipolar, float before,
-                           float after)
-{
-    if (IsPlainRoute(route))
-        return (route.mode == ModMode::Absolute && bipolar ? v * 0.5f + 0.5f : v) * route.depth;
-    if (destination >= kControlCount)
-        return 0.0f;
-    const ControlMapping& mapping = MappingOf(destination);
-    return MappedToNormalized(mapping, after) - MappedToNormalized(mapping, before);
+    const ControlMapping& mapping = *step.mapping;
+    const auto key = std::bit_cast<std::uint32_t>(start);
+    if (!step.start.valid || step.start.key != key)
+        step.start = PositionCache{key, MappedToNormalized(mapping, start), true};
+    const float a = step.start.position;
+    const float b = MappedToNormalized(mapping, v);
+    return NormalizedToMapped(mapping, std::clamp(a + (b - a) * step.depth, 0.0f, 1.0f));
 }
 
 } // namespace
-
-float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
-                       bool bipolar, const RouteTrigger* trigger)
-{
-    return TargetValueFrom(route, descriptor, ReadControl(target, route.destination), v, bipolar, trigger);
-}
-
-float RouteOutputValue(const ModulationRoute& route, ControlId destination, float v, bool bipolar, float before,
-                      float after)
-{
-    return OutputValueOf(route, destination, v, bipolar, before, after);
-}
 
 void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const float* engineOutputs, float* sent)
 {
@@ -134,37 +75,133 @@ void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const 
     }
 }
 
-void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
-                         const RouteTickInputs& inputs, bool* touched)
+void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint64_t count, bool engineSide,
+                    RoutePlan& plan)
 {
-    ExpressionInputs scratch = inputs.values;
-    for (std::uint64_t r = 0; r < state.routeCount; ++r) {
-        const std::uint64_t i = state.routes[r];
+    plan = RoutePlan{};
+    bool touched[kControlCount] = {};
+    for (std::uint64_t r = 0; r < count; ++r) {
+        const std::uint64_t i = routes[r];
         const ModulationRoute& route = working.mod.route[i];
         const ControlId d = route.destination;
-        if (!route.enabled || d == kNoControl || IsMasterBusControl(d) != inputs.engineSide)
+        if (!route.enabled || d == kNoControl || IsMasterBusControl(d) != engineSide ||
+            FindControlDescriptor(d) == nullptr)
             continue;
-        const ControlDescriptor* descriptor = FindControlDescriptor(d);
-        if (descriptor == nullptr)
-            continue;
-        if (!touched[d]) {
-            WriteControl(target, d, ReadControl(working, d));
-            touched[d] = true;
+        RouteStep& step = plan.steps[plan.count++];
+        step.mapping = &MappingOf(d);
+        step.fieldOffset = step.mapping->fieldOffset;
+        step.destination = d;
+        step.index = static_cast<std::uint8_t>(i);
+        step.source = route.source;
+        step.curve = route.curve;
+        step.cc = std::min<std::uint8_t>(route.cc, 127);
+        step.firstTouch = !touched[d];
+        touched[d] = true;
+        step.setsValue = !IsPlainRoute(route);
+        step.absolute = route.mode == ModMode::Absolute;
+        step.slew = route.slew > 0.00001f;
+        step.hasOscillator = route.expression.has_oscillator;
+        step.depth = route.depth;
+        step.bias = route.bias;
+        step.baseValue = ReadControl(working, d);
+        step.baseNormalized = MappedToNormalized(*step.mapping, step.baseValue);
+        if (route.source == ModSourceKind::Expression) {
+            const ExpressionProgram& program = route.expression;
+            step.expression = PrepareExpressionRun(program);
+            for (int k = 0; k < program.count && k < kMaxExpressionInstructions; ++k)
+                plan.readsSent = plan.readsSent || program.instructions[k].op == kExpressionOpSent;
         }
-        const RouteTrigger* trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
-        SourceValue source = ReadSource(route, *descriptor, working, inputs, trigger, scratch);
-        float v = source.value;
-        const bool setsValue = route.source == ModSourceKind::Expression &&
-                               (route.mode == ModMode::Transform || route.expression.returns_shape);
-        if (!setsValue)
-            v = ApplyModCurve(v, route.curve);
-        if (route.slew > 0.00001f)
+    }
+}
+
+void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
+                         RouteTickInputs& inputs, bool* touched)
+{
+    RoutePlan& plan = *state.plan;
+    for (std::uint32_t r = 0; r < plan.count; ++r) {
+        RouteStep& step = plan.steps[r];
+        const std::uint8_t i = step.index;
+        const ControlId d = step.destination;
+        const ControlMapping& mapping = *step.mapping;
+        const bool direct = step.fieldOffset >= 0;
+
+        // The destination's value before this route; at its first touch that of the working patch,
+        // whose position the plan holds.
+        float before = 0.0f;
+        bool atBase = false;
+        if (step.firstTouch) {
+            touched[d] = true;
+            if (direct) {
+                FloatAt(target, step.fieldOffset) = step.baseValue;
+                before = step.baseValue;
+                atBase = true;
+            } else {
+                WriteControl(target, d, ReadControl(working, d));
+                before = ReadControl(target, d);
+            }
+        } else {
+            before = direct ? FloatAt(target, step.fieldOffset) : ReadControl(target, d);
+        }
+        const auto beforeNormalized = [&] { return atBase ? step.baseNormalized : MappedToNormalized(mapping, before); };
+
+        const RouteTrigger* trigger = nullptr; // only expressions have a captured start
+        const ExpressionInputs& values = inputs.values;
+        float v = 0.0f;
+        bool bipolar = false;
+        switch (step.source) {
+        case ModSourceKind::Envelope: v = values.env; break;
+        case ModSourceKind::Lfo1: v = values.lfo1; bipolar = true; break;
+        case ModSourceKind::Lfo2: v = values.lfo2; bipolar = true; break;
+        case ModSourceKind::Velocity: v = values.velocity; break;
+        case ModSourceKind::Key: v = values.key; break;
+        case ModSourceKind::Pressure: v = values.pressure; break;
+        case ModSourceKind::Timbre: v = values.timbre * 0.5f + 0.5f; break;
+        case ModSourceKind::Random: v = inputs.random->Next(); bipolar = true; break;
+        case ModSourceKind::MidiCc: v = inputs.controllers[step.cc]; break;
+        case ModSourceKind::Expression:
+            trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
+            v = EvaluateExpression(working.mod.route[i].expression,
+                                   ExpressionInputsFor(inputs, step, mapping, trigger), step.expression);
+            bipolar = true;
+            break;
+        default: break;
+        }
+        if (!step.setsValue)
+            v = ApplyModCurve(v, step.curve);
+        if (step.slew)
             v = state.slewStates[i] + (v - state.slewStates[i]) * state.slewCoefficients[i];
         state.slewStates[i] = v;
-        const float before = ReadControl(target, d);
-        const float after = TargetValueFrom(route, *descriptor, before, v, source.bipolar, trigger);
-        state.outputs[i] = OutputValueOf(route, d, v, source.bipolar, before, after);
-        WriteControl(target, d, after);
+
+        float after = 0.0f;
+        if (!step.setsValue) {
+            // The new value follows from the source value and the value before alone.
+            const auto sourceKey = std::bit_cast<std::uint32_t>(v);
+            const auto beforeKey = std::bit_cast<std::uint32_t>(before);
+            if (step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey) {
+                after = step.last.after;
+            } else {
+                const float n = step.absolute ? (bipolar ? v * 0.5f + 0.5f : v) * step.depth + step.bias
+                                              : v * step.depth + step.bias + beforeNormalized();
+                after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+                step.last = RouteMemo{sourceKey, beforeKey, after, true};
+            }
+            state.outputs[i] = (step.absolute && bipolar ? v * 0.5f + 0.5f : v) * step.depth;
+        } else {
+            float x = 0.0f;
+            if (trigger != nullptr) {
+                x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
+                                       : (v - trigger->base_value) * step.depth + trigger->base_value;
+            } else {
+                x = v * step.depth;
+            }
+            x = std::clamp(x + step.bias, mapping.min, mapping.max);
+            after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
+            state.outputs[i] = MappedToNormalized(mapping, after) - beforeNormalized();
+        }
+        if (direct)
+            FloatAt(target, step.fieldOffset) = after;
+        else
+            WriteControl(target, d, after);
     }
 }
 

@@ -50,7 +50,7 @@ void SynthEngine::UpdateGlobalModulation()
     in.nowSeconds = g.next_seconds;
     in.nowBeats = g.next_beats;
     in.engineSide = true;
-    const RouteTickState state{g.routes, g.route_count, g.slew_states, g.slew_coefficients, g.route_outputs, g.triggers};
+    const RouteTickState state{&g.plan, g.slew_states, g.slew_coefficients, g.route_outputs, g.triggers};
     bool touched[kControlCount] = {};
     RunModulationRoutes(working, patches_->global, state, in, touched);
 

@@ -1,6 +1,7 @@
 #include "engine/synth/SynthEngine.h"
 
 #include "engine/synth/MasterBusControls.h"
+#include "engine/synth/RouteEvaluation.h"
 #include "engine/voice/VoiceAllocator.h"
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
@@ -109,6 +110,7 @@ void SynthEngine::RebuildGlobalModulation(bool reset)
         trigger.valid = true;
         g.slew_states[k] = trigger.base_value;
     }
+    BuildRoutePlan(working, g.routes, g.route_count, true, g.plan);
 }
 
 } // namespace kestrune::dsp

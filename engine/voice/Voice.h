@@ -8,6 +8,7 @@
 #include "engine/dsp/StereoSample.h"
 #include "engine/dsp/WavetableOscillator.h"
 #include "engine/synth/NoteExpression.h"
+#include "engine/synth/RoutePlan.h"
 #include "engine/synth/RouteTrigger.h"
 #include "engine/voice/PartialBank.h"
 #include "engine/voice/StereoVoiceFilter.h"
@@ -292,6 +293,10 @@ private:
     PartialBank partialBank_;
 
     float lfoPhases_[kLfoCount] = {};
+    // Per-sample phase increments of the LFOs and the rates they were divided from (NaN: none).
+    float lfoSteps_[kLfoCount] = {};
+    float lfoStepFor_[kLfoCount] = {};
+    float lfoStepRate_ = 0.0f;
 
     // Vibrato per source slot
     double vibratoPhases_[kSourceSlotCount] = {};
@@ -301,6 +306,11 @@ private:
     float vibratoCoefficient_ = 0.0f;
 
     ModulationPlan plan_;
+    RoutePlan routePlan_; // plan_.routes resolved against the adopted patch
+    // The derived values the control tick refreshes, known for the patch of this generation
+    // (0: none yet) while no rhythm route acts on the voice.
+    std::uint32_t refreshMask_ = 0;
+    std::uint64_t refreshGeneration_ = 0;
 
     // Meters, followers, tone states and sends
     float sourceMono_[kAudioSourceCount] = {};

@@ -1,6 +1,7 @@
 #include "engine/voice/Voice.h"
 
 #include "engine/synth/MasterBusControls.h"
+#include "engine/synth/RouteEvaluation.h"
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
 
@@ -89,6 +90,7 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation)
             plan_.lfoUse |= 2;
         plan_.slewCoefficients[i] = TickSlewCoefficient(route.slew, oversampledRate_);
     }
+    BuildRoutePlan(working, plan_.routes, plan_.routeCount, false, routePlan_);
     plan_.engineRouteCount = 0;
     plan_.pitchRoute = false;
     for (int k = 0; k < kEngineRouteCount; ++k) {

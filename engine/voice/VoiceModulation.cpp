@@ -27,6 +27,39 @@ bool AnyTouched(const bool* touched, int first, int last)
 constexpr int kSlotEnvelopeControls[kSourceSlotCount][2] = {{85, 95}, {96, 106}, {107, 117}, {118, 128}, {208, 218}};
 constexpr int kOperatorEnvelopeControls[kFmOperatorCount][2] = {{21, 24}, {28, 31}, {35, 38}, {42, 45}};
 
+// The derived values a control tick refreshes, one bit each.
+constexpr std::uint32_t kVelocityGain = 1u << 0;
+constexpr std::uint32_t kKeytrack = 1u << 1;
+constexpr std::uint32_t kAmpEnvelope = 1u << 2;
+constexpr std::uint32_t kPartialTable = 1u << 3;
+constexpr std::uint32_t kUnisonSpread = 1u << 4;
+constexpr int kSlotEnvelopeBit = 5;     // five bits, one per source slot
+constexpr int kOperatorEnvelopeBit = 10; // four bits, one per operator
+
+std::uint32_t RefreshFor(const bool* touched)
+{
+    std::uint32_t refresh = 0;
+    if (touched[1])
+        refresh |= kVelocityGain;
+    if (touched[12])
+        refresh |= kKeytrack;
+    for (int s = 0; s < kSourceSlotCount; ++s) {
+        if (AnyTouched(touched, kSlotEnvelopeControls[s][0], kSlotEnvelopeControls[s][1]))
+            refresh |= 1u << (kSlotEnvelopeBit + s);
+    }
+    if (AnyTouched(touched, 14, 17))
+        refresh |= kAmpEnvelope;
+    for (int op = 0; op < kFmOperatorCount; ++op) {
+        if (AnyTouched(touched, kOperatorEnvelopeControls[op][0], kOperatorEnvelopeControls[op][1]))
+            refresh |= 1u << (kOperatorEnvelopeBit + op);
+    }
+    if (AnyTouched(touched, 58, 62))
+        refresh |= kPartialTable;
+    if (AnyTouched(touched, 137, 140))
+        refresh |= kUnisonSpread;
+    return refresh;
+}
+
 } // namespace
 
 void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeLevel)
@@ -52,22 +85,28 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     values.pressure = pressure_;
     values.timbre = timbre_;
     values.bpm = static_cast<float>(beatsPerSecond_ * 60.0);
-    CollectRouteOutputs(working, plan_.routeOutputs, context.global_route_outputs, values.sent);
+    if (routePlan_.readsSent)
+        CollectRouteOutputs(working, plan_.routeOutputs, context.global_route_outputs, values.sent);
     in.controllers = context.controllers;
     in.random = &random_;
     in.nowSeconds = seconds_;
     in.nowBeats = beats_;
     in.engineSide = false;
-    const RouteTickState state{plan_.routes,      plan_.routeCount,   plan_.slewStates,
-                               plan_.slewCoefficients, plan_.routeOutputs, routeTriggers_};
+    const RouteTickState state{&routePlan_, plan_.slewStates, plan_.slewCoefficients, plan_.routeOutputs,
+                               routeTriggers_};
     RunModulationRoutes(working, patch_, state, in, touched);
 
     // Typed control routes act on the unmodulated value; what they touch is not reset below.
     if (layered_)
         ApplyEngineControlRoutes(working, patch_);
-    for (const EngineRoute& route : working.route.engine) {
-        if (route.enabled && route.target == EngineRouteTarget::Control && route.control < kControlCount)
-            touched[route.control] = true;
+    // What the routes and typed routes touch follows from the adopted patch alone, and so do the
+    // derived values to refresh, while no rhythm route touches controls as well.
+    const bool planned = rhythm.destination_count == 0 && refreshGeneration_ == patchGeneration_;
+    if (!planned) {
+        for (const EngineRoute& route : working.route.engine) {
+            if (route.enabled && route.target == EngineRouteTarget::Control && route.control < kControlCount)
+                touched[route.control] = true;
+        }
     }
 
     // Rhythm-lane routes land on top of whatever the routes of this tick wrote.
@@ -90,24 +129,32 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     UpdateClassicTuning(patch_);
 
     // Only the derived values whose controls changed are refreshed.
-    if (touched[1])
+    std::uint32_t refresh = refreshMask_;
+    if (!planned) {
+        refresh = RefreshFor(touched);
+        if (rhythm.destination_count == 0) {
+            refreshMask_ = refresh;
+            refreshGeneration_ = patchGeneration_;
+        }
+    }
+    if ((refresh & kVelocityGain) != 0)
         velocityGain_ = patch_.velocity_sensitivity * velocity_ + (1.0f - patch_.velocity_sensitivity);
-    if (touched[12])
+    if ((refresh & kKeytrack) != 0)
         keytrack_ = std::log2(std::max(baseFrequency_, 20.0f) / 440.0f) * patch_.filter.keytrack;
     for (int s = 0; s < kSourceSlotCount; ++s) {
-        if (AnyTouched(touched, kSlotEnvelopeControls[s][0], kSlotEnvelopeControls[s][1]))
+        if ((refresh & (1u << (kSlotEnvelopeBit + s))) != 0)
             SetSourceEnvelopeParams(patch_, s);
     }
-    if (AnyTouched(touched, 14, 17))
+    if ((refresh & kAmpEnvelope) != 0)
         ampEnvelope_.SetParams(patch_.env);
     for (int op = 0; op < kFmOperatorCount; ++op) {
-        if (AnyTouched(touched, kOperatorEnvelopeControls[op][0], kOperatorEnvelopeControls[op][1]))
+        if ((refresh & (1u << (kOperatorEnvelopeBit + op))) != 0)
             SetOperatorEnvelopeParams(patch_, op);
     }
     // The rebuilt partial table keeps this note's shimmer variation.
-    if (AnyTouched(touched, 58, 62))
+    if ((refresh & kPartialTable) != 0)
         UpdatePartialTable(patch_, true);
-    if (AnyTouched(touched, 137, 140))
+    if ((refresh & kUnisonSpread) != 0)
         SetUnison(patch_, false);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrune::dsp {
 
@@ -56,8 +57,18 @@ StereoSample Voice::RenderSample(const VoiceRenderContext& context)
                     beats_ += t * beatsPerSecond_;
                 }
             }
+            // Each LFO's increment is divided out again only when its rate or the sample rate moves.
+            if (rate != lfoStepRate_) {
+                lfoStepRate_ = rate;
+                std::fill(std::begin(lfoStepFor_), std::end(lfoStepFor_), std::numeric_limits<float>::quiet_NaN());
+            }
             for (int l = 0; l < kLfoCount; ++l) {
-                const float p = lfoPhases_[l] + std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
+                const float lfoRate = patch.mod.lfo[l].rate;
+                if (lfoRate != lfoStepFor_[l]) {
+                    lfoStepFor_[l] = lfoRate;
+                    lfoSteps_[l] = std::clamp(lfoRate, 0.001f, 80.0f) / rate;
+                }
+                const float p = lfoPhases_[l] + lfoSteps_[l];
                 lfoPhases_[l] = p - std::floor(p);
             }
         }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
@@ -228,4 +230,128 @@ TEST(ExpressionRobustness, RandomBytesCompileSafely)
             c = static_cast<char>(r.Chance(0.7) ? r.Int(32, 126) : r.Int(0, 255));
         CheckCompiled(text, r);
     }
+}
+
+namespace {
+
+// A random program that never takes more values than its stack holds, overfills it or closes a
+// loop it did not open: operations that would are replaced by pushes, and open loops are closed.
+ExpressionProgram RandomWellFormedProgram(Random& r)
+{
+    ExpressionProgram p;
+    const int length = r.Int(1, kMaxExpressionInstructions);
+    int depth = 0;
+    int openLoops = 0;
+    while (p.count < length || (openLoops > 0 && p.count < kMaxExpressionInstructions)) {
+        auto op = static_cast<ExpressionOp>(r.Int(0, kLastExpressionOp));
+        const int room = kMaxExpressionInstructions - p.count;
+        if (openLoops > 0 && room <= 2 * openLoops)
+            op = depth >= 2 ? ExpressionOp::LoopEnd : ExpressionOp::PushConstant;
+        const int operands = ExpressionOperandCount(op);
+        const bool loopOk = (op != ExpressionOp::LoopBegin || (openLoops < 4 && room > 2 * (openLoops + 1) + 1)) &&
+                            (op != ExpressionOp::LoopEnd || openLoops > 0);
+        if (depth < operands || depth - operands + 1 > 16 || !loopOk)
+            op = r.Chance(0.5) ? ExpressionOp::PushConstant : ExpressionOp::PushInput;
+        ExpressionInstruction& in = p.instructions[p.count++];
+        in.op = static_cast<std::uint8_t>(op);
+        in.value = op == ExpressionOp::Sent ? static_cast<float>(r.Int(-1, 24)) : RandomValue(r);
+        in.argument = static_cast<std::uint8_t>(r.Int(0, 9));
+        in.beats = r.Chance(0.5);
+        in.value2 = r.Chance(0.5) ? 0.0f : RandomValue(r);
+        depth += 1 - ExpressionOperandCount(op);
+        openLoops += op == ExpressionOp::LoopBegin ? 1 : (op == ExpressionOp::LoopEnd ? -1 : 0);
+    }
+    p.valid = true;
+    p.returns_shape = r.Chance(0.5);
+    p.has_oscillator = r.Chance(0.5);
+    return p;
+}
+
+// The routes' way of running a program: checked once, the base position and the last result
+// kept between runs.
+void ExpectTheRouteRunAgrees(const ExpressionProgram& p, Random& r, int n)
+{
+    ExpressionRun run = PrepareExpressionRun(p);
+    ExpressionInputs in = RandomInputs(r);
+    float* named[] = {&in.x, &in.env, &in.lfo1, &in.lfo2, &in.velocity, &in.key, &in.pressure, &in.timbre, &in.random, &in.cc};
+    for (int k = 0; k < 16; ++k) {
+        // The same inputs again, a new base alone, one new named input, the clock alone or all
+        // new inputs: what the run keeps must follow each of them.
+        switch (k % 5) {
+        case 1: in.x = RandomInputs(r).x; break;
+        case 2: *named[r.Int(1, kExpressionInputCount - 1)] = RandomValue(r); break;
+        case 3: in.seconds += 0.25; in.beats += 0.5; break;
+        case 4: {
+            const ExpressionInputs fresh = RandomInputs(r);
+            in = fresh;
+            break;
+        }
+        default: break;
+        }
+        const float plain = EvaluateExpression(p, in);
+        const float routed = EvaluateExpression(p, in, run);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain), std::bit_cast<std::uint32_t>(routed))
+            << "program " << n << ", run " << k;
+    }
+}
+
+} // namespace
+
+TEST(ExpressionRobustness, TheRouteRunOfAProgramGivesThePlainResult)
+{
+    Random r(20251221u);
+    for (int n = 0; n < 4000; ++n) {
+        const ExpressionProgram p = RandomWellFormedProgram(r);
+        ASSERT_TRUE(PrepareExpressionRun(p).wellFormed) << "program " << n;
+        ExpectTheRouteRunAgrees(p, r, n);
+    }
+    TextGenerator texts(r);
+    for (int n = 0; n < 2000; ++n) {
+        const ExpressionCompileResult result = CompileExpression(texts.Any(3));
+        if (!result.program.valid)
+            continue;
+        ASSERT_TRUE(PrepareExpressionRun(result.program).wellFormed) << result.program.text;
+        ExpectTheRouteRunAgrees(result.program, r, n);
+    }
+}
+
+TEST(ExpressionRobustness, MalformedProgramsAreNotTakenForWellFormed)
+{
+    const auto program = [](std::initializer_list<ExpressionOp> ops) {
+        ExpressionProgram p;
+        for (ExpressionOp op : ops)
+            p.instructions[p.count++].op = static_cast<std::uint8_t>(op);
+        p.valid = true;
+        return p;
+    };
+    using Op = ExpressionOp;
+    const Op c = Op::PushConstant;
+    ExpressionProgram unknown = program({c});
+    unknown.instructions[0].op = kLastExpressionOp + 1;
+    ExpressionProgram invalid = program({c});
+    invalid.valid = false;
+    ExpressionProgram overfull;
+    for (int i = 0; i < 17; ++i)
+        overfull.instructions[overfull.count++].op = static_cast<std::uint8_t>(c);
+    overfull.valid = true;
+    const ExpressionProgram cases[] = {
+        unknown,
+        invalid,
+        overfull,
+        program({c, Op::Subtract}),
+        program({Op::Sine}),
+        program({c, c, c, c, c, Op::Envelope}),
+        program({c, Op::LoopEnd}),
+        program({Op::LoopBegin, Op::LoopEnd}),
+        program({Op::LoopBegin, Op::LoopBegin, Op::LoopBegin, Op::LoopBegin, Op::LoopBegin, c, Op::LoopEnd,
+                 Op::LoopEnd, Op::LoopEnd, Op::LoopEnd, Op::LoopEnd}),
+    };
+    Random r(7u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_FALSE(IsWellFormedExpression(cases[i])) << "case " << i;
+        ExpectTheRouteRunAgrees(cases[i], r, static_cast<int>(i));
+    }
+    ExpressionProgram sixteen = overfull;
+    sixteen.count = 16;
+    EXPECT_TRUE(IsWellFormedExpression(sixteen));
 }

@@ -1,8 +1,11 @@
 #include "tests/engine/synth/EngineTestSupport.h"
 
+#include "model/ControlAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kestrune::dsp {
@@ -97,6 +100,147 @@ TEST(ModulationRoutes, AGlobalVelocityRouteKeepsTheLastVelocity)
     ASSERT_EQ(engine->CountActiveVoices(), 0u);
     EXPECT_NEAR(LiveNormalized(*engine, kGain), 0.6f, 1e-6f);
     EXPECT_EQ(LiveNormalized(*engine, 141), 0.0f); // no voice: the envelope source reads 0
+}
+
+// A route starts from the destination's value in the patch the engine holds now: a new patch
+// moves the start, and once the route stops the destination rests on the new value exactly.
+struct NewBaseCase {
+    const char* name;
+    ModulationRoute route;
+    float (*expected)(ControlId destination, float base); // the live position over a base value
+};
+
+TEST(ModulationRoutes, ARouteFollowsTheNewPatchAndLetsGoWhenItStops)
+{
+    ModulationRoute transform = ExpressionRoute("x*0.5", kResonance);
+    transform.mode = ModMode::Transform;
+    const std::vector<NewBaseCase> cases = {
+        {"voice add route",
+         Route(ModSourceKind::Velocity, kResonance, ModMode::Add, 0.1f),
+         [](ControlId d, float base) { return ValueToNormalized(d, base) + 0.08f; }},
+        {"voice transform of x", transform,
+         [](ControlId d, float base) { return ValueToNormalized(d, base * 0.5f); }},
+        {"exponential destination",
+         Route(ModSourceKind::Velocity, kCutoff, ModMode::Add, -0.1f),
+         [](ControlId d, float base) { return ValueToNormalized(d, base) - 0.08f; }},
+        {"master-bus add route",
+         Route(ModSourceKind::Velocity, 141, ModMode::Add, 0.1f),
+         [](ControlId d, float base) { return ValueToNormalized(d, base) + 0.08f; }},
+    };
+    for (const NewBaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlId d = c.route.destination;
+        const ControlDescriptor* descriptor = FindControlDescriptor(d);
+        ASSERT_NE(descriptor, nullptr);
+        const float first = descriptor->min + (descriptor->max - descriptor->min) * 0.3f;
+        const float second = descriptor->min + (descriptor->max - descriptor->min) * 0.6f;
+        Patch patch;
+        patch.mod.route[2] = c.route;
+        SetControlValue(patch, d, first);
+        const auto engine = MakeEngine(patch);
+        engine->NoteOn(60, 0.8f);
+        Render(*engine, 256);
+        EXPECT_NEAR(LiveNormalized(*engine, d), c.expected(d, first), 1e-5f);
+
+        SetControlValue(patch, d, second);
+        engine->SetPatch(patch);
+        Render(*engine, 256);
+        EXPECT_NEAR(LiveNormalized(*engine, d), c.expected(d, second), 1e-5f);
+
+        patch.mod.route[2].enabled = false;
+        engine->SetPatch(patch);
+        Render(*engine, 256);
+        VisualSnapshot snapshot;
+        engine->CaptureVisualSnapshot(snapshot);
+        EXPECT_EQ(snapshot.live_values[d], second);
+    }
+}
+
+TEST(ModulationRoutes, ARouteOnASteadySourceMovesWithTheRoutesBeforeIt)
+{
+    // The velocity route adds the same amount at every tick onto a value the LFO keeps moving.
+    Patch alone;
+    alone.mod.lfo[0] = {5.0f, 1.0f, 0.0f, LfoShape::Sine};
+    alone.mod.route[0] = Route(ModSourceKind::Lfo1, kResonance, ModMode::Add, 0.15f);
+    Patch both = alone;
+    both.mod.route[1] = Route(ModSourceKind::Velocity, kResonance, ModMode::Add, 0.1f);
+    const auto lfoOnly = MakeEngine(alone);
+    const auto withVelocity = MakeEngine(both);
+    lfoOnly->NoteOn(60, 0.8f);
+    withVelocity->NoteOn(60, 0.8f);
+    float lowest = 1.0f, highest = 0.0f;
+    for (int block = 0; block < 300; ++block) {
+        Render(*lfoOnly, 32, 32);
+        Render(*withVelocity, 32, 32);
+        const float n = LiveNormalized(*lfoOnly, kResonance);
+        lowest = std::min(lowest, n);
+        highest = std::max(highest, n);
+        ASSERT_NEAR(LiveNormalized(*withVelocity, kResonance), n + 0.08f, 1e-5f) << "block " << block;
+    }
+    EXPECT_GT(highest - lowest, 0.2f); // the LFO did move the value
+}
+
+TEST(ModulationRoutes, WhatARouteRefreshesFollowsTheRouteToItsNewControl)
+{
+    constexpr ControlId kUnisonVoices = 137;
+    constexpr ControlId kAttack = 14;
+    Patch onAttack;
+    onAttack.mod.route[0] = Route(ModSourceKind::Velocity, kAttack, ModMode::Absolute, 1.0f);
+    Patch onUnison = onAttack;
+    onUnison.mod.route[0].destination = kUnisonVoices;
+    const auto engine = MakeEngine(onAttack);
+    engine->NoteOn(60, 0.8f);
+    const auto unisonCount = [&] {
+        for (int v = 0; v < kVoiceCount; ++v) {
+            if (engine->VoiceAt(v).IsActive())
+                return engine->VoiceAt(v).UnisonCount();
+        }
+        return 0u;
+    };
+    const struct {
+        const Patch* patch;
+        std::uint32_t voices; // 0.8 of the way from 1 to 8 voices rounds to 7
+    } stages[] = {{&onAttack, 1u}, {&onUnison, 7u}, {&onAttack, 1u}, {&onUnison, 7u}};
+    for (std::size_t i = 0; i < std::size(stages); ++i) {
+        engine->SetPatch(*stages[i].patch);
+        Render(*engine, 256);
+        EXPECT_EQ(unisonCount(), stages[i].voices) << "stage " << i;
+    }
+}
+
+TEST(ModulationRoutes, TheLfoPhaseMovesAtTheRateOfTheMomentFromPatchOrRoute)
+{
+    constexpr ControlId kLfo1Rate = 154;
+    Patch slow;
+    slow.mod.lfo[0] = {3.0f, 1.0f, 0.0f, LfoShape::Sine};
+    slow.mod.route[0] = Route(ModSourceKind::Lfo1, kCutoff, ModMode::Add, 0.1f);
+    Patch fast = slow;
+    fast.mod.lfo[0].rate = 7.0f;
+    Patch routed = slow;
+    routed.mod.route[1] = Route(ModSourceKind::Velocity, kLfo1Rate, ModMode::Absolute, 1.0f);
+    const float routedRate = NormalizedToValue(kLfo1Rate, 0.8f);
+    const auto engine = MakeEngine(slow);
+    engine->NoteOn(60, 0.8f);
+    const auto phase = [&] {
+        for (int v = 0; v < kVoiceCount; ++v) {
+            if (engine->VoiceAt(v).IsActive())
+                return engine->VoiceAt(v).LfoPhase(0);
+        }
+        return -1.0f;
+    };
+    const struct {
+        const Patch* patch;
+        float rate;
+    } stages[] = {{&slow, 3.0f}, {&fast, 7.0f}, {&routed, routedRate}, {&slow, 3.0f}};
+    for (std::size_t i = 0; i < std::size(stages); ++i) {
+        engine->SetPatch(*stages[i].patch);
+        Render(*engine, 256); // the new rate is in place from here on
+        const float start = phase();
+        Render(*engine, 4800); // 0.1 s
+        const float moved = phase() - start;
+        EXPECT_NEAR(moved - std::floor(moved), stages[i].rate * 0.1f - std::floor(stages[i].rate * 0.1f), 1e-3f)
+            << "stage " << i;
+    }
 }
 
 TEST(ModulationRoutes, RoutesWithoutADestinationDoNothing)

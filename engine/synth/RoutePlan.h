@@ -1,0 +1,62 @@
+#pragma once
+#include "engine/ExpressionEvaluator.h"
+#include "model/ControlId.h"
+#include "model/ControlMapping.h"
+#include "model/Modulation.h"
+#include "model/PatchEnums.h"
+
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+// A control's normalised position kept with the bits of the value it was computed from, for
+// values that stay put from tick to tick (a captured start, a working-patch value).
+struct PositionCache {
+    std::uint32_t key = 0;
+    float position = 0.0f;
+    bool valid = false;
+};
+
+// The last value a route that moves the position gave its destination, with the bits of the
+// shaped source value and of the destination's value before it that it came from.
+struct RouteMemo {
+    std::uint32_t source = 0;
+    std::uint32_t before = 0;
+    float after = 0.0f;
+    bool valid = false;
+};
+
+// One modulation route resolved against the working patch when its side's route list is built:
+// the destination's mapping and field, the route's flags, and the destination's value and
+// position before any route of the tick moves it. The tick then neither searches tables nor
+// converts that value again; everything here follows from the working patch alone.
+struct RouteStep {
+    const ControlMapping* mapping = nullptr;
+    std::int32_t fieldOffset = -1; // the destination's float in a Patch, or -1: read and written by id
+    ControlId destination = kNoControl;
+    std::uint8_t index = 0; // in the route matrix
+    ModSourceKind source = ModSourceKind::Lfo1;
+    ModCurve curve = ModCurve::Linear;
+    std::uint8_t cc = 0;
+    bool firstTouch = false; // the first route of the list onto its destination
+    bool setsValue = false;  // a transform or shape expression: sets the value, no curve
+    bool absolute = false;
+    bool slew = false;
+    bool hasOscillator = false;
+    float depth = 0.0f;
+    float bias = 0.0f;
+    float baseValue = 0.0f;      // the destination in the working patch
+    float baseNormalized = 0.0f; // its position
+    PositionCache start;         // position of a shape's captured start
+    ExpressionRun expression;    // what the expression keeps from tick to tick
+    RouteMemo last;              // for sources that hold still (velocity, key, a controller)
+};
+
+// The routes one side (a voice or the engine) evaluates, in list order.
+struct RoutePlan {
+    RouteStep steps[kModulationRouteCount] = {};
+    std::uint32_t count = 0;
+    bool readsSent = false;   // some expression reads another route's output
+};
+
+} // namespace kestrune::dsp
