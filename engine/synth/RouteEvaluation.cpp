@@ -64,6 +64,43 @@ float InterpolateFromStart(RouteStep& step, float start, float v)
 
 } // namespace
 
+float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
+                       bool bipolar, const RouteTrigger* trigger)
+{
+    const ControlId d = route.destination;
+    const ControlMapping& mapping = MappingOf(d);
+    float n = 0.0f;
+    if (IsPlainRoute(route)) {
+        if (route.mode == ModMode::Absolute)
+            n = (bipolar ? v * 0.5f + 0.5f : v) * route.depth + route.bias;
+        else
+            n = v * route.depth + route.bias + MappedToNormalized(mapping, ReadControl(target, d));
+    } else {
+        float x = 0.0f;
+        if (trigger != nullptr) {
+            x = route.expression.has_oscillator
+                    ? InterpolateControlValue(d, trigger->base_value, v, route.depth)
+                    : (v - trigger->base_value) * route.depth + trigger->base_value;
+        } else {
+            x = v * route.depth;
+        }
+        x = std::clamp(x + route.bias, descriptor.min, descriptor.max);
+        n = MappedToNormalized(mapping, x);
+    }
+    return NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+}
+
+float RouteOutputValue(const ModulationRoute& route, ControlId destination, float v, bool bipolar, float before,
+                       float after)
+{
+    if (IsPlainRoute(route))
+        return (route.mode == ModMode::Absolute && bipolar ? v * 0.5f + 0.5f : v) * route.depth;
+    if (destination >= kControlCount)
+        return 0.0f;
+    const ControlMapping& mapping = MappingOf(destination);
+    return MappedToNormalized(mapping, after) - MappedToNormalized(mapping, before);
+}
+
 void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const float* engineOutputs, float* sent)
 {
     for (int i = 0; i < kModulationRouteCount; ++i) {

@@ -10,6 +10,18 @@
 
 namespace kestrune::dsp {
 
+// The new value of a route's destination, in control units, from the route's shaped output v:
+// add and absolute routes move the normalised position, transform and shape expressions set
+// the value (around the captured start when `trigger` is given). The control tick runs the same
+// rule from its plan.
+float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
+                       bool bipolar, const RouteTrigger* trigger);
+
+// What a route sends to the expressions that read it with `sent`: its signed output after curve,
+// slew and depth, before bias; for transform and shape routes the normalised move it made.
+float RouteOutputValue(const ModulationRoute& route, ControlId destination, float v, bool bipolar, float before,
+                       float after);
+
 // The 24 `sent` values: each route's latest output from the side that evaluates it.
 void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const float* engineOutputs, float* sent);
 
