@@ -73,7 +73,9 @@ inline StereoSample Voice::SourceStep(const Patch& patch, float env)
     else if constexpr (A == Architecture::Additive)
         return layered_ ? MixRoutedSources(patch, env, kSlotAdditive) : AdditiveChain(patch);
     else
-        return layered_ ? MixRoutedSources(patch, env, kSlotWavetable) : RenderHybridMix(patch, env);
+        return layered_     ? MixRoutedSources(patch, env, kSlotWavetable)
+               : hybridAvx2_ ? RenderHybridMixAvx2(patch, env)
+                             : RenderHybridMix(patch, env);
 }
 
 } // namespace kestrune::dsp

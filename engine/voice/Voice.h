@@ -82,9 +82,15 @@ public:
     float RenderWavetableSource(const Patch& patch);
     StereoSample RenderSourceLayer(const Patch& patch, int slot, StereoSample in);
     StereoSample RenderHybridMix(const Patch& patch, float env);
+    // RenderHybridMix with everything it calls inline compiled for AVX2 (the same operations, so
+    // the same results); only when hybridAvx2_.
+    StereoSample RenderHybridMixAvx2(const Patch& patch, float env);
     StereoSample RenderSlotOnce(const Patch& patch, int slot);
     StereoSample MixRoutedSources(const Patch& patch, float env, int primarySlot);
     void ApplyEngineControlRoutes(const Patch& working, Patch& copy);
+
+    // For tests: false runs the scalar code in place of the vector paths chosen for the processor.
+    void UseVectorPaths(bool on);
 
     // Read access for the engine, the allocator and the status queries.
     std::uint8_t Note() const { return note_; }
@@ -259,6 +265,7 @@ private:
     BlepOscillator osc2_[kUnisonMax];
     ClassicTuning tuning_;
     bool unisonLanes_ = false; // the processor runs the AVX2 unison renderer
+    bool hybridAvx2_ = KESTRUNE_AVX2_TARGET && CpuHasAvx2(); // ... and the AVX2 build of the hybrid mix
     // What the unison renderer last tuned and panned its voices for.
     struct UnisonLaneKey {
         double pitch = 0.0;

@@ -47,6 +47,9 @@ KESTRUNE_TARGET_AVX2 void Voice::RenderUnisonLanes(const Patch& patch, double pi
         key.panned = true;
     }
 
+    // The sums stay in registers: the stores to the oscillators below could alias the references.
+    float sumLeft = left;
+    float sumRight = right;
     for (std::uint32_t first = 0; first < count; first += 4) {
         Double4 phase1{}, increment1{}, phase2{}, increment2{};
         Float4 width1{}, width2{}, triangle1{}, triangle2{};
@@ -104,10 +107,12 @@ KESTRUNE_TARGET_AVX2 void Voice::RenderUnisonLanes(const Patch& patch, double pi
             if (u == centre)
                 voice *= centreGain;
             const PanLaw& pan = unisonPans_[u];
-            left += voice * pan.LeftGain();
-            right += voice * pan.RightGain();
+            sumLeft += voice * pan.LeftGain();
+            sumRight += voice * pan.RightGain();
         }
     }
+    left = sumLeft;
+    right = sumRight;
 }
 #else
 void Voice::RenderUnisonLanes(const Patch&, double, float&, float&) {} // never called: unisonLanes_ is false

@@ -1,0 +1,14 @@
+#include "engine/dsp/CpuFeatures.h"
+#include "engine/voice/Voice.h"
+
+namespace kestrune::dsp {
+
+// The voice-level paths that have a plain twin: the unison renderer and the AVX2 hybrid mix.
+void Voice::UseVectorPaths(bool on)
+{
+    const bool wide = on && KESTRUNE_AVX2_TARGET && CpuHasAvx2();
+    unisonLanes_ = wide;
+    hybridAvx2_ = wide;
+}
+
+} // namespace kestrune::dsp
