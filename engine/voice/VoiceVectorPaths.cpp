@@ -3,12 +3,13 @@
 
 namespace kestrune::dsp {
 
-// The voice-level paths that have a plain twin: the unison renderer and the AVX2 hybrid mix.
+// The voice-level paths that have a plain twin: the unison renderer and the AVX2
+// builds of the source chains.
 void Voice::UseVectorPaths(bool on)
 {
     const bool wide = on && KESTRUNE_AVX2_TARGET && CpuHasAvx2();
     unisonLanes_ = wide;
-    hybridAvx2_ = wide;
+    sourceAvx2_ = wide;
 }
 
 } // namespace kestrune::dsp

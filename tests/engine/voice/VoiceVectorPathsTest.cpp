@@ -29,9 +29,19 @@ struct PathCase {
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The vector paths of a voice (the unison lanes and the AVX2 build of the hybrid mix) against its
-// plain code: the same output, sends and meters sample for sample, bit for bit.
-TEST(VoiceVectorPaths, HybridVoiceMatchesTheScalarCode)
+StereoSample RenderOne(Voice& voice, const VoiceRenderContext& context)
+{
+    switch (context.working.architecture) {
+    case Architecture::Fm: return voice.RenderSample<Architecture::Fm>(context);
+    case Architecture::Additive: return voice.RenderSample<Architecture::Additive>(context);
+    case Architecture::Hybrid: return voice.RenderSample<Architecture::Hybrid>(context);
+    default: return voice.RenderSample<Architecture::Subtractive>(context);
+    }
+}
+
+// The vector paths of a voice (the unison lanes and the AVX2 builds of the source chains) against
+// its plain code: the same output, sends and meters sample for sample, bit for bit.
+TEST(VoiceVectorPaths, VoicesMatchThePlainCode)
 {
     const PathCase cases[] = {
         {"four sources at their defaults", [](Patch&) {}},
@@ -75,6 +85,24 @@ TEST(VoiceVectorPaths, HybridVoiceMatchesTheScalarCode)
              for (int slot : {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable})
                  p.mix.engine[slot].amp_env = {0.01f, 0.05f, 0.6f, 0.02f, 0.0f, 0.0f, 0.0f};
          }},
+        {"the FM architecture with feedback and a second carrier",
+         [](Patch& p) {
+             p.architecture = Architecture::Fm;
+             p.fm.op[0].feedback = 0.4f;
+             p.fm.output[3] = true;
+             p.fm.op[3].level = 0.5f;
+             p.mix.engine[kSlotFm].drive = 0.3f;
+         }},
+        {"the additive architecture with 48 partials and shimmer",
+         [](Patch& p) {
+             p.architecture = Architecture::Additive;
+             p.add.partials = 48;
+             p.add.shimmer = 0.4f;
+             p.mix.engine[kSlotAdditive].tone = 0.5f;
+         }},
+        {"the additive architecture with a ladder layer switched mid-note",
+         [](Patch& p) { p.architecture = Architecture::Additive; },
+         [](Patch& p) { p.mix.engine[kSlotAdditive].filter_model = FilterModel::Ladder; }},
     };
     const float controllers[kControllerCount] = {};
     const float routeOutputs[kModulationRouteCount] = {};
@@ -104,8 +132,8 @@ TEST(VoiceVectorPaths, HybridVoiceMatchesTheScalarCode)
                     v->Release();
             const Patch& working = c.change != nullptr && n >= kSamples / 3 ? changed : patch;
             const VoiceRenderContext context{working, controllers, rhythm, routeOutputs};
-            const StereoSample a = wide->RenderSample<Architecture::Hybrid>(context);
-            const StereoSample b = plain->RenderSample<Architecture::Hybrid>(context);
+            const StereoSample a = RenderOne(*wide, context);
+            const StereoSample b = RenderOne(*plain, context);
             ASSERT_TRUE(SameBits(a.left, b.left) && SameBits(a.right, b.right))
                 << "sample " << n << ": " << a.left << " " << b.left << " / " << a.right << " " << b.right;
             for (int k = 0; k < kVoiceSendCount; ++k)
