@@ -85,6 +85,25 @@ TEST(VoiceVectorPaths, VoicesMatchThePlainCode)
              for (int slot : {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable})
                  p.mix.engine[slot].amp_env = {0.01f, 0.05f, 0.6f, 0.02f, 0.0f, 0.0f, 0.0f};
          }},
+        {"five unison voices with a triangle second oscillator, then a pulse",
+         [](Patch& p) {
+             p.unison.voices = 5;
+             p.osc.triangle = 0.3f;
+             p.classic.osc2_wave = ClassicWave::Triangle;
+             p.classic.osc2Level = 0.5f;
+             p.classic.osc2Tune = 7.0f;
+         },
+         [](Patch& p) {
+             p.classic.osc2_wave = ClassicWave::Pulse;
+             p.classic.osc2PulseWidth = 0.3f;
+             p.osc.pulse_width = 0.7f;
+         }},
+        {"two unison voices with a sine second oscillator",
+         [](Patch& p) {
+             p.unison.voices = 2;
+             p.classic.osc2_wave = ClassicWave::Sine;
+             p.classic.osc2Level = 0.8f;
+         }},
         {"the FM architecture with feedback and a second carrier",
          [](Patch& p) {
              p.architecture = Architecture::Fm;
