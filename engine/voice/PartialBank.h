@@ -117,6 +117,9 @@ public:
 
     double Phase(int partial) const { return phases_[partial]; }
 
+    // For tests: false steps the partials with the plain code even where AVX2 runs.
+    void UseAvx2(bool on) { avx2_ = on && CpuHasAvx2(); }
+
 private:
     void Reseed()
     {

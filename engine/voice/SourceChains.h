@@ -69,11 +69,15 @@ inline StereoSample Voice::SourceStep(const Patch& patch, float env)
     if constexpr (A == Architecture::Subtractive)
         return layered_ ? MixRoutedSources(patch, env, kSlotSubtractive) : SubtractiveChain(patch, env);
     else if constexpr (A == Architecture::Fm)
-        return layered_ ? MixRoutedSources(patch, env, kSlotFm) : FmChain(patch);
+        return layered_ ? MixRoutedSources(patch, env, kSlotFm) : sourceAvx2_ ? FmChainAvx2(patch) : FmChain(patch);
     else if constexpr (A == Architecture::Additive)
-        return layered_ ? MixRoutedSources(patch, env, kSlotAdditive) : AdditiveChain(patch);
+        return layered_      ? MixRoutedSources(patch, env, kSlotAdditive)
+               : sourceAvx2_ ? AdditiveChainAvx2(patch)
+                             : AdditiveChain(patch);
     else
-        return layered_ ? MixRoutedSources(patch, env, kSlotWavetable) : RenderHybridMix(patch, env);
+        return layered_      ? MixRoutedSources(patch, env, kSlotWavetable)
+               : sourceAvx2_ ? RenderHybridMixAvx2(patch, env)
+                             : RenderHybridMix(patch, env);
 }
 
 } // namespace kestrune::dsp

@@ -83,9 +83,15 @@ public:
     float RenderWavetableSource(const Patch& patch);
     StereoSample RenderSourceLayer(const Patch& patch, int slot, StereoSample in);
     StereoSample RenderHybridMix(const Patch& patch, float env);
+    // RenderHybridMix with everything it calls inline compiled for AVX2 (the same operations, so
+    // the same results); only when sourceAvx2_.
+    StereoSample RenderHybridMixAvx2(const Patch& patch, float env);
     StereoSample RenderSlotOnce(const Patch& patch, int slot);
     StereoSample MixRoutedSources(const Patch& patch, float env, int primarySlot);
     void ApplyEngineControlRoutes(const Patch& working, Patch& copy);
+
+    // For tests: false runs the scalar code in place of the vector paths chosen for the processor.
+    void UseVectorPaths(bool on);
 
     // Read access for the engine, the allocator and the status queries.
     std::uint8_t Note() const { return note_; }
@@ -172,6 +178,9 @@ private:
     StereoSample SubtractiveChain(const Patch& patch, float env);
     StereoSample FmChain(const Patch& patch);
     StereoSample AdditiveChain(const Patch& patch);
+    // FmChain and AdditiveChain built for AVX2 as RenderHybridMixAvx2 is; only when sourceAvx2_.
+    StereoSample FmChainAvx2(const Patch& patch);
+    StereoSample AdditiveChainAvx2(const Patch& patch);
     StereoSample WavetableChain(const Patch& patch);
     template <Architecture A>
     StereoSample SourceStep(const Patch& patch, float env);
@@ -260,6 +269,7 @@ private:
     BlepOscillator osc2_[kUnisonMax];
     ClassicTuning tuning_;
     bool unisonLanes_ = false; // the processor runs the AVX2 unison renderer
+    bool sourceAvx2_ = KESTRUNE_AVX2_TARGET && CpuHasAvx2(); // ... and the AVX2 builds of the source chains
     // What the unison renderer last tuned and panned its voices for.
     struct UnisonLaneKey {
         double pitch = 0.0;

@@ -47,9 +47,26 @@ KESTRUNE_TARGET_AVX2 void Voice::RenderUnisonLanes(const Patch& patch, double pi
         key.panned = true;
     }
 
-    for (std::uint32_t first = 0; first < count; first += 4) {
+    // Every group of four voices is read and computed before any is written back, and the patch
+    // values sit in locals: no store to an oscillator stands between two groups' arithmetic.
+    const float saw = osc.saw;
+    const float sine = osc.sine;
+    const float square = osc.square;
+    const float triangle = osc.triangle;
+    const float normaliser = waveformNormaliser_;
+    const float level1 = classic.osc1Level;
+    const ClassicWave wave2 = classic.osc2_wave;
+    const bool triangle2Runs = wave2 == ClassicWave::Triangle;
+    const bool width2Used = triangle2Runs || wave2 == ClassicWave::Pulse;
+    constexpr std::uint32_t kGroups = kUnisonMax / 4;
+    Float4 voices[kGroups];
+    Double4 next1[kGroups], next2[kGroups];
+    Float4 triangle1[kGroups], triangle2[kGroups];
+    const std::uint32_t groups = (count + 3) / 4;
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        const std::uint32_t first = 4 * g;
         Double4 phase1{}, increment1{}, phase2{}, increment2{};
-        Float4 width1{}, width2{}, triangle1{}, triangle2{};
+        Float4 width1{}, width2{}, t1{}, t2{};
         const std::uint32_t lanesUsed = std::min<std::uint32_t>(4, count - first);
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t u = first + (k < lanesUsed ? k : 0); // spare lanes repeat the first
@@ -58,24 +75,26 @@ KESTRUNE_TARGET_AVX2 void Voice::RenderUnisonLanes(const Patch& patch, double pi
             phase1[k] = o1.Phase();
             increment1[k] = o1.Increment();
             width1[k] = o1.PulseWidth();
-            triangle1[k] = o1.TriangleState();
+            t1[k] = o1.TriangleState();
             phase2[k] = o2.Phase();
             increment2[k] = o2.Increment();
-            width2[k] = o2.PulseWidth();
-            triangle2[k] = o2.TriangleState();
+            if (width2Used)
+                width2[k] = o2.PulseWidth();
+            if (triangle2Runs)
+                t2[k] = o2.TriangleState();
         }
 
         Float4 s = {};
-        if (osc.saw != 0.0f)
-            s += lanes::Saw(phase1, increment1) * osc.saw;
-        if (osc.sine != 0.0f)
-            s += lanes::Sine(phase1) * osc.sine;
+        if (saw != 0.0f)
+            s += lanes::Saw(phase1, increment1) * saw;
+        if (sine != 0.0f)
+            s += lanes::Sine(phase1) * sine;
         const Float4 pulse = lanes::Pulse(phase1, increment1, width1);
-        s += pulse * osc.square;
-        s += lanes::TriangleFrom(increment1, pulse, triangle1) * osc.triangle;
-        s = s * waveformNormaliser_ * classic.osc1Level;
+        s += pulse * square;
+        s += lanes::TriangleFrom(increment1, pulse, t1) * triangle;
+        s = s * normaliser * level1;
 
-        switch (classic.osc2_wave) {
+        switch (wave2) {
         case ClassicWave::Saw:
             if (level2 != 0.0f)
                 s += lanes::Saw(phase2, increment2) * level2;
@@ -85,7 +104,7 @@ KESTRUNE_TARGET_AVX2 void Voice::RenderUnisonLanes(const Patch& patch, double pi
                 s += lanes::Pulse(phase2, increment2, width2) * level2;
             break;
         case ClassicWave::Triangle:
-            s += lanes::TriangleFrom(increment2, lanes::Pulse(phase2, increment2, width2), triangle2) * level2;
+            s += lanes::TriangleFrom(increment2, lanes::Pulse(phase2, increment2, width2), t2) * level2;
             break;
         case ClassicWave::Sine:
             if (level2 != 0.0f)
@@ -93,21 +112,32 @@ KESTRUNE_TARGET_AVX2 void Voice::RenderUnisonLanes(const Patch& patch, double pi
             break;
         default: break;
         }
-        const Double4 next1 = lanes::Advance(phase1, increment1);
-        const Double4 next2 = lanes::Advance(phase2, increment2);
-
-        for (std::uint32_t k = 0; k < lanesUsed; ++k) {
-            const std::uint32_t u = first + k;
-            osc1_[u].SetLaneState(next1[k], triangle1[k]);
-            osc2_[u].SetLaneState(next2[k], triangle2[k]);
-            float voice = s[k];
-            if (u == centre)
-                voice *= centreGain;
-            const PanLaw& pan = unisonPans_[u];
-            left += voice * pan.LeftGain();
-            right += voice * pan.RightGain();
-        }
+        voices[g] = s;
+        next1[g] = lanes::Advance(phase1, increment1);
+        next2[g] = lanes::Advance(phase2, increment2);
+        triangle1[g] = t1;
+        triangle2[g] = t2;
     }
+
+    // Written back and added into left and right one voice after another, in voice order; the
+    // sums stay in registers, as the stores to the oscillators could alias the references.
+    float sumLeft = left;
+    float sumRight = right;
+    for (std::uint32_t u = 0; u < count; ++u) {
+        const std::uint32_t g = u / 4;
+        const std::uint32_t k = u % 4;
+        osc1_[u].SetLaneState(next1[g][k], triangle1[g][k]);
+        // Only a triangle moves the second oscillator's integrator.
+        osc2_[u].SetLaneState(next2[g][k], triangle2Runs ? triangle2[g][k] : osc2_[u].TriangleState());
+        float voice = voices[g][k];
+        if (u == centre)
+            voice *= centreGain;
+        const PanLaw& pan = unisonPans_[u];
+        sumLeft += voice * pan.LeftGain();
+        sumRight += voice * pan.RightGain();
+    }
+    left = sumLeft;
+    right = sumRight;
 }
 #else
 void Voice::RenderUnisonLanes(const Patch&, double, float&, float&) {} // never called: unisonLanes_ is false

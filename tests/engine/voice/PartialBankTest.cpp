@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kestrune::dsp {
 namespace {
@@ -63,6 +65,44 @@ TEST(PartialBank, FollowsDirectSinesToFloatPrecision)
         ASSERT_NEAR(sum, expected, 1e-11) << "sample " << n;
         for (int i = 0; i < PartialBank::kPartials; ++i)
             ASSERT_EQ(bank.Phase(i), phases[i]) << "partial " << i << " sample " << n;
+    }
+}
+
+// The AVX2 step against the plain two-lane code: the same sums and phases bit for bit, for partial
+// counts around every multiple of four, silent and sounding, across retunings.
+TEST(PartialBank, Avx2StepMatchesThePlainCode)
+{
+    constexpr double rate = 96000.0;
+    double ratios[PartialBank::kPartials];
+    double amplitudes[PartialBank::kPartials];
+    for (int i = 0; i < PartialBank::kPartials; ++i) {
+        ratios[i] = (0.002 * i + 1.0) * (i + 1);
+        amplitudes[i] = (i % 3 == 0 ? -0.7 : 1.0) / (i + 1);
+    }
+    struct Case {
+        std::uint32_t count;
+        bool sounding;
+    };
+    const Case cases[] = {{1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {7, true},
+                          {8, true}, {13, true}, {24, true}, {46, true}, {47, true}, {48, true}, {48, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " partials" << (c.sounding ? "" : ", silent"));
+        PartialBank wide;
+        PartialBank plain;
+        plain.UseAvx2(false);
+        for (PartialBank* bank : {&wide, &plain})
+            bank->ResetPhases();
+        for (int n = 0; n < 3000; ++n) {
+            const double fundamental = n < 1500 ? 110.0 : 110.0 + 0.05 * n;
+            wide.Tune(fundamental, ratios, rate);
+            plain.Tune(fundamental, ratios, rate);
+            const std::uint32_t count = std::min(c.count, wide.BelowLimit());
+            const double a = wide.Next(count, amplitudes, c.sounding);
+            const double b = plain.Next(count, amplitudes, c.sounding);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "sample " << n << ": " << a << " " << b;
+            for (int i = 0; i < PartialBank::kPartials; ++i)
+                ASSERT_EQ(wide.Phase(i), plain.Phase(i)) << "partial " << i << " sample " << n;
+        }
     }
 }
 
