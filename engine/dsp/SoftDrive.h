@@ -30,6 +30,20 @@ public:
 
     float Gain() const { return gain_; }
 
+    // What Process would use for `amount`: false when it leaves the pair untouched, otherwise the
+    // gain and its tanh (cached as Process caches them), for a lane-parallel renderer.
+    bool LaneGains(float amount, float& gain, float& tanhGain) {
+        if (!(amount > 1e-5f)) return false;
+        const float g = 1.0f + 10.0f * std::min(amount, 1.0f);
+        if (g != gain_) {
+            gain_ = g;
+            tanhGain_ = FastTanh(g);
+        }
+        gain = gain_;
+        tanhGain = tanhGain_;
+        return true;
+    }
+
 private:
     float gain_ = 0.0f;
     float tanhGain_ = 0.0f;

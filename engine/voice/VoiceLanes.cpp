@@ -1,0 +1,305 @@
+#include "engine/voice/VoiceLanes.h"
+
+#include "engine/voice/ClassicSource.h"
+#include "engine/voice/Voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::dsp {
+
+namespace {
+
+// A state-variable response that no parameter change within the stretch can start crossfading.
+bool SteadySvf(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
+{
+    const FilterResponse response = ResponseOf(model, mode);
+    const VoiceFilter& l = filter.Left();
+    const VoiceFilter& r = filter.Right();
+    return response != FilterResponse::Ladder && l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 &&
+           l.ActiveResponse() == response && r.ActiveResponse() == response;
+}
+
+void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
+{
+    const StateVariableFilter::Coefficients& l = filter.Left().Svf().GetCoefficients();
+    const StateVariableFilter::Coefficients& r = filter.Right().Svf().GetCoefficients();
+    lanes[0][a] = l.a1;
+    lanes[1][a] = l.a2;
+    lanes[2][a] = l.a3;
+    lanes[3][a] = l.k;
+    lanes[0][a + 1] = r.a1;
+    lanes[1][a + 1] = r.a2;
+    lanes[2][a + 1] = r.a3;
+    lanes[3][a + 1] = r.k;
+}
+
+} // namespace
+
+bool VoiceLanes::Qualifies(const Voice& v)
+{
+    if (!v.IsActive() || v.layered_ || v.hasControlWork_)
+        return false;
+    const Patch& patch = v.patch_;
+    const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+    if (!layer.enabled || !layer.filter_enabled || std::fabs(std::clamp(layer.tone, -1.0f, 1.0f)) > 1e-5f)
+        return false;
+    return SteadySvf(v.mainFilter_, patch.filter.model, patch.filter.mode) &&
+           SteadySvf(v.layerFilters_[kSlotSubtractive], layer.filter_model, layer.filter_mode);
+}
+
+void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count)
+{
+    int members[4];
+    int memberCount = 0;
+    for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
+        rendered_[v] = 0;
+        if (!Qualifies(voices[v]))
+            continue;
+        members[memberCount++] = v;
+        if (memberCount == 4) {
+            RenderGroup(voices, members, memberCount, count);
+            memberCount = 0;
+        }
+    }
+    if (memberCount > 0)
+        RenderGroup(voices, members, memberCount, count);
+}
+
+std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
+{
+    const std::uint32_t n = rendered_[v];
+    const Output& o = outputs_[v];
+    for (std::uint32_t i = 0; i < n; ++i) {
+        mix.left[i] += o.left[i];
+        mix.right[i] += o.right[i];
+        for (int k = 0; k < kVoiceSendCount; ++k)
+            mix.sends[k][i] += o.sends[k][i];
+        // The voice's meters: its one slot's peak, the other slots clear.
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            mix.sourcePeak[s] = std::max(mix.sourcePeak[s], s == kSlotSubtractive ? o.meter[i] : 0.0f);
+    }
+    return n;
+}
+
+void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count)
+{
+    VoiceLaneGroup& g = group_;
+    const std::uint32_t oversampling = voices[members[0]].oversampling_;
+    const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
+
+    for (int m = 0; m < 4; ++m) {
+        const int a = 2 * m;
+        for (int lane = a; lane < a + 2; ++lane) {
+            g.classicDriveOn[lane] = g.layerDriveOn[lane] = g.holdOn[lane] = 0;
+            g.classicDriveGain[lane] = g.classicDriveTanh[lane] = g.layerDriveGain[lane] = g.layerDriveTanh[lane] = 1.0f;
+            g.mainOutput[lane] = g.layerOutput[lane] = 0;
+            g.level[lane] = g.hold[lane] = 0.0f;
+            g.end[lane] = 0;
+            g.mainState1[lane] = g.mainState2[lane] = g.layerState1[lane] = g.layerState2[lane] = 0.0f;
+        }
+        if (m >= memberCount)
+            continue;
+        Voice& v = voices[members[m]];
+        const Patch& patch = v.patch_;
+        const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+        float gain = 1.0f, tanhGain = 1.0f;
+        const bool classicOn = v.classicDrive_.LaneGains(0.45f * patch.filter.drive, gain, tanhGain);
+        const bool layerOn = v.layerDrives_[kSlotSubtractive].LaneGains(layer.drive, g.layerDriveGain[a], g.layerDriveTanh[a]);
+        g.classicDriveGain[a] = g.classicDriveGain[a + 1] = gain;
+        g.classicDriveTanh[a] = g.classicDriveTanh[a + 1] = tanhGain;
+        g.classicDriveOn[a] = g.classicDriveOn[a + 1] = classicOn ? -1 : 0;
+        g.layerDriveGain[a + 1] = g.layerDriveGain[a];
+        g.layerDriveTanh[a + 1] = g.layerDriveTanh[a];
+        g.layerDriveOn[a] = g.layerDriveOn[a + 1] = layerOn ? -1 : 0;
+        g.mainOutput[a] = g.mainOutput[a + 1] = static_cast<std::int32_t>(v.mainFilter_.Left().ActiveResponse());
+        g.layerOutput[a] = g.layerOutput[a + 1] =
+            static_cast<std::int32_t>(v.layerFilters_[kSlotSubtractive].Left().ActiveResponse());
+        g.level[a] = g.level[a + 1] = std::clamp(layer.level, 0.0f, 2.0f);
+        const float hold = v.releaseLevels_[1 + kSlotSubtractive];
+        g.hold[a] = g.hold[a + 1] = hold;
+        g.holdOn[a] = g.holdOn[a + 1] = hold >= 0.0f ? -1 : 0;
+        const StateVariableFilter* states[4] = {&v.mainFilter_.Left().Svf(), &v.mainFilter_.Right().Svf(),
+                                                &v.layerFilters_[kSlotSubtractive].Left().Svf(),
+                                                &v.layerFilters_[kSlotSubtractive].Right().Svf()};
+        g.mainState1[a] = states[0]->State1();
+        g.mainState2[a] = states[0]->State2();
+        g.mainState1[a + 1] = states[1]->State1();
+        g.mainState2[a + 1] = states[1]->State2();
+        g.layerState1[a] = states[2]->State1();
+        g.layerState2[a] = states[2]->State2();
+        g.layerState1[a + 1] = states[3]->State1();
+        g.layerState2[a + 1] = states[3]->State2();
+    }
+
+    bool live[4] = {};
+    for (int m = 0; m < memberCount; ++m)
+        live[m] = true;
+    std::uint32_t done[4] = {};
+    for (std::uint32_t start = 0; start < count; start += chunk) {
+        const std::uint32_t length = std::min(chunk, count - start);
+        bool any = false;
+        for (int m = 0; m < memberCount; ++m) {
+            done[m] = 0;
+            if (live[m]) {
+                done[m] = Front(voices[members[m]], g, m, length, scalars_[m]);
+                rendered_[members[m]] = start + done[m];
+                live[m] = done[m] == length;
+                any = any || done[m] > 0;
+            }
+            g.end[2 * m] = g.end[2 * m + 1] = static_cast<std::int32_t>(done[m] * oversampling);
+        }
+        if (!any)
+            break;
+        RunVoiceLaneGroupAvx2(g, length * oversampling);
+        for (int m = 0; m < memberCount; ++m)
+            if (done[m] > 0)
+                Back(voices[members[m]], g, m, done[m], scalars_[m], outputs_[members[m]], start);
+    }
+
+    for (int m = 0; m < memberCount; ++m) {
+        Voice& v = voices[members[m]];
+        const int a = 2 * m;
+        v.mainFilter_.LaneLeft().LaneSvf().SetLaneState(g.mainState1[a], g.mainState2[a]);
+        v.mainFilter_.LaneRight().LaneSvf().SetLaneState(g.mainState1[a + 1], g.mainState2[a + 1]);
+        StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
+        layerFilter.LaneLeft().LaneSvf().SetLaneState(g.layerState1[a], g.layerState2[a]);
+        layerFilter.LaneRight().LaneSvf().SetLaneState(g.layerState1[a + 1], g.layerState2[a + 1]);
+    }
+}
+
+// RenderSample up to the classic drive, with the filters' parameter updates and the layer's
+// envelopes; stops before the first output sample at which the voice is no longer active.
+std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs, Scalars& scalars)
+{
+    const Patch& patch = v.patch_;
+    const FilterBus& filter = patch.filter;
+    const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+    const std::uint32_t oversampling = v.oversampling_;
+    const std::uint32_t cadence = oversampling >= 4 ? 1u : 3u;
+    const float ceiling = static_cast<float>(0.44 * v.oversampledRate_);
+    StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
+    const int a = 2 * pair;
+    std::uint32_t j = 0;
+    std::uint32_t i = 0;
+    for (; i < outputs; ++i) {
+        if (!v.IsActive())
+            break;
+        for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
+            v.sourceMask_ = static_cast<std::uint8_t>(1u << kSlotSubtractive);
+            const float env = v.ampEnvelope_.Next();
+            v.amplitudeLevel_ = env;
+
+            v.bend_.Next();
+            v.pressure_ = v.pressureSmoother_.Next();
+            v.timbre_ = v.timbreSmoother_.Next();
+            v.panOffset_ = v.panSmoother_.Next();
+            v.voicePan_.Set(v.panOffset_);
+
+            if (v.bend_.current != v.cachedBend_) {
+                v.cachedBend_ = v.bend_.current;
+                v.bendRatio_ = std::exp2(v.cachedBend_ / 12.0f);
+            }
+            v.frequency_ = v.baseFrequency_ * v.bendRatio_;
+            if ((v.vibratoCounter_++ & 15u) == 0)
+                v.UpdateVibrato(patch);
+
+            const StereoSample s = v.RenderClassicOscillators(patch);
+            g.signal[j][a] = s.left;
+            g.signal[j][a + 1] = s.right;
+
+            // The classic filter's parameters (ClassicFilterStage without its audio).
+            const float e = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
+            const float exponent = (e - patch.env.sustain) * filter.env * 5.0f + v.keytrack_ + 2.25f * v.timbre_;
+            if (exponent != v.cutoffExponent_) {
+                v.cutoffExponent_ = exponent;
+                v.cutoffPower_ = std::exp2(exponent);
+            }
+            v.cutoff_.target = v.cutoffPower_ * filter.cutoff;
+            v.resonance_.target = filter.resonance;
+            v.drive_.target = filter.drive;
+            v.cutoff_.Next();
+            v.resonance_.Next();
+            v.drive_.Next();
+            if ((v.filterUpdateCounter_ & cadence) == 0)
+                v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current, filter.model,
+                                        filter.mode);
+            ++v.filterUpdateCounter_;
+            StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+
+            // The layer filter's parameters and the layer envelopes (RenderSourceLayer without its audio).
+            const float fe = v.layerFilterEnvelopes_[kSlotSubtractive].Next();
+            const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
+            if (layerExponent != v.layerCutoffExponent_[kSlotSubtractive]) {
+                v.layerCutoffExponent_[kSlotSubtractive] = layerExponent;
+                v.layerCutoffPower_[kSlotSubtractive] = std::exp2(layerExponent);
+            }
+            const float cutoff = std::clamp(v.layerCutoffPower_[kSlotSubtractive] * layer.filter_cutoff, 18.0f, ceiling);
+            layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
+                                  v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
+            v.lastLayerSlot_ = kSlotSubtractive;
+            StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+
+            const float ae = v.layerAmpEnvelopes_[kSlotSubtractive].Next();
+            g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
+            scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
+            scalars.level[j] = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
+        }
+        if (v.IsSounding())
+            v.tailCounter_ = kVoiceTailSamples;
+        else if (v.tailCounter_ > 0)
+            --v.tailCounter_;
+    }
+    return i;
+}
+
+// RenderSample from the layer's meters and sends on: decimators and the output stage.
+void VoiceLanes::Back(Voice& v, const VoiceLaneGroup& g, int pair, std::uint32_t outputs, const Scalars& scalars,
+                      Output& out, std::uint32_t first)
+{
+    const SourceLayer& layer = v.patch_.mix.engine[kSlotSubtractive];
+    const float delaySend = std::clamp(layer.delay_send, 0.0f, 1.0f);
+    const float reverbSend = std::clamp(layer.reverb_send, 0.0f, 1.0f);
+    const std::uint32_t oversampling = v.oversampling_;
+    const int a = 2 * pair;
+    std::uint32_t j = 0;
+    float meter = 0.0f;
+    for (std::uint32_t i = 0; i < outputs; ++i) {
+        meter = 0.0f;
+        for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
+            const float wetLeft = g.wet[j][a];
+            const float wetRight = g.wet[j][a + 1];
+            meter = std::max(meter, std::max(std::fabs(wetLeft), std::fabs(wetRight)));
+            float* acc = v.sendAccumulators_;
+            std::fill(acc, acc + kVoiceSendCount, 0.0f);
+            if (layer.delay_send_enabled) {
+                acc[0] += wetLeft * delaySend;
+                acc[1] += wetRight * delaySend;
+            }
+            if (layer.reverb_send_enabled) {
+                acc[2] += wetLeft * reverbSend;
+                acc[3] += wetRight * reverbSend;
+            }
+            const float gain = scalars.gain[j];
+            const float level = scalars.level[j];
+            const float frame[VoiceDecimators::kChannels] = {
+                g.signal[j][a] * level * gain, g.signal[j][a + 1] * level * gain, acc[0] * gain,
+                acc[1] * gain,                 acc[2] * gain,                     acc[3] * gain};
+            v.decimators_.Push(frame);
+        }
+        float decimated[VoiceDecimators::kChannels];
+        v.decimators_.Output(decimated);
+        std::copy(decimated + 2, decimated + VoiceDecimators::kChannels, v.sends_);
+        const StereoSample o = v.FinishOutput({decimated[0], decimated[1]});
+        const std::uint32_t at = first + i;
+        out.left[at] = o.left;
+        out.right[at] = o.right;
+        for (int k = 0; k < kVoiceSendCount; ++k)
+            out.sends[k][at] = v.sends_[k];
+        out.meter[at] = meter;
+    }
+    v.ClearMeters();
+    v.meters_[kSlotSubtractive] = meter;
+}
+
+} // namespace kestrune::dsp
