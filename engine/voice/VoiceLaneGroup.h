@@ -36,6 +36,29 @@ struct VoiceLaneGroup {
     // Samples of the run each lane renders; the states of a lane stay as they are after it.
     alignas(32) std::int32_t end[kLanes];
 
+    // The classic oscillators of the group's single-oscillator voices (one lane per voice) run
+    // here when oscillatorsHere is set for the voice's lanes; `signal` is then ignored going in.
+    // Per oversampled sample: the two increments, the voice's pan gains and its noise.
+    alignas(32) double increment1[kMaxRun][4];
+    alignas(32) double increment2[kMaxRun][4];
+    alignas(32) float panGain[kMaxRun][kLanes];
+    alignas(32) float noise[kMaxRun][kLanes];
+    alignas(32) std::int32_t oscillatorsHere[kLanes];
+    // Per voice, fixed for the stretch: waveform weights and masks, as BlepOscillator and
+    // RenderClassicOscillators use them.
+    alignas(32) double pulseWidth1[4];
+    alignas(32) double pulseWidth2[4];
+    alignas(32) std::int64_t voiceEnd[4]; // `end` by voice
+    alignas(16) float sawWeight[4], sineWeight[4], squareWeight[4], triangleWeight[4];
+    alignas(16) std::int32_t sawOn[4], sineOn[4];
+    alignas(16) float normaliser[4], osc1Level[4], level2[4], centreGain[4], unisonLevel[4];
+    alignas(16) std::int32_t osc2Saw[4], osc2Pulse[4], osc2Triangle[4], osc2Sine[4];
+    // Oscillator states: phases and triangle integrators.
+    alignas(32) double phase1[4];
+    alignas(32) double phase2[4];
+    alignas(16) float triangle1[4];
+    alignas(16) float triangle2[4];
+
     // Integrator states of the classic and the layer filter.
     alignas(32) float mainState1[kLanes];
     alignas(32) float mainState2[kLanes];

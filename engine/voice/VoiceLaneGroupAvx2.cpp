@@ -91,6 +91,132 @@ KESTRUNE_TARGET_AVX2 inline SvfLanes Outputs(const std::int32_t* output)
             _mm256_castsi256_ps(_mm256_cmpeq_epi32(o, _mm256_set1_epi32(3)))};
 }
 
+// Four voices' oscillators, one double lane each (BlepOscillator, PolyBlep, SineOfCycles).
+KESTRUNE_TARGET_AVX2 inline __m256d D(double x) { return _mm256_set1_pd(x); }
+KESTRUNE_TARGET_AVX2 inline __m256d Mul(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
+KESTRUNE_TARGET_AVX2 inline __m256d Add(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
+KESTRUNE_TARGET_AVX2 inline __m256d Sub(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
+KESTRUNE_TARGET_AVX2 inline __m128 Mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+KESTRUNE_TARGET_AVX2 inline __m128 Add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+KESTRUNE_TARGET_AVX2 inline __m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_blendv_ps(no, yes, mask); }
+KESTRUNE_TARGET_AVX2 inline __m128 Mask4(const std::int32_t* lanes)
+{
+    return _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)));
+}
+
+// A mask of four double lanes as a mask of four float lanes.
+KESTRUNE_TARGET_AVX2 inline __m128 Narrow(__m256d mask)
+{
+    const __m256i packed =
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+    return _mm_castsi128_ps(_mm256_castsi256_si128(packed));
+}
+
+// PolyBlep(t, dt) rounded to float; the one division takes the numerator of the branch taken.
+KESTRUNE_TARGET_AVX2 inline __m128 PolyBlep(__m256d t, __m256d dt)
+{
+    const __m256d low = _mm256_cmp_pd(t, dt, _CMP_LT_OQ);
+    const __m256d high = _mm256_cmp_pd(t, Sub(D(1.0), dt), _CMP_GT_OQ);
+    const __m256d x = _mm256_div_pd(_mm256_blendv_pd(Sub(t, D(1.0)), t, low), dt);
+    const __m256d xx = Mul(x, x);
+    const __m256d twice = Mul(D(2.0), x);
+    const __m256d rLow = Sub(Sub(twice, xx), D(1.0));
+    const __m256d rHigh = Add(Add(xx, twice), D(1.0));
+    __m256d r = _mm256_and_pd(rHigh, high);
+    r = _mm256_blendv_pd(r, rLow, low);
+    r = _mm256_and_pd(r, _mm256_cmp_pd(dt, _mm256_setzero_pd(), _CMP_GT_OQ)); // dt <= 0 gives 0
+    return _mm256_cvtpd_ps(r);
+}
+
+KESTRUNE_TARGET_AVX2 inline __m128 Saw(__m256d phase, __m256d increment)
+{
+    return _mm256_cvtpd_ps(Sub(Sub(Mul(D(2.0), phase), D(1.0)), _mm256_cvtps_pd(PolyBlep(phase, increment))));
+}
+
+KESTRUNE_TARGET_AVX2 inline __m128 Pulse(__m256d phase, __m256d increment, __m256d width)
+{
+    __m256d d = Sub(phase, width);
+    d = _mm256_blendv_pd(d, Add(d, D(1.0)), _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ));
+    const __m128 below = Narrow(_mm256_cmp_pd(phase, width, _CMP_LT_OQ));
+    const __m128 level = _mm_blendv_ps(_mm_set1_ps(-1.0f), _mm_set1_ps(1.0f), below);
+    return _mm_sub_ps(Add(level, PolyBlep(phase, increment)), PolyBlep(d, increment));
+}
+
+KESTRUNE_TARGET_AVX2 inline __m128 Sine(__m256d cycles)
+{
+    const __m256d whole = Sub(Add(cycles, D(6755399441055744.0)), D(6755399441055744.0));
+    const __m256d q = Sub(cycles, whole);
+    const __m256d signBit = D(-0.0);
+    const __m256d sign = _mm256_and_pd(q, signBit);
+    const __m256d a = _mm256_andnot_pd(signBit, q);
+    const __m256d b = Sub(D(0.5), a);
+    const __m256d folded = _mm256_blendv_pd(a, b, _mm256_cmp_pd(b, a, _CMP_LT_OQ)); // std::min(a, b)
+    const __m256d x = _mm256_or_pd(folded, sign);
+    const __m256d u = Mul(x, x);
+    const __m256d u2 = Mul(u, u);
+    const __m256d u4 = Mul(u2, u2);
+    const __m256d p01 = Add(D(6.283185307179585), Mul(D(-41.341702240398284), u));
+    const __m256d p23 = Add(D(81.60524927557977), Mul(D(-76.70585968962867), u));
+    const __m256d p45 = Add(D(42.05868995395094), Mul(D(-15.09450614073429), u));
+    const __m256d p67 = Add(D(3.817365633469135), Mul(D(-0.6925067010720717), u));
+    return _mm256_cvtpd_ps(Mul(x, Add(Add(p01, Mul(p23, u2)), Mul(Add(p45, Mul(p67, u2)), u4))));
+}
+
+// BlepOscillator::TriangleFrom: the state moves only where `move` is set.
+KESTRUNE_TARGET_AVX2 inline __m128 Triangle(__m256d increment, __m128 pulse, __m128& state, __m128 move)
+{
+    const __m128 y = Add(Mul(_mm256_cvtpd_ps(Mul(D(4.0), increment)), pulse), Mul(state, _mm_set1_ps(0.9995f)));
+    state = Select(move, y, state);
+    const __m128 lo = _mm_set1_ps(-1.1f);
+    const __m128 hi = _mm_set1_ps(1.1f);
+    return Select(_mm_cmplt_ps(y, lo), lo, Select(_mm_cmplt_ps(hi, y), hi, y)); // std::clamp
+}
+
+struct OscillatorLanes {
+    __m256d width1, width2, phase1, phase2;
+    __m128 triangle1, triangle2;
+    __m128 sawWeight, sineWeight, squareWeight, triangleWeight, sawOn, sineOn;
+    __m128 normaliser, osc1Level, level2, centreGain;
+    __m128 osc2Saw, osc2Pulse, osc2Triangle, osc2Sine;
+    __m256 unisonLevel;
+    __m256i voiceEnd;
+};
+
+// RenderClassicOscillators of one oversampled sample for a single unison voice, then Advance.
+KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLaneGroup& g, std::uint32_t j)
+{
+    const __m256d increment1 = _mm256_load_pd(g.increment1[j]);
+    const __m256d increment2 = _mm256_load_pd(g.increment2[j]);
+    const __m256d live64 = _mm256_castsi256_pd(_mm256_cmpgt_epi64(o.voiceEnd, _mm256_set1_epi64x(static_cast<long long>(j))));
+    const __m128 alive = Narrow(live64);
+
+    __m128 s = _mm_setzero_ps();
+    s = Select(o.sawOn, Add(s, Mul(Saw(o.phase1, increment1), o.sawWeight)), s);
+    s = Select(o.sineOn, Add(s, Mul(Sine(o.phase1), o.sineWeight)), s);
+    const __m128 pulse1 = Pulse(o.phase1, increment1, o.width1);
+    s = Add(s, Mul(pulse1, o.squareWeight));
+    s = Add(s, Mul(Triangle(increment1, pulse1, o.triangle1, alive), o.triangleWeight));
+    s = Mul(Mul(s, o.normaliser), o.osc1Level);
+
+    const __m128 pulse2 = Pulse(o.phase2, increment2, o.width2);
+    s = Select(o.osc2Saw, Add(s, Mul(Saw(o.phase2, increment2), o.level2)), s);
+    s = Select(o.osc2Pulse, Add(s, Mul(pulse2, o.level2)), s);
+    const __m128 triangle2 = Triangle(increment2, pulse2, o.triangle2, _mm_and_ps(alive, o.osc2Triangle));
+    s = Select(o.osc2Triangle, Add(s, Mul(triangle2, o.level2)), s);
+    s = Select(o.osc2Sine, Add(s, Mul(Sine(o.phase2), o.level2)), s);
+    s = Mul(s, o.centreGain);
+
+    const __m256d p1 = Add(o.phase1, increment1);
+    const __m256d p2 = Add(o.phase2, increment2);
+    o.phase1 = _mm256_blendv_pd(o.phase1, Sub(p1, _mm256_floor_pd(p1)), live64);
+    o.phase2 = _mm256_blendv_pd(o.phase2, Sub(p2, _mm256_floor_pd(p2)), live64);
+
+    // Each voice's sample into its left and right lanes, panned, with its noise.
+    const __m256 pairs = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(s), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    const __m256 panned = Add(_mm256_setzero_ps(), Mul(pairs, _mm256_load_ps(g.panGain[j])));
+    return Mul(Add(panned, _mm256_load_ps(g.noise[j])), o.unisonLevel);
+}
+
 } // namespace
 
 KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t count)
@@ -111,9 +237,39 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
     __m256 m2 = _mm256_load_ps(g.mainState2);
     __m256 l1 = _mm256_load_ps(g.layerState1);
     __m256 l2 = _mm256_load_ps(g.layerState2);
+    const __m256 oscillatorsHere = Mask(g.oscillatorsHere);
+    const bool anyOscillators = _mm256_movemask_ps(oscillatorsHere) != 0;
+    OscillatorLanes o{};
+    if (anyOscillators) {
+        o.width1 = _mm256_load_pd(g.pulseWidth1);
+        o.width2 = _mm256_load_pd(g.pulseWidth2);
+        o.phase1 = _mm256_load_pd(g.phase1);
+        o.phase2 = _mm256_load_pd(g.phase2);
+        o.triangle1 = _mm_load_ps(g.triangle1);
+        o.triangle2 = _mm_load_ps(g.triangle2);
+        o.sawWeight = _mm_load_ps(g.sawWeight);
+        o.sineWeight = _mm_load_ps(g.sineWeight);
+        o.squareWeight = _mm_load_ps(g.squareWeight);
+        o.triangleWeight = _mm_load_ps(g.triangleWeight);
+        o.sawOn = Mask4(g.sawOn);
+        o.sineOn = Mask4(g.sineOn);
+        o.normaliser = _mm_load_ps(g.normaliser);
+        o.osc1Level = _mm_load_ps(g.osc1Level);
+        o.level2 = _mm_load_ps(g.level2);
+        o.centreGain = _mm_load_ps(g.centreGain);
+        o.osc2Saw = Mask4(g.osc2Saw);
+        o.osc2Pulse = Mask4(g.osc2Pulse);
+        o.osc2Triangle = Mask4(g.osc2Triangle);
+        o.osc2Sine = Mask4(g.osc2Sine);
+        o.unisonLevel = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_load_ps(g.unisonLevel)),
+                                                 _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+        o.voiceEnd = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.voiceEnd));
+    }
     for (std::uint32_t j = 0; j < count; ++j) {
         const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(end, _mm256_set1_epi32(static_cast<int>(j))));
         __m256 x = _mm256_load_ps(g.signal[j]);
+        if (anyOscillators)
+            x = Select(oscillatorsHere, Oscillators(o, g, j), x);
         x = Drive(x, classicOn, classicGain, classicTanh);
         x = Svf(x, g.mainCoefficients[j], m1, m2, mainOut, live);
         x = Svf(x, g.layerCoefficients[j], l1, l2, layerOut, live);
@@ -122,6 +278,12 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
         const __m256 wet = Mul(scaled, _mm256_load_ps(g.layerEnvelope[j]));
         _mm256_store_ps(g.wet[j], wet);
         _mm256_store_ps(g.signal[j], Select(holdOn, Mul(scaled, hold), wet));
+    }
+    if (anyOscillators) {
+        _mm256_store_pd(g.phase1, o.phase1);
+        _mm256_store_pd(g.phase2, o.phase2);
+        _mm_store_ps(g.triangle1, o.triangle1);
+        _mm_store_ps(g.triangle2, o.triangle2);
     }
     _mm256_store_ps(g.mainState1, m1);
     _mm256_store_ps(g.mainState2, m2);

@@ -98,11 +98,21 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             g.end[lane] = 0;
             g.mainState1[lane] = g.mainState2[lane] = g.layerState1[lane] = g.layerState2[lane] = 0.0f;
         }
+        g.oscillatorsHere[a] = g.oscillatorsHere[a + 1] = 0;
+        g.pulseWidth1[m] = g.pulseWidth2[m] = 0.5;
+        g.phase1[m] = g.phase2[m] = 0.0;
+        g.triangle1[m] = g.triangle2[m] = 0.0f;
+        g.voiceEnd[m] = 0;
+        g.sawWeight[m] = g.sineWeight[m] = g.squareWeight[m] = g.triangleWeight[m] = 0.0f;
+        g.sawOn[m] = g.sineOn[m] = g.osc2Saw[m] = g.osc2Pulse[m] = g.osc2Triangle[m] = g.osc2Sine[m] = 0;
+        g.normaliser[m] = g.osc1Level[m] = g.level2[m] = g.centreGain[m] = g.unisonLevel[m] = 0.0f;
         if (m >= memberCount)
             continue;
         Voice& v = voices[members[m]];
         const Patch& patch = v.patch_;
         const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+        if (v.unisonCount_ == 1)
+            LoadOscillators(v, g, m);
         float gain = 1.0f, tanhGain = 1.0f;
         const bool classicOn = v.classicDrive_.LaneGains(0.45f * patch.filter.drive, gain, tanhGain);
         const bool layerOn = v.layerDrives_[kSlotSubtractive].LaneGains(layer.drive, g.layerDriveGain[a], g.layerDriveTanh[a]);
@@ -148,6 +158,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
                 any = any || done[m] > 0;
             }
             g.end[2 * m] = g.end[2 * m + 1] = static_cast<std::int32_t>(done[m] * oversampling);
+            g.voiceEnd[m] = g.end[2 * m];
         }
         if (!any)
             break;
@@ -165,7 +176,49 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
         layerFilter.LaneLeft().LaneSvf().SetLaneState(g.layerState1[a], g.layerState2[a]);
         layerFilter.LaneRight().LaneSvf().SetLaneState(g.layerState1[a + 1], g.layerState2[a + 1]);
+        if (g.oscillatorsHere[a] != 0) {
+            v.osc1_[0].SetLaneState(g.phase1[m], g.triangle1[m]);
+            v.osc2_[0].SetLaneState(g.phase2[m], g.triangle2[m]);
+        }
     }
+}
+
+// The lane constants and states of a single unison voice's two oscillators.
+void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
+{
+    const Patch& patch = v.patch_;
+    const OscMix& osc = patch.osc;
+    const ClassicSection& classic = patch.classic;
+    BlepOscillator& o1 = v.osc1_[0];
+    BlepOscillator& o2 = v.osc2_[0];
+    o1.SetPulseWidth(osc.pulse_width);
+    o2.SetPulseWidth(classic.osc2PulseWidth);
+    g.oscillatorsHere[2 * m] = g.oscillatorsHere[2 * m + 1] = -1;
+    g.pulseWidth1[m] = o1.PulseWidth();
+    g.pulseWidth2[m] = o2.PulseWidth();
+    g.phase1[m] = o1.Phase();
+    g.phase2[m] = o2.Phase();
+    g.triangle1[m] = o1.TriangleState();
+    g.triangle2[m] = o2.TriangleState();
+    g.sawWeight[m] = osc.saw;
+    g.sineWeight[m] = osc.sine;
+    g.squareWeight[m] = osc.square;
+    g.triangleWeight[m] = osc.triangle;
+    g.sawOn[m] = osc.saw != 0.0f ? -1 : 0;
+    g.sineOn[m] = osc.sine != 0.0f ? -1 : 0;
+    g.normaliser[m] = v.waveformNormaliser_;
+    g.osc1Level[m] = classic.osc1Level;
+    const float level2 = classic.osc2Level;
+    g.level2[m] = level2;
+    switch (classic.osc2_wave) {
+    case ClassicWave::Saw: g.osc2Saw[m] = level2 != 0.0f ? -1 : 0; break;
+    case ClassicWave::Pulse: g.osc2Pulse[m] = level2 != 0.0f ? -1 : 0; break;
+    case ClassicWave::Triangle: g.osc2Triangle[m] = -1; break; // its integrator runs at any level
+    case ClassicWave::Sine: g.osc2Sine[m] = level2 != 0.0f ? -1 : 0; break;
+    default: break;
+    }
+    g.centreGain[m] = std::clamp(patch.unison.center, 0.0f, 1.5f); // the one voice is the centre
+    g.unisonLevel[m] = v.unisonLevel_;
 }
 
 // RenderSample up to the classic drive, with the filters' parameter updates and the layer's
@@ -180,6 +233,11 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
     const float ceiling = static_cast<float>(0.44 * v.oversampledRate_);
     StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
     const int a = 2 * pair;
+    const bool laneOscillators = g.oscillatorsHere[a] != 0;
+    BlepOscillator& o1 = v.osc1_[0];
+    BlepOscillator& o2 = v.osc2_[0];
+    const double ratio1 = v.tuning_.osc1Ratio;
+    const double ratio2 = v.tuning_.osc2Ratio;
     std::uint32_t j = 0;
     std::uint32_t i = 0;
     for (; i < outputs; ++i) {
@@ -204,9 +262,31 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
 
-            const StereoSample s = v.RenderClassicOscillators(patch);
-            g.signal[j][a] = s.left;
-            g.signal[j][a + 1] = s.right;
+            if (laneOscillators) {
+                // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
+                const double pitch = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
+                const double detune = v.unisonDetune_[0];
+                classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
+                classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
+                g.increment1[j][pair] = o1.Increment();
+                g.increment2[j][pair] = o2.Increment();
+                PanLaw& pan = v.unisonPans_[0];
+                pan.Set(std::clamp(v.unisonSpread_[0] + v.panOffset_, -1.0f, 1.0f));
+                g.panGain[j][a] = pan.LeftGain();
+                g.panGain[j][a + 1] = pan.RightGain();
+                float noiseLeft = 0.0f, noiseRight = 0.0f;
+                if (patch.osc.noise > 0.0f) {
+                    const float n = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
+                    noiseLeft = n * v.voicePan_.LeftGain();
+                    noiseRight = n * v.voicePan_.RightGain();
+                }
+                g.noise[j][a] = noiseLeft;
+                g.noise[j][a + 1] = noiseRight;
+            } else {
+                const StereoSample s = v.RenderClassicOscillators(patch);
+                g.signal[j][a] = s.left;
+                g.signal[j][a + 1] = s.right;
+            }
 
             // The classic filter's parameters (ClassicFilterStage without its audio).
             const float e = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;

@@ -46,6 +46,7 @@ private:
     };
 
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
+    static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
     static std::uint32_t Front(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs, Scalars& scalars);
     static void Back(Voice& voice, const VoiceLaneGroup& group, int pair, std::uint32_t outputs,
                      const Scalars& scalars, Output& out, std::uint32_t first);

@@ -83,6 +83,41 @@ Patch BusyOscillators()
     return p;
 }
 
+Patch NoiseAndTriangles()
+{
+    Patch p = Default();
+    p.osc.noise = 0.2f;
+    p.osc.triangle = 0.3f;
+    p.osc.pulse_width = 0.3f;
+    p.classic.osc2Level = 0.5f;
+    p.classic.osc2_wave = ClassicWave::Triangle;
+    p.classic.osc2Tune = 7.0f;
+    return p;
+}
+
+Patch Sines()
+{
+    Patch p = Default();
+    p.osc.saw = 0.0f;
+    p.osc.sine = 0.5f;
+    p.classic.osc2Level = 0.4f;
+    p.classic.osc2_wave = ClassicWave::Sine;
+    p.classic.osc2Fine = 0.3f;
+    p.unison.center = 0.7f;
+    return p;
+}
+
+Patch Pulses()
+{
+    Patch p = Default();
+    p.classic.osc2Level = 0.8f;
+    p.classic.osc2_wave = ClassicWave::Pulse;
+    p.classic.osc2PulseWidth = 0.2f;
+    p.classic.osc2Tune = -12.0f;
+    p.mix.engine[kSlotSubtractive].vibrato_depth = 40.0f;
+    return p;
+}
+
 // A gated source held at note-off: its level holds while the shared envelope releases.
 Patch HeldSource()
 {
@@ -208,6 +243,9 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"drives, resonance, high pass", Bright, Default, Quality::Factor2, 256},
         {"band pass, notch, one send", BandAndNotch, Bright, Quality::Factor1, 128},
         {"unison, noise, pulse, vibrato", BusyOscillators, Default, Quality::Factor2, 256},
+        {"noise, triangles", NoiseAndTriangles, Pulses, Quality::Factor2, 256},
+        {"sines", Sines, NoiseAndTriangles, Quality::Factor4, 256},
+        {"pulses, vibrato", Pulses, Sines, Quality::Factor1, 200},
         {"held source", HeldSource, HeldSource, Quality::Factor2, 256},
         {"held voice", HeldVoice, Default, Quality::Factor4, 64},
         {"ladder into lanes", Ladder, Default, Quality::Factor2, 256},
