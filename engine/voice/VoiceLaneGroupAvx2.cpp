@@ -128,18 +128,19 @@ KESTRUNE_TARGET_AVX2 inline __m128 PolyBlep(__m256d t, __m256d dt)
     return _mm256_cvtpd_ps(r);
 }
 
-KESTRUNE_TARGET_AVX2 inline __m128 Saw(__m256d phase, __m256d increment)
+// Saw and Pulse take the correction at the phase itself, `blep`, which both share.
+KESTRUNE_TARGET_AVX2 inline __m128 Saw(__m256d phase, __m128 blep)
 {
-    return _mm256_cvtpd_ps(Sub(Sub(Mul(D(2.0), phase), D(1.0)), _mm256_cvtps_pd(PolyBlep(phase, increment))));
+    return _mm256_cvtpd_ps(Sub(Sub(Mul(D(2.0), phase), D(1.0)), _mm256_cvtps_pd(blep)));
 }
 
-KESTRUNE_TARGET_AVX2 inline __m128 Pulse(__m256d phase, __m256d increment, __m256d width)
+KESTRUNE_TARGET_AVX2 inline __m128 Pulse(__m256d phase, __m256d increment, __m256d width, __m128 blep)
 {
     __m256d d = Sub(phase, width);
     d = _mm256_blendv_pd(d, Add(d, D(1.0)), _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ));
     const __m128 below = Narrow(_mm256_cmp_pd(phase, width, _CMP_LT_OQ));
     const __m128 level = _mm_blendv_ps(_mm_set1_ps(-1.0f), _mm_set1_ps(1.0f), below);
-    return _mm_sub_ps(Add(level, PolyBlep(phase, increment)), PolyBlep(d, increment));
+    return _mm_sub_ps(Add(level, blep), PolyBlep(d, increment));
 }
 
 KESTRUNE_TARGET_AVX2 inline __m128 Sine(__m256d cycles)
@@ -177,9 +178,11 @@ struct OscillatorLanes {
     __m128 triangle1, triangle2;
     __m128 sawWeight, sineWeight, squareWeight, triangleWeight, sawOn, sineOn;
     __m128 normaliser, osc1Level, level2, centreGain;
-    __m128 osc2Saw, osc2Pulse, osc2Triangle, osc2Sine;
+    __m128 osc2SawMask, osc2PulseMask, osc2TriangleMask, osc2SineMask;
     __m256 unisonLevel;
     __m256i voiceEnd;
+    // Whether any lane needs the part at all: the rest of the lanes discard it anyway.
+    bool saw, sine, osc2, osc2Saw, osc2Pulse, osc2Triangle, osc2Sine;
 };
 
 // RenderClassicOscillators of one oversampled sample for a single unison voice, then Advance.
@@ -191,19 +194,31 @@ KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLa
     const __m128 alive = Narrow(live64);
 
     __m128 s = _mm_setzero_ps();
-    s = Select(o.sawOn, Add(s, Mul(Saw(o.phase1, increment1), o.sawWeight)), s);
-    s = Select(o.sineOn, Add(s, Mul(Sine(o.phase1), o.sineWeight)), s);
-    const __m128 pulse1 = Pulse(o.phase1, increment1, o.width1);
+    const __m128 blep1 = PolyBlep(o.phase1, increment1);
+    if (o.saw)
+        s = Select(o.sawOn, Add(s, Mul(Saw(o.phase1, blep1), o.sawWeight)), s);
+    if (o.sine)
+        s = Select(o.sineOn, Add(s, Mul(Sine(o.phase1), o.sineWeight)), s);
+    const __m128 pulse1 = Pulse(o.phase1, increment1, o.width1, blep1);
     s = Add(s, Mul(pulse1, o.squareWeight));
     s = Add(s, Mul(Triangle(increment1, pulse1, o.triangle1, alive), o.triangleWeight));
     s = Mul(Mul(s, o.normaliser), o.osc1Level);
 
-    const __m128 pulse2 = Pulse(o.phase2, increment2, o.width2);
-    s = Select(o.osc2Saw, Add(s, Mul(Saw(o.phase2, increment2), o.level2)), s);
-    s = Select(o.osc2Pulse, Add(s, Mul(pulse2, o.level2)), s);
-    const __m128 triangle2 = Triangle(increment2, pulse2, o.triangle2, _mm_and_ps(alive, o.osc2Triangle));
-    s = Select(o.osc2Triangle, Add(s, Mul(triangle2, o.level2)), s);
-    s = Select(o.osc2Sine, Add(s, Mul(Sine(o.phase2), o.level2)), s);
+    if (o.osc2) {
+        const __m128 blep2 = PolyBlep(o.phase2, increment2);
+        if (o.osc2Saw)
+            s = Select(o.osc2SawMask, Add(s, Mul(Saw(o.phase2, blep2), o.level2)), s);
+        if (o.osc2Pulse || o.osc2Triangle) {
+            const __m128 pulse2 = Pulse(o.phase2, increment2, o.width2, blep2);
+            s = Select(o.osc2PulseMask, Add(s, Mul(pulse2, o.level2)), s);
+            if (o.osc2Triangle) {
+                const __m128 triangle2 = Triangle(increment2, pulse2, o.triangle2, _mm_and_ps(alive, o.osc2TriangleMask));
+                s = Select(o.osc2TriangleMask, Add(s, Mul(triangle2, o.level2)), s);
+            }
+        }
+        if (o.osc2Sine)
+            s = Select(o.osc2SineMask, Add(s, Mul(Sine(o.phase2), o.level2)), s);
+    }
     s = Mul(s, o.centreGain);
 
     const __m256d p1 = Add(o.phase1, increment1);
@@ -227,6 +242,8 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
     const __m256 layerOn = Mask(g.layerDriveOn);
     const __m256 layerGain = _mm256_load_ps(g.layerDriveGain);
     const __m256 layerTanh = _mm256_load_ps(g.layerDriveTanh);
+    const bool anyClassicDrive = _mm256_movemask_ps(classicOn) != 0;
+    const bool anyLayerDrive = _mm256_movemask_ps(layerOn) != 0;
     const SvfLanes mainOut = Outputs(g.mainOutput);
     const SvfLanes layerOut = Outputs(g.layerOutput);
     const __m256 level = _mm256_load_ps(g.level);
@@ -257,10 +274,17 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
         o.osc1Level = _mm_load_ps(g.osc1Level);
         o.level2 = _mm_load_ps(g.level2);
         o.centreGain = _mm_load_ps(g.centreGain);
-        o.osc2Saw = Mask4(g.osc2Saw);
-        o.osc2Pulse = Mask4(g.osc2Pulse);
-        o.osc2Triangle = Mask4(g.osc2Triangle);
-        o.osc2Sine = Mask4(g.osc2Sine);
+        o.osc2SawMask = Mask4(g.osc2Saw);
+        o.osc2PulseMask = Mask4(g.osc2Pulse);
+        o.osc2TriangleMask = Mask4(g.osc2Triangle);
+        o.osc2SineMask = Mask4(g.osc2Sine);
+        o.saw = _mm_movemask_ps(o.sawOn) != 0;
+        o.sine = _mm_movemask_ps(o.sineOn) != 0;
+        o.osc2Saw = _mm_movemask_ps(o.osc2SawMask) != 0;
+        o.osc2Pulse = _mm_movemask_ps(o.osc2PulseMask) != 0;
+        o.osc2Triangle = _mm_movemask_ps(o.osc2TriangleMask) != 0;
+        o.osc2Sine = _mm_movemask_ps(o.osc2SineMask) != 0;
+        o.osc2 = o.osc2Saw || o.osc2Pulse || o.osc2Triangle || o.osc2Sine;
         o.unisonLevel = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_load_ps(g.unisonLevel)),
                                                  _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
         o.voiceEnd = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.voiceEnd));
@@ -270,10 +294,12 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
         __m256 x = _mm256_load_ps(g.signal[j]);
         if (anyOscillators)
             x = Select(oscillatorsHere, Oscillators(o, g, j), x);
-        x = Drive(x, classicOn, classicGain, classicTanh);
+        if (anyClassicDrive)
+            x = Drive(x, classicOn, classicGain, classicTanh);
         x = Svf(x, g.mainCoefficients[j], m1, m2, mainOut, live);
         x = Svf(x, g.layerCoefficients[j], l1, l2, layerOut, live);
-        x = Drive(x, layerOn, layerGain, layerTanh);
+        if (anyLayerDrive)
+            x = Drive(x, layerOn, layerGain, layerTanh);
         const __m256 scaled = Mul(x, level);
         const __m256 wet = Mul(scaled, _mm256_load_ps(g.layerEnvelope[j]));
         _mm256_store_ps(g.wet[j], wet);
