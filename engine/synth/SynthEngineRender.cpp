@@ -61,7 +61,7 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
         // Qualifying voices render together first; the mix still adds every voice in voice order.
         const bool lanes = A == Architecture::Subtractive && voiceLanesOn_ && rhythm.destination_count == 0;
         if (lanes)
-            lanes_->Render(voices_.get(), kVoiceCount, n);
+            lanes_->Render(voices_.get(), kVoiceCount, n, context);
         for (int v = 0; v < kVoiceCount; ++v) {
             const std::uint32_t first = lanes ? lanes_->AddInto(v, mix) : 0;
             if (first < n)

@@ -2,13 +2,17 @@
 
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/Voice.h"
+#include "model/ControlAccess.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace kestrune::dsp {
 
 namespace {
+
+constexpr ControlId kUnisonVoicesControl = 137;
 
 // A state-variable response that no parameter change within the stretch can start crossfading.
 bool SteadySvf(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
@@ -38,9 +42,23 @@ void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLane
 
 bool VoiceLanes::Qualifies(const Voice& v)
 {
-    if (!v.IsActive() || v.layered_ || v.hasControlWork_)
+    if (!v.IsActive() || v.layered_)
         return false;
     const Patch& patch = v.patch_;
+    if (v.hasControlWork_) {
+        // Control ticks fall on the first oversampled sample of an output sample; routes may move
+        // any continuous control, but not the unison count or the tone tilt the lanes leave out.
+        if (v.controlCounter_ % v.oversampling_ != 0 || 16u % v.oversampling_ != 0)
+            return false;
+        constexpr std::ptrdiff_t kTone = static_cast<std::ptrdiff_t>(
+            offsetof(Patch, mix) + offsetof(SourceMix, engine) + kSlotSubtractive * sizeof(SourceLayer) +
+            offsetof(SourceLayer, tone));
+        for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r) {
+            const ControlId d = patch.mod.route[v.plan_.routes[r]].destination;
+            if (d == kUnisonVoicesControl || (d < kControlCount && gControlMappings[d].fieldOffset == kTone))
+                return false;
+        }
+    }
     const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
     if (!layer.enabled || !layer.filter_enabled || std::fabs(std::clamp(layer.tone, -1.0f, 1.0f)) > 1e-5f)
         return false;
@@ -48,8 +66,9 @@ bool VoiceLanes::Qualifies(const Voice& v)
            SteadySvf(v.layerFilters_[kSlotSubtractive], layer.filter_model, layer.filter_mode);
 }
 
-void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count)
+void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context)
 {
+    context_ = &context;
     int members[4];
     int memberCount = 0;
     for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
@@ -89,73 +108,38 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
 
     for (int m = 0; m < 4; ++m) {
-        const int a = 2 * m;
-        for (int lane = a; lane < a + 2; ++lane) {
-            g.classicDriveOn[lane] = g.layerDriveOn[lane] = g.holdOn[lane] = 0;
-            g.classicDriveGain[lane] = g.classicDriveTanh[lane] = g.layerDriveGain[lane] = g.layerDriveTanh[lane] = 1.0f;
-            g.mainOutput[lane] = g.layerOutput[lane] = 0;
-            g.level[lane] = g.hold[lane] = 0.0f;
-            g.end[lane] = 0;
-            g.mainState1[lane] = g.mainState2[lane] = g.layerState1[lane] = g.layerState2[lane] = 0.0f;
-        }
-        g.oscillatorsHere[a] = g.oscillatorsHere[a + 1] = 0;
-        g.pulseWidth1[m] = g.pulseWidth2[m] = 0.5;
-        g.phase1[m] = g.phase2[m] = 0.0;
-        g.triangle1[m] = g.triangle2[m] = 0.0f;
-        g.voiceEnd[m] = 0;
-        g.sawWeight[m] = g.sineWeight[m] = g.squareWeight[m] = g.triangleWeight[m] = 0.0f;
-        g.sawOn[m] = g.sineOn[m] = g.osc2Saw[m] = g.osc2Pulse[m] = g.osc2Triangle[m] = g.osc2Sine[m] = 0;
-        g.normaliser[m] = g.osc1Level[m] = g.level2[m] = g.centreGain[m] = g.unisonLevel[m] = 0.0f;
-        if (m >= memberCount)
-            continue;
-        Voice& v = voices[members[m]];
-        const Patch& patch = v.patch_;
-        const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
-        if (v.unisonCount_ == 1)
-            LoadOscillators(v, g, m);
-        float gain = 1.0f, tanhGain = 1.0f;
-        const bool classicOn = v.classicDrive_.LaneGains(0.45f * patch.filter.drive, gain, tanhGain);
-        const bool layerOn = v.layerDrives_[kSlotSubtractive].LaneGains(layer.drive, g.layerDriveGain[a], g.layerDriveTanh[a]);
-        g.classicDriveGain[a] = g.classicDriveGain[a + 1] = gain;
-        g.classicDriveTanh[a] = g.classicDriveTanh[a + 1] = tanhGain;
-        g.classicDriveOn[a] = g.classicDriveOn[a + 1] = classicOn ? -1 : 0;
-        g.layerDriveGain[a + 1] = g.layerDriveGain[a];
-        g.layerDriveTanh[a + 1] = g.layerDriveTanh[a];
-        g.layerDriveOn[a] = g.layerDriveOn[a + 1] = layerOn ? -1 : 0;
-        g.mainOutput[a] = g.mainOutput[a + 1] = static_cast<std::int32_t>(v.mainFilter_.Left().ActiveResponse());
-        g.layerOutput[a] = g.layerOutput[a + 1] =
-            static_cast<std::int32_t>(v.layerFilters_[kSlotSubtractive].Left().ActiveResponse());
-        g.level[a] = g.level[a + 1] = std::clamp(layer.level, 0.0f, 2.0f);
-        const float hold = v.releaseLevels_[1 + kSlotSubtractive];
-        g.hold[a] = g.hold[a + 1] = hold;
-        g.holdOn[a] = g.holdOn[a + 1] = hold >= 0.0f ? -1 : 0;
-        const StateVariableFilter* states[4] = {&v.mainFilter_.Left().Svf(), &v.mainFilter_.Right().Svf(),
-                                                &v.layerFilters_[kSlotSubtractive].Left().Svf(),
-                                                &v.layerFilters_[kSlotSubtractive].Right().Svf()};
-        g.mainState1[a] = states[0]->State1();
-        g.mainState2[a] = states[0]->State2();
-        g.mainState1[a + 1] = states[1]->State1();
-        g.mainState2[a + 1] = states[1]->State2();
-        g.layerState1[a] = states[2]->State1();
-        g.layerState2[a] = states[2]->State2();
-        g.layerState1[a + 1] = states[3]->State1();
-        g.layerState2[a + 1] = states[3]->State2();
+        ClearLanes(g, m);
+        if (m < memberCount)
+            LoadStates(voices[members[m]], g, m);
     }
 
     bool live[4] = {};
     for (int m = 0; m < memberCount; ++m)
         live[m] = true;
     std::uint32_t done[4] = {};
-    for (std::uint32_t start = 0; start < count; start += chunk) {
-        const std::uint32_t length = std::min(chunk, count - start);
+    for (std::uint32_t start = 0; start < count;) {
+        std::uint32_t length = std::min(chunk, count - start);
+        // A control tick rewrites a voice's patch copy: a run ends before the next tick of any
+        // member after its first output sample (a tick on that one comes before any audio).
+        for (int m = 0; m < memberCount; ++m) {
+            const Voice& v = voices[members[m]];
+            if (!live[m] || !v.hasControlWork_)
+                continue;
+            const std::uint32_t phase = v.controlCounter_ & 15u;
+            const std::uint32_t toTick = phase == 0 ? 16u / oversampling : (16u - phase) / oversampling;
+            length = std::min(length, toTick);
+        }
         bool any = false;
         for (int m = 0; m < memberCount; ++m) {
             done[m] = 0;
             if (live[m]) {
-                done[m] = Front(voices[members[m]], g, m, length, scalars_[m]);
+                Voice& v = voices[members[m]];
+                done[m] = Front(v, g, m, length, scalars_[m], *context_);
                 rendered_[members[m]] = start + done[m];
                 live[m] = done[m] == length;
                 any = any || done[m] > 0;
+                if (done[m] > 0)
+                    LoadConstants(v, g, m);
             }
             g.end[2 * m] = g.end[2 * m + 1] = static_cast<std::int32_t>(done[m] * oversampling);
             g.voiceEnd[m] = g.end[2 * m];
@@ -166,24 +150,101 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         for (int m = 0; m < memberCount; ++m)
             if (done[m] > 0)
                 Back(voices[members[m]], g, m, done[m], scalars_[m], outputs_[members[m]], start);
+        start += length;
     }
 
-    for (int m = 0; m < memberCount; ++m) {
-        Voice& v = voices[members[m]];
-        const int a = 2 * m;
-        v.mainFilter_.LaneLeft().LaneSvf().SetLaneState(g.mainState1[a], g.mainState2[a]);
-        v.mainFilter_.LaneRight().LaneSvf().SetLaneState(g.mainState1[a + 1], g.mainState2[a + 1]);
-        StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
-        layerFilter.LaneLeft().LaneSvf().SetLaneState(g.layerState1[a], g.layerState2[a]);
-        layerFilter.LaneRight().LaneSvf().SetLaneState(g.layerState1[a + 1], g.layerState2[a + 1]);
-        if (g.oscillatorsHere[a] != 0) {
-            v.osc1_[0].SetLaneState(g.phase1[m], g.triangle1[m]);
-            v.osc2_[0].SetLaneState(g.phase2[m], g.triangle2[m]);
-        }
+    for (int m = 0; m < memberCount; ++m)
+        StoreStates(voices[members[m]], g, m);
+}
+
+// A lane pair that renders nothing: finite constants, cleared states.
+void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
+{
+    for (int lane = 2 * m; lane < 2 * m + 2; ++lane) {
+        g.classicDriveOn[lane] = g.layerDriveOn[lane] = g.holdOn[lane] = 0;
+        g.classicDriveGain[lane] = g.classicDriveTanh[lane] = g.layerDriveGain[lane] = g.layerDriveTanh[lane] = 1.0f;
+        g.mainOutput[lane] = g.layerOutput[lane] = 0;
+        g.level[lane] = g.hold[lane] = 0.0f;
+        g.end[lane] = 0;
+        g.mainState1[lane] = g.mainState2[lane] = g.layerState1[lane] = g.layerState2[lane] = 0.0f;
+        g.oscillatorsHere[lane] = 0;
+    }
+    g.pulseWidth1[m] = g.pulseWidth2[m] = 0.5;
+    g.phase1[m] = g.phase2[m] = 0.0;
+    g.triangle1[m] = g.triangle2[m] = 0.0f;
+    g.voiceEnd[m] = 0;
+    g.sawWeight[m] = g.sineWeight[m] = g.squareWeight[m] = g.triangleWeight[m] = 0.0f;
+    g.sawOn[m] = g.sineOn[m] = g.osc2Saw[m] = g.osc2Pulse[m] = g.osc2Triangle[m] = g.osc2Sine[m] = 0;
+    g.normaliser[m] = g.osc1Level[m] = g.level2[m] = g.centreGain[m] = g.unisonLevel[m] = 0.0f;
+}
+
+// The filter and oscillator states of member m, for the whole stretch.
+void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m)
+{
+    const int a = 2 * m;
+    const StateVariableFilter* states[4] = {&v.mainFilter_.Left().Svf(), &v.mainFilter_.Right().Svf(),
+                                            &v.layerFilters_[kSlotSubtractive].Left().Svf(),
+                                            &v.layerFilters_[kSlotSubtractive].Right().Svf()};
+    g.mainState1[a] = states[0]->State1();
+    g.mainState2[a] = states[0]->State2();
+    g.mainState1[a + 1] = states[1]->State1();
+    g.mainState2[a + 1] = states[1]->State2();
+    g.layerState1[a] = states[2]->State1();
+    g.layerState2[a] = states[2]->State2();
+    g.layerState1[a + 1] = states[3]->State1();
+    g.layerState2[a + 1] = states[3]->State2();
+    // The unison count is fixed for the stretch: no route of a qualifying voice moves it.
+    if (v.unisonCount_ == 1) {
+        g.oscillatorsHere[a] = g.oscillatorsHere[a + 1] = -1;
+        g.phase1[m] = v.osc1_[0].Phase();
+        g.phase2[m] = v.osc2_[0].Phase();
+        g.triangle1[m] = v.osc1_[0].TriangleState();
+        g.triangle2[m] = v.osc2_[0].TriangleState();
     }
 }
 
-// The lane constants and states of a single unison voice's two oscillators.
+void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m)
+{
+    const int a = 2 * m;
+    v.mainFilter_.LaneLeft().LaneSvf().SetLaneState(g.mainState1[a], g.mainState2[a]);
+    v.mainFilter_.LaneRight().LaneSvf().SetLaneState(g.mainState1[a + 1], g.mainState2[a + 1]);
+    StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
+    layerFilter.LaneLeft().LaneSvf().SetLaneState(g.layerState1[a], g.layerState2[a]);
+    layerFilter.LaneRight().LaneSvf().SetLaneState(g.layerState1[a + 1], g.layerState2[a + 1]);
+    if (g.oscillatorsHere[a] != 0) {
+        v.osc1_[0].SetLaneState(g.phase1[m], g.triangle1[m]);
+        v.osc2_[0].SetLaneState(g.phase2[m], g.triangle2[m]);
+    }
+}
+
+// The lane constants of member m from its patch copy as the run's front end left it.
+void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m)
+{
+    const int a = 2 * m;
+    const Patch& patch = v.patch_;
+    const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+    float gain = 1.0f, tanhGain = 1.0f;
+    const bool classicOn = v.classicDrive_.LaneGains(0.45f * patch.filter.drive, gain, tanhGain);
+    g.classicDriveGain[a] = g.classicDriveGain[a + 1] = gain;
+    g.classicDriveTanh[a] = g.classicDriveTanh[a + 1] = tanhGain;
+    g.classicDriveOn[a] = g.classicDriveOn[a + 1] = classicOn ? -1 : 0;
+    gain = tanhGain = 1.0f;
+    const bool layerOn = v.layerDrives_[kSlotSubtractive].LaneGains(layer.drive, gain, tanhGain);
+    g.layerDriveGain[a] = g.layerDriveGain[a + 1] = gain;
+    g.layerDriveTanh[a] = g.layerDriveTanh[a + 1] = tanhGain;
+    g.layerDriveOn[a] = g.layerDriveOn[a + 1] = layerOn ? -1 : 0;
+    g.mainOutput[a] = g.mainOutput[a + 1] = static_cast<std::int32_t>(v.mainFilter_.Left().ActiveResponse());
+    g.layerOutput[a] = g.layerOutput[a + 1] =
+        static_cast<std::int32_t>(v.layerFilters_[kSlotSubtractive].Left().ActiveResponse());
+    g.level[a] = g.level[a + 1] = std::clamp(layer.level, 0.0f, 2.0f);
+    const float hold = v.releaseLevels_[1 + kSlotSubtractive];
+    g.hold[a] = g.hold[a + 1] = hold;
+    g.holdOn[a] = g.holdOn[a + 1] = hold >= 0.0f ? -1 : 0;
+    if (g.oscillatorsHere[a] != 0)
+        LoadOscillators(v, g, m);
+}
+
+// The waveform constants of a single unison voice's two oscillators.
 void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
 {
     const Patch& patch = v.patch_;
@@ -193,13 +254,8 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
     BlepOscillator& o2 = v.osc2_[0];
     o1.SetPulseWidth(osc.pulse_width);
     o2.SetPulseWidth(classic.osc2PulseWidth);
-    g.oscillatorsHere[2 * m] = g.oscillatorsHere[2 * m + 1] = -1;
     g.pulseWidth1[m] = o1.PulseWidth();
     g.pulseWidth2[m] = o2.PulseWidth();
-    g.phase1[m] = o1.Phase();
-    g.phase2[m] = o2.Phase();
-    g.triangle1[m] = o1.TriangleState();
-    g.triangle2[m] = o2.TriangleState();
     g.sawWeight[m] = osc.saw;
     g.sineWeight[m] = osc.sine;
     g.squareWeight[m] = osc.square;
@@ -210,6 +266,7 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
     g.osc1Level[m] = classic.osc1Level;
     const float level2 = classic.osc2Level;
     g.level2[m] = level2;
+    g.osc2Saw[m] = g.osc2Pulse[m] = g.osc2Triangle[m] = g.osc2Sine[m] = 0;
     switch (classic.osc2_wave) {
     case ClassicWave::Saw: g.osc2Saw[m] = level2 != 0.0f ? -1 : 0; break;
     case ClassicWave::Pulse: g.osc2Pulse[m] = level2 != 0.0f ? -1 : 0; break;
@@ -223,7 +280,8 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
 
 // RenderSample up to the classic drive, with the filters' parameter updates and the layer's
 // envelopes; stops before the first output sample at which the voice is no longer active.
-std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs, Scalars& scalars)
+std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs, Scalars& scalars,
+                                const VoiceRenderContext& context)
 {
     const Patch& patch = v.patch_;
     const FilterBus& filter = patch.filter;
@@ -231,6 +289,7 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
     const std::uint32_t oversampling = v.oversampling_;
     const std::uint32_t cadence = oversampling >= 4 ? 1u : 3u;
     const float ceiling = static_cast<float>(0.44 * v.oversampledRate_);
+    const float rate = static_cast<float>(v.oversampledRate_);
     StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
     const int a = 2 * pair;
     const bool laneOscillators = g.oscillatorsHere[a] != 0;
@@ -253,6 +312,21 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
             v.timbre_ = v.timbreSmoother_.Next();
             v.panOffset_ = v.panSmoother_.Next();
             v.voicePan_.Set(v.panOffset_);
+
+            if (v.hasControlWork_) {
+                if ((v.controlCounter_++ & 15u) == 0) {
+                    v.UpdateModulation(context, env);
+                    if (v.timeRunning_) {
+                        const double t = 16.0 / v.oversampledRate_;
+                        v.seconds_ += t;
+                        v.beats_ += t * v.beatsPerSecond_;
+                    }
+                }
+                for (int l = 0; l < kLfoCount; ++l) {
+                    const float p = v.lfoPhases_[l] + std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
+                    v.lfoPhases_[l] = p - std::floor(p);
+                }
+            }
 
             if (v.bend_.current != v.cachedBend_) {
                 v.cachedBend_ = v.bend_.current;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/voice/VoiceLaneGroup.h"
 #include "engine/voice/VoiceMix.h"
+#include "engine/voice/VoiceRenderContext.h"
 
 #include <cstdint>
 
@@ -16,8 +17,9 @@ class Voice;
 // make, bit for bit.
 //
 // A voice qualifies while it is active and plays the classic source alone (subtractive, no
-// layered routing, no control-rate work) through its one enabled layer with a steady
-// state-variable filter on both the classic and the layer filter and no tone tilt.
+// layered routing) through its one enabled layer with a steady state-variable filter on both the
+// classic and the layer filter and no tone tilt. Its modulation routes run at their control ticks
+// as in its own renderer; runs of the lanes end at the ticks.
 class VoiceLanes {
 public:
     static constexpr int kMaxVoices = 16;
@@ -26,7 +28,7 @@ public:
 
     // Renders `count` output samples (at most VoiceMix::kMaxSamples) of every qualifying voice of
     // voices[0 .. voiceCount-1]. Call only when CpuHasAvx2().
-    void Render(Voice* voices, int voiceCount, std::uint32_t count);
+    void Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context);
 
     // Adds the samples voice v rendered here into the mix; returns how many of the stretch that
     // was (0 when it did not qualify): the voice's own renderer goes on from there.
@@ -46,8 +48,13 @@ private:
     };
 
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
+    static void ClearLanes(VoiceLaneGroup& group, int member);
+    static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member);
+    static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member);
+    static void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member);
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
-    static std::uint32_t Front(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs, Scalars& scalars);
+    static std::uint32_t Front(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs, Scalars& scalars,
+                               const VoiceRenderContext& context);
     static void Back(Voice& voice, const VoiceLaneGroup& group, int pair, std::uint32_t outputs,
                      const Scalars& scalars, Output& out, std::uint32_t first);
 
@@ -55,6 +62,7 @@ private:
     Scalars scalars_[4];
     Output outputs_[kMaxVoices];
     std::uint32_t rendered_[kMaxVoices] = {};
+    const VoiceRenderContext* context_ = nullptr;
 };
 
 } // namespace kestrune::dsp

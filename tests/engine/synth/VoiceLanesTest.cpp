@@ -3,6 +3,7 @@
 // voices that start at different times (their filter cadences differ), releases, steals, kills,
 // note expression, patch changes mid-note that start a filter crossfade, and every oversampling.
 #include "tests/engine/synth/EngineTestSupport.h"
+#include "model/ControlAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,69 @@ Patch Pulses()
     p.classic.osc2PulseWidth = 0.2f;
     p.classic.osc2Tune = -12.0f;
     p.mix.engine[kSlotSubtractive].vibrato_depth = 40.0f;
+    return p;
+}
+
+// Modulation routes from LFOs, the envelope, note sources, a controller, random values and
+// expressions onto the oscillator mix, both filters, the drives, the layer level and sends.
+Patch Routed()
+{
+    Patch p = Default();
+    p.mod.lfo[0].rate = 7.0f;
+    p.mod.lfo[1].rate = 0.9f;
+    struct Row {
+        ModSourceKind source;
+        ControlId destination;
+        float depth;
+        const char* expression;
+    };
+    const Row rows[] = {
+        {ModSourceKind::Lfo1, 9, 0.3f, nullptr},       {ModSourceKind::Lfo2, 10, 0.3f, nullptr},
+        {ModSourceKind::Envelope, 11, 0.6f, nullptr},  {ModSourceKind::Velocity, 12, 0.2f, nullptr},
+        {ModSourceKind::Lfo1, 7, 0.3f, nullptr},       {ModSourceKind::Lfo2, 2, 0.4f, nullptr},
+        {ModSourceKind::Lfo1, 3, -0.3f, nullptr},      {ModSourceKind::Random, 4, 0.3f, nullptr},
+        {ModSourceKind::Lfo2, 5, 0.3f, nullptr},       {ModSourceKind::Random, 6, 0.1f, nullptr},
+        {ModSourceKind::MidiCc, 13, 0.2f, nullptr},    {ModSourceKind::Pressure, 16, 0.2f, nullptr},
+        {ModSourceKind::Lfo1, 89, -0.3f, nullptr},     {ModSourceKind::Lfo2, 90, 0.4f, nullptr},
+        {ModSourceKind::Envelope, 95, 0.5f, nullptr},  {ModSourceKind::Lfo1, 138, 0.2f, nullptr},
+        {ModSourceKind::Lfo2, 73, -0.3f, nullptr},     {ModSourceKind::Lfo1, 77, 0.4f, nullptr},
+        {ModSourceKind::Lfo2, 129, -0.5f, nullptr},    {ModSourceKind::Lfo1, 133, -0.4f, nullptr},
+        {ModSourceKind::Expression, 9, 0.3f, "sine(input,beats(1))*0.5"},
+        {ModSourceKind::Expression, 87, 1.0f, "rampDown(0.5,0.1s)"},
+        {ModSourceKind::Lfo1, 146, 0.3f, nullptr},     {ModSourceKind::Timbre, 14, 0.2f, nullptr},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        ModulationRoute& r = p.mod.route[i];
+        r.enabled = true;
+        r.source = rows[i].source;
+        r.destination = rows[i].destination;
+        r.mode = ModMode::Add;
+        r.depth = rows[i].depth;
+        if (rows[i].expression != nullptr)
+            r.expression = CompileExpression(rows[i].expression).program;
+    }
+    return p;
+}
+
+Patch RoutedFew()
+{
+    Patch p = Routed();
+    p.performance.voice_limit = 5;
+    return p;
+}
+
+// A route onto the tone tilt or the unison count keeps the voice on its own renderer.
+Patch RoutedTone()
+{
+    Patch p = Routed();
+    p.mod.route[0].destination = 81;
+    return p;
+}
+
+Patch RoutedUnison()
+{
+    Patch p = Routed();
+    p.mod.route[0].destination = 137;
     return p;
 }
 
@@ -246,6 +310,10 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"noise, triangles", NoiseAndTriangles, Pulses, Quality::Factor2, 256},
         {"sines", Sines, NoiseAndTriangles, Quality::Factor4, 256},
         {"pulses, vibrato", Pulses, Sines, Quality::Factor1, 200},
+        {"routes", Routed, Default, Quality::Factor2, 256},
+        {"routes 1x", Routed, Routed, Quality::Factor1, 100},
+        {"routes 4x, steals", RoutedFew, DarkerFew, Quality::Factor4, 256},
+        {"routes onto tone into lanes", RoutedTone, Routed, Quality::Factor2, 256},
         {"held source", HeldSource, HeldSource, Quality::Factor2, 256},
         {"held voice", HeldVoice, Default, Quality::Factor4, 64},
         {"ladder into lanes", Ladder, Default, Quality::Factor2, 256},
@@ -264,6 +332,13 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
     }
 }
 
+TEST(VoiceLanes, TheToneRouteCheckFindsTheSubtractiveTone)
+{
+    Patch p;
+    SetControlValue(p, 81, 0.25f);
+    EXPECT_EQ(p.mix.engine[kSlotSubtractive].tone, 0.25f);
+}
+
 TEST(VoiceLanes, VoicesOutsideTheLanesKeepTheirOwnRenderer)
 {
     struct Row {
@@ -275,6 +350,9 @@ TEST(VoiceLanes, VoicesOutsideTheLanesKeepTheirOwnRenderer)
         {"default", Default, true},
         {"ladder filter", Ladder, false},
         {"tone tilt", Toned, false},
+        {"routes", Routed, true},
+        {"a route onto the tone tilt", RoutedTone, false},
+        {"a route onto the unison count", RoutedUnison, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
