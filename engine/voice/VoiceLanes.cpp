@@ -147,9 +147,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         if (!any)
             break;
         RunVoiceLaneGroupAvx2(g, length * oversampling);
-        for (int m = 0; m < memberCount; ++m)
-            if (done[m] > 0)
-                Back(voices[members[m]], g, m, done[m], scalars_[m], outputs_[members[m]], start);
+        Back(voices, members, memberCount, done, start);
         start += length;
     }
 
@@ -407,53 +405,82 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
     return i;
 }
 
-// RenderSample from the layer's meters and sends on: decimators and the output stage.
-void VoiceLanes::Back(Voice& v, const VoiceLaneGroup& g, int pair, std::uint32_t outputs, const Scalars& scalars,
-                      Output& out, std::uint32_t first)
+// RenderSample from the layer's meters and sends on, for the members that rendered: their
+// decimators take each output sample's oversampled frames, then run their window sums together.
+void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                      std::uint32_t first)
 {
-    const SourceLayer& layer = v.patch_.mix.engine[kSlotSubtractive];
-    const float delaySend = std::clamp(layer.delay_send, 0.0f, 1.0f);
-    const float reverbSend = std::clamp(layer.reverb_send, 0.0f, 1.0f);
-    const std::uint32_t oversampling = v.oversampling_;
-    const int a = 2 * pair;
-    std::uint32_t j = 0;
-    float meter = 0.0f;
-    for (std::uint32_t i = 0; i < outputs; ++i) {
-        meter = 0.0f;
-        for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
-            const float wetLeft = g.wet[j][a];
-            const float wetRight = g.wet[j][a + 1];
-            meter = std::max(meter, std::max(std::fabs(wetLeft), std::fabs(wetRight)));
-            float* acc = v.sendAccumulators_;
-            std::fill(acc, acc + kVoiceSendCount, 0.0f);
-            if (layer.delay_send_enabled) {
-                acc[0] += wetLeft * delaySend;
-                acc[1] += wetRight * delaySend;
-            }
-            if (layer.reverb_send_enabled) {
-                acc[2] += wetLeft * reverbSend;
-                acc[3] += wetRight * reverbSend;
-            }
-            const float gain = scalars.gain[j];
-            const float level = scalars.level[j];
-            const float frame[VoiceDecimators::kChannels] = {
-                g.signal[j][a] * level * gain, g.signal[j][a + 1] * level * gain, acc[0] * gain,
-                acc[1] * gain,                 acc[2] * gain,                     acc[3] * gain};
-            v.decimators_.Push(frame);
-        }
-        float decimated[VoiceDecimators::kChannels];
-        v.decimators_.Output(decimated);
-        std::copy(decimated + 2, decimated + VoiceDecimators::kChannels, v.sends_);
-        const StereoSample o = v.FinishOutput({decimated[0], decimated[1]});
-        const std::uint32_t at = first + i;
-        out.left[at] = o.left;
-        out.right[at] = o.right;
-        for (int k = 0; k < kVoiceSendCount; ++k)
-            out.sends[k][at] = v.sends_[k];
-        out.meter[at] = meter;
+    const VoiceLaneGroup& g = group_;
+    std::uint32_t outputs = 0;
+    float delaySend[4], reverbSend[4];
+    float meters[4] = {};
+    for (int m = 0; m < memberCount; ++m) {
+        outputs = std::max(outputs, done[m]);
+        const SourceLayer& layer = voices[members[m]].patch_.mix.engine[kSlotSubtractive];
+        delaySend[m] = std::clamp(layer.delay_send, 0.0f, 1.0f);
+        reverbSend[m] = std::clamp(layer.reverb_send, 0.0f, 1.0f);
     }
-    v.ClearMeters();
-    v.meters_[kSlotSubtractive] = meter;
+    const std::uint32_t oversampling = voices[members[0]].oversampling_;
+    for (std::uint32_t i = 0; i < outputs; ++i) {
+        const VoiceDecimators* decimators[4];
+        int group[4];
+        int count = 0;
+        for (int m = 0; m < memberCount; ++m) {
+            if (i >= done[m])
+                continue;
+            Voice& v = voices[members[m]];
+            const SourceLayer& layer = v.patch_.mix.engine[kSlotSubtractive];
+            const Scalars& scalars = scalars_[m];
+            const int a = 2 * m;
+            float meter = 0.0f;
+            for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j) {
+                const float wetLeft = g.wet[j][a];
+                const float wetRight = g.wet[j][a + 1];
+                meter = std::max(meter, std::max(std::fabs(wetLeft), std::fabs(wetRight)));
+                float* acc = v.sendAccumulators_;
+                std::fill(acc, acc + kVoiceSendCount, 0.0f);
+                if (layer.delay_send_enabled) {
+                    acc[0] += wetLeft * delaySend[m];
+                    acc[1] += wetRight * delaySend[m];
+                }
+                if (layer.reverb_send_enabled) {
+                    acc[2] += wetLeft * reverbSend[m];
+                    acc[3] += wetRight * reverbSend[m];
+                }
+                const float gain = scalars.gain[j];
+                const float level = scalars.level[j];
+                const float frame[VoiceDecimators::kChannels] = {
+                    g.signal[j][a] * level * gain, g.signal[j][a + 1] * level * gain, acc[0] * gain,
+                    acc[1] * gain,                 acc[2] * gain,                     acc[3] * gain};
+                v.decimators_.Push(frame);
+            }
+            meters[m] = meter;
+            decimators[count] = &v.decimators_;
+            group[count++] = m;
+        }
+        float decimated[4][VoiceDecimators::kChannels];
+        VoiceDecimators::OutputGroup(decimators, count, decimated);
+        for (int c = 0; c < count; ++c) {
+            const int m = group[c];
+            Voice& v = voices[members[m]];
+            std::copy(decimated[c] + 2, decimated[c] + VoiceDecimators::kChannels, v.sends_);
+            const StereoSample o = v.FinishOutput({decimated[c][0], decimated[c][1]});
+            Output& out = outputs_[members[m]];
+            const std::uint32_t at = first + i;
+            out.left[at] = o.left;
+            out.right[at] = o.right;
+            for (int k = 0; k < kVoiceSendCount; ++k)
+                out.sends[k][at] = v.sends_[k];
+            out.meter[at] = meters[m];
+        }
+    }
+    for (int m = 0; m < memberCount; ++m) {
+        if (done[m] == 0)
+            continue;
+        Voice& v = voices[members[m]];
+        v.ClearMeters();
+        v.meters_[kSlotSubtractive] = meters[m];
+    }
 }
 
 } // namespace kestrune::dsp

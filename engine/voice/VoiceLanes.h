@@ -55,8 +55,7 @@ private:
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
     static std::uint32_t Front(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs, Scalars& scalars,
                                const VoiceRenderContext& context);
-    static void Back(Voice& voice, const VoiceLaneGroup& group, int pair, std::uint32_t outputs,
-                     const Scalars& scalars, Output& out, std::uint32_t first);
+    void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
 
     VoiceLaneGroup group_;
     Scalars scalars_[4];
