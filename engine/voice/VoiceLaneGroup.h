@@ -6,8 +6,8 @@ namespace kestrune::dsp {
 // Four voices' stereo pairs side by side, one float lane each (voice 0 left, voice 0 right,
 // voice 1 left, ...), over a run of oversampled samples: the inputs a voice's scalar front end
 // produced, the per-lane constants of the stretch and the filter states. RunVoiceLaneGroupAvx2
-// runs the classic drive, the classic filter, the layer filter, the layer drive and the layer
-// level on all eight lanes at once, lane by lane the scalar operations in the scalar order.
+// runs the classic drive, the classic filter, the layer filter (state-variable or ladder, by
+// lane), the layer drive and the layer level on all eight lanes at once, lane by lane the scalar operations in the scalar order.
 struct VoiceLaneGroup {
     static constexpr int kLanes = 8;
     static constexpr std::uint32_t kMaxRun = 64;
@@ -16,9 +16,11 @@ struct VoiceLaneGroup {
     // output (held level or wet) coming out; `wet` the layer's enveloped output for meters and sends.
     alignas(32) float signal[kMaxRun][kLanes];
     alignas(32) float wet[kMaxRun][kLanes];
-    // State-variable coefficients a1, a2, a3, k of the classic and the layer filter.
-    alignas(32) float mainCoefficients[kMaxRun][4][kLanes];
-    alignas(32) float layerCoefficients[kMaxRun][4][kLanes];
+    // Coefficients of the classic and the layer filter: a1, a2, a3, k of a state-variable lane;
+    // drive gain, bias, tanh of the bias, h, feedback, output compensation of a ladder lane.
+    static constexpr int kCoefficients = 6;
+    alignas(32) float mainCoefficients[kMaxRun][kCoefficients][kLanes];
+    alignas(32) float layerCoefficients[kMaxRun][kCoefficients][kLanes];
     alignas(32) float layerEnvelope[kMaxRun][kLanes];
 
     // Per lane, fixed for the stretch. Masks are 0 or -1.
@@ -28,7 +30,7 @@ struct VoiceLaneGroup {
     alignas(32) float layerDriveGain[kLanes];
     alignas(32) float layerDriveTanh[kLanes];
     alignas(32) std::int32_t layerDriveOn[kLanes];
-    alignas(32) std::int32_t mainOutput[kLanes];  // 0 low, 1 band, 2 high, 3 notch
+    alignas(32) std::int32_t mainOutput[kLanes];  // 0 low, 1 band, 2 high, 3 notch, 4 ladder
     alignas(32) std::int32_t layerOutput[kLanes];
     alignas(32) float level[kLanes];
     alignas(32) float hold[kLanes];
@@ -59,11 +61,10 @@ struct VoiceLaneGroup {
     alignas(16) float triangle1[4];
     alignas(16) float triangle2[4];
 
-    // Integrator states of the classic and the layer filter.
-    alignas(32) float mainState1[kLanes];
-    alignas(32) float mainState2[kLanes];
-    alignas(32) float layerState1[kLanes];
-    alignas(32) float layerState2[kLanes];
+    // States of the classic and the layer filter: the two integrators of a state-variable lane,
+    // the four stages of a ladder lane.
+    alignas(32) float mainState[4][kLanes];
+    alignas(32) float layerState[4][kLanes];
 };
 
 // Samples 0 .. count-1 of the group (count at most kMaxRun). Call only when CpuHasAvx2().

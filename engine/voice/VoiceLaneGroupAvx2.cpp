@@ -53,29 +53,75 @@ KESTRUNE_TARGET_AVX2 inline __m256 Drive(__m256 x, __m256 on, __m256 gain, __m25
     return Select(on, _mm256_div_ps(FastTanh(Mul(gain, x)), tanhGain), x);
 }
 
-struct SvfLanes {
-    __m256 band, high, notch; // output selections by lane
+struct FilterLanes {
+    __m256 band, high, notch; // state-variable output selections by lane
+    __m256 ladder;            // ladder lanes
+    bool anySvf, anyLadder;
 };
 
-// StateVariableFilter::ProcessOutput; the states move only on live lanes.
-KESTRUNE_TARGET_AVX2 inline __m256 Svf(__m256 x, const float (*c)[VoiceLaneGroup::kLanes], __m256& s1, __m256& s2,
-                                       const SvfLanes& out, __m256 live)
+// VoiceFilter::ProcessPair of steady filters: StateVariableFilter::ProcessOutput on the
+// state-variable lanes, LadderFilter::Process on the ladder lanes; states move only on live lanes.
+KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const float (*c)[VoiceLaneGroup::kLanes], __m256 (&state)[4],
+                                          const FilterLanes& f, __m256 live)
 {
-    const __m256 a1 = _mm256_load_ps(c[0]);
-    const __m256 a2 = _mm256_load_ps(c[1]);
-    const __m256 a3 = _mm256_load_ps(c[2]);
-    const __m256 k = _mm256_load_ps(c[3]);
-    const __m256 e = Sub(x, s2);
-    const __m256 bp = Add(Mul(a1, s1), Mul(a2, e));
-    const __m256 lp = Add(Add(s2, Mul(a2, s1)), Mul(a3, e));
-    const __m256 n1 = FlushTiny(Sub(Mul(Splat(2.0f), bp), s1));
-    const __m256 n2 = FlushTiny(Sub(Mul(Splat(2.0f), lp), s2));
-    s1 = Select(live, n1, s1);
-    s2 = Select(live, n2, s2);
-    const __m256 hp = Sub(Sub(x, Mul(k, bp)), lp);
-    __m256 y = Select(out.band, bp, lp);
-    y = Select(out.high, hp, y);
-    return Select(out.notch, Add(hp, lp), y);
+    __m256 s1 = state[0];
+    __m256 s2 = state[1];
+    __m256 y = x;
+    if (f.anySvf) {
+        const __m256 a1 = _mm256_load_ps(c[0]);
+        const __m256 a2 = _mm256_load_ps(c[1]);
+        const __m256 a3 = _mm256_load_ps(c[2]);
+        const __m256 k = _mm256_load_ps(c[3]);
+        const __m256 e = Sub(x, s2);
+        const __m256 bp = Add(Mul(a1, s1), Mul(a2, e));
+        const __m256 lp = Add(Add(s2, Mul(a2, s1)), Mul(a3, e));
+        const __m256 n1 = FlushTiny(Sub(Mul(Splat(2.0f), bp), s1));
+        const __m256 n2 = FlushTiny(Sub(Mul(Splat(2.0f), lp), s2));
+        const __m256 svfLive = _mm256_andnot_ps(f.ladder, live);
+        const __m256 hp = Sub(Sub(x, Mul(k, bp)), lp);
+        y = Select(f.band, bp, lp);
+        y = Select(f.high, hp, y);
+        y = Select(f.notch, Add(hp, lp), y);
+        s1 = Select(svfLive, n1, s1);
+        s2 = Select(svfLive, n2, s2);
+    }
+    if (f.anyLadder) {
+        const __m256 driveGain = _mm256_load_ps(c[0]);
+        const __m256 bias = _mm256_load_ps(c[1]);
+        const __m256 tanhBias = _mm256_load_ps(c[2]);
+        const __m256 h = _mm256_load_ps(c[3]);
+        const __m256 feedback = _mm256_load_ps(c[4]);
+        const __m256 compensation = _mm256_load_ps(c[5]);
+        const __m256 s3 = state[2];
+        const __m256 s4 = state[3];
+        const __m256 l1 = state[0];
+        const __m256 l2 = state[1];
+        const auto stage = [&](__m256 u) KESTRUNE_TARGET_AVX2 { return Sub(FastTanh(Add(u, bias)), tanhBias); };
+        const __m256 t1 = stage(l1), t2 = stage(l2), t3 = stage(s3), t4 = stage(s4);
+        const __m256 drive = Mul(x, driveGain);
+        const __m256 feedbackFloor = Mul(Splat(0.055f), s3);
+        __m256 y4 = s4, y1{}, y2{}, y3{}, d1{}, d2{}, d3{}, d4{};
+        for (int pass = 0; pass < 2; ++pass) {
+            const __m256 in = stage(stage(Sub(drive, Mul(Sub(y4, feedbackFloor), feedback))));
+            d1 = Mul(Sub(in, t1), h);
+            y1 = Add(t1, d1);
+            d2 = Mul(Sub(stage(y1), t2), h);
+            y2 = Add(t2, d2);
+            d3 = Mul(Sub(stage(y2), t3), h);
+            y3 = Add(t3, d3);
+            d4 = Mul(Sub(stage(y3), t4), h);
+            y4 = Add(t4, d4);
+        }
+        const __m256 ladderLive = _mm256_and_ps(f.ladder, live);
+        s1 = Select(ladderLive, FlushTiny(Add(y1, d1)), s1);
+        s2 = Select(ladderLive, FlushTiny(Add(y2, d2)), s2);
+        state[2] = Select(ladderLive, FlushTiny(Add(y3, d3)), s3);
+        state[3] = Select(ladderLive, FlushTiny(Add(y4, d4)), s4);
+        y = Select(f.ladder, Mul(y4, compensation), y);
+    }
+    state[0] = s1;
+    state[1] = s2;
+    return y;
 }
 
 KESTRUNE_TARGET_AVX2 inline __m256 Mask(const std::int32_t* lanes)
@@ -83,12 +129,16 @@ KESTRUNE_TARGET_AVX2 inline __m256 Mask(const std::int32_t* lanes)
     return _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(lanes)));
 }
 
-KESTRUNE_TARGET_AVX2 inline SvfLanes Outputs(const std::int32_t* output)
+KESTRUNE_TARGET_AVX2 inline FilterLanes Outputs(const std::int32_t* output)
 {
     const __m256i o = _mm256_load_si256(reinterpret_cast<const __m256i*>(output));
-    return {_mm256_castsi256_ps(_mm256_cmpeq_epi32(o, _mm256_set1_epi32(1))),
-            _mm256_castsi256_ps(_mm256_cmpeq_epi32(o, _mm256_set1_epi32(2))),
-            _mm256_castsi256_ps(_mm256_cmpeq_epi32(o, _mm256_set1_epi32(3)))};
+    const auto is = [o](int response) KESTRUNE_TARGET_AVX2 {
+        return _mm256_castsi256_ps(_mm256_cmpeq_epi32(o, _mm256_set1_epi32(response)));
+    };
+    FilterLanes f{is(1), is(2), is(3), is(4), false, false};
+    f.anyLadder = _mm256_movemask_ps(f.ladder) != 0;
+    f.anySvf = _mm256_movemask_ps(f.ladder) != 0xff;
+    return f;
 }
 
 // Four voices' oscillators, one double lane each (BlepOscillator, PolyBlep, SineOfCycles).
@@ -244,16 +294,17 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
     const __m256 layerTanh = _mm256_load_ps(g.layerDriveTanh);
     const bool anyClassicDrive = _mm256_movemask_ps(classicOn) != 0;
     const bool anyLayerDrive = _mm256_movemask_ps(layerOn) != 0;
-    const SvfLanes mainOut = Outputs(g.mainOutput);
-    const SvfLanes layerOut = Outputs(g.layerOutput);
+    const FilterLanes mainOut = Outputs(g.mainOutput);
+    const FilterLanes layerOut = Outputs(g.layerOutput);
     const __m256 level = _mm256_load_ps(g.level);
     const __m256 hold = _mm256_load_ps(g.hold);
     const __m256 holdOn = Mask(g.holdOn);
     const __m256i end = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.end));
-    __m256 m1 = _mm256_load_ps(g.mainState1);
-    __m256 m2 = _mm256_load_ps(g.mainState2);
-    __m256 l1 = _mm256_load_ps(g.layerState1);
-    __m256 l2 = _mm256_load_ps(g.layerState2);
+    __m256 mainState[4], layerState[4];
+    for (int k = 0; k < 4; ++k) {
+        mainState[k] = _mm256_load_ps(g.mainState[k]);
+        layerState[k] = _mm256_load_ps(g.layerState[k]);
+    }
     const __m256 oscillatorsHere = Mask(g.oscillatorsHere);
     const bool anyOscillators = _mm256_movemask_ps(oscillatorsHere) != 0;
     OscillatorLanes o{};
@@ -296,8 +347,8 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
             x = Select(oscillatorsHere, Oscillators(o, g, j), x);
         if (anyClassicDrive)
             x = Drive(x, classicOn, classicGain, classicTanh);
-        x = Svf(x, g.mainCoefficients[j], m1, m2, mainOut, live);
-        x = Svf(x, g.layerCoefficients[j], l1, l2, layerOut, live);
+        x = Filter(x, g.mainCoefficients[j], mainState, mainOut, live);
+        x = Filter(x, g.layerCoefficients[j], layerState, layerOut, live);
         if (anyLayerDrive)
             x = Drive(x, layerOn, layerGain, layerTanh);
         const __m256 scaled = Mul(x, level);
@@ -305,16 +356,16 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
         _mm256_store_ps(g.wet[j], wet);
         _mm256_store_ps(g.signal[j], Select(holdOn, Mul(scaled, hold), wet));
     }
+    for (int k = 0; k < 4; ++k) {
+        _mm256_store_ps(g.mainState[k], mainState[k]);
+        _mm256_store_ps(g.layerState[k], layerState[k]);
+    }
     if (anyOscillators) {
         _mm256_store_pd(g.phase1, o.phase1);
         _mm256_store_pd(g.phase2, o.phase2);
         _mm_store_ps(g.triangle1, o.triangle1);
         _mm_store_ps(g.triangle2, o.triangle2);
     }
-    _mm256_store_ps(g.mainState1, m1);
-    _mm256_store_ps(g.mainState2, m2);
-    _mm256_store_ps(g.layerState1, l1);
-    _mm256_store_ps(g.layerState2, l2);
 }
 
 } // namespace kestrune::dsp

@@ -14,28 +14,59 @@ namespace {
 
 constexpr ControlId kUnisonVoicesControl = 137;
 
-// A state-variable response that no parameter change within the stretch can start crossfading.
-bool SteadySvf(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
+// A response that no parameter change within the stretch can start crossfading.
+bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
 {
     const FilterResponse response = ResponseOf(model, mode);
     const VoiceFilter& l = filter.Left();
     const VoiceFilter& r = filter.Right();
-    return response != FilterResponse::Ladder && l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 &&
-           l.ActiveResponse() == response && r.ActiveResponse() == response;
+    return l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 && l.ActiveResponse() == response &&
+           r.ActiveResponse() == response;
 }
 
+// The coefficients the lanes of a steady pair run on (VoiceLaneGroup's rows).
 void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
 {
-    const StateVariableFilter::Coefficients& l = filter.Left().Svf().GetCoefficients();
-    const StateVariableFilter::Coefficients& r = filter.Right().Svf().GetCoefficients();
-    lanes[0][a] = l.a1;
-    lanes[1][a] = l.a2;
-    lanes[2][a] = l.a3;
-    lanes[3][a] = l.k;
-    lanes[0][a + 1] = r.a1;
-    lanes[1][a + 1] = r.a2;
-    lanes[2][a + 1] = r.a3;
-    lanes[3][a + 1] = r.k;
+    const VoiceFilter* pair[2] = {&filter.Left(), &filter.Right()};
+    for (int side = 0; side < 2; ++side) {
+        const int lane = a + side;
+        if (pair[side]->ActiveResponse() == FilterResponse::Ladder) {
+            const LadderFilter::Coefficients& c = pair[side]->Ladder().GetCoefficients();
+            lanes[0][lane] = c.driveGain;
+            lanes[1][lane] = c.bias;
+            lanes[2][lane] = c.tanhBias;
+            lanes[3][lane] = c.h;
+            lanes[4][lane] = c.feedback;
+            lanes[5][lane] = c.outputCompensation;
+        } else {
+            const StateVariableFilter::Coefficients& c = pair[side]->Svf().GetCoefficients();
+            lanes[0][lane] = c.a1;
+            lanes[1][lane] = c.a2;
+            lanes[2][lane] = c.a3;
+            lanes[3][lane] = c.k;
+        }
+    }
+}
+
+// The states of one filter into or out of its lane.
+void LoadFilterState(const VoiceFilter& filter, float (*state)[VoiceLaneGroup::kLanes], int lane)
+{
+    if (filter.ActiveResponse() == FilterResponse::Ladder) {
+        for (int k = 0; k < 4; ++k)
+            state[k][lane] = filter.Ladder().State(k);
+    } else {
+        state[0][lane] = filter.Svf().State1();
+        state[1][lane] = filter.Svf().State2();
+        state[2][lane] = state[3][lane] = 0.0f;
+    }
+}
+
+void StoreFilterState(VoiceFilter& filter, const float (*state)[VoiceLaneGroup::kLanes], int lane)
+{
+    if (filter.ActiveResponse() == FilterResponse::Ladder)
+        filter.LaneLadder().SetLaneState(state[0][lane], state[1][lane], state[2][lane], state[3][lane]);
+    else
+        filter.LaneSvf().SetLaneState(state[0][lane], state[1][lane]);
 }
 
 } // namespace
@@ -62,8 +93,8 @@ bool VoiceLanes::Qualifies(const Voice& v)
     const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
     if (!layer.enabled || !layer.filter_enabled || std::fabs(std::clamp(layer.tone, -1.0f, 1.0f)) > 1e-5f)
         return false;
-    return SteadySvf(v.mainFilter_, patch.filter.model, patch.filter.mode) &&
-           SteadySvf(v.layerFilters_[kSlotSubtractive], layer.filter_model, layer.filter_mode);
+    return Steady(v.mainFilter_, patch.filter.model, patch.filter.mode) &&
+           Steady(v.layerFilters_[kSlotSubtractive], layer.filter_model, layer.filter_mode);
 }
 
 void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context)
@@ -164,7 +195,8 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
         g.mainOutput[lane] = g.layerOutput[lane] = 0;
         g.level[lane] = g.hold[lane] = 0.0f;
         g.end[lane] = 0;
-        g.mainState1[lane] = g.mainState2[lane] = g.layerState1[lane] = g.layerState2[lane] = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            g.mainState[k][lane] = g.layerState[k][lane] = 0.0f;
         g.oscillatorsHere[lane] = 0;
     }
     g.pulseWidth1[m] = g.pulseWidth2[m] = 0.5;
@@ -180,17 +212,10 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
 void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m)
 {
     const int a = 2 * m;
-    const StateVariableFilter* states[4] = {&v.mainFilter_.Left().Svf(), &v.mainFilter_.Right().Svf(),
-                                            &v.layerFilters_[kSlotSubtractive].Left().Svf(),
-                                            &v.layerFilters_[kSlotSubtractive].Right().Svf()};
-    g.mainState1[a] = states[0]->State1();
-    g.mainState2[a] = states[0]->State2();
-    g.mainState1[a + 1] = states[1]->State1();
-    g.mainState2[a + 1] = states[1]->State2();
-    g.layerState1[a] = states[2]->State1();
-    g.layerState2[a] = states[2]->State2();
-    g.layerState1[a + 1] = states[3]->State1();
-    g.layerState2[a + 1] = states[3]->State2();
+    LoadFilterState(v.mainFilter_.Left(), g.mainState, a);
+    LoadFilterState(v.mainFilter_.Right(), g.mainState, a + 1);
+    LoadFilterState(v.layerFilters_[kSlotSubtractive].Left(), g.layerState, a);
+    LoadFilterState(v.layerFilters_[kSlotSubtractive].Right(), g.layerState, a + 1);
     // The unison count is fixed for the stretch: no route of a qualifying voice moves it.
     if (v.unisonCount_ == 1) {
         g.oscillatorsHere[a] = g.oscillatorsHere[a + 1] = -1;
@@ -204,11 +229,11 @@ void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m)
 void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m)
 {
     const int a = 2 * m;
-    v.mainFilter_.LaneLeft().LaneSvf().SetLaneState(g.mainState1[a], g.mainState2[a]);
-    v.mainFilter_.LaneRight().LaneSvf().SetLaneState(g.mainState1[a + 1], g.mainState2[a + 1]);
+    StoreFilterState(v.mainFilter_.LaneLeft(), g.mainState, a);
+    StoreFilterState(v.mainFilter_.LaneRight(), g.mainState, a + 1);
     StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
-    layerFilter.LaneLeft().LaneSvf().SetLaneState(g.layerState1[a], g.layerState2[a]);
-    layerFilter.LaneRight().LaneSvf().SetLaneState(g.layerState1[a + 1], g.layerState2[a + 1]);
+    StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
+    StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);
     if (g.oscillatorsHere[a] != 0) {
         v.osc1_[0].SetLaneState(g.phase1[m], g.triangle1[m]);
         v.osc2_[0].SetLaneState(g.phase2[m], g.triangle2[m]);

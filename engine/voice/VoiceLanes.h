@@ -17,8 +17,8 @@ class Voice;
 // make, bit for bit.
 //
 // A voice qualifies while it is active and plays the classic source alone (subtractive, no
-// layered routing) through its one enabled layer with a steady state-variable filter on both the
-// classic and the layer filter and no tone tilt. Its modulation routes run at their control ticks
+// layered routing) through its one enabled layer with steady responses (no crossfade between filter
+// types under way) of the classic and the layer filter and no tone tilt. Its modulation routes run at their control ticks
 // as in its own renderer; runs of the lanes end at the ticks.
 class VoiceLanes {
 public:

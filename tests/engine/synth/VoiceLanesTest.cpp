@@ -206,6 +206,26 @@ Patch Ladder()
     return p;
 }
 
+Patch LadderDriven()
+{
+    Patch p = Ladder();
+    p.filter.resonance = 0.8f;
+    p.filter.drive = 0.7f;
+    p.mix.engine[kSlotSubtractive].filter_model = FilterModel::Ladder;
+    p.mix.engine[kSlotSubtractive].filter_resonance = 0.5f;
+    p.mix.engine[kSlotSubtractive].filter_cutoff = 6000.0f;
+    return p;
+}
+
+// The layer filter alone is a ladder.
+Patch LadderLayer()
+{
+    Patch p = Default();
+    p.mix.engine[kSlotSubtractive].filter_model = FilterModel::Ladder;
+    p.mix.engine[kSlotSubtractive].filter_amount = 0.6f;
+    return p;
+}
+
 Patch Toned()
 {
     Patch p = Default();
@@ -316,7 +336,10 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"routes onto tone into lanes", RoutedTone, Routed, Quality::Factor2, 256},
         {"held source", HeldSource, HeldSource, Quality::Factor2, 256},
         {"held voice", HeldVoice, Default, Quality::Factor4, 64},
-        {"ladder into lanes", Ladder, Default, Quality::Factor2, 256},
+        {"ladder, crossfading to state-variable", Ladder, Default, Quality::Factor2, 256},
+        {"ladders, driven", LadderDriven, Ladder, Quality::Factor2, 256},
+        {"ladder layer 4x, into state-variable", LadderLayer, BandAndNotch, Quality::Factor4, 256},
+        {"state-variable into ladders 1x", Bright, LadderDriven, Quality::Factor1, 128},
         {"tone tilt into lanes", Toned, Default, Quality::Factor2, 256},
     };
     for (const LaneCase& c : cases) {
@@ -348,7 +371,7 @@ TEST(VoiceLanes, VoicesOutsideTheLanesKeepTheirOwnRenderer)
     };
     const Row rows[] = {
         {"default", Default, true},
-        {"ladder filter", Ladder, false},
+        {"ladder filter", Ladder, true},
         {"tone tilt", Toned, false},
         {"routes", Routed, true},
         {"a route onto the tone tilt", RoutedTone, false},
