@@ -7,7 +7,7 @@ namespace kestrune::dsp {
 // voice 1 left, ...), over a run of oversampled samples: the inputs a voice's scalar front end
 // produced, the per-lane constants of the stretch and the filter states. RunVoiceLaneGroupAvx2
 // runs the classic drive, the classic filter, the layer filter (state-variable or ladder, by
-// lane), the layer drive and the layer level on all eight lanes at once, lane by lane the scalar operations in the scalar order.
+// lane), the tone tilt, the layer drive and the layer level on all eight lanes at once, lane by lane the scalar operations in the scalar order.
 struct VoiceLaneGroup {
     static constexpr int kLanes = 8;
     static constexpr std::uint32_t kMaxRun = 64;
@@ -32,6 +32,9 @@ struct VoiceLaneGroup {
     alignas(32) std::int32_t layerDriveOn[kLanes];
     alignas(32) std::int32_t mainOutput[kLanes];  // 0 low, 1 band, 2 high, 3 notch, 4 ladder
     alignas(32) std::int32_t layerOutput[kLanes];
+    alignas(32) std::int32_t toneOn[kLanes]; // the layer's tone tilt
+    alignas(32) float toneCoefficient[kLanes];
+    alignas(32) float toneGain[kLanes]; // 1 + tilt
     alignas(32) float level[kLanes];
     alignas(32) float hold[kLanes];
     alignas(32) std::int32_t holdOn[kLanes];
@@ -65,6 +68,7 @@ struct VoiceLaneGroup {
     // the four stages of a ladder lane.
     alignas(32) float mainState[4][kLanes];
     alignas(32) float layerState[4][kLanes];
+    alignas(32) float toneLow[kLanes]; // the tone tilt's low band
 };
 
 // Samples 0 .. count-1 of the group (count at most kMaxRun). Call only when CpuHasAvx2().

@@ -294,6 +294,11 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
     const __m256 layerTanh = _mm256_load_ps(g.layerDriveTanh);
     const bool anyClassicDrive = _mm256_movemask_ps(classicOn) != 0;
     const bool anyLayerDrive = _mm256_movemask_ps(layerOn) != 0;
+    const __m256 toneOn = Mask(g.toneOn);
+    const bool anyTone = _mm256_movemask_ps(toneOn) != 0;
+    const __m256 toneCoefficient = _mm256_load_ps(g.toneCoefficient);
+    const __m256 toneGain = _mm256_load_ps(g.toneGain);
+    __m256 toneLow = _mm256_load_ps(g.toneLow);
     const FilterLanes mainOut = Outputs(g.mainOutput);
     const FilterLanes layerOut = Outputs(g.layerOutput);
     const __m256 level = _mm256_load_ps(g.level);
@@ -349,6 +354,12 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
             x = Drive(x, classicOn, classicGain, classicTanh);
         x = Filter(x, g.mainCoefficients[j], mainState, mainOut, live);
         x = Filter(x, g.layerCoefficients[j], layerState, layerOut, live);
+        if (anyTone) {
+            // The tone tilt: a one-pole low band, the rest tilted around it.
+            const __m256 low = Add(toneLow, Mul(Sub(x, toneLow), toneCoefficient));
+            toneLow = Select(_mm256_and_ps(toneOn, live), low, toneLow);
+            x = Select(toneOn, Add(low, Mul(toneGain, Sub(x, low))), x);
+        }
         if (anyLayerDrive)
             x = Drive(x, layerOn, layerGain, layerTanh);
         const __m256 scaled = Mul(x, level);
@@ -356,6 +367,7 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
         _mm256_store_ps(g.wet[j], wet);
         _mm256_store_ps(g.signal[j], Select(holdOn, Mul(scaled, hold), wet));
     }
+    _mm256_store_ps(g.toneLow, toneLow);
     for (int k = 0; k < 4; ++k) {
         _mm256_store_ps(g.mainState[k], mainState[k]);
         _mm256_store_ps(g.layerState[k], layerState[k]);

@@ -2,11 +2,9 @@
 
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/Voice.h"
-#include "model/ControlAccess.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 namespace kestrune::dsp {
 
@@ -78,20 +76,15 @@ bool VoiceLanes::Qualifies(const Voice& v)
     const Patch& patch = v.patch_;
     if (v.hasControlWork_) {
         // Control ticks fall on the first oversampled sample of an output sample; routes may move
-        // any continuous control, but not the unison count or the tone tilt the lanes leave out.
+        // any continuous control, but not the unison count the lanes fix for the stretch.
         if (v.controlCounter_ % v.oversampling_ != 0 || 16u % v.oversampling_ != 0)
             return false;
-        constexpr std::ptrdiff_t kTone = static_cast<std::ptrdiff_t>(
-            offsetof(Patch, mix) + offsetof(SourceMix, engine) + kSlotSubtractive * sizeof(SourceLayer) +
-            offsetof(SourceLayer, tone));
-        for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r) {
-            const ControlId d = patch.mod.route[v.plan_.routes[r]].destination;
-            if (d == kUnisonVoicesControl || (d < kControlCount && gControlMappings[d].fieldOffset == kTone))
+        for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r)
+            if (patch.mod.route[v.plan_.routes[r]].destination == kUnisonVoicesControl)
                 return false;
-        }
     }
     const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
-    if (!layer.enabled || !layer.filter_enabled || std::fabs(std::clamp(layer.tone, -1.0f, 1.0f)) > 1e-5f)
+    if (!layer.enabled || !layer.filter_enabled)
         return false;
     return Steady(v.mainFilter_, patch.filter.model, patch.filter.mode) &&
            Steady(v.layerFilters_[kSlotSubtractive], layer.filter_model, layer.filter_mode);
@@ -194,6 +187,8 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
         g.classicDriveGain[lane] = g.classicDriveTanh[lane] = g.layerDriveGain[lane] = g.layerDriveTanh[lane] = 1.0f;
         g.mainOutput[lane] = g.layerOutput[lane] = 0;
         g.level[lane] = g.hold[lane] = 0.0f;
+        g.toneOn[lane] = 0;
+        g.toneCoefficient[lane] = g.toneGain[lane] = g.toneLow[lane] = 0.0f;
         g.end[lane] = 0;
         for (int k = 0; k < 4; ++k)
             g.mainState[k][lane] = g.layerState[k][lane] = 0.0f;
@@ -216,6 +211,8 @@ void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m)
     LoadFilterState(v.mainFilter_.Right(), g.mainState, a + 1);
     LoadFilterState(v.layerFilters_[kSlotSubtractive].Left(), g.layerState, a);
     LoadFilterState(v.layerFilters_[kSlotSubtractive].Right(), g.layerState, a + 1);
+    g.toneLow[a] = v.layerToneLow_[kSlotSubtractive][0];
+    g.toneLow[a + 1] = v.layerToneLow_[kSlotSubtractive][1];
     // The unison count is fixed for the stretch: no route of a qualifying voice moves it.
     if (v.unisonCount_ == 1) {
         g.oscillatorsHere[a] = g.oscillatorsHere[a + 1] = -1;
@@ -234,6 +231,8 @@ void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m)
     StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
     StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
     StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);
+    v.layerToneLow_[kSlotSubtractive][0] = g.toneLow[a];
+    v.layerToneLow_[kSlotSubtractive][1] = g.toneLow[a + 1];
     if (g.oscillatorsHere[a] != 0) {
         v.osc1_[0].SetLaneState(g.phase1[m], g.triangle1[m]);
         v.osc2_[0].SetLaneState(g.phase2[m], g.triangle2[m]);
@@ -259,6 +258,11 @@ void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m)
     g.mainOutput[a] = g.mainOutput[a + 1] = static_cast<std::int32_t>(v.mainFilter_.Left().ActiveResponse());
     g.layerOutput[a] = g.layerOutput[a + 1] =
         static_cast<std::int32_t>(v.layerFilters_[kSlotSubtractive].Left().ActiveResponse());
+    const float tone = std::clamp(layer.tone, -1.0f, 1.0f);
+    const bool toneOn = std::fabs(tone) > 1e-5f;
+    g.toneOn[a] = g.toneOn[a + 1] = toneOn ? -1 : 0;
+    g.toneCoefficient[a] = g.toneCoefficient[a + 1] = v.layerToneCoefficient_;
+    g.toneGain[a] = g.toneGain[a + 1] = toneOn ? 1.0f + (tone > 0.0f ? 1.35f * tone : tone) : 1.0f;
     g.level[a] = g.level[a + 1] = std::clamp(layer.level, 0.0f, 2.0f);
     const float hold = v.releaseLevels_[1 + kSlotSubtractive];
     g.hold[a] = g.hold[a + 1] = hold;

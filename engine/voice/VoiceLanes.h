@@ -18,7 +18,7 @@ class Voice;
 //
 // A voice qualifies while it is active and plays the classic source alone (subtractive, no
 // layered routing) through its one enabled layer with steady responses (no crossfade between filter
-// types under way) of the classic and the layer filter and no tone tilt. Its modulation routes run at their control ticks
+// types under way) of the classic and the layer filter. Its modulation routes run at their control ticks
 // as in its own renderer; runs of the lanes end at the ticks.
 class VoiceLanes {
 public:

@@ -3,7 +3,6 @@
 // voices that start at different times (their filter cadences differ), releases, steals, kills,
 // note expression, patch changes mid-note that start a filter crossfade, and every oversampling.
 #include "tests/engine/synth/EngineTestSupport.h"
-#include "model/ControlAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +166,7 @@ Patch RoutedFew()
     return p;
 }
 
-// A route onto the tone tilt or the unison count keeps the voice on its own renderer.
+// Routes onto the tone tilt; one onto the unison count keeps the voice on its own renderer.
 Patch RoutedTone()
 {
     Patch p = Routed();
@@ -233,6 +232,13 @@ Patch Toned()
     return p;
 }
 
+Patch DarkTone()
+{
+    Patch p = Bright();
+    p.mix.engine[kSlotSubtractive].tone = -0.7f;
+    return p;
+}
+
 Patch Darker()
 {
     Patch p = Default();
@@ -246,6 +252,27 @@ Patch DarkerFew()
 {
     Patch p = Darker();
     p.performance.voice_limit = 5;
+    return p;
+}
+
+Patch LayerOff()
+{
+    Patch p = Default();
+    p.mix.engine[kSlotSubtractive].enabled = false;
+    return p;
+}
+
+Patch LayerFilterOff()
+{
+    Patch p = Default();
+    p.mix.engine[kSlotSubtractive].filter_enabled = false;
+    return p;
+}
+
+Patch Layered()
+{
+    Patch p = Default();
+    p.route.engine[0].enabled = true;
     return p;
 }
 
@@ -333,14 +360,16 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"routes", Routed, Default, Quality::Factor2, 256},
         {"routes 1x", Routed, Routed, Quality::Factor1, 100},
         {"routes 4x, steals", RoutedFew, DarkerFew, Quality::Factor4, 256},
-        {"routes onto tone into lanes", RoutedTone, Routed, Quality::Factor2, 256},
+        {"routes onto the tone tilt", RoutedTone, Routed, Quality::Factor2, 256},
         {"held source", HeldSource, HeldSource, Quality::Factor2, 256},
         {"held voice", HeldVoice, Default, Quality::Factor4, 64},
         {"ladder, crossfading to state-variable", Ladder, Default, Quality::Factor2, 256},
         {"ladders, driven", LadderDriven, Ladder, Quality::Factor2, 256},
         {"ladder layer 4x, into state-variable", LadderLayer, BandAndNotch, Quality::Factor4, 256},
         {"state-variable into ladders 1x", Bright, LadderDriven, Quality::Factor1, 128},
-        {"tone tilt into lanes", Toned, Default, Quality::Factor2, 256},
+        {"tone tilt, off mid-note", Toned, Default, Quality::Factor2, 256},
+        {"negative tone tilt, on mid-note", Bright, DarkTone, Quality::Factor4, 256},
+        {"layer filter off, then on", LayerFilterOff, Default, Quality::Factor2, 256},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,14 +384,7 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
     }
 }
 
-TEST(VoiceLanes, TheToneRouteCheckFindsTheSubtractiveTone)
-{
-    Patch p;
-    SetControlValue(p, 81, 0.25f);
-    EXPECT_EQ(p.mix.engine[kSlotSubtractive].tone, 0.25f);
-}
-
-TEST(VoiceLanes, VoicesOutsideTheLanesKeepTheirOwnRenderer)
+TEST(VoiceLanes, WhichVoicesQualify)
 {
     struct Row {
         const char* name;
@@ -372,10 +394,13 @@ TEST(VoiceLanes, VoicesOutsideTheLanesKeepTheirOwnRenderer)
     const Row rows[] = {
         {"default", Default, true},
         {"ladder filter", Ladder, true},
-        {"tone tilt", Toned, false},
+        {"tone tilt", Toned, true},
         {"routes", Routed, true},
-        {"a route onto the tone tilt", RoutedTone, false},
+        {"a route onto the tone tilt", RoutedTone, true},
         {"a route onto the unison count", RoutedUnison, false},
+        {"the layer off", LayerOff, false},
+        {"the layer filter off", LayerFilterOff, false},
+        {"layered routing", Layered, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
