@@ -5,9 +5,10 @@ namespace kestrune::dsp {
 
 // Four voices' stereo pairs side by side, one float lane each (voice 0 left, voice 0 right,
 // voice 1 left, ...), over a run of oversampled samples: the inputs a voice's scalar front end
-// produced, the per-lane constants of the stretch and the filter states. RunVoiceLaneGroupAvx2
-// runs the classic drive, the classic filter, the layer filter (state-variable or ladder, by
-// lane), the tone tilt, the layer drive and the layer level on all eight lanes at once, lane by lane the scalar operations in the scalar order.
+// produced, the per-lane constants of the run and the filter states. RunVoiceLaneGroupAvx2 runs
+// the classic oscillators, the classic drive, the classic filter, the layer filter
+// (state-variable or ladder, by lane), the tone tilt, the layer drive and the layer level on all
+// eight lanes at once, lane by lane the scalar operations in the scalar order.
 struct VoiceLaneGroup {
     static constexpr int kLanes = 8;
     static constexpr std::uint32_t kMaxRun = 64;
@@ -23,7 +24,7 @@ struct VoiceLaneGroup {
     alignas(32) float layerCoefficients[kMaxRun][kCoefficients][kLanes];
     alignas(32) float layerEnvelope[kMaxRun][kLanes];
 
-    // Per lane, fixed for the stretch. Masks are 0 or -1.
+    // Per lane, fixed for the run. Masks are 0 or -1.
     alignas(32) float classicDriveGain[kLanes];
     alignas(32) float classicDriveTanh[kLanes];
     alignas(32) std::int32_t classicDriveOn[kLanes];
@@ -49,7 +50,7 @@ struct VoiceLaneGroup {
     alignas(32) float panGain[kMaxRun][kLanes];
     alignas(32) float noise[kMaxRun][kLanes];
     alignas(32) std::int32_t oscillatorsHere[kLanes];
-    // Per voice, fixed for the stretch: waveform weights and masks, as BlepOscillator and
+    // Per voice, fixed for the run: waveform weights and masks, as BlepOscillator and
     // RenderClassicOscillators use them.
     alignas(32) double pulseWidth1[4];
     alignas(32) double pulseWidth2[4];

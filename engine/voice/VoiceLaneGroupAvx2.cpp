@@ -16,7 +16,10 @@ KESTRUNE_TARGET_AVX2 inline __m256 Mul(__m256 a, __m256 b) { return _mm256_mul_p
 KESTRUNE_TARGET_AVX2 inline __m256 Add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
 KESTRUNE_TARGET_AVX2 inline __m256 Sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
 KESTRUNE_TARGET_AVX2 inline __m256 Splat(float x) { return _mm256_set1_ps(x); }
-KESTRUNE_TARGET_AVX2 inline __m256 Select(__m256 mask, __m256 yes, __m256 no) { return _mm256_blendv_ps(no, yes, mask); }
+KESTRUNE_TARGET_AVX2 inline __m256 Select(__m256 mask, __m256 yes, __m256 no)
+{
+    return _mm256_blendv_ps(no, yes, mask);
+}
 KESTRUNE_TARGET_AVX2 inline __m256 Abs(__m256 x)
 {
     return _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
@@ -240,7 +243,8 @@ KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLa
 {
     const __m256d increment1 = _mm256_load_pd(g.increment1[j]);
     const __m256d increment2 = _mm256_load_pd(g.increment2[j]);
-    const __m256d live64 = _mm256_castsi256_pd(_mm256_cmpgt_epi64(o.voiceEnd, _mm256_set1_epi64x(static_cast<long long>(j))));
+    const __m256d live64 =
+        _mm256_castsi256_pd(_mm256_cmpgt_epi64(o.voiceEnd, _mm256_set1_epi64x(static_cast<long long>(j))));
     const __m128 alive = Narrow(live64);
 
     __m128 s = _mm_setzero_ps();
@@ -262,7 +266,8 @@ KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLa
             const __m128 pulse2 = Pulse(o.phase2, increment2, o.width2, blep2);
             s = Select(o.osc2PulseMask, Add(s, Mul(pulse2, o.level2)), s);
             if (o.osc2Triangle) {
-                const __m128 triangle2 = Triangle(increment2, pulse2, o.triangle2, _mm_and_ps(alive, o.osc2TriangleMask));
+                const __m128 move = _mm_and_ps(alive, o.osc2TriangleMask);
+                const __m128 triangle2 = Triangle(increment2, pulse2, o.triangle2, move);
                 s = Select(o.osc2TriangleMask, Add(s, Mul(triangle2, o.level2)), s);
             }
         }

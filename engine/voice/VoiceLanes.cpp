@@ -415,7 +415,8 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
                 v.layerCutoffExponent_[kSlotSubtractive] = layerExponent;
                 v.layerCutoffPower_[kSlotSubtractive] = std::exp2(layerExponent);
             }
-            const float cutoff = std::clamp(v.layerCutoffPower_[kSlotSubtractive] * layer.filter_cutoff, 18.0f, ceiling);
+            const float cutoff =
+                std::clamp(v.layerCutoffPower_[kSlotSubtractive] * layer.filter_cutoff, 18.0f, ceiling);
             layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
                                   v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
             v.lastLayerSlot_ = kSlotSubtractive;

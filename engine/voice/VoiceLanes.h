@@ -10,16 +10,17 @@ namespace kestrune::dsp {
 class Voice;
 
 // Renders the voices of a stretch that qualify four at a time: each voice's branchy front end
-// (envelopes, smoothers, oscillators, filter coefficients) runs as the voice's own code into a
-// lane group, the drives, filters and layer level run on the group's eight lanes at once, and
+// (envelopes, smoothers, control ticks, tuning, filter coefficients) runs as the voice's own code
+// into a lane group, the oscillators of single unison voices, the drives, filters, tone tilt and
+// layer level run on the group's lanes at once, and
 // each voice's decimators and output stage finish its samples into a buffer of its own. The
 // engine then adds the buffers in voice order, so the mix is the one the voices' own renderers
 // make, bit for bit.
 //
 // A voice qualifies while it is active and plays the classic source alone (subtractive, no
-// layered routing) through its one enabled layer with steady responses (no crossfade between filter
-// types under way) of the classic and the layer filter. Its modulation routes run at their control ticks
-// as in its own renderer; runs of the lanes end at the ticks.
+// layered routing) through its one enabled layer with steady responses (no crossfade between
+// filter types under way) of the classic and the layer filter. Its modulation routes run at their
+// control ticks as in its own renderer; runs of the lanes end at the ticks.
 class VoiceLanes {
 public:
     static constexpr int kMaxVoices = 16;

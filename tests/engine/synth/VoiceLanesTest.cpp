@@ -313,7 +313,9 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified)
         while (next < std::size(kScript) && kScript[next].at <= done) {
             const ScriptEvent& e = kScript[next++];
             switch (e.step) {
-            case Step::NoteOn: ids.push_back(engine->NoteOn(static_cast<std::uint8_t>(e.note), 0.8f, e.expression)); break;
+            case Step::NoteOn:
+                ids.push_back(engine->NoteOn(static_cast<std::uint8_t>(e.note), 0.8f, e.expression));
+                break;
             case Step::NoteOff: engine->NoteOff(ids.at(static_cast<std::size_t>(e.note))); break;
             case Step::Kill: engine->KillNote(ids.at(static_cast<std::size_t>(e.note))); break;
             case Step::Expression:
