@@ -105,7 +105,8 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
             memberCount = 0;
         }
     }
-    if (memberCount > 0)
+    // A voice left alone renders faster on its own than in a group of mostly empty lanes.
+    if (memberCount > 1)
         RenderGroup(voices, members, memberCount, count);
 }
 
