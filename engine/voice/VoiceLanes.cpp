@@ -247,12 +247,12 @@ void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m)
     const Patch& patch = v.patch_;
     const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
     float gain = 1.0f, tanhGain = 1.0f;
-    const bool classicOn = v.classicDrive_.LaneGains(0.45f * patch.filter.drive, gain, tanhGain);
+    const bool classicOn = v.classicDrive_.Gains(0.45f * patch.filter.drive, gain, tanhGain);
     g.classicDriveGain[a] = g.classicDriveGain[a + 1] = gain;
     g.classicDriveTanh[a] = g.classicDriveTanh[a + 1] = tanhGain;
     g.classicDriveOn[a] = g.classicDriveOn[a + 1] = classicOn ? -1 : 0;
     gain = tanhGain = 1.0f;
-    const bool layerOn = v.layerDrives_[kSlotSubtractive].LaneGains(layer.drive, gain, tanhGain);
+    const bool layerOn = v.layerDrives_[kSlotSubtractive].Gains(layer.drive, gain, tanhGain);
     g.layerDriveGain[a] = g.layerDriveGain[a + 1] = gain;
     g.layerDriveTanh[a] = g.layerDriveTanh[a + 1] = tanhGain;
     g.layerDriveOn[a] = g.layerDriveOn[a + 1] = layerOn ? -1 : 0;
