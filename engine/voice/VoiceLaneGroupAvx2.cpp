@@ -1,6 +1,7 @@
 #include "engine/voice/VoiceLaneGroup.h"
 
 #include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/VoiceFilter.h"
 
 #if KESTRUNE_AVX2_TARGET
 #include <immintrin.h>
@@ -64,13 +65,15 @@ struct FilterLanes {
 
 // VoiceFilter::ProcessPair of steady filters: StateVariableFilter::ProcessOutput on the
 // state-variable lanes, LadderFilter::Process on the ladder lanes; states move only on live lanes.
+// Without Ladders every lane is a state-variable one.
+template <bool Ladders>
 KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const float (*c)[VoiceLaneGroup::kLanes], __m256 (&state)[4],
                                           const FilterLanes& f, __m256 live)
 {
     __m256 s1 = state[0];
     __m256 s2 = state[1];
     __m256 y = x;
-    if (f.anySvf) {
+    if (!Ladders || f.anySvf) {
         const __m256 a1 = _mm256_load_ps(c[0]);
         const __m256 a2 = _mm256_load_ps(c[1]);
         const __m256 a3 = _mm256_load_ps(c[2]);
@@ -80,7 +83,7 @@ KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const float (*c)[VoiceLaneGr
         const __m256 lp = Add(Add(s2, Mul(a2, s1)), Mul(a3, e));
         const __m256 n1 = FlushTiny(Sub(Mul(Splat(2.0f), bp), s1));
         const __m256 n2 = FlushTiny(Sub(Mul(Splat(2.0f), lp), s2));
-        const __m256 svfLive = _mm256_andnot_ps(f.ladder, live);
+        const __m256 svfLive = Ladders ? _mm256_andnot_ps(f.ladder, live) : live;
         const __m256 hp = Sub(Sub(x, Mul(k, bp)), lp);
         y = Select(f.band, bp, lp);
         y = Select(f.high, hp, y);
@@ -88,7 +91,7 @@ KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const float (*c)[VoiceLaneGr
         s1 = Select(svfLive, n1, s1);
         s2 = Select(svfLive, n2, s2);
     }
-    if (f.anyLadder) {
+    if (Ladders && f.anyLadder) {
         const __m256 driveGain = _mm256_load_ps(c[0]);
         const __m256 bias = _mm256_load_ps(c[1]);
         const __m256 tanhBias = _mm256_load_ps(c[2]);
@@ -287,9 +290,10 @@ KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLa
     return Mul(Add(panned, _mm256_load_ps(g.noise[j])), o.unisonLevel);
 }
 
-} // namespace
-
-KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t count)
+// The run, compiled apart for groups with and without ladder lanes and tone tilts so that the
+// common group pays for neither.
+template <bool Ladders, bool Tones>
+KESTRUNE_TARGET_AVX2 inline void Run(VoiceLaneGroup& g, std::uint32_t count)
 {
     const __m256 classicOn = Mask(g.classicDriveOn);
     const __m256 classicGain = _mm256_load_ps(g.classicDriveGain);
@@ -300,7 +304,6 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
     const bool anyClassicDrive = _mm256_movemask_ps(classicOn) != 0;
     const bool anyLayerDrive = _mm256_movemask_ps(layerOn) != 0;
     const __m256 toneOn = Mask(g.toneOn);
-    const bool anyTone = _mm256_movemask_ps(toneOn) != 0;
     const __m256 toneCoefficient = _mm256_load_ps(g.toneCoefficient);
     const __m256 toneGain = _mm256_load_ps(g.toneGain);
     __m256 toneLow = _mm256_load_ps(g.toneLow);
@@ -357,9 +360,9 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
             x = Select(oscillatorsHere, Oscillators(o, g, j), x);
         if (anyClassicDrive)
             x = Drive(x, classicOn, classicGain, classicTanh);
-        x = Filter(x, g.mainCoefficients[j], mainState, mainOut, live);
-        x = Filter(x, g.layerCoefficients[j], layerState, layerOut, live);
-        if (anyTone) {
+        x = Filter<Ladders>(x, g.mainCoefficients[j], mainState, mainOut, live);
+        x = Filter<Ladders>(x, g.layerCoefficients[j], layerState, layerOut, live);
+        if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.
             const __m256 low = Add(toneLow, Mul(Sub(x, toneLow), toneCoefficient));
             toneLow = Select(_mm256_and_ps(toneOn, live), low, toneLow);
@@ -383,6 +386,23 @@ KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t
         _mm_store_ps(g.triangle1, o.triangle1);
         _mm_store_ps(g.triangle2, o.triangle2);
     }
+}
+
+} // namespace
+
+KESTRUNE_TARGET_AVX2 void RunVoiceLaneGroupAvx2(VoiceLaneGroup& g, std::uint32_t count)
+{
+    bool ladders = false;
+    bool tones = false;
+    for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane) {
+        ladders = ladders || g.mainOutput[lane] == static_cast<std::int32_t>(FilterResponse::Ladder) ||
+                  g.layerOutput[lane] == static_cast<std::int32_t>(FilterResponse::Ladder);
+        tones = tones || g.toneOn[lane] != 0;
+    }
+    if (ladders)
+        tones ? Run<true, true>(g, count) : Run<true, false>(g, count);
+    else
+        tones ? Run<false, true>(g, count) : Run<false, false>(g, count);
 }
 
 } // namespace kestrune::dsp
