@@ -66,6 +66,15 @@ public:
     const Coefficients& GetCoefficients() const { return c_; }
     double SampleRate() const { return sampleRate_; }
 
+    // The four stage states, for renderers that run many filters in vector lanes.
+    float State(int stage) const { return stage == 0 ? s1_ : stage == 1 ? s2_ : stage == 2 ? s3_ : s4_; }
+    void SetLaneState(float s1, float s2, float s3, float s4) {
+        s1_ = s1;
+        s2_ = s2;
+        s3_ = s3;
+        s4_ = s4;
+    }
+
 private:
     friend class VoiceFilter;
 

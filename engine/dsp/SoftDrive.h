@@ -11,24 +11,36 @@ namespace kestrune::dsp {
 class SoftDrive {
 public:
     void Process(float& left, float& right, float amount) {
-        if (!(amount > 1e-5f)) return; // also lets a NaN amount pass the signal unchanged
+        float g = 0.0f;
+        float tanhGain = 0.0f;
+        if (!Gains(amount, g, tanhGain)) return;
+#if KESTRUNE_HAS_FLOAT4
+        // Both channels in the lanes of one vector: each lane is the scalar expression below.
+        const Float4 y = FastTanh(Float4{g * left, g * right, 0.0f, 0.0f}) / tanhGain;
+        left = y[0];
+        right = y[1];
+#else
+        left = FastTanh(g * left) / tanhGain;
+        right = FastTanh(g * right) / tanhGain;
+#endif
+    }
+
+    float Gain() const { return gain_; }
+
+    // What Process uses for `amount`: false when it leaves the pair untouched (a NaN amount
+    // too), otherwise the gain and its tanh, kept until the gain changes. Lane-parallel renderers
+    // run the same drive on these.
+    bool Gains(float amount, float& gain, float& tanhGain) {
+        if (!(amount > 1e-5f)) return false;
         const float g = 1.0f + 10.0f * std::min(amount, 1.0f);
         if (g != gain_) {
             gain_ = g;
             tanhGain_ = FastTanh(g);
         }
-#if KESTRUNE_HAS_FLOAT4
-        // Both channels in the lanes of one vector: each lane is the scalar expression below.
-        const Float4 y = FastTanh(Float4{g * left, g * right, 0.0f, 0.0f}) / tanhGain_;
-        left = y[0];
-        right = y[1];
-#else
-        left = FastTanh(g * left) / tanhGain_;
-        right = FastTanh(g * right) / tanhGain_;
-#endif
+        gain = gain_;
+        tanhGain = tanhGain_;
+        return true;
     }
-
-    float Gain() const { return gain_; }
 
 private:
     float gain_ = 0.0f;

@@ -90,6 +90,14 @@ public:
     const Coefficients& GetCoefficients() const { return c_; }
     void CopyCoefficients(const Coefficients& c) { c_ = c; }
 
+    // The two integrator states, for renderers that run many filters in vector lanes.
+    float State1() const { return ic1_; }
+    float State2() const { return ic2_; }
+    void SetLaneState(float ic1, float ic2) {
+        ic1_ = ic1;
+        ic2_ = ic2;
+    }
+
 private:
     double sampleRate_ = 48000.0;
     Coefficients c_{};

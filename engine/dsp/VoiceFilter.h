@@ -59,6 +59,10 @@ public:
     std::uint32_t CrossfadeRemaining() const { return remaining_; }
     float Weight(FilterResponse response) const { return weights_[static_cast<int>(response)]; }
     const StateVariableFilter& Svf() const { return svf_; }
+    // For a lane-parallel renderer of a steady response: it runs the filter's arithmetic itself
+    // and writes the states back.
+    StateVariableFilter& LaneSvf() { return svf_; }
+    LadderFilter& LaneLadder() { return ladder_; }
     const LadderFilter& Ladder() const { return ladder_; }
 
 private:

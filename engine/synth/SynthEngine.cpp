@@ -1,5 +1,6 @@
 #include "engine/synth/SynthEngine.h"
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/DspMath.h"
 #include "engine/synth/ScopedFlushDenormals.h"
 #include "model/EnvelopeRules.h"
@@ -18,10 +19,13 @@ constexpr double kHighestSampleRate = 768000.0;
 
 SynthEngine::SynthEngine()
     : patches_(std::make_unique<Patches>()), voices_(std::make_unique<Voice[]>(kVoiceCount)),
-      mix_(std::make_unique<VoiceMix>())
+      mix_(std::make_unique<VoiceMix>()), lanes_(std::make_unique<VoiceLanes>())
 {
     global_.random.Seed(0x51F15EEDu);
+    SetVoiceLanes(true);
 }
+
+void SynthEngine::SetVoiceLanes(bool enabled) { voiceLanesOn_ = enabled && KESTRUNE_AVX2_TARGET && CpuHasAvx2(); }
 
 SynthEngine::~SynthEngine() = default;
 

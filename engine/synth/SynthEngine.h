@@ -10,6 +10,7 @@
 #include "engine/synth/RhythmRoutePlan.h"
 #include "engine/synth/VisualSnapshot.h"
 #include "engine/voice/Voice.h"
+#include "engine/voice/VoiceLanes.h"
 #include "model/Patch.h"
 
 #include <cstdint>
@@ -91,6 +92,10 @@ public:
     double LimiterGain() const { return limiter_.Gain(); }
     float Controller(std::uint8_t controller) const { return controller < 128 ? controllers_[controller] : 0.0f; }
     const Voice& VoiceAt(int index) const { return voices_[index]; }
+    // Whether qualifying voices render side by side in vector lanes (the default where the
+    // processor has AVX2); off, every voice runs its own renderer. Same output either way.
+    void SetVoiceLanes(bool enabled);
+    bool VoiceLanesEnabled() const { return voiceLanesOn_; }
 
 private:
     struct Patches {
@@ -122,6 +127,8 @@ private:
     float hostTempo_ = 0.0f;
     std::unique_ptr<Voice[]> voices_;
     std::unique_ptr<VoiceMix> mix_;
+    std::unique_ptr<VoiceLanes> lanes_;
+    bool voiceLanesOn_ = false;
     std::uint64_t voiceLimit_ = 8;
     MasterEffects effects_;
     std::uint64_t ageCounter_ = 0;

@@ -58,8 +58,15 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
         const auto n = static_cast<std::uint32_t>(length);
 
         mix.Clear(n);
-        for (int v = 0; v < kVoiceCount; ++v)
-            voices_[v].RenderInto<A>(context, n, mix);
+        // Qualifying voices render together first; the mix still adds every voice in voice order.
+        const bool lanes = A == Architecture::Subtractive && voiceLanesOn_ && rhythm.destination_count == 0;
+        if (lanes)
+            lanes_->Render(voices_.get(), kVoiceCount, n, context);
+        for (int v = 0; v < kVoiceCount; ++v) {
+            const std::uint32_t first = lanes ? lanes_->AddInto(v, mix) : 0;
+            if (first < n)
+                voices_[v].RenderInto<A>(context, n, mix, first);
+        }
         for (int s = 0; s < kSourceSlotCount; ++s)
             meters_.source_peak[s] = std::max(meters_.source_peak[s], mix.sourcePeak[s]);
         FinishOutput(mix, n, target.left + done, target.right + done);

@@ -44,6 +44,8 @@ public:
 
     const VoiceFilter& Left() const { return left_; }
     const VoiceFilter& Right() const { return right_; }
+    VoiceFilter& LaneLeft() { return left_; }
+    VoiceFilter& LaneRight() { return right_; }
 
 private:
     VoiceFilter left_;

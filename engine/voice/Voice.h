@@ -61,8 +61,9 @@ public:
     StereoSample RenderSample(const VoiceRenderContext& context);
     // `count` output samples (at most VoiceMix::kMaxSamples) added into the mix, with the fade of a
     // voice that stops on the way; a voice that is neither active nor fading adds nothing.
+    // `first` > 0 continues a stretch whose first samples were rendered elsewhere.
     template <Architecture A>
-    void RenderInto(const VoiceRenderContext& context, std::uint32_t count, VoiceMix& mix);
+    void RenderInto(const VoiceRenderContext& context, std::uint32_t count, VoiceMix& mix, std::uint32_t first = 0);
     // Declick crossfade and level follower of one output sample.
     StereoSample FinishOutput(StereoSample in);
     // A voice that is no longer rendered but still fading: silence through the crossfade.
@@ -127,6 +128,8 @@ public:
     const Patch& PatchCopy() const { return patch_; }
 
 private:
+    friend class VoiceLanes; // renders qualifying voices side by side, on this state
+
     // Route lists and per-route state of the control tick, built at adoption.
     struct ModulationPlan {
         float routeOutputs[kModulationRouteCount] = {};

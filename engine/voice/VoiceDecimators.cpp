@@ -120,4 +120,40 @@ void VoiceDecimators::Output(float* out) const
     }
 }
 
+void VoiceDecimators::OutputGroup(const VoiceDecimators* const* decimators, int count, float (*out)[kChannels])
+{
+#if KESTRUNE_AVX2_TARGET
+    const VoiceDecimators* four[4];
+    const double(*windows[4])[kChannels];
+    int indices[4];
+    int fourCount = 0;
+    for (int v = 0; v < count && v < 4; ++v) {
+        const VoiceDecimators& d = *decimators[v];
+        const bool sameFour = d.avx2_ && d.taps_ > 1 && d.zeroSendRun_ < d.taps_ && d.sameSendRun_ >= d.taps_ &&
+                              d.taps_ == decimators[0]->taps_;
+        if (sameFour) {
+            four[fourCount] = &d;
+            windows[fourCount] = d.history_ + d.position_;
+            indices[fourCount++] = v;
+        } else {
+            d.Output(out[v]);
+        }
+    }
+    if (fourCount == 0)
+        return;
+    float sums[4][kChannels];
+    voice_decimators_avx2::FilterFourGroup(windows, fourCount, four[0]->plainCoefficients_, four[0]->firstTap_,
+                                           four[0]->lastTap_, sums);
+    for (int i = 0; i < fourCount; ++i) {
+        float* o = out[indices[i]];
+        std::copy(sums[i], sums[i] + 4, o);
+        o[4] = o[2];
+        o[5] = o[3];
+    }
+#else
+    for (int v = 0; v < count; ++v)
+        decimators[v]->Output(out[v]);
+#endif
+}
+
 } // namespace kestrune::dsp

@@ -53,6 +53,9 @@ public:
 
     // The six outputs for the window of the last `taps` samples.
     void Output(float* out) const;
+    // Output of `count` decimators of the same factor at once (at most 4), the same results:
+    // decimators whose sends follow the same shortcut share one interleaved pass.
+    static void OutputGroup(const VoiceDecimators* const* decimators, int count, float (*out)[kChannels]);
 
     std::uint32_t Factor() const { return factor_; }
     std::uint32_t TapCount() const { return taps_; }

@@ -54,6 +54,37 @@ KESTRUNE_TARGET_AVX2 void FilterSix(const double (*window)[6], const double* c, 
     Filter<true>(window, c, first, last, out);
 }
 
+KESTRUNE_TARGET_AVX2 void FilterFourGroup(const double (*const* windows)[6], int count, const double* c,
+                                          std::uint32_t first, std::uint32_t last, float (*out)[6])
+{
+    // Each window keeps its own even and odd sums in FilterFour's order; the windows only share
+    // the loop, so their long chains of additions overlap.
+    __m256d even[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    __m256d odd[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    const double* w[4] = {};
+    for (int v = 0; v < count; ++v)
+        w[v] = windows[v][first];
+    const double* k = c + first;
+    std::uint32_t offset = 0;
+    for (std::uint32_t n = (last - first + 1) / 2; n > 0; --n, offset += 12, k += 2) {
+        const __m256d k0 = _mm256_broadcast_sd(k);
+        const __m256d k1 = _mm256_broadcast_sd(k + 1);
+        for (int v = 0; v < 4; ++v) {
+            if (v < count) {
+                even[v] = _mm256_add_pd(even[v], _mm256_mul_pd(k0, _mm256_loadu_pd(w[v] + offset)));
+                odd[v] = _mm256_add_pd(odd[v], _mm256_mul_pd(k1, _mm256_loadu_pd(w[v] + offset + 6)));
+            }
+        }
+    }
+    if (((last - first + 1) & 1u) != 0) {
+        const __m256d k0 = _mm256_broadcast_sd(k);
+        for (int v = 0; v < count; ++v)
+            even[v] = _mm256_add_pd(even[v], _mm256_mul_pd(k0, _mm256_loadu_pd(w[v] + offset)));
+    }
+    for (int v = 0; v < count; ++v)
+        _mm_storeu_ps(out[v], _mm256_cvtpd_ps(_mm256_add_pd(even[v], odd[v])));
+}
+
 } // namespace kestrune::dsp::voice_decimators_avx2
 
 #endif

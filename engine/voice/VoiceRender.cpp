@@ -103,9 +103,9 @@ StereoSample Voice::RenderSample(const VoiceRenderContext& context)
 }
 
 template <Architecture A>
-void Voice::RenderInto(const VoiceRenderContext& context, std::uint32_t count, VoiceMix& mix)
+void Voice::RenderInto(const VoiceRenderContext& context, std::uint32_t count, VoiceMix& mix, std::uint32_t first)
 {
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = first; i < count; ++i) {
         StereoSample out;
         if (IsActive()) {
             out = RenderSample<A>(context);
@@ -129,9 +129,9 @@ template StereoSample Voice::RenderSample<Architecture::Subtractive>(const Voice
 template StereoSample Voice::RenderSample<Architecture::Fm>(const VoiceRenderContext&);
 template StereoSample Voice::RenderSample<Architecture::Additive>(const VoiceRenderContext&);
 template StereoSample Voice::RenderSample<Architecture::Hybrid>(const VoiceRenderContext&);
-template void Voice::RenderInto<Architecture::Subtractive>(const VoiceRenderContext&, std::uint32_t, VoiceMix&);
-template void Voice::RenderInto<Architecture::Fm>(const VoiceRenderContext&, std::uint32_t, VoiceMix&);
-template void Voice::RenderInto<Architecture::Additive>(const VoiceRenderContext&, std::uint32_t, VoiceMix&);
-template void Voice::RenderInto<Architecture::Hybrid>(const VoiceRenderContext&, std::uint32_t, VoiceMix&);
+template void Voice::RenderInto<Architecture::Subtractive>(const VoiceRenderContext&, std::uint32_t, VoiceMix&, std::uint32_t);
+template void Voice::RenderInto<Architecture::Fm>(const VoiceRenderContext&, std::uint32_t, VoiceMix&, std::uint32_t);
+template void Voice::RenderInto<Architecture::Additive>(const VoiceRenderContext&, std::uint32_t, VoiceMix&, std::uint32_t);
+template void Voice::RenderInto<Architecture::Hybrid>(const VoiceRenderContext&, std::uint32_t, VoiceMix&, std::uint32_t);
 
 } // namespace kestrune::dsp

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace kestrune::dsp {
 namespace {
@@ -44,6 +46,50 @@ TEST(VoiceDecimators, MatchesSeparateDecimatorsForEveryFactor)
                 const float expected = single[c].Output();
                 EXPECT_NEAR(out[c], expected, 1.2e-7f * std::max(1.0f, std::fabs(expected)))
                     << "factor " << factor << " sample " << n << " channel " << c;
+            }
+        }
+    }
+}
+
+// Several banks' outputs in one call are each bank's own Output bit for bit, whatever mix of
+// independent, equal and silent sends the banks are in and however many banks there are.
+TEST(VoiceDecimators, GroupOutputIsEachBanksOwnOutput)
+{
+    for (std::uint32_t factor : {1u, 2u, 4u}) {
+        for (int count = 1; count <= 4; ++count) {
+            VoiceDecimators banks[4];
+            for (VoiceDecimators& b : banks)
+                b.Prepare(factor);
+            NoiseSource noise;
+            noise.Seed(11);
+            for (int n = 0; n < 400; ++n) {
+                for (int b = 0; b < count; ++b) {
+                    // Each bank changes its kind of sends at its own times.
+                    const int kind = (n / (37 + 13 * b) + b) % 3;
+                    for (std::uint32_t k = 0; k < factor; ++k) {
+                        float frame[VoiceDecimators::kChannels];
+                        for (float& x : frame)
+                            x = noise.Next();
+                        if (kind >= 1) {
+                            frame[4] = frame[2];
+                            frame[5] = frame[3];
+                        }
+                        if (kind == 2)
+                            frame[2] = frame[3] = frame[4] = frame[5] = 0.0f;
+                        banks[b].Push(frame);
+                    }
+                }
+                const VoiceDecimators* group[4] = {&banks[0], &banks[1], &banks[2], &banks[3]};
+                float together[4][VoiceDecimators::kChannels];
+                VoiceDecimators::OutputGroup(group, count, together);
+                for (int b = 0; b < count; ++b) {
+                    float alone[VoiceDecimators::kChannels];
+                    banks[b].Output(alone);
+                    for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(together[b][c]), std::bit_cast<std::uint32_t>(alone[c]))
+                            << "factor " << factor << " banks " << count << " sample " << n << " bank " << b
+                            << " channel " << c;
+                }
             }
         }
     }

@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+// Four voices' stereo pairs side by side, one float lane each (voice 0 left, voice 0 right,
+// voice 1 left, ...), over a run of oversampled samples: the inputs a voice's scalar front end
+// produced, the per-lane constants of the run and the filter states. RunVoiceLaneGroupAvx2 runs
+// the classic oscillators, the classic drive, the classic filter, the layer filter
+// (state-variable or ladder, by lane), the tone tilt, the layer drive and the layer level on all
+// eight lanes at once, lane by lane the scalar operations in the scalar order.
+struct VoiceLaneGroup {
+    static constexpr int kLanes = 8;
+    static constexpr std::uint32_t kMaxRun = 64;
+
+    // Per oversampled sample. `signal` holds the oscillators' output going in and the layer's
+    // output (held level or wet) coming out; `wet` the layer's enveloped output for meters and sends.
+    alignas(32) float signal[kMaxRun][kLanes];
+    alignas(32) float wet[kMaxRun][kLanes];
+    // Coefficients of the classic and the layer filter: a1, a2, a3, k of a state-variable lane;
+    // drive gain, bias, tanh of the bias, h, feedback, output compensation of a ladder lane.
+    static constexpr int kCoefficients = 6;
+    alignas(32) float mainCoefficients[kMaxRun][kCoefficients][kLanes];
+    alignas(32) float layerCoefficients[kMaxRun][kCoefficients][kLanes];
+    alignas(32) float layerEnvelope[kMaxRun][kLanes];
+
+    // Per lane, fixed for the run. Masks are 0 or -1.
+    alignas(32) float classicDriveGain[kLanes];
+    alignas(32) float classicDriveTanh[kLanes];
+    alignas(32) std::int32_t classicDriveOn[kLanes];
+    alignas(32) float layerDriveGain[kLanes];
+    alignas(32) float layerDriveTanh[kLanes];
+    alignas(32) std::int32_t layerDriveOn[kLanes];
+    alignas(32) std::int32_t mainOutput[kLanes];  // 0 low, 1 band, 2 high, 3 notch, 4 ladder
+    alignas(32) std::int32_t layerOutput[kLanes];
+    alignas(32) std::int32_t toneOn[kLanes]; // the layer's tone tilt
+    alignas(32) float toneCoefficient[kLanes];
+    alignas(32) float toneGain[kLanes]; // 1 + tilt
+    alignas(32) float level[kLanes];
+    alignas(32) float hold[kLanes];
+    alignas(32) std::int32_t holdOn[kLanes];
+    // Samples of the run each lane renders; the states of a lane stay as they are after it.
+    alignas(32) std::int32_t end[kLanes];
+
+    // The classic oscillators of the group's single-oscillator voices (one lane per voice) run
+    // here when oscillatorsHere is set for the voice's lanes; `signal` is then ignored going in.
+    // Per oversampled sample: the two increments, the voice's pan gains and its noise.
+    alignas(32) double increment1[kMaxRun][4];
+    alignas(32) double increment2[kMaxRun][4];
+    alignas(32) float panGain[kMaxRun][kLanes];
+    alignas(32) float noise[kMaxRun][kLanes];
+    alignas(32) std::int32_t oscillatorsHere[kLanes];
+    // Per voice, fixed for the run: waveform weights and masks, as BlepOscillator and
+    // RenderClassicOscillators use them.
+    alignas(32) double pulseWidth1[4];
+    alignas(32) double pulseWidth2[4];
+    alignas(32) std::int64_t voiceEnd[4]; // `end` by voice
+    alignas(16) float sawWeight[4], sineWeight[4], squareWeight[4], triangleWeight[4];
+    alignas(16) std::int32_t sawOn[4], sineOn[4];
+    alignas(16) float normaliser[4], osc1Level[4], level2[4], centreGain[4], unisonLevel[4];
+    alignas(16) std::int32_t osc2Saw[4], osc2Pulse[4], osc2Triangle[4], osc2Sine[4];
+    // Oscillator states: phases and triangle integrators.
+    alignas(32) double phase1[4];
+    alignas(32) double phase2[4];
+    alignas(16) float triangle1[4];
+    alignas(16) float triangle2[4];
+
+    // States of the classic and the layer filter: the two integrators of a state-variable lane,
+    // the four stages of a ladder lane.
+    alignas(32) float mainState[4][kLanes];
+    alignas(32) float layerState[4][kLanes];
+    alignas(32) float toneLow[kLanes]; // the tone tilt's low band
+};
+
+// Samples 0 .. count-1 of the group (count at most kMaxRun). Call only when CpuHasAvx2().
+void RunVoiceLaneGroupAvx2(VoiceLaneGroup& group, std::uint32_t count);
+
+} // namespace kestrune::dsp

@@ -1,0 +1,517 @@
+#include "engine/voice/VoiceLanes.h"
+
+#include "engine/voice/ClassicSource.h"
+#include "engine/voice/Voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::dsp {
+
+namespace {
+
+constexpr ControlId kUnisonVoicesControl = 137;
+
+// A response that no parameter change within the stretch can start crossfading.
+bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
+{
+    const FilterResponse response = ResponseOf(model, mode);
+    const VoiceFilter& l = filter.Left();
+    const VoiceFilter& r = filter.Right();
+    return l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 && l.ActiveResponse() == response &&
+           r.ActiveResponse() == response;
+}
+
+// The coefficients the lanes of a steady pair run on (VoiceLaneGroup's rows).
+void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
+{
+    const VoiceFilter* pair[2] = {&filter.Left(), &filter.Right()};
+    for (int side = 0; side < 2; ++side) {
+        const int lane = a + side;
+        if (pair[side]->ActiveResponse() == FilterResponse::Ladder) {
+            const LadderFilter::Coefficients& c = pair[side]->Ladder().GetCoefficients();
+            lanes[0][lane] = c.driveGain;
+            lanes[1][lane] = c.bias;
+            lanes[2][lane] = c.tanhBias;
+            lanes[3][lane] = c.h;
+            lanes[4][lane] = c.feedback;
+            lanes[5][lane] = c.outputCompensation;
+        } else {
+            const StateVariableFilter::Coefficients& c = pair[side]->Svf().GetCoefficients();
+            lanes[0][lane] = c.a1;
+            lanes[1][lane] = c.a2;
+            lanes[2][lane] = c.a3;
+            lanes[3][lane] = c.k;
+        }
+    }
+}
+
+// The states of one filter into or out of its lane.
+void LoadFilterState(const VoiceFilter& filter, float (*state)[VoiceLaneGroup::kLanes], int lane)
+{
+    if (filter.ActiveResponse() == FilterResponse::Ladder) {
+        for (int k = 0; k < 4; ++k)
+            state[k][lane] = filter.Ladder().State(k);
+    } else {
+        state[0][lane] = filter.Svf().State1();
+        state[1][lane] = filter.Svf().State2();
+        state[2][lane] = state[3][lane] = 0.0f;
+    }
+}
+
+void StoreFilterState(VoiceFilter& filter, const float (*state)[VoiceLaneGroup::kLanes], int lane)
+{
+    if (filter.ActiveResponse() == FilterResponse::Ladder)
+        filter.LaneLadder().SetLaneState(state[0][lane], state[1][lane], state[2][lane], state[3][lane]);
+    else
+        filter.LaneSvf().SetLaneState(state[0][lane], state[1][lane]);
+}
+
+} // namespace
+
+bool VoiceLanes::Qualifies(const Voice& v)
+{
+    if (!v.IsActive() || v.layered_)
+        return false;
+    const Patch& patch = v.patch_;
+    if (v.hasControlWork_) {
+        // Control ticks fall on the first oversampled sample of an output sample; routes may move
+        // any continuous control, but not the unison count the lanes fix for the stretch.
+        if (v.controlCounter_ % v.oversampling_ != 0 || 16u % v.oversampling_ != 0)
+            return false;
+        for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r)
+            if (patch.mod.route[v.plan_.routes[r]].destination == kUnisonVoicesControl)
+                return false;
+    }
+    const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+    if (!layer.enabled || !layer.filter_enabled)
+        return false;
+    return Steady(v.mainFilter_, patch.filter.model, patch.filter.mode) &&
+           Steady(v.layerFilters_[kSlotSubtractive], layer.filter_model, layer.filter_mode);
+}
+
+void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context)
+{
+    context_ = &context;
+    int members[4];
+    int memberCount = 0;
+    for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
+        rendered_[v] = 0;
+        if (!Qualifies(voices[v]))
+            continue;
+        members[memberCount++] = v;
+        if (memberCount == 4) {
+            RenderGroup(voices, members, memberCount, count);
+            memberCount = 0;
+        }
+    }
+    // A voice left alone renders faster on its own than in a group of mostly empty lanes.
+    if (memberCount > 1)
+        RenderGroup(voices, members, memberCount, count);
+}
+
+std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
+{
+    const std::uint32_t n = rendered_[v];
+    const Output& o = outputs_[v];
+    for (std::uint32_t i = 0; i < n; ++i) {
+        mix.left[i] += o.left[i];
+        mix.right[i] += o.right[i];
+        for (int k = 0; k < kVoiceSendCount; ++k)
+            mix.sends[k][i] += o.sends[k][i];
+        // The voice's meters: its one slot's peak, the other slots clear.
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            mix.sourcePeak[s] = std::max(mix.sourcePeak[s], s == kSlotSubtractive ? o.meter[i] : 0.0f);
+    }
+    return n;
+}
+
+void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count)
+{
+    VoiceLaneGroup& g = group_;
+    const std::uint32_t oversampling = voices[members[0]].oversampling_;
+    const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
+
+    for (int m = 0; m < 4; ++m) {
+        ClearLanes(g, m);
+        if (m < memberCount)
+            LoadStates(voices[members[m]], g, m);
+    }
+
+    bool live[4] = {};
+    for (int m = 0; m < memberCount; ++m)
+        live[m] = true;
+    std::uint32_t done[4] = {};
+    for (std::uint32_t start = 0; start < count;) {
+        std::uint32_t length = std::min(chunk, count - start);
+        // A control tick rewrites a voice's patch copy: a run ends before the next tick of any
+        // member after its first output sample (a tick on that one comes before any audio).
+        for (int m = 0; m < memberCount; ++m) {
+            const Voice& v = voices[members[m]];
+            if (!live[m] || !v.hasControlWork_)
+                continue;
+            const std::uint32_t phase = v.controlCounter_ & 15u;
+            const std::uint32_t toTick = phase == 0 ? 16u / oversampling : (16u - phase) / oversampling;
+            length = std::min(length, toTick);
+        }
+        bool any = false;
+        for (int m = 0; m < memberCount; ++m) {
+            done[m] = 0;
+            if (live[m]) {
+                Voice& v = voices[members[m]];
+                done[m] = Front(v, g, m, length, scalars_[m], *context_);
+                rendered_[members[m]] = start + done[m];
+                live[m] = done[m] == length;
+                any = any || done[m] > 0;
+                if (done[m] > 0)
+                    LoadConstants(v, g, m);
+            }
+            g.end[2 * m] = g.end[2 * m + 1] = static_cast<std::int32_t>(done[m] * oversampling);
+            g.voiceEnd[m] = g.end[2 * m];
+        }
+        if (!any)
+            break;
+        RunVoiceLaneGroupAvx2(g, length * oversampling);
+        Back(voices, members, memberCount, done, start);
+        start += length;
+    }
+
+    for (int m = 0; m < memberCount; ++m)
+        StoreStates(voices[members[m]], g, m);
+}
+
+// A lane pair that renders nothing: finite constants, cleared states.
+void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
+{
+    for (int lane = 2 * m; lane < 2 * m + 2; ++lane) {
+        g.classicDriveOn[lane] = g.layerDriveOn[lane] = g.holdOn[lane] = 0;
+        g.classicDriveGain[lane] = g.classicDriveTanh[lane] = g.layerDriveGain[lane] = g.layerDriveTanh[lane] = 1.0f;
+        g.mainOutput[lane] = g.layerOutput[lane] = 0;
+        g.level[lane] = g.hold[lane] = 0.0f;
+        g.toneOn[lane] = 0;
+        g.toneCoefficient[lane] = g.toneGain[lane] = g.toneLow[lane] = 0.0f;
+        g.end[lane] = 0;
+        for (int k = 0; k < 4; ++k)
+            g.mainState[k][lane] = g.layerState[k][lane] = 0.0f;
+        g.oscillatorsHere[lane] = 0;
+    }
+    g.pulseWidth1[m] = g.pulseWidth2[m] = 0.5;
+    g.phase1[m] = g.phase2[m] = 0.0;
+    g.triangle1[m] = g.triangle2[m] = 0.0f;
+    g.voiceEnd[m] = 0;
+    g.sawWeight[m] = g.sineWeight[m] = g.squareWeight[m] = g.triangleWeight[m] = 0.0f;
+    g.sawOn[m] = g.sineOn[m] = g.osc2Saw[m] = g.osc2Pulse[m] = g.osc2Triangle[m] = g.osc2Sine[m] = 0;
+    g.normaliser[m] = g.osc1Level[m] = g.level2[m] = g.centreGain[m] = g.unisonLevel[m] = 0.0f;
+}
+
+// The filter and oscillator states of member m, for the whole stretch.
+void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m)
+{
+    const int a = 2 * m;
+    LoadFilterState(v.mainFilter_.Left(), g.mainState, a);
+    LoadFilterState(v.mainFilter_.Right(), g.mainState, a + 1);
+    LoadFilterState(v.layerFilters_[kSlotSubtractive].Left(), g.layerState, a);
+    LoadFilterState(v.layerFilters_[kSlotSubtractive].Right(), g.layerState, a + 1);
+    g.toneLow[a] = v.layerToneLow_[kSlotSubtractive][0];
+    g.toneLow[a + 1] = v.layerToneLow_[kSlotSubtractive][1];
+    // The unison count is fixed for the stretch: no route of a qualifying voice moves it.
+    if (v.unisonCount_ == 1) {
+        g.oscillatorsHere[a] = g.oscillatorsHere[a + 1] = -1;
+        g.phase1[m] = v.osc1_[0].Phase();
+        g.phase2[m] = v.osc2_[0].Phase();
+        g.triangle1[m] = v.osc1_[0].TriangleState();
+        g.triangle2[m] = v.osc2_[0].TriangleState();
+    }
+}
+
+void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m)
+{
+    const int a = 2 * m;
+    StoreFilterState(v.mainFilter_.LaneLeft(), g.mainState, a);
+    StoreFilterState(v.mainFilter_.LaneRight(), g.mainState, a + 1);
+    StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
+    StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
+    StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);
+    v.layerToneLow_[kSlotSubtractive][0] = g.toneLow[a];
+    v.layerToneLow_[kSlotSubtractive][1] = g.toneLow[a + 1];
+    if (g.oscillatorsHere[a] != 0) {
+        v.osc1_[0].SetLaneState(g.phase1[m], g.triangle1[m]);
+        v.osc2_[0].SetLaneState(g.phase2[m], g.triangle2[m]);
+    }
+}
+
+// The lane constants of member m from its patch copy as the run's front end left it.
+void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m)
+{
+    const int a = 2 * m;
+    const Patch& patch = v.patch_;
+    const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+    float gain = 1.0f, tanhGain = 1.0f;
+    const bool classicOn = v.classicDrive_.Gains(0.45f * patch.filter.drive, gain, tanhGain);
+    g.classicDriveGain[a] = g.classicDriveGain[a + 1] = gain;
+    g.classicDriveTanh[a] = g.classicDriveTanh[a + 1] = tanhGain;
+    g.classicDriveOn[a] = g.classicDriveOn[a + 1] = classicOn ? -1 : 0;
+    gain = tanhGain = 1.0f;
+    const bool layerOn = v.layerDrives_[kSlotSubtractive].Gains(layer.drive, gain, tanhGain);
+    g.layerDriveGain[a] = g.layerDriveGain[a + 1] = gain;
+    g.layerDriveTanh[a] = g.layerDriveTanh[a + 1] = tanhGain;
+    g.layerDriveOn[a] = g.layerDriveOn[a + 1] = layerOn ? -1 : 0;
+    g.mainOutput[a] = g.mainOutput[a + 1] = static_cast<std::int32_t>(v.mainFilter_.Left().ActiveResponse());
+    g.layerOutput[a] = g.layerOutput[a + 1] =
+        static_cast<std::int32_t>(v.layerFilters_[kSlotSubtractive].Left().ActiveResponse());
+    const float tone = std::clamp(layer.tone, -1.0f, 1.0f);
+    const bool toneOn = std::fabs(tone) > 1e-5f;
+    g.toneOn[a] = g.toneOn[a + 1] = toneOn ? -1 : 0;
+    g.toneCoefficient[a] = g.toneCoefficient[a + 1] = v.layerToneCoefficient_;
+    g.toneGain[a] = g.toneGain[a + 1] = toneOn ? 1.0f + (tone > 0.0f ? 1.35f * tone : tone) : 1.0f;
+    g.level[a] = g.level[a + 1] = std::clamp(layer.level, 0.0f, 2.0f);
+    const float hold = v.releaseLevels_[1 + kSlotSubtractive];
+    g.hold[a] = g.hold[a + 1] = hold;
+    g.holdOn[a] = g.holdOn[a + 1] = hold >= 0.0f ? -1 : 0;
+    if (g.oscillatorsHere[a] != 0)
+        LoadOscillators(v, g, m);
+}
+
+// The waveform constants of a single unison voice's two oscillators.
+void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
+{
+    const Patch& patch = v.patch_;
+    const OscMix& osc = patch.osc;
+    const ClassicSection& classic = patch.classic;
+    BlepOscillator& o1 = v.osc1_[0];
+    BlepOscillator& o2 = v.osc2_[0];
+    o1.SetPulseWidth(osc.pulse_width);
+    o2.SetPulseWidth(classic.osc2PulseWidth);
+    g.pulseWidth1[m] = o1.PulseWidth();
+    g.pulseWidth2[m] = o2.PulseWidth();
+    g.sawWeight[m] = osc.saw;
+    g.sineWeight[m] = osc.sine;
+    g.squareWeight[m] = osc.square;
+    g.triangleWeight[m] = osc.triangle;
+    g.sawOn[m] = osc.saw != 0.0f ? -1 : 0;
+    g.sineOn[m] = osc.sine != 0.0f ? -1 : 0;
+    g.normaliser[m] = v.waveformNormaliser_;
+    g.osc1Level[m] = classic.osc1Level;
+    const float level2 = classic.osc2Level;
+    g.level2[m] = level2;
+    g.osc2Saw[m] = g.osc2Pulse[m] = g.osc2Triangle[m] = g.osc2Sine[m] = 0;
+    switch (classic.osc2_wave) {
+    case ClassicWave::Saw: g.osc2Saw[m] = level2 != 0.0f ? -1 : 0; break;
+    case ClassicWave::Pulse: g.osc2Pulse[m] = level2 != 0.0f ? -1 : 0; break;
+    case ClassicWave::Triangle: g.osc2Triangle[m] = -1; break; // its integrator runs at any level
+    case ClassicWave::Sine: g.osc2Sine[m] = level2 != 0.0f ? -1 : 0; break;
+    default: break;
+    }
+    g.centreGain[m] = std::clamp(patch.unison.center, 0.0f, 1.5f); // the one voice is the centre
+    g.unisonLevel[m] = v.unisonLevel_;
+}
+
+// RenderSample up to the classic drive, with the filters' parameter updates and the layer's
+// envelopes; stops before the first output sample at which the voice is no longer active.
+std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs, Scalars& scalars,
+                                const VoiceRenderContext& context)
+{
+    const Patch& patch = v.patch_;
+    const FilterBus& filter = patch.filter;
+    const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+    const std::uint32_t oversampling = v.oversampling_;
+    const std::uint32_t cadence = oversampling >= 4 ? 1u : 3u;
+    const float ceiling = static_cast<float>(0.44 * v.oversampledRate_);
+    const float rate = static_cast<float>(v.oversampledRate_);
+    StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
+    const int a = 2 * pair;
+    const bool laneOscillators = g.oscillatorsHere[a] != 0;
+    BlepOscillator& o1 = v.osc1_[0];
+    BlepOscillator& o2 = v.osc2_[0];
+    const double ratio1 = v.tuning_.osc1Ratio;
+    const double ratio2 = v.tuning_.osc2Ratio;
+    std::uint32_t j = 0;
+    std::uint32_t i = 0;
+    for (; i < outputs; ++i) {
+        if (!v.IsActive())
+            break;
+        for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
+            v.sourceMask_ = static_cast<std::uint8_t>(1u << kSlotSubtractive);
+            const float env = v.ampEnvelope_.Next();
+            v.amplitudeLevel_ = env;
+
+            v.bend_.Next();
+            v.pressure_ = v.pressureSmoother_.Next();
+            v.timbre_ = v.timbreSmoother_.Next();
+            v.panOffset_ = v.panSmoother_.Next();
+            v.voicePan_.Set(v.panOffset_);
+
+            if (v.hasControlWork_) {
+                if ((v.controlCounter_++ & 15u) == 0) {
+                    v.UpdateModulation(context, env);
+                    if (v.timeRunning_) {
+                        const double t = 16.0 / v.oversampledRate_;
+                        v.seconds_ += t;
+                        v.beats_ += t * v.beatsPerSecond_;
+                    }
+                }
+                for (int l = 0; l < kLfoCount; ++l) {
+                    const float p = v.lfoPhases_[l] + std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
+                    v.lfoPhases_[l] = p - std::floor(p);
+                }
+            }
+
+            if (v.bend_.current != v.cachedBend_) {
+                v.cachedBend_ = v.bend_.current;
+                v.bendRatio_ = std::exp2(v.cachedBend_ / 12.0f);
+            }
+            v.frequency_ = v.baseFrequency_ * v.bendRatio_;
+            if ((v.vibratoCounter_++ & 15u) == 0)
+                v.UpdateVibrato(patch);
+
+            if (laneOscillators) {
+                // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
+                const double pitch = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
+                const double detune = v.unisonDetune_[0];
+                classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
+                classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
+                g.increment1[j][pair] = o1.Increment();
+                g.increment2[j][pair] = o2.Increment();
+                PanLaw& pan = v.unisonPans_[0];
+                pan.Set(std::clamp(v.unisonSpread_[0] + v.panOffset_, -1.0f, 1.0f));
+                g.panGain[j][a] = pan.LeftGain();
+                g.panGain[j][a + 1] = pan.RightGain();
+                float noiseLeft = 0.0f, noiseRight = 0.0f;
+                if (patch.osc.noise > 0.0f) {
+                    const float n = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
+                    noiseLeft = n * v.voicePan_.LeftGain();
+                    noiseRight = n * v.voicePan_.RightGain();
+                }
+                g.noise[j][a] = noiseLeft;
+                g.noise[j][a + 1] = noiseRight;
+            } else {
+                const StereoSample s = v.RenderClassicOscillators(patch);
+                g.signal[j][a] = s.left;
+                g.signal[j][a + 1] = s.right;
+            }
+
+            // The classic filter's parameters (ClassicFilterStage without its audio).
+            const float e = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
+            const float exponent = (e - patch.env.sustain) * filter.env * 5.0f + v.keytrack_ + 2.25f * v.timbre_;
+            if (exponent != v.cutoffExponent_) {
+                v.cutoffExponent_ = exponent;
+                v.cutoffPower_ = std::exp2(exponent);
+            }
+            v.cutoff_.target = v.cutoffPower_ * filter.cutoff;
+            v.resonance_.target = filter.resonance;
+            v.drive_.target = filter.drive;
+            v.cutoff_.Next();
+            v.resonance_.Next();
+            v.drive_.Next();
+            if ((v.filterUpdateCounter_ & cadence) == 0)
+                v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current, filter.model,
+                                        filter.mode);
+            ++v.filterUpdateCounter_;
+            StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+
+            // The layer filter's parameters and the layer envelopes (RenderSourceLayer without its audio).
+            const float fe = v.layerFilterEnvelopes_[kSlotSubtractive].Next();
+            const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
+            if (layerExponent != v.layerCutoffExponent_[kSlotSubtractive]) {
+                v.layerCutoffExponent_[kSlotSubtractive] = layerExponent;
+                v.layerCutoffPower_[kSlotSubtractive] = std::exp2(layerExponent);
+            }
+            const float cutoff =
+                std::clamp(v.layerCutoffPower_[kSlotSubtractive] * layer.filter_cutoff, 18.0f, ceiling);
+            layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
+                                  v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
+            v.lastLayerSlot_ = kSlotSubtractive;
+            StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+
+            const float ae = v.layerAmpEnvelopes_[kSlotSubtractive].Next();
+            g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
+            scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
+            scalars.level[j] = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
+        }
+        if (v.IsSounding())
+            v.tailCounter_ = kVoiceTailSamples;
+        else if (v.tailCounter_ > 0)
+            --v.tailCounter_;
+    }
+    return i;
+}
+
+// RenderSample from the layer's meters and sends on, for the members that rendered: their
+// decimators take each output sample's oversampled frames, then run their window sums together.
+void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                      std::uint32_t first)
+{
+    const VoiceLaneGroup& g = group_;
+    std::uint32_t outputs = 0;
+    float delaySend[4], reverbSend[4];
+    float meters[4] = {};
+    for (int m = 0; m < memberCount; ++m) {
+        outputs = std::max(outputs, done[m]);
+        const SourceLayer& layer = voices[members[m]].patch_.mix.engine[kSlotSubtractive];
+        delaySend[m] = std::clamp(layer.delay_send, 0.0f, 1.0f);
+        reverbSend[m] = std::clamp(layer.reverb_send, 0.0f, 1.0f);
+    }
+    const std::uint32_t oversampling = voices[members[0]].oversampling_;
+    for (std::uint32_t i = 0; i < outputs; ++i) {
+        const VoiceDecimators* decimators[4];
+        int group[4];
+        int count = 0;
+        for (int m = 0; m < memberCount; ++m) {
+            if (i >= done[m])
+                continue;
+            Voice& v = voices[members[m]];
+            const SourceLayer& layer = v.patch_.mix.engine[kSlotSubtractive];
+            const Scalars& scalars = scalars_[m];
+            const int a = 2 * m;
+            float meter = 0.0f;
+            for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j) {
+                const float wetLeft = g.wet[j][a];
+                const float wetRight = g.wet[j][a + 1];
+                meter = std::max(meter, std::max(std::fabs(wetLeft), std::fabs(wetRight)));
+                float* acc = v.sendAccumulators_;
+                std::fill(acc, acc + kVoiceSendCount, 0.0f);
+                if (layer.delay_send_enabled) {
+                    acc[0] += wetLeft * delaySend[m];
+                    acc[1] += wetRight * delaySend[m];
+                }
+                if (layer.reverb_send_enabled) {
+                    acc[2] += wetLeft * reverbSend[m];
+                    acc[3] += wetRight * reverbSend[m];
+                }
+                const float gain = scalars.gain[j];
+                const float level = scalars.level[j];
+                const float frame[VoiceDecimators::kChannels] = {
+                    g.signal[j][a] * level * gain, g.signal[j][a + 1] * level * gain, acc[0] * gain,
+                    acc[1] * gain,                 acc[2] * gain,                     acc[3] * gain};
+                v.decimators_.Push(frame);
+            }
+            meters[m] = meter;
+            decimators[count] = &v.decimators_;
+            group[count++] = m;
+        }
+        float decimated[4][VoiceDecimators::kChannels];
+        VoiceDecimators::OutputGroup(decimators, count, decimated);
+        for (int c = 0; c < count; ++c) {
+            const int m = group[c];
+            Voice& v = voices[members[m]];
+            std::copy(decimated[c] + 2, decimated[c] + VoiceDecimators::kChannels, v.sends_);
+            const StereoSample o = v.FinishOutput({decimated[c][0], decimated[c][1]});
+            Output& out = outputs_[members[m]];
+            const std::uint32_t at = first + i;
+            out.left[at] = o.left;
+            out.right[at] = o.right;
+            for (int k = 0; k < kVoiceSendCount; ++k)
+                out.sends[k][at] = v.sends_[k];
+            out.meter[at] = meters[m];
+        }
+    }
+    for (int m = 0; m < memberCount; ++m) {
+        if (done[m] == 0)
+            continue;
+        Voice& v = voices[members[m]];
+        v.ClearMeters();
+        v.meters_[kSlotSubtractive] = meters[m];
+    }
+}
+
+} // namespace kestrune::dsp

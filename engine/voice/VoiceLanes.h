@@ -1,0 +1,68 @@
+#pragma once
+#include "engine/voice/VoiceLaneGroup.h"
+#include "engine/voice/VoiceMix.h"
+#include "engine/voice/VoiceRenderContext.h"
+
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+class Voice;
+
+// Renders the voices of a stretch that qualify four at a time: each voice's branchy front end
+// (envelopes, smoothers, control ticks, tuning, filter coefficients) runs as the voice's own code
+// into a lane group, the oscillators of single unison voices, the drives, filters, tone tilt and
+// layer level run on the group's lanes at once, and
+// each voice's decimators and output stage finish its samples into a buffer of its own. The
+// engine then adds the buffers in voice order, so the mix is the one the voices' own renderers
+// make, bit for bit.
+//
+// A voice qualifies while it is active and plays the classic source alone (subtractive, no
+// layered routing) through its one enabled layer with steady responses (no crossfade between
+// filter types under way) of the classic and the layer filter. Its modulation routes run at their
+// control ticks as in its own renderer; runs of the lanes end at the ticks.
+class VoiceLanes {
+public:
+    static constexpr int kMaxVoices = 16;
+
+    static bool Qualifies(const Voice& voice);
+
+    // Renders `count` output samples (at most VoiceMix::kMaxSamples) of every qualifying voice of
+    // voices[0 .. voiceCount-1]. Call only when CpuHasAvx2().
+    void Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context);
+
+    // Adds the samples voice v rendered here into the mix; returns how many of the stretch that
+    // was (0 when it did not qualify): the voice's own renderer goes on from there.
+    std::uint32_t AddInto(int v, VoiceMix& mix) const;
+
+private:
+    struct Output {
+        float left[VoiceMix::kMaxSamples];
+        float right[VoiceMix::kMaxSamples];
+        float sends[kVoiceSendCount][VoiceMix::kMaxSamples];
+        float meter[VoiceMix::kMaxSamples];
+    };
+    // Per voice of a group: the front end's values the output stage reads.
+    struct Scalars {
+        float level[VoiceLaneGroup::kMaxRun];
+        float gain[VoiceLaneGroup::kMaxRun];
+    };
+
+    void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
+    static void ClearLanes(VoiceLaneGroup& group, int member);
+    static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member);
+    static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member);
+    static void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member);
+    static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
+    static std::uint32_t Front(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs, Scalars& scalars,
+                               const VoiceRenderContext& context);
+    void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
+
+    VoiceLaneGroup group_;
+    Scalars scalars_[4];
+    Output outputs_[kMaxVoices];
+    std::uint32_t rendered_[kMaxVoices] = {};
+    const VoiceRenderContext* context_ = nullptr;
+};
+
+} // namespace kestrune::dsp

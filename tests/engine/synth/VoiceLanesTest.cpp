@@ -1,0 +1,417 @@
+// The engine renders qualifying voices side by side in vector lanes; these scripts of notes are
+// rendered with the lanes on and off and must give the same samples bit for bit, including
+// voices that start at different times (their filter cadences differ), releases, steals, kills,
+// note expression, patch changes mid-note that start a filter crossfade, and every oversampling.
+#include "tests/engine/synth/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace kestrune::dsp {
+namespace {
+
+using namespace engine_test;
+
+enum class Step { NoteOn, NoteOff, Kill, Expression, ChangePatch, ReleaseAll };
+
+struct ScriptEvent {
+    std::size_t at; // output sample before which the event happens
+    Step step;
+    int note = 60;  // NoteOn: the note; NoteOff, Kill, Expression: index of the started note
+    NoteExpression expression = {};
+};
+
+struct LaneCase {
+    const char* name;
+    Patch (*patch)();
+    Patch (*changed)(); // the patch of ChangePatch
+    Quality quality;
+    std::size_t block;
+};
+
+// The effects are on so that the voices' sends reach the output.
+Patch Default()
+{
+    Patch p = WithVoiceLimit(Patch{}, 16);
+    p.fx.delay_mix = 0.3f;
+    p.fx.reverb_mix = 0.3f;
+    return p;
+}
+
+Patch FewVoices() // later notes steal
+{
+    Patch p = Default();
+    p.performance.voice_limit = 5;
+    return p;
+}
+
+Patch Bright()
+{
+    Patch p = Default();
+    p.filter.cutoff = 12000.0f;
+    p.filter.resonance = 0.9f;
+    p.filter.drive = 0.8f;
+    p.filter.env = 0.9f;
+    p.mix.engine[kSlotSubtractive].drive = 0.5f;
+    p.mix.engine[kSlotSubtractive].filter_mode = FilterMode::HighPass;
+    p.mix.engine[kSlotSubtractive].filter_resonance = 0.7f;
+    p.mix.engine[kSlotSubtractive].level = 1.4f;
+    return p;
+}
+
+Patch BandAndNotch()
+{
+    Patch p = Default();
+    p.filter.mode = FilterMode::BandPass;
+    p.mix.engine[kSlotSubtractive].filter_mode = FilterMode::Notch;
+    p.mix.engine[kSlotSubtractive].delay_send_enabled = false;
+    p.mix.engine[kSlotSubtractive].reverb_send = 0.4f;
+    return p;
+}
+
+Patch BusyOscillators()
+{
+    Patch p = Default();
+    p.unison.voices = 3;
+    p.osc.noise = 0.2f;
+    p.osc.triangle = 0.3f;
+    p.classic.osc2Level = 0.6f;
+    p.classic.osc2_wave = ClassicWave::Pulse;
+    p.mix.engine[kSlotSubtractive].vibrato_depth = 25.0f;
+    return p;
+}
+
+Patch NoiseAndTriangles()
+{
+    Patch p = Default();
+    p.osc.noise = 0.2f;
+    p.osc.triangle = 0.3f;
+    p.osc.pulse_width = 0.3f;
+    p.classic.osc2Level = 0.5f;
+    p.classic.osc2_wave = ClassicWave::Triangle;
+    p.classic.osc2Tune = 7.0f;
+    return p;
+}
+
+Patch Sines()
+{
+    Patch p = Default();
+    p.osc.saw = 0.0f;
+    p.osc.sine = 0.5f;
+    p.classic.osc2Level = 0.4f;
+    p.classic.osc2_wave = ClassicWave::Sine;
+    p.classic.osc2Fine = 0.3f;
+    p.unison.center = 0.7f;
+    return p;
+}
+
+Patch Pulses()
+{
+    Patch p = Default();
+    p.classic.osc2Level = 0.8f;
+    p.classic.osc2_wave = ClassicWave::Pulse;
+    p.classic.osc2PulseWidth = 0.2f;
+    p.classic.osc2Tune = -12.0f;
+    p.mix.engine[kSlotSubtractive].vibrato_depth = 40.0f;
+    return p;
+}
+
+// Modulation routes from LFOs, the envelope, note sources, a controller, random values and
+// expressions onto the oscillator mix, both filters, the drives, the layer level and sends.
+Patch Routed()
+{
+    Patch p = Default();
+    p.mod.lfo[0].rate = 7.0f;
+    p.mod.lfo[1].rate = 0.9f;
+    struct Row {
+        ModSourceKind source;
+        ControlId destination;
+        float depth;
+        const char* expression;
+    };
+    const Row rows[] = {
+        {ModSourceKind::Lfo1, 9, 0.3f, nullptr},       {ModSourceKind::Lfo2, 10, 0.3f, nullptr},
+        {ModSourceKind::Envelope, 11, 0.6f, nullptr},  {ModSourceKind::Velocity, 12, 0.2f, nullptr},
+        {ModSourceKind::Lfo1, 7, 0.3f, nullptr},       {ModSourceKind::Lfo2, 2, 0.4f, nullptr},
+        {ModSourceKind::Lfo1, 3, -0.3f, nullptr},      {ModSourceKind::Random, 4, 0.3f, nullptr},
+        {ModSourceKind::Lfo2, 5, 0.3f, nullptr},       {ModSourceKind::Random, 6, 0.1f, nullptr},
+        {ModSourceKind::MidiCc, 13, 0.2f, nullptr},    {ModSourceKind::Pressure, 16, 0.2f, nullptr},
+        {ModSourceKind::Lfo1, 89, -0.3f, nullptr},     {ModSourceKind::Lfo2, 90, 0.4f, nullptr},
+        {ModSourceKind::Envelope, 95, 0.5f, nullptr},  {ModSourceKind::Lfo1, 138, 0.2f, nullptr},
+        {ModSourceKind::Lfo2, 73, -0.3f, nullptr},     {ModSourceKind::Lfo1, 77, 0.4f, nullptr},
+        {ModSourceKind::Lfo2, 129, -0.5f, nullptr},    {ModSourceKind::Lfo1, 133, -0.4f, nullptr},
+        {ModSourceKind::Expression, 9, 0.3f, "sine(input,beats(1))*0.5"},
+        {ModSourceKind::Expression, 87, 1.0f, "rampDown(0.5,0.1s)"},
+        {ModSourceKind::Lfo1, 146, 0.3f, nullptr},     {ModSourceKind::Timbre, 14, 0.2f, nullptr},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        ModulationRoute& r = p.mod.route[i];
+        r.enabled = true;
+        r.source = rows[i].source;
+        r.destination = rows[i].destination;
+        r.mode = ModMode::Add;
+        r.depth = rows[i].depth;
+        if (rows[i].expression != nullptr)
+            r.expression = CompileExpression(rows[i].expression).program;
+    }
+    return p;
+}
+
+Patch RoutedFew()
+{
+    Patch p = Routed();
+    p.performance.voice_limit = 5;
+    return p;
+}
+
+// Routes onto the tone tilt; one onto the unison count keeps the voice on its own renderer.
+Patch RoutedTone()
+{
+    Patch p = Routed();
+    p.mod.route[0].destination = 81;
+    return p;
+}
+
+Patch RoutedUnison()
+{
+    Patch p = Routed();
+    p.mod.route[0].destination = 137;
+    return p;
+}
+
+// A gated source held at note-off: its level holds while the shared envelope releases.
+Patch HeldSource()
+{
+    Patch p = Default();
+    p.release_stages = {true, {false, false, false, false, false}, true};
+    p.mix.engine[kSlotSubtractive].amp_env.sustain = 0.6f;
+    return p;
+}
+
+// No release stage on the shared envelope: the voice's level holds at note-off.
+Patch HeldVoice()
+{
+    Patch p = Default();
+    p.release_stages = {false, {true, true, true, true, true}, true};
+    return p;
+}
+
+Patch Ladder()
+{
+    Patch p = Default();
+    p.filter.model = FilterModel::Ladder;
+    return p;
+}
+
+Patch LadderDriven()
+{
+    Patch p = Ladder();
+    p.filter.resonance = 0.8f;
+    p.filter.drive = 0.7f;
+    p.mix.engine[kSlotSubtractive].filter_model = FilterModel::Ladder;
+    p.mix.engine[kSlotSubtractive].filter_resonance = 0.5f;
+    p.mix.engine[kSlotSubtractive].filter_cutoff = 6000.0f;
+    return p;
+}
+
+// The layer filter alone is a ladder.
+Patch LadderLayer()
+{
+    Patch p = Default();
+    p.mix.engine[kSlotSubtractive].filter_model = FilterModel::Ladder;
+    p.mix.engine[kSlotSubtractive].filter_amount = 0.6f;
+    return p;
+}
+
+Patch Toned()
+{
+    Patch p = Default();
+    p.mix.engine[kSlotSubtractive].tone = 0.5f;
+    return p;
+}
+
+Patch DarkTone()
+{
+    Patch p = Bright();
+    p.mix.engine[kSlotSubtractive].tone = -0.7f;
+    return p;
+}
+
+Patch Darker()
+{
+    Patch p = Default();
+    p.filter.cutoff = 700.0f;
+    p.filter.mode = FilterMode::HighPass; // starts a crossfade in every sounding voice
+    p.mix.engine[kSlotSubtractive].filter_cutoff = 3000.0f;
+    return p;
+}
+
+Patch DarkerFew()
+{
+    Patch p = Darker();
+    p.performance.voice_limit = 5;
+    return p;
+}
+
+Patch LayerOff()
+{
+    Patch p = Default();
+    p.mix.engine[kSlotSubtractive].enabled = false;
+    return p;
+}
+
+Patch LayerFilterOff()
+{
+    Patch p = Default();
+    p.mix.engine[kSlotSubtractive].filter_enabled = false;
+    return p;
+}
+
+Patch Layered()
+{
+    Patch p = Default();
+    p.route.engine[0].enabled = true;
+    return p;
+}
+
+// Chords whose notes start a few samples apart, so each voice's every-4th-sample filter update
+// falls on a different phase; releases, a steal-heavy run, a kill, expression and a patch change.
+const ScriptEvent kScript[] = {
+    {0, Step::NoteOn, 48},
+    {1, Step::NoteOn, 52},
+    {3, Step::NoteOn, 55, {0.5f, 0.2f, 0.3f, -0.4f}},
+    {130, Step::NoteOn, 60},
+    {131, Step::NoteOn, 64},
+    {257, Step::NoteOn, 67},
+    {600, Step::Expression, 1, {-2.0f, 0.7f, -0.6f, 0.8f}},
+    {900, Step::NoteOff, 0},
+    {901, Step::NoteOff, 3},
+    {1100, Step::Kill, 2},
+    {1300, Step::NoteOn, 71},
+    {1302, Step::NoteOn, 74},
+    {1305, Step::NoteOn, 77},
+    {1500, Step::ChangePatch},
+    {1501, Step::NoteOn, 45},
+    {2300, Step::NoteOff, 4},
+    {2600, Step::NoteOn, 50},
+    {3100, Step::ReleaseAll},
+    {3500, Step::NoteOn, 62},
+};
+constexpr std::size_t kLength = 9000; // every release ends well before
+
+Stereo Play(const LaneCase& c, bool lanes, bool& qualified)
+{
+    const auto engine = MakeEngine(c.patch(), kRate, c.block, c.quality);
+    engine->SetVoiceLanes(lanes);
+    std::vector<std::uint32_t> ids;
+    Stereo all{std::vector<float>(kLength, 0.0f), std::vector<float>(kLength, 0.0f)};
+    std::size_t done = 0;
+    std::size_t next = 0;
+    while (done < kLength) {
+        while (next < std::size(kScript) && kScript[next].at <= done) {
+            const ScriptEvent& e = kScript[next++];
+            switch (e.step) {
+            case Step::NoteOn:
+                ids.push_back(engine->NoteOn(static_cast<std::uint8_t>(e.note), 0.8f, e.expression));
+                break;
+            case Step::NoteOff: engine->NoteOff(ids.at(static_cast<std::size_t>(e.note))); break;
+            case Step::Kill: engine->KillNote(ids.at(static_cast<std::size_t>(e.note))); break;
+            case Step::Expression:
+                engine->SetNoteExpression(ids.at(static_cast<std::size_t>(e.note)), e.expression);
+                break;
+            case Step::ChangePatch: engine->SetPatch(c.changed()); break;
+            case Step::ReleaseAll: engine->ReleaseAll(); break;
+            }
+        }
+        std::size_t n = std::min(c.block, kLength - done);
+        if (next < std::size(kScript))
+            n = std::min(n, kScript[next].at - done);
+        engine->Render({all.left.data() + done, n, all.right.data() + done, n});
+        for (int v = 0; v < kVoiceCount; ++v)
+            qualified = qualified || VoiceLanes::Qualifies(engine->VoiceAt(v));
+        done += n;
+    }
+    return all;
+}
+
+std::size_t FirstDifference(const std::vector<float>& x, const std::vector<float>& y)
+{
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::memcmp(&x[i], &y[i], sizeof(float)) != 0)
+            return i;
+    return x.size();
+}
+
+TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
+{
+    const LaneCase cases[] = {
+        {"default 2x", Default, Darker, Quality::Factor2, 256},
+        {"default 1x", Default, Darker, Quality::Factor1, 256},
+        {"default 4x", Default, Darker, Quality::Factor4, 256},
+        {"default odd blocks", Default, Darker, Quality::Factor2, 77},
+        {"steals", FewVoices, DarkerFew, Quality::Factor2, 256},
+        {"steals 4x", FewVoices, DarkerFew, Quality::Factor4, 100},
+        {"drives, resonance, high pass", Bright, Default, Quality::Factor2, 256},
+        {"band pass, notch, one send", BandAndNotch, Bright, Quality::Factor1, 128},
+        {"unison, noise, pulse, vibrato", BusyOscillators, Default, Quality::Factor2, 256},
+        {"noise, triangles", NoiseAndTriangles, Pulses, Quality::Factor2, 256},
+        {"sines", Sines, NoiseAndTriangles, Quality::Factor4, 256},
+        {"pulses, vibrato", Pulses, Sines, Quality::Factor1, 200},
+        {"routes", Routed, Default, Quality::Factor2, 256},
+        {"routes 1x", Routed, Routed, Quality::Factor1, 100},
+        {"routes 4x, steals", RoutedFew, DarkerFew, Quality::Factor4, 256},
+        {"routes onto the tone tilt", RoutedTone, Routed, Quality::Factor2, 256},
+        {"held source", HeldSource, HeldSource, Quality::Factor2, 256},
+        {"held voice", HeldVoice, Default, Quality::Factor4, 64},
+        {"ladder, crossfading to state-variable", Ladder, Default, Quality::Factor2, 256},
+        {"ladders, driven", LadderDriven, Ladder, Quality::Factor2, 256},
+        {"ladder layer 4x, into state-variable", LadderLayer, BandAndNotch, Quality::Factor4, 256},
+        {"state-variable into ladders 1x", Bright, LadderDriven, Quality::Factor1, 128},
+        {"tone tilt, off mid-note", Toned, Default, Quality::Factor2, 256},
+        {"negative tone tilt, on mid-note", Bright, DarkTone, Quality::Factor4, 256},
+        {"layer filter off, then on", LayerFilterOff, Default, Quality::Factor2, 256},
+    };
+    for (const LaneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool qualified = false;
+        bool unused = false;
+        const Stereo lanes = Play(c, true, qualified);
+        const Stereo own = Play(c, false, unused);
+        EXPECT_TRUE(qualified) << "no voice rendered in lanes";
+        EXPECT_GT(Peak(lanes.left), 0.01f);
+        EXPECT_EQ(FirstDifference(lanes.left, own.left), kLength);
+        EXPECT_EQ(FirstDifference(lanes.right, own.right), kLength);
+    }
+}
+
+TEST(VoiceLanes, WhichVoicesQualify)
+{
+    struct Row {
+        const char* name;
+        Patch (*patch)();
+        bool qualifies;
+    };
+    const Row rows[] = {
+        {"default", Default, true},
+        {"ladder filter", Ladder, true},
+        {"tone tilt", Toned, true},
+        {"routes", Routed, true},
+        {"a route onto the tone tilt", RoutedTone, true},
+        {"a route onto the unison count", RoutedUnison, false},
+        {"the layer off", LayerOff, false},
+        {"the layer filter off", LayerFilterOff, false},
+        {"layered routing", Layered, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto engine = MakeEngine(row.patch());
+        engine->NoteOn(60, 0.8f);
+        Render(*engine, 64);
+        EXPECT_EQ(VoiceLanes::Qualifies(engine->VoiceAt(0)), row.qualifies);
+    }
+}
+
+} // namespace
+} // namespace kestrune::dsp
