@@ -184,6 +184,9 @@ private:
     // FmChain and AdditiveChain built for AVX2 as RenderHybridMixAvx2 is; only when sourceAvx2_.
     StereoSample FmChainAvx2(const Patch& patch);
     StereoSample AdditiveChainAvx2(const Patch& patch);
+    // RenderFmOperators and RenderAdditivePartials built the same way, for the vector lanes.
+    float FmSourceAvx2(const Patch& patch);
+    float AdditiveSourceAvx2(const Patch& patch);
     StereoSample WavetableChain(const Patch& patch);
     template <Architecture A>
     StereoSample SourceStep(const Patch& patch, float env);

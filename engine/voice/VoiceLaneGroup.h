@@ -39,6 +39,9 @@ struct VoiceLaneGroup {
     alignas(32) float level[kLanes];
     alignas(32) float hold[kLanes];
     alignas(32) std::int32_t holdOn[kLanes];
+    // Whether the group's voices play the classic source: the oscillators, the classic drive and
+    // the classic filter run only then; other sources go from `signal` straight to the layer filter.
+    bool classicStage = true;
     // Samples of the run each lane renders; the states of a lane stay as they are after it.
     alignas(32) std::int32_t end[kLanes];
 

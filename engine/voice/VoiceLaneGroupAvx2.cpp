@@ -291,7 +291,7 @@ KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLa
 }
 
 // The run, compiled apart for groups with and without ladder lanes and tone tilts so that the
-// common group pays for neither.
+// common group pays for neither. Groups of other sources than the classic one skip its stages.
 template <bool Ladders, bool Tones>
 KESTRUNE_TARGET_AVX2 inline void Run(VoiceLaneGroup& g, std::uint32_t count)
 {
@@ -318,8 +318,9 @@ KESTRUNE_TARGET_AVX2 inline void Run(VoiceLaneGroup& g, std::uint32_t count)
         mainState[k] = _mm256_load_ps(g.mainState[k]);
         layerState[k] = _mm256_load_ps(g.layerState[k]);
     }
+    const bool classic = g.classicStage;
     const __m256 oscillatorsHere = Mask(g.oscillatorsHere);
-    const bool anyOscillators = _mm256_movemask_ps(oscillatorsHere) != 0;
+    const bool anyOscillators = classic && _mm256_movemask_ps(oscillatorsHere) != 0;
     OscillatorLanes o{};
     if (anyOscillators) {
         o.width1 = _mm256_load_pd(g.pulseWidth1);
@@ -356,11 +357,13 @@ KESTRUNE_TARGET_AVX2 inline void Run(VoiceLaneGroup& g, std::uint32_t count)
     for (std::uint32_t j = 0; j < count; ++j) {
         const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(end, _mm256_set1_epi32(static_cast<int>(j))));
         __m256 x = _mm256_load_ps(g.signal[j]);
-        if (anyOscillators)
-            x = Select(oscillatorsHere, Oscillators(o, g, j), x);
-        if (anyClassicDrive)
-            x = Drive(x, classicOn, classicGain, classicTanh);
-        x = Filter<Ladders>(x, g.mainCoefficients[j], mainState, mainOut, live);
+        if (classic) {
+            if (anyOscillators)
+                x = Select(oscillatorsHere, Oscillators(o, g, j), x);
+            if (anyClassicDrive)
+                x = Drive(x, classicOn, classicGain, classicTanh);
+            x = Filter<Ladders>(x, g.mainCoefficients[j], mainState, mainOut, live);
+        }
         x = Filter<Ladders>(x, g.layerCoefficients[j], layerState, layerOut, live);
         if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.

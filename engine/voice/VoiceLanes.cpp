@@ -1,6 +1,8 @@
 #include "engine/voice/VoiceLanes.h"
 
+#include "engine/voice/AdditivePartials.h"
 #include "engine/voice/ClassicSource.h"
+#include "engine/voice/FmOperators.h"
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
@@ -69,11 +71,24 @@ void StoreFilterState(VoiceFilter& filter, const float (*state)[VoiceLaneGroup::
 
 } // namespace
 
+int VoiceLanes::SlotOf(Architecture architecture)
+{
+    switch (architecture) {
+    case Architecture::Subtractive: return kSlotSubtractive;
+    case Architecture::Fm: return kSlotFm;
+    case Architecture::Additive: return kSlotAdditive;
+    default: return -1;
+    }
+}
+
 bool VoiceLanes::Qualifies(const Voice& v)
 {
     if (!v.IsActive() || v.layered_)
         return false;
     const Patch& patch = v.patch_;
+    const int slot = SlotOf(patch.architecture);
+    if (slot < 0)
+        return false;
     if (v.hasControlWork_) {
         // Control ticks fall on the first oversampled sample of an output sample; routes may move
         // any continuous control, but not the unison count the lanes fix for the stretch.
@@ -83,31 +98,34 @@ bool VoiceLanes::Qualifies(const Voice& v)
             if (patch.mod.route[v.plan_.routes[r]].destination == kUnisonVoicesControl)
                 return false;
     }
-    const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+    const SourceLayer& layer = patch.mix.engine[slot];
     if (!layer.enabled || !layer.filter_enabled)
         return false;
-    return Steady(v.mainFilter_, patch.filter.model, patch.filter.mode) &&
-           Steady(v.layerFilters_[kSlotSubtractive], layer.filter_model, layer.filter_mode);
+    if (slot == kSlotSubtractive && !Steady(v.mainFilter_, patch.filter.model, patch.filter.mode))
+        return false;
+    return Steady(v.layerFilters_[slot], layer.filter_model, layer.filter_mode);
 }
 
-void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context)
+void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context,
+                        Architecture architecture)
 {
     context_ = &context;
+    slot_ = SlotOf(architecture);
     int members[4];
     int memberCount = 0;
     for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
         rendered_[v] = 0;
-        if (!Qualifies(voices[v]))
+        if (slot_ < 0 || voices[v].patch_.architecture != architecture || !Qualifies(voices[v]))
             continue;
         members[memberCount++] = v;
         if (memberCount == 4) {
-            RenderGroup(voices, members, memberCount, count);
+            RenderGroup(voices, members, memberCount, count, slot_);
             memberCount = 0;
         }
     }
     // A voice left alone renders faster on its own than in a group of mostly empty lanes.
     if (memberCount > 1)
-        RenderGroup(voices, members, memberCount, count);
+        RenderGroup(voices, members, memberCount, count, slot_);
 }
 
 std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
@@ -121,21 +139,22 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
             mix.sends[k][i] += o.sends[k][i];
         // The voice's meters: its one slot's peak, the other slots clear.
         for (int s = 0; s < kSourceSlotCount; ++s)
-            mix.sourcePeak[s] = std::max(mix.sourcePeak[s], s == kSlotSubtractive ? o.meter[i] : 0.0f);
+            mix.sourcePeak[s] = std::max(mix.sourcePeak[s], s == slot_ ? o.meter[i] : 0.0f);
     }
     return n;
 }
 
-void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count)
+void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count, int slot)
 {
     VoiceLaneGroup& g = group_;
+    g.classicStage = slot == kSlotSubtractive;
     const std::uint32_t oversampling = voices[members[0]].oversampling_;
     const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
 
     for (int m = 0; m < 4; ++m) {
         ClearLanes(g, m);
         if (m < memberCount)
-            LoadStates(voices[members[m]], g, m);
+            LoadStates(voices[members[m]], g, m, slot);
     }
 
     bool live[4] = {};
@@ -159,12 +178,12 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             done[m] = 0;
             if (live[m]) {
                 Voice& v = voices[members[m]];
-                done[m] = Front(v, g, m, length, scalars_[m], *context_);
+                done[m] = Front(v, g, m, length, scalars_[m], *context_, slot);
                 rendered_[members[m]] = start + done[m];
                 live[m] = done[m] == length;
                 any = any || done[m] > 0;
                 if (done[m] > 0)
-                    LoadConstants(v, g, m);
+                    LoadConstants(v, g, m, slot);
             }
             g.end[2 * m] = g.end[2 * m + 1] = static_cast<std::int32_t>(done[m] * oversampling);
             g.voiceEnd[m] = g.end[2 * m];
@@ -177,7 +196,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     }
 
     for (int m = 0; m < memberCount; ++m)
-        StoreStates(voices[members[m]], g, m);
+        StoreStates(voices[members[m]], g, m, slot);
 }
 
 // A lane pair that renders nothing: finite constants, cleared states.
@@ -205,15 +224,17 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
 }
 
 // The filter and oscillator states of member m, for the whole stretch.
-void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m)
+void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
+    LoadFilterState(v.layerFilters_[slot].Left(), g.layerState, a);
+    LoadFilterState(v.layerFilters_[slot].Right(), g.layerState, a + 1);
+    g.toneLow[a] = v.layerToneLow_[slot][0];
+    g.toneLow[a + 1] = v.layerToneLow_[slot][1];
+    if (slot != kSlotSubtractive)
+        return;
     LoadFilterState(v.mainFilter_.Left(), g.mainState, a);
     LoadFilterState(v.mainFilter_.Right(), g.mainState, a + 1);
-    LoadFilterState(v.layerFilters_[kSlotSubtractive].Left(), g.layerState, a);
-    LoadFilterState(v.layerFilters_[kSlotSubtractive].Right(), g.layerState, a + 1);
-    g.toneLow[a] = v.layerToneLow_[kSlotSubtractive][0];
-    g.toneLow[a + 1] = v.layerToneLow_[kSlotSubtractive][1];
     // The unison count is fixed for the stretch: no route of a qualifying voice moves it.
     if (v.unisonCount_ == 1) {
         g.oscillatorsHere[a] = g.oscillatorsHere[a + 1] = -1;
@@ -224,16 +245,18 @@ void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m)
     }
 }
 
-void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m)
+void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
-    StoreFilterState(v.mainFilter_.LaneLeft(), g.mainState, a);
-    StoreFilterState(v.mainFilter_.LaneRight(), g.mainState, a + 1);
-    StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
+    StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
     StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
     StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);
-    v.layerToneLow_[kSlotSubtractive][0] = g.toneLow[a];
-    v.layerToneLow_[kSlotSubtractive][1] = g.toneLow[a + 1];
+    v.layerToneLow_[slot][0] = g.toneLow[a];
+    v.layerToneLow_[slot][1] = g.toneLow[a + 1];
+    if (slot != kSlotSubtractive)
+        return;
+    StoreFilterState(v.mainFilter_.LaneLeft(), g.mainState, a);
+    StoreFilterState(v.mainFilter_.LaneRight(), g.mainState, a + 1);
     if (g.oscillatorsHere[a] != 0) {
         v.osc1_[0].SetLaneState(g.phase1[m], g.triangle1[m]);
         v.osc2_[0].SetLaneState(g.phase2[m], g.triangle2[m]);
@@ -241,31 +264,32 @@ void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m)
 }
 
 // The lane constants of member m from its patch copy as the run's front end left it.
-void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m)
+void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
     const Patch& patch = v.patch_;
-    const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+    const SourceLayer& layer = patch.mix.engine[slot];
+    const bool classic = slot == kSlotSubtractive;
     float gain = 1.0f, tanhGain = 1.0f;
-    const bool classicOn = v.classicDrive_.Gains(0.45f * patch.filter.drive, gain, tanhGain);
+    const bool classicOn = classic && v.classicDrive_.Gains(0.45f * patch.filter.drive, gain, tanhGain);
     g.classicDriveGain[a] = g.classicDriveGain[a + 1] = gain;
     g.classicDriveTanh[a] = g.classicDriveTanh[a + 1] = tanhGain;
     g.classicDriveOn[a] = g.classicDriveOn[a + 1] = classicOn ? -1 : 0;
     gain = tanhGain = 1.0f;
-    const bool layerOn = v.layerDrives_[kSlotSubtractive].Gains(layer.drive, gain, tanhGain);
+    const bool layerOn = v.layerDrives_[slot].Gains(layer.drive, gain, tanhGain);
     g.layerDriveGain[a] = g.layerDriveGain[a + 1] = gain;
     g.layerDriveTanh[a] = g.layerDriveTanh[a + 1] = tanhGain;
     g.layerDriveOn[a] = g.layerDriveOn[a + 1] = layerOn ? -1 : 0;
-    g.mainOutput[a] = g.mainOutput[a + 1] = static_cast<std::int32_t>(v.mainFilter_.Left().ActiveResponse());
-    g.layerOutput[a] = g.layerOutput[a + 1] =
-        static_cast<std::int32_t>(v.layerFilters_[kSlotSubtractive].Left().ActiveResponse());
+    g.mainOutput[a] = g.mainOutput[a + 1] =
+        classic ? static_cast<std::int32_t>(v.mainFilter_.Left().ActiveResponse()) : 0;
+    g.layerOutput[a] = g.layerOutput[a + 1] = static_cast<std::int32_t>(v.layerFilters_[slot].Left().ActiveResponse());
     const float tone = std::clamp(layer.tone, -1.0f, 1.0f);
     const bool toneOn = std::fabs(tone) > 1e-5f;
     g.toneOn[a] = g.toneOn[a + 1] = toneOn ? -1 : 0;
     g.toneCoefficient[a] = g.toneCoefficient[a + 1] = v.layerToneCoefficient_;
     g.toneGain[a] = g.toneGain[a + 1] = toneOn ? 1.0f + (tone > 0.0f ? 1.35f * tone : tone) : 1.0f;
     g.level[a] = g.level[a + 1] = std::clamp(layer.level, 0.0f, 2.0f);
-    const float hold = v.releaseLevels_[1 + kSlotSubtractive];
+    const float hold = v.releaseLevels_[1 + slot];
     g.hold[a] = g.hold[a + 1] = hold;
     g.holdOn[a] = g.holdOn[a + 1] = hold >= 0.0f ? -1 : 0;
     if (g.oscillatorsHere[a] != 0)
@@ -306,20 +330,22 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
     g.unisonLevel[m] = v.unisonLevel_;
 }
 
-// RenderSample up to the classic drive, with the filters' parameter updates and the layer's
-// envelopes; stops before the first output sample at which the voice is no longer active.
+// RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
+// the filters' parameter updates and the layer's envelopes; stops before the first output sample
+// at which the voice is no longer active.
 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs, Scalars& scalars,
-                                const VoiceRenderContext& context)
+                                const VoiceRenderContext& context, int slot)
 {
     const Patch& patch = v.patch_;
     const FilterBus& filter = patch.filter;
-    const SourceLayer& layer = patch.mix.engine[kSlotSubtractive];
+    const SourceLayer& layer = patch.mix.engine[slot];
     const std::uint32_t oversampling = v.oversampling_;
     const std::uint32_t cadence = oversampling >= 4 ? 1u : 3u;
     const float ceiling = static_cast<float>(0.44 * v.oversampledRate_);
     const float rate = static_cast<float>(v.oversampledRate_);
-    StereoVoiceFilter& layerFilter = v.layerFilters_[kSlotSubtractive];
+    StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
     const int a = 2 * pair;
+    const bool classic = slot == kSlotSubtractive;
     const bool laneOscillators = g.oscillatorsHere[a] != 0;
     BlepOscillator& o1 = v.osc1_[0];
     BlepOscillator& o2 = v.osc2_[0];
@@ -331,7 +357,7 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
         if (!v.IsActive())
             break;
         for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
-            v.sourceMask_ = static_cast<std::uint8_t>(1u << kSlotSubtractive);
+            v.sourceMask_ = static_cast<std::uint8_t>(1u << slot);
             const float env = v.ampEnvelope_.Next();
             v.amplitudeLevel_ = env;
 
@@ -364,7 +390,14 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
 
-            if (laneOscillators) {
+            if (!classic) {
+                // FmChain and AdditiveChain: the voice's mono source, panned.
+                const float x = slot == kSlotFm ? (v.sourceAvx2_ ? v.FmSourceAvx2(patch) : v.RenderFmOperators(patch))
+                                                : (v.sourceAvx2_ ? v.AdditiveSourceAvx2(patch)
+                                                                 : v.RenderAdditivePartials(patch));
+                g.signal[j][a] = x * v.voicePan_.LeftGain();
+                g.signal[j][a + 1] = x * v.voicePan_.RightGain();
+            } else if (laneOscillators) {
                 // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
                 const double pitch = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
                 const double detune = v.unisonDetune_[0];
@@ -390,40 +423,41 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
                 g.signal[j][a + 1] = s.right;
             }
 
-            // The classic filter's parameters (ClassicFilterStage without its audio).
-            const float e = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
-            const float exponent = (e - patch.env.sustain) * filter.env * 5.0f + v.keytrack_ + 2.25f * v.timbre_;
-            if (exponent != v.cutoffExponent_) {
-                v.cutoffExponent_ = exponent;
-                v.cutoffPower_ = std::exp2(exponent);
+            if (classic) {
+                // The classic filter's parameters (ClassicFilterStage without its audio).
+                const float e = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
+                const float exponent = (e - patch.env.sustain) * filter.env * 5.0f + v.keytrack_ + 2.25f * v.timbre_;
+                if (exponent != v.cutoffExponent_) {
+                    v.cutoffExponent_ = exponent;
+                    v.cutoffPower_ = std::exp2(exponent);
+                }
+                v.cutoff_.target = v.cutoffPower_ * filter.cutoff;
+                v.resonance_.target = filter.resonance;
+                v.drive_.target = filter.drive;
+                v.cutoff_.Next();
+                v.resonance_.Next();
+                v.drive_.Next();
+                if ((v.filterUpdateCounter_ & cadence) == 0)
+                    v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current, filter.model,
+                                            filter.mode);
+                ++v.filterUpdateCounter_;
+                StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
             }
-            v.cutoff_.target = v.cutoffPower_ * filter.cutoff;
-            v.resonance_.target = filter.resonance;
-            v.drive_.target = filter.drive;
-            v.cutoff_.Next();
-            v.resonance_.Next();
-            v.drive_.Next();
-            if ((v.filterUpdateCounter_ & cadence) == 0)
-                v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current, filter.model,
-                                        filter.mode);
-            ++v.filterUpdateCounter_;
-            StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
 
             // The layer filter's parameters and the layer envelopes (RenderSourceLayer without its audio).
-            const float fe = v.layerFilterEnvelopes_[kSlotSubtractive].Next();
+            const float fe = v.layerFilterEnvelopes_[slot].Next();
             const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
-            if (layerExponent != v.layerCutoffExponent_[kSlotSubtractive]) {
-                v.layerCutoffExponent_[kSlotSubtractive] = layerExponent;
-                v.layerCutoffPower_[kSlotSubtractive] = std::exp2(layerExponent);
+            if (layerExponent != v.layerCutoffExponent_[slot]) {
+                v.layerCutoffExponent_[slot] = layerExponent;
+                v.layerCutoffPower_[slot] = std::exp2(layerExponent);
             }
-            const float cutoff =
-                std::clamp(v.layerCutoffPower_[kSlotSubtractive] * layer.filter_cutoff, 18.0f, ceiling);
+            const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
             layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
                                   v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
-            v.lastLayerSlot_ = kSlotSubtractive;
+            v.lastLayerSlot_ = slot;
             StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
 
-            const float ae = v.layerAmpEnvelopes_[kSlotSubtractive].Next();
+            const float ae = v.layerAmpEnvelopes_[slot].Next();
             g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
             scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
             scalars.level[j] = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
@@ -447,7 +481,7 @@ void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const 
     float meters[4] = {};
     for (int m = 0; m < memberCount; ++m) {
         outputs = std::max(outputs, done[m]);
-        const SourceLayer& layer = voices[members[m]].patch_.mix.engine[kSlotSubtractive];
+        const SourceLayer& layer = voices[members[m]].patch_.mix.engine[slot_];
         delaySend[m] = std::clamp(layer.delay_send, 0.0f, 1.0f);
         reverbSend[m] = std::clamp(layer.reverb_send, 0.0f, 1.0f);
     }
@@ -460,7 +494,7 @@ void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const 
             if (i >= done[m])
                 continue;
             Voice& v = voices[members[m]];
-            const SourceLayer& layer = v.patch_.mix.engine[kSlotSubtractive];
+            const SourceLayer& layer = v.patch_.mix.engine[slot_];
             const Scalars& scalars = scalars_[m];
             const int a = 2 * m;
             float meter = 0.0f;
@@ -510,7 +544,7 @@ void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const 
             continue;
         Voice& v = voices[members[m]];
         v.ClearMeters();
-        v.meters_[kSlotSubtractive] = meters[m];
+        v.meters_[slot_] = meters[m];
     }
 }
 

@@ -17,10 +17,12 @@ class Voice;
 // engine then adds the buffers in voice order, so the mix is the one the voices' own renderers
 // make, bit for bit.
 //
-// A voice qualifies while it is active and plays the classic source alone (subtractive, no
-// layered routing) through its one enabled layer with steady responses (no crossfade between
-// filter types under way) of the classic and the layer filter. Its modulation routes run at their
-// control ticks as in its own renderer; runs of the lanes end at the ticks.
+// A voice qualifies while it is active and plays one source alone (subtractive, FM or additive,
+// no layered routing) through its one enabled layer with steady responses (no crossfade between
+// filter types under way) of the layer filter and, for the classic source, the classic filter. An
+// FM or additive voice's front end renders its source itself and the lanes run its layer strip.
+// A voice's modulation routes run at their control ticks as in its own renderer; runs of the
+// lanes end at the ticks. Groups hold voices of one source.
 class VoiceLanes {
 public:
     static constexpr int kMaxVoices = 16;
@@ -28,8 +30,9 @@ public:
     static bool Qualifies(const Voice& voice);
 
     // Renders `count` output samples (at most VoiceMix::kMaxSamples) of every qualifying voice of
-    // voices[0 .. voiceCount-1]. Call only when CpuHasAvx2().
-    void Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context);
+    // voices[0 .. voiceCount-1] that play `architecture`. Call only when CpuHasAvx2().
+    void Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context,
+                Architecture architecture);
 
     // Adds the samples voice v rendered here into the mix; returns how many of the stretch that
     // was (0 when it did not qualify): the voice's own renderer goes on from there.
@@ -48,20 +51,23 @@ private:
         float gain[VoiceLaneGroup::kMaxRun];
     };
 
-    void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
+    // The layer slot of the one source an architecture plays, or -1 (hybrid).
+    static int SlotOf(Architecture architecture);
+    void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count, int slot);
     static void ClearLanes(VoiceLaneGroup& group, int member);
-    static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member);
-    static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member);
-    static void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member);
+    static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot);
+    static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot);
+    static void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
     static std::uint32_t Front(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs, Scalars& scalars,
-                               const VoiceRenderContext& context);
+                               const VoiceRenderContext& context, int slot);
     void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
 
     VoiceLaneGroup group_;
     Scalars scalars_[4];
     Output outputs_[kMaxVoices];
     std::uint32_t rendered_[kMaxVoices] = {};
+    int slot_ = 0; // the slot of the group being rendered
     const VoiceRenderContext* context_ = nullptr;
 };
 

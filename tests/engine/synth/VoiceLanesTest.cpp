@@ -1,7 +1,8 @@
 // The engine renders qualifying voices side by side in vector lanes; these scripts of notes are
 // rendered with the lanes on and off and must give the same samples bit for bit, including
 // voices that start at different times (their filter cadences differ), releases, steals, kills,
-// note expression, patch changes mid-note that start a filter crossfade, and every oversampling.
+// note expression, patch changes mid-note that start a filter crossfade, and every oversampling,
+// for the classic, the additive and the FM source.
 #include "tests/engine/synth/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,127 @@ Patch Layered()
     return p;
 }
 
+// The additive and FM sources run their layer strips in the lanes, with no classic filter.
+Patch Additive()
+{
+    Patch p = Default();
+    p.architecture = Architecture::Additive;
+    p.add.partials = 48;
+    p.add.shimmer = 0.4f;
+    p.mix.engine[kSlotAdditive].vibrato_depth = 30.0f;
+    return p;
+}
+
+Patch AdditiveFew()
+{
+    Patch p = Additive();
+    p.performance.voice_limit = 5;
+    return p;
+}
+
+// A new layer filter type (a crossfade under way keeps the voices on their own renderers), a
+// driven ladder, the tone tilt and one send.
+Patch AdditiveDarker()
+{
+    Patch p = Additive();
+    p.add.partials = 20;
+    p.add.slope = 0.7f;
+    p.mix.engine[kSlotAdditive].filter_mode = FilterMode::HighPass;
+    p.mix.engine[kSlotAdditive].filter_cutoff = 900.0f;
+    return p;
+}
+
+Patch AdditiveLadder()
+{
+    Patch p = Additive();
+    SourceLayer& layer = p.mix.engine[kSlotAdditive];
+    layer.filter_model = FilterModel::Ladder;
+    layer.filter_resonance = 0.6f;
+    layer.filter_cutoff = 5000.0f;
+    layer.filter_amount = 0.7f;
+    layer.drive = 0.6f;
+    layer.tone = -0.4f;
+    layer.level = 1.3f;
+    layer.delay_send_enabled = false;
+    return p;
+}
+
+Patch AdditiveRouted()
+{
+    Patch p = Routed();
+    p.architecture = Architecture::Additive;
+    return p;
+}
+
+// The classic filter and drive set far from their defaults: an additive voice never runs them.
+Patch AdditiveHeldSource()
+{
+    Patch p = HeldSource();
+    p.architecture = Architecture::Additive;
+    p.filter = Bright().filter;
+    p.mix.engine[kSlotAdditive].amp_env.sustain = 0.5f;
+    return p;
+}
+
+Patch AdditiveLayerOff()
+{
+    Patch p = Additive();
+    p.mix.engine[kSlotAdditive].enabled = false;
+    return p;
+}
+
+Patch Fm()
+{
+    Patch p = Default();
+    p.architecture = Architecture::Fm;
+    p.fm.op[0].feedback = 0.3f;
+    p.mix.engine[kSlotFm].vibrato_depth = 20.0f;
+    return p;
+}
+
+Patch FmBright()
+{
+    Patch p = Fm();
+    SourceLayer& layer = p.mix.engine[kSlotFm];
+    layer.filter_mode = FilterMode::BandPass;
+    layer.filter_resonance = 0.8f;
+    layer.filter_cutoff = 3000.0f;
+    layer.drive = 0.4f;
+    layer.tone = 0.6f;
+    layer.reverb_send = 0.3f;
+    return p;
+}
+
+Patch FmRouted()
+{
+    Patch p = Routed();
+    p.architecture = Architecture::Fm;
+    return p;
+}
+
+Patch FmLadderFew()
+{
+    Patch p = Fm();
+    p.performance.voice_limit = 5;
+    p.mix.engine[kSlotFm].filter_model = FilterModel::Ladder;
+    p.mix.engine[kSlotFm].filter_resonance = 0.4f;
+    return p;
+}
+
+Patch FmLayerFilterOff()
+{
+    Patch p = Fm();
+    p.mix.engine[kSlotFm].filter_enabled = false;
+    return p;
+}
+
+Patch Hybrid()
+{
+    Patch p = Default();
+    p.architecture = Architecture::Hybrid;
+    return p;
+}
+
 // Chords whose notes start a few samples apart, so each voice's every-4th-sample filter update
 // falls on a different phase; releases, a steal-heavy run, a kill, expression and a patch change.
 const ScriptEvent kScript[] = {
@@ -372,6 +494,19 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"tone tilt, off mid-note", Toned, Default, Quality::Factor2, 256},
         {"negative tone tilt, on mid-note", Bright, DarkTone, Quality::Factor4, 256},
         {"layer filter off, then on", LayerFilterOff, Default, Quality::Factor2, 256},
+        {"additive 2x, into a high pass", Additive, AdditiveDarker, Quality::Factor2, 256},
+        {"additive 1x, odd blocks", Additive, AdditiveLadder, Quality::Factor1, 77},
+        {"additive 4x, steals", AdditiveFew, AdditiveFew, Quality::Factor4, 256},
+        {"additive ladder layer, drive, tone, one send", AdditiveLadder, Additive, Quality::Factor2, 256},
+        {"additive routes", AdditiveRouted, Additive, Quality::Factor2, 256},
+        {"additive routes 4x", AdditiveRouted, AdditiveRouted, Quality::Factor4, 100},
+        {"additive held source, classic filter set", AdditiveHeldSource, AdditiveHeldSource, Quality::Factor2, 256},
+        {"additive layer off, then on", AdditiveLayerOff, Additive, Quality::Factor2, 256},
+        {"fm 2x", Fm, FmBright, Quality::Factor2, 256},
+        {"fm band pass, drive, tone 1x", FmBright, Fm, Quality::Factor1, 128},
+        {"fm routes", FmRouted, Fm, Quality::Factor2, 256},
+        {"fm ladder layer 4x, steals", FmLadderFew, FmLadderFew, Quality::Factor4, 256},
+        {"fm layer filter off, then on", FmLayerFilterOff, Fm, Quality::Factor2, 200},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,6 +538,14 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"the layer off", LayerOff, false},
         {"the layer filter off", LayerFilterOff, false},
         {"layered routing", Layered, false},
+        {"additive", Additive, true},
+        {"additive ladder layer", AdditiveLadder, true},
+        {"additive routes", AdditiveRouted, true},
+        {"the additive layer off", AdditiveLayerOff, false},
+        {"fm", Fm, true},
+        {"fm routes", FmRouted, true},
+        {"the fm layer filter off", FmLayerFilterOff, false},
+        {"hybrid", Hybrid, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
