@@ -10,6 +10,15 @@
 
 namespace kestrune::dsp {
 
+// The front ends and output stages run only when CpuHasAvx2(): built for AVX2 with everything
+// they call inline, as the voice's own AVX2 source chains are (no fused multiply-adds, so each
+// operation rounds as in the plain build).
+#if KESTRUNE_AVX2_TARGET
+#define KESTRUNE_FLAT_AVX2 [[gnu::flatten]] KESTRUNE_TARGET_AVX2
+#else
+#define KESTRUNE_FLAT_AVX2
+#endif
+
 namespace {
 
 constexpr ControlId kUnisonVoicesControl = 137;
@@ -25,7 +34,7 @@ bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
 }
 
 // The coefficients the lanes of a steady pair run on (VoiceLaneGroup's rows).
-void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
+inline void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
 {
     const VoiceFilter* pair[2] = {&filter.Left(), &filter.Right()};
     for (int side = 0; side < 2; ++side) {
@@ -132,15 +141,20 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
 {
     const std::uint32_t n = rendered_[v];
     const Output& o = outputs_[v];
+    if (n == 0)
+        return 0;
+    float peak = mix.sourcePeak[slot_];
     for (std::uint32_t i = 0; i < n; ++i) {
         mix.left[i] += o.left[i];
         mix.right[i] += o.right[i];
         for (int k = 0; k < kVoiceSendCount; ++k)
             mix.sends[k][i] += o.sends[k][i];
-        // The voice's meters: its one slot's peak, the other slots clear.
-        for (int s = 0; s < kSourceSlotCount; ++s)
-            mix.sourcePeak[s] = std::max(mix.sourcePeak[s], s == slot_ ? o.meter[i] : 0.0f);
+        peak = std::max(peak, o.meter[i]);
     }
+    // The voice's meters: its one slot's peak, the other slots clear (a max with zero taken once
+    // is the same as taken at every sample).
+    for (int s = 0; s < kSourceSlotCount; ++s)
+        mix.sourcePeak[s] = s == slot_ ? peak : std::max(mix.sourcePeak[s], 0.0f);
     return n;
 }
 
@@ -333,8 +347,8 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
 // RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
 // the filters' parameter updates and the layer's envelopes; stops before the first output sample
 // at which the voice is no longer active.
-std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs, Scalars& scalars,
-                                const VoiceRenderContext& context, int slot)
+KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs,
+                                                   Scalars& scalars, const VoiceRenderContext& context, int slot)
 {
     const Patch& patch = v.patch_;
     const FilterBus& filter = patch.filter;
@@ -472,7 +486,7 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint
 
 // RenderSample from the layer's meters and sends on, for the members that rendered: their
 // decimators take each output sample's oversampled frames, then run their window sums together.
-void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
                       std::uint32_t first)
 {
     const VoiceLaneGroup& g = group_;
@@ -498,17 +512,19 @@ void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const 
             const Scalars& scalars = scalars_[m];
             const int a = 2 * m;
             float meter = 0.0f;
+            const bool delayOn = layer.delay_send_enabled;
+            const bool reverbOn = layer.reverb_send_enabled;
             for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j) {
                 const float wetLeft = g.wet[j][a];
                 const float wetRight = g.wet[j][a + 1];
                 meter = std::max(meter, std::max(std::fabs(wetLeft), std::fabs(wetRight)));
-                float* acc = v.sendAccumulators_;
-                std::fill(acc, acc + kVoiceSendCount, 0.0f);
-                if (layer.delay_send_enabled) {
+                // The voice's send accumulators, which its renderer clears before every sample.
+                float acc[kVoiceSendCount] = {};
+                if (delayOn) {
                     acc[0] += wetLeft * delaySend[m];
                     acc[1] += wetRight * delaySend[m];
                 }
-                if (layer.reverb_send_enabled) {
+                if (reverbOn) {
                     acc[2] += wetLeft * reverbSend[m];
                     acc[3] += wetRight * reverbSend[m];
                 }
