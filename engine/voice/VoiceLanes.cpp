@@ -367,6 +367,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
     const double ratio2 = v.tuning_.osc2Ratio;
     std::uint32_t j = 0;
     std::uint32_t i = 0;
+    float setCutoff = 0.0f; // the layer filter's cutoff as last set in the run
     for (; i < outputs; ++i) {
         if (!v.IsActive())
             break;
@@ -466,10 +467,20 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
                 v.layerCutoffPower_[slot] = std::exp2(layerExponent);
             }
             const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
-            layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
-                                  v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
+            // The patch copy stays as it is after the run's first sample (its one control tick
+            // comes first), so the filter keeps its coefficients while the cutoff stays.
+            if (j == 0 || cutoff != setCutoff) {
+                layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
+                                      v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
+                setCutoff = cutoff;
+                StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+            } else {
+                for (int k = 0; k < VoiceLaneGroup::kCoefficients; ++k) {
+                    g.layerCoefficients[j][k][a] = g.layerCoefficients[j - 1][k][a];
+                    g.layerCoefficients[j][k][a + 1] = g.layerCoefficients[j - 1][k][a + 1];
+                }
+            }
             v.lastLayerSlot_ = slot;
-            StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
 
             const float ae = v.layerAmpEnvelopes_[slot].Next();
             g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
