@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kestrune::dsp {
 
@@ -55,6 +56,23 @@ inline void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[Vo
             lanes[3][lane] = c.k;
         }
     }
+}
+
+// Row j-1's coefficients of lanes a and a+1 again in row j: `rows` of them, 4 for state-variable
+// lanes, 6 for ladders.
+inline void RepeatCoefficients(float (*coefficients)[VoiceLaneGroup::kCoefficients][VoiceLaneGroup::kLanes],
+                               std::uint32_t j, int a, int rows)
+{
+    for (int k = 0; k < rows; ++k)
+        std::memcpy(&coefficients[j][k][a], &coefficients[j - 1][k][a], 2 * sizeof(float));
+}
+
+// The number of coefficient rows a steady pair's lanes read.
+int CoefficientRows(const StereoVoiceFilter& filter)
+{
+    const bool ladder = filter.Left().ActiveResponse() == FilterResponse::Ladder ||
+                        filter.Right().ActiveResponse() == FilterResponse::Ladder;
+    return ladder ? 6 : 4;
 }
 
 // The states of one filter into or out of its lane.
@@ -368,6 +386,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
     std::uint32_t j = 0;
     std::uint32_t i = 0;
     float setCutoff = 0.0f; // the layer filter's cutoff as last set in the run
+    const int mainRows = classic ? CoefficientRows(v.mainFilter_) : 0;
+    const int layerRows = CoefficientRows(layerFilter);
     for (; i < outputs; ++i) {
         if (!v.IsActive())
             break;
@@ -452,11 +472,16 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
                 v.cutoff_.Next();
                 v.resonance_.Next();
                 v.drive_.Next();
-                if ((v.filterUpdateCounter_ & cadence) == 0)
-                    v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current, filter.model,
-                                            filter.mode);
+                // The coefficients move only when the parameters are set.
+                if ((v.filterUpdateCounter_ & cadence) == 0 || j == 0) {
+                    if ((v.filterUpdateCounter_ & cadence) == 0)
+                        v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current,
+                                                filter.model, filter.mode);
+                    StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                } else {
+                    RepeatCoefficients(g.mainCoefficients, j, a, mainRows);
+                }
                 ++v.filterUpdateCounter_;
-                StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
             }
 
             // The layer filter's parameters and the layer envelopes (RenderSourceLayer without its audio).
@@ -475,10 +500,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
                 setCutoff = cutoff;
                 StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
             } else {
-                for (int k = 0; k < VoiceLaneGroup::kCoefficients; ++k) {
-                    g.layerCoefficients[j][k][a] = g.layerCoefficients[j - 1][k][a];
-                    g.layerCoefficients[j][k][a + 1] = g.layerCoefficients[j - 1][k][a + 1];
-                }
+                RepeatCoefficients(g.layerCoefficients, j, a, layerRows);
             }
             v.lastLayerSlot_ = slot;
 
