@@ -22,4 +22,12 @@ inline bool CpuHasAvx2()
 #define KESTRUNE_TARGET_AVX2
 #endif
 
+// A function built for AVX2 with everything it calls inlined into it, so the callees' plain code
+// is compiled for AVX2 too (no fused multiply-adds: each operation rounds as in the plain build).
+#if KESTRUNE_AVX2_TARGET
+#define KESTRUNE_FLAT_AVX2 [[gnu::flatten]] KESTRUNE_TARGET_AVX2
+#else
+#define KESTRUNE_FLAT_AVX2
+#endif
+
 } // namespace kestrune::dsp

@@ -1,5 +1,6 @@
 #include "engine/voice/VoiceLanes.h"
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/voice/AdditivePartials.h"
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/FmOperators.h"
@@ -11,14 +12,8 @@
 
 namespace kestrune::dsp {
 
-// The front ends and output stages run only when CpuHasAvx2(): built for AVX2 with everything
-// they call inline, as the voice's own AVX2 source chains are (no fused multiply-adds, so each
-// operation rounds as in the plain build).
-#if KESTRUNE_AVX2_TARGET
-#define KESTRUNE_FLAT_AVX2 [[gnu::flatten]] KESTRUNE_TARGET_AVX2
-#else
-#define KESTRUNE_FLAT_AVX2
-#endif
+// The front ends and output stages run only when CpuHasAvx2(), built as KESTRUNE_FLAT_AVX2 like
+// the voice's own AVX2 source chains.
 
 namespace {
 

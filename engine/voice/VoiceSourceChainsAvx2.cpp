@@ -6,11 +6,6 @@ namespace kestrune::dsp {
 // The per-sample source chains (generators, strips, filter steps and envelopes) flattened into one
 // function each, built for AVX2: three-operand arithmetic and single-instruction floors, with no
 // fused multiply-adds, so each operation rounds as in the plain build.
-#if KESTRUNE_AVX2_TARGET
-#define KESTRUNE_FLAT_AVX2 [[gnu::flatten]] KESTRUNE_TARGET_AVX2
-#else
-#define KESTRUNE_FLAT_AVX2
-#endif
 
 KESTRUNE_FLAT_AVX2 StereoSample Voice::RenderHybridMixAvx2(const Patch& patch, float env)
 {
