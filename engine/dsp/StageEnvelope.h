@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/StagePowerCache.h"
 #include "engine/dsp/StagePowers.h"
 #include "model/Envelope.h"
 
@@ -17,6 +18,9 @@ class StageEnvelope {
 public:
     void SetSampleRate(double rate);
     void SetParams(const EnvelopeParams& params) { params_ = params; }
+    // Curved stages take their runs of powers through this cache (the owner's, shared by its
+    // envelopes) instead of computing each run alone; null computes them alone.
+    void SharePowers(StagePowerCache* cache) { powerCache_ = cache; }
     void Reset();
     // Starts the attack from the current value, so a retriggered envelope rises from its level.
     void Trigger() { Enter(EnvelopeStage::Attack); }
@@ -33,10 +37,13 @@ public:
         const float x = static_cast<float>(static_cast<double>(done) / static_cast<double>(length_));
         // pow(x, 1) is x exactly, so straight stages skip the call; curved ones take the powers of
         // the stage's next samples from a run computed ahead (all but the stage's last sample).
-        const float shaped = exponent_ == 1.0f         ? x
-                             : wide_ && done < length_ ? AheadPower(done)
-                                                       : std::pow(x, exponent_);
-        value_ = start_ + (target_ - start_) * shaped;
+        // A stage that starts at its target (a release from 0) stays there whatever its curve:
+        // a zero span times x is the zero that span times the power gives.
+        const float span = target_ - start_;
+        const float shaped = exponent_ == 1.0f || span == 0.0f ? x
+                             : wide_ && done < length_         ? AheadPower(done)
+                                                               : std::pow(x, exponent_);
+        value_ = start_ + span * shaped;
         if (count_ >= length_) {
             value_ = target_;
             Enter(stage_ == EnvelopeStage::Attack  ? EnvelopeStage::Decay
@@ -56,7 +63,7 @@ public:
     const EnvelopeParams& Params() const { return params_; }
 
 private:
-    static constexpr std::uint32_t kAhead = 32;
+    static constexpr std::uint32_t kAhead = StagePowerCache::kRun;
 
     std::uint64_t LengthOf(float seconds) const;
 
@@ -66,7 +73,10 @@ private:
             aheadCount_ = static_cast<std::uint32_t>(left < kAhead ? left : kAhead);
             aheadFirst_ = done;
 #if KESTRUNE_AVX2_TARGET
-            StagePowersAvx2(done, length_, exponent_, ahead_, aheadCount_);
+            if (powerCache_ != nullptr)
+                powerCache_->Fill(done, length_, exponent_, ahead_, aheadCount_);
+            else
+                StagePowersAvx2(done, length_, exponent_, ahead_, aheadCount_);
 #endif
         }
         return ahead_[done - aheadFirst_];
@@ -87,6 +97,7 @@ private:
     std::uint32_t aheadCount_ = 0;
     std::uint64_t aheadFirst_ = 0;
     float ahead_[kAhead] = {};
+    StagePowerCache* powerCache_ = nullptr;
 };
 
 } // namespace kestrune::dsp

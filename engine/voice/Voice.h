@@ -263,6 +263,7 @@ private:
     NoiseSource random_;
 
     // Envelopes
+    StagePowerCache stagePowers_;
     StageEnvelope ampEnvelope_;
     StageEnvelope operatorEnvelopes_[kFmOperatorCount];
     StageEnvelope layerAmpEnvelopes_[kSourceSlotCount];

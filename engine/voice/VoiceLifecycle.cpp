@@ -47,6 +47,15 @@ void Voice::Prepare(double sampleRate, std::uint32_t oversampling)
         osc2Hertz_[u] = kUnknownHertz;
     }
     unisonLaneKey_ = {};
+    // Every envelope of the voice shares one cache of power runs (set here, after the voice has
+    // its place, so the pointer is always to this voice's own cache).
+    ampEnvelope_.SharePowers(&stagePowers_);
+    for (StageEnvelope& e : operatorEnvelopes_)
+        e.SharePowers(&stagePowers_);
+    for (int s = 0; s < kSourceSlotCount; ++s) {
+        layerAmpEnvelopes_[s].SharePowers(&stagePowers_);
+        layerFilterEnvelopes_[s].SharePowers(&stagePowers_);
+    }
     ampEnvelope_.SetSampleRate(osr);
     for (StageEnvelope& e : operatorEnvelopes_)
         e.SetSampleRate(osr);

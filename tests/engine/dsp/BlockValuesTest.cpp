@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace kestrune::dsp {
@@ -202,6 +203,63 @@ TEST(StageEnvelope, SustainIsClampedAndSetParamsWaitsForTheNextStage) {
     // Retriggering rises from the current level.
     running.Trigger();
     EXPECT_GT(running.Next(), 0.99f);
+}
+
+TEST(StageEnvelope, SharedPowerRunsGiveEachEnvelopeItsOwnCurve) {
+    // Envelopes that share one cache of power runs, against the same envelopes alone, bit for
+    // bit. Two pairs are alike (the runs they share), the others differ in one curve, one time or
+    // in when they start, and there are more distinct runs at a time than the cache holds.
+    struct Case {
+        EnvelopeParams params;
+        int triggerAt, releaseAt;
+    } cases[] = {
+        {{0.05f, 0.08f, 0.3f, 0.06f, -0.35f, -0.55f, -0.55f}, 0, 150},
+        {{0.05f, 0.08f, 0.3f, 0.06f, -0.35f, -0.55f, -0.55f}, 0, 150},
+        {{0.05f, 0.08f, 0.3f, 0.06f, 0.6f, -0.55f, -0.55f}, 0, 150},
+        {{0.05f, 0.09f, 0.3f, 0.06f, -0.35f, -0.55f, -0.55f}, 0, 150},
+        {{0.05f, 0.08f, 0.3f, 0.06f, -0.35f, -0.55f, -0.55f}, 7, 150},
+        {{0.04f, 0.07f, 0.0f, 0.05f, 0.2f, 0.9f, -0.8f}, 3, 120},
+        {{0.04f, 0.07f, 0.0f, 0.05f, 0.2f, 0.9f, -0.8f}, 3, 120},
+        {{0.02f, 0.2f, 0.5f, 0.03f, -1.0f, 1.0f, 0.4f}, 1, 90},
+    };
+    constexpr std::size_t kCount = std::size(cases);
+    StagePowerCache cache;
+    StageEnvelope shared[kCount];
+    StageEnvelope alone[kCount];
+    for (std::size_t i = 0; i < kCount; ++i) {
+        shared[i] = MakeEnvelope(cases[i].params, 1000.0);
+        alone[i] = MakeEnvelope(cases[i].params, 1000.0);
+        shared[i].SharePowers(&cache);
+    }
+    for (int n = 0; n < 300; ++n) {
+        for (std::size_t i = 0; i < kCount; ++i) {
+            if (n == cases[i].triggerAt) {
+                shared[i].Trigger();
+                alone[i].Trigger();
+            }
+            if (n == cases[i].releaseAt) {
+                shared[i].Release();
+                alone[i].Release();
+            }
+            const float a = shared[i].Next();
+            const float b = alone[i].Next();
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b)) << "case " << i << " sample " << n;
+        }
+    }
+}
+
+TEST(StageEnvelope, CurvedStageFromItsTargetStaysThere) {
+    // Sustain 0: the curved release runs from 0 to 0 and gives exactly 0 all along.
+    StageEnvelope env = MakeEnvelope({0.002f, 0.003f, 0.0f, 0.02f, -0.4f, -0.6f, -0.9f});
+    env.Trigger();
+    for (int i = 0; i < 6; ++i)
+        env.Next();
+    ASSERT_EQ(env.Stage(), EnvelopeStage::Sustain);
+    env.Release();
+    EXPECT_EQ(env.StageLength(), 20u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(env.Next()), 0u) << i;
+    EXPECT_FALSE(env.IsActive());
 }
 
 TEST(PanLaw, EqualPowerGains) {

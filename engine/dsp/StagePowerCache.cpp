@@ -1,0 +1,30 @@
+#include "engine/dsp/StagePowerCache.h"
+
+#include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/StagePowers.h"
+
+#include <algorithm>
+
+namespace kestrune::dsp {
+
+void StagePowerCache::Fill(std::uint64_t firstDone, std::uint64_t length, float exponent, float* out, std::uint32_t n)
+{
+    for (const Entry& e : entries_) {
+        if (e.count == n && e.firstDone == firstDone && e.length == length && e.exponent == exponent) {
+            std::copy(e.values, e.values + n, out);
+            return;
+        }
+    }
+#if KESTRUNE_AVX2_TARGET
+    Entry& e = entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    StagePowersAvx2(firstDone, length, exponent, e.values, n);
+    e.firstDone = firstDone;
+    e.length = length;
+    e.exponent = exponent;
+    e.count = n;
+    std::copy(e.values, e.values + n, out);
+#endif
+}
+
+} // namespace kestrune::dsp

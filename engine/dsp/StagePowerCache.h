@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+// The last few runs of stage powers a voice's envelopes computed. Envelopes with the same
+// settings that started together (a hybrid voice's layer envelopes, an FM voice's operators)
+// ask for the same run at the same sample; all but the first copy it. A run is a pure function
+// of its key, so a copy is the value a computation would give.
+class StagePowerCache {
+public:
+    static constexpr std::uint32_t kRun = 32;
+
+    // out[0 .. n) = the powers StagePowersAvx2 gives for this key (n <= kRun). AVX2 only.
+    void Fill(std::uint64_t firstDone, std::uint64_t length, float exponent, float* out, std::uint32_t n);
+
+private:
+    static constexpr std::uint32_t kEntries = 4;
+    struct Entry {
+        std::uint64_t firstDone = 0;
+        std::uint64_t length = 0;
+        float exponent = 0.0f;
+        std::uint32_t count = 0; // 0: empty
+        float values[kRun] = {};
+    };
+    Entry entries_[kEntries];
+    std::uint32_t next_ = 0;
+};
+
+} // namespace kestrune::dsp
