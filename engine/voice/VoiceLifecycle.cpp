@@ -49,19 +49,16 @@ void Voice::Prepare(double sampleRate, std::uint32_t oversampling)
     unisonLaneKey_ = {};
     // Every envelope of the voice shares one cache of power runs (set here, after the voice has
     // its place, so the pointer is always to this voice's own cache).
-    ampEnvelope_.SharePowers(&stagePowers_);
-    for (StageEnvelope& e : operatorEnvelopes_)
+    const auto prepareEnvelope = [&](StageEnvelope& e) {
         e.SharePowers(&stagePowers_);
-    for (int s = 0; s < kSourceSlotCount; ++s) {
-        layerAmpEnvelopes_[s].SharePowers(&stagePowers_);
-        layerFilterEnvelopes_[s].SharePowers(&stagePowers_);
-    }
-    ampEnvelope_.SetSampleRate(osr);
-    for (StageEnvelope& e : operatorEnvelopes_)
         e.SetSampleRate(osr);
+    };
+    prepareEnvelope(ampEnvelope_);
+    for (StageEnvelope& e : operatorEnvelopes_)
+        prepareEnvelope(e);
     for (int s = 0; s < kSourceSlotCount; ++s) {
-        layerAmpEnvelopes_[s].SetSampleRate(osr);
-        layerFilterEnvelopes_[s].SetSampleRate(osr);
+        prepareEnvelope(layerAmpEnvelopes_[s]);
+        prepareEnvelope(layerFilterEnvelopes_[s]);
         layerFilters_[s].Prepare(osr);
     }
     mainFilter_.Prepare(osr);
