@@ -2,10 +2,12 @@
 // and expression routes, how a sound is recognised, and each one played and saved.
 #include "io/ModellingInstruments.h"
 
+#include "io/ModellingInstrumentBuilding.h"
 #include "io/PatchFile.h"
 #include "io/PatchTextWriter.h"
 #include "model/RelativeMacro.h"
 #include "model/SanitizePatch.h"
+#include "tests/io/FactoryTestSupport.h"
 #include "tests/io/NotePlayback.h"
 
 #include <gtest/gtest.h>
@@ -209,25 +211,14 @@ constexpr LayerRow kLayers[] = {
     {8, 1, 0.001f, 3.4f, 0.0f, 1.1f, 0.7f, 1.1f, 8500.0f, 0.15f},
 };
 
-void ExpectEnvelope(const dsp::EnvelopeParams& env, float attack, float decay, float sustain, float release)
-{
-    EXPECT_FLOAT_EQ(env.attack, attack);
-    EXPECT_FLOAT_EQ(env.decay, decay);
-    EXPECT_FLOAT_EQ(env.sustain, sustain);
-    EXPECT_FLOAT_EQ(env.release, release);
-    EXPECT_FLOAT_EQ(env.attack_curve, -0.25f);
-    EXPECT_FLOAT_EQ(env.decay_curve, -0.55f);
-    EXPECT_FLOAT_EQ(env.release_curve, -0.55f);
-}
-
 TEST(ModellingInstruments, LayersHaveTheirEnvelopesAndFilters)
 {
     for (const LayerRow& row : kLayers) {
         const ModellingInstrument& instrument = Instrument(row.position);
         SCOPED_TRACE(instrument.name + " layer " + std::to_string(row.slot));
         const dsp::SourceLayer& layer = instrument.document.patch.mix.engine[row.slot];
-        ExpectEnvelope(layer.amp_env, row.attack, row.decay, row.sustain, row.release);
-        ExpectEnvelope(layer.filter_env, 0.002f, row.filterDecay, 0.0f, row.filterRelease);
+        test::ExpectEnvelopeEq(layer.amp_env, InstrumentEnvelope(row.attack, row.decay, row.sustain, row.release));
+        test::ExpectEnvelopeEq(layer.filter_env, InstrumentEnvelope(0.002f, row.filterDecay, 0.0f, row.filterRelease));
         EXPECT_FLOAT_EQ(layer.filter_cutoff, row.cutoffHz);
         EXPECT_FLOAT_EQ(layer.filter_amount, row.amount);
     }
