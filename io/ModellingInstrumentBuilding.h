@@ -1,4 +1,5 @@
 #pragma once
+#include "io/FactoryPatchBuilding.h"
 #include "io/ModellingInstruments.h"
 #include "model/ControlId.h"
 #include "model/Envelope.h"
@@ -19,11 +20,12 @@ struct GestureTarget {
     float depth;
 };
 
-// Every envelope of an instrument bends its stages the same way.
+// Every envelope of an instrument bends its stages the same way: the factory curves
+// with a straighter attack.
 constexpr dsp::EnvelopeParams InstrumentEnvelope(float attackSeconds, float decaySeconds, float sustain,
                                                  float releaseSeconds)
 {
-    return {attackSeconds, decaySeconds, sustain, releaseSeconds, -0.25f, -0.55f, -0.55f};
+    return FactoryEnvelope(attackSeconds, decaySeconds, sustain, releaseSeconds, -0.25f);
 }
 
 // Resets `entry` to the instrument's identity, its tagged document on the shared
