@@ -71,7 +71,8 @@ ModuleArrangement ArrangeSourceModules(const ModuleArrangementRequest& request, 
             if (section.layoutBottom)
                 h = std::max(h, header + *section.layoutBottom + margin);
         }
-        result.sections.push_back({section.name, {0, y, width, h}});
+        // A frame spans the full width; a negative width (a board not laid out yet) frames nothing.
+        result.sections.push_back({section.name, {0, y, std::max(width, 0), h}});
         result.height = y + h;
         y += h + request.sectionGap;
     }

@@ -41,7 +41,7 @@ TEST(ArrangeSourceModules, MarginsAndPageWidths)
         EXPECT_EQ(result.panels[0].bounds.getX(), c.x) << c.width;
         EXPECT_EQ(result.panels[0].bounds.getWidth(), c.pageWidth) << c.width;
         EXPECT_EQ(result.panels[0].bounds.getY(), c.rack ? 0 : 40) << c.width;
-        EXPECT_EQ(result.sections[0].bounds.getWidth(), c.width) << c.width; // frames span the full width
+        EXPECT_EQ(result.sections[0].bounds.getWidth(), std::max(c.width, 0)) << c.width; // the full width
     }
 }
 

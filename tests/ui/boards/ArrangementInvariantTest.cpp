@@ -70,7 +70,7 @@ TEST(ArrangementInvariants, RandomBoardsPlaceEveryModuleOnceWithoutOverlap)
     std::mt19937 random(20261227);
     for (int round = 0; round < 600; ++round) {
         const ModuleArrangementRequest request = RandomRequest(random);
-        const int width = Between(random, 0, 2400);
+        const int width = Between(random, -100, 2400);
         const ModuleArrangement result = ArrangeSourceModules(request, width);
         const std::string where = "round " + std::to_string(round) + " width " + std::to_string(width);
 
@@ -96,7 +96,8 @@ TEST(ArrangementInvariants, RandomBoardsPlaceEveryModuleOnceWithoutOverlap)
             const SectionRecord& record = request.sections[s];
             EXPECT_EQ(frame.name, record.name) << where;
             EXPECT_EQ(frame.bounds.getPosition(), juce::Point<int>(0, top)) << where; // frames never overlap
-            EXPECT_EQ(frame.bounds.getWidth(), width) << where;
+            EXPECT_EQ(frame.bounds.getWidth(), std::max(width, 0)) << where;
+            EXPECT_TRUE(HasNoNegativeSize(frame.bounds)) << where;
             EXPECT_GE(frame.bounds.getHeight(), request.sourceRack ? 0 : 40) << where;
             top = frame.bounds.getBottom() + request.sectionGap;
 
