@@ -144,7 +144,6 @@ public:
     const plugin::HostSnapshot& LastSynced() const { return lastSynced_; }
     const UndoHistory& History() const { return undoHistory_; }
     const DesignHistory& Variations() const { return designHistory_; }
-    HostedBridge* Bridge() const { return bridge_; }
     bool IsRecording() const { return recording_; }
     bool IsRestoring() const { return restoring_; }
     bool IsPending() const { return pending_; }

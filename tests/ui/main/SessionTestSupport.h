@@ -38,10 +38,7 @@ public:
     HostState CaptureSessionState() override
     {
         log.push_back("Capture");
-        HostState state = *window;
-        state.patchA = session->Current().patchA;
-        state.patchB = session->Current().patchB;
-        return state;
+        return CaptureQuietly();
     }
 
     // "FAKE_UNDO <epoch> <node> <morph preview> <has design>", then the design text and the
