@@ -158,6 +158,50 @@ TEST(SessionText, AnotherEpochLeavesTheTreeAloneUntilTheStepEnds)
     EXPECT_TRUE(f.session->IsMorphPreview());
 }
 
+// The design part of an undo state of the same epoch: which node ends up current, holding what.
+struct DesignPartCase {
+    const char* name;
+    std::uint64_t nodeId;
+    bool withText;
+    std::uint64_t currentId;
+    bool currentTakesText;
+};
+
+void PrintTo(const DesignPartCase& c, std::ostream* out) { *out << c.name; }
+
+class DesignPart : public testing::TestWithParam<DesignPartCase> {};
+
+TEST_P(DesignPart, RestoresTheNodeOfItsEpoch)
+{
+    const DesignPartCase& c = GetParam();
+    SessionFixture f;
+    f.Command("Randomize", 0.3f); // node 2, current
+    auto stored = std::make_unique<HostState>();
+    stored->patch.gain = 0.7f;
+    const std::string text = EditSession::WriteSessionText(*stored);
+
+    f.session->RestoreSessionText(0, c.nodeId, c.withText ? std::optional<std::string_view>(text) : std::nullopt,
+                                  false);
+    EXPECT_EQ(f.session->Variations().CurrentId(), c.currentId);
+    const VariationNode& current = *f.session->Variations().Current();
+    if (c.currentTakesText) {
+        EXPECT_EQ(current.sessionText, text);
+        EXPECT_FLOAT_EQ(current.preview.outline[0], 0.7f); // the preview of the restored sound
+    } else {
+        EXPECT_NE(current.sessionText, text);
+    }
+    EXPECT_EQ(f.session->Variations().Nodes().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditSession, DesignPart,
+                         testing::Values(DesignPartCase{"NodeWithText", 1, true, 1, true},
+                                         DesignPartCase{"NodeWithoutText", 1, false, 1, false},
+                                         // A node trimmed away meanwhile: the current one takes the text.
+                                         DesignPartCase{"GoneNodeWithText", 9, true, 2, true},
+                                         // Written while the tree was empty.
+                                         DesignPartCase{"NoNodeNoText", 0, false, 2, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // ---- the A/B end points
 
 struct EndpointCase {
@@ -165,7 +209,7 @@ struct EndpointCase {
     float morph;
     bool preview;        // the sound was detached from its pair
     bool updateEndpoint; // the caller asks for the end point to follow
-    bool restoring;
+    enum Held { None, Restoring, Recalling } held;
     bool changesA, changesB;
 };
 
@@ -183,8 +227,11 @@ TEST_P(EndpointUpdate, FollowsTheEditOnlyAtAnExactEnd)
     f.client.window->morphPosition = c.morph;
     if (c.preview)
         f.session->MarkMorphPreview();
-    if (c.restoring) {
+    if (c.held == EndpointCase::Restoring) {
         const auto restoring = f.session->HoldRestoring();
+        f.Edit(0.5f, c.updateEndpoint);
+    } else if (c.held == EndpointCase::Recalling) {
+        const auto recalling = f.session->HoldRecalling();
         f.Edit(0.5f, c.updateEndpoint);
     } else {
         f.Edit(0.5f, c.updateEndpoint);
@@ -195,13 +242,14 @@ TEST_P(EndpointUpdate, FollowsTheEditOnlyAtAnExactEnd)
 
 INSTANTIATE_TEST_SUITE_P(
     EditSession, EndpointUpdate,
-    testing::Values(EndpointCase{"AtA", 0.0f, false, true, false, true, false},
-                    EndpointCase{"AtB", 1.0f, false, true, false, false, true},
-                    EndpointCase{"InABlend", 0.37f, false, true, false, false, false},
-                    EndpointCase{"JustShortOfB", 0.99999994f, false, true, false, false, false},
-                    EndpointCase{"InPreview", 0.0f, true, true, false, false, false},
-                    EndpointCase{"NotAsked", 0.0f, false, false, false, false, false},
-                    EndpointCase{"WhileRestoring", 1.0f, false, true, true, false, false}),
+    testing::Values(EndpointCase{"AtA", 0.0f, false, true, EndpointCase::None, true, false},
+                    EndpointCase{"AtB", 1.0f, false, true, EndpointCase::None, false, true},
+                    EndpointCase{"InABlend", 0.37f, false, true, EndpointCase::None, false, false},
+                    EndpointCase{"JustShortOfB", 0.99999994f, false, true, EndpointCase::None, false, false},
+                    EndpointCase{"InPreview", 0.0f, true, true, EndpointCase::None, false, false},
+                    EndpointCase{"NotAsked", 0.0f, false, false, EndpointCase::None, false, false},
+                    EndpointCase{"WhileRestoring", 1.0f, false, true, EndpointCase::Restoring, false, false},
+                    EndpointCase{"WhileRecalling", 0.0f, false, true, EndpointCase::Recalling, false, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(EditSessionMorph, LocatingASoundOnTheAxis)
