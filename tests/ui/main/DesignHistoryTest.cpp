@@ -119,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The 129th node drops the root: its child becomes a root and the lanes close up.
         Scenario{"The129thNodeDropsTheOldest", Mutations({Reset("s"), Randomize("r")}, 127), true,
                  "2/0/0/Randomize 3/2/0/Mutate", 128, 129},
+        // A dropped node in the middle of a chain hands its child to its own parent.
+        Scenario{"ADroppedNodesChildMovesUpToItsParent",
+                 {Reset("a"), Mutate("b"), Mutate("c"), Select(1), Update("0123456789")}, true,
+                 "1/0/0/Init 3/1/0/Mutate", 2, 1, 11},
         // Over the byte budget the current node alone survives, however large.
         Scenario{"ByteBudgetKeepsTheCurrentNode", {Reset("aaaa"), Mutate("bbbb"), Mutate("cccccccc")}, true,
                  "3/0/0/Mutate", 1, 3, 5}),

@@ -65,6 +65,35 @@ TEST(EditSessionBridge, ARefusedEditGivesWayToTheHostState)
     EXPECT_TRUE(f.Edit(0.5f));
 }
 
+// Accepted, but the host restored a state of its own before the answer was read: the host's wins.
+TEST(EditSessionBridge, AnEditOvertakenByAHostRestoreCountsAsRefused)
+{
+    BridgeSession f;
+    auto project = std::make_unique<HostState>();
+    project->name = "PROJECT";
+    f.bridge->restoreAfterEdit = *project;
+    EXPECT_FALSE(f.Edit(0.4f));
+    EXPECT_EQ(f.session->Current().name, "PROJECT");
+    EXPECT_EQ(f.session->DesignEpoch(), 1u);
+    EXPECT_EQ(f.session->History().Entries().size(), 1u);
+    EXPECT_FALSE(f.session->IsPending());
+}
+
+// A state the host brings whose sound is not the blend of its pair: edits then leave A and B alone.
+TEST(EditSessionBridge, AHostStateDetachedFromItsPairIsAPreview)
+{
+    for (const bool detached : {false, true}) {
+        BridgeSession f;
+        auto state = std::make_unique<HostState>();
+        state->patch.gain = detached ? 0.6f : kStartGain;
+        f.bridge->HostLoad(*state);
+        f.session->PullFromHost();
+        EXPECT_EQ(f.session->IsMorphPreview(), detached);
+        ASSERT_TRUE(f.Edit(0.5f));
+        EXPECT_FLOAT_EQ(f.session->Current().patchA.gain, detached ? kStartGain : 0.5f);
+    }
+}
+
 // Host automation moves the sound, not the history.
 TEST(EditSessionBridge, AutomationChangesTheSoundAndRecordsNothing)
 {
@@ -151,6 +180,7 @@ TEST(EditSessionBridgeUndo, AnUndoAfterAutomationPullsTheHostFirstAndStillUndoes
     EXPECT_EQ(f.session->StepUndo(false), "Gain");
     EXPECT_FLOAT_EQ(f.client.window->patch.gain, kStartGain);
     EXPECT_FLOAT_EQ(f.bridge->host->state.patch.gain, kStartGain); // the restored sound reached the host
+    EXPECT_FLOAT_EQ(f.bridge->previousGain, 0.9f); // diffed against what the host holds now
     EXPECT_EQ(f.session->History().Cursor(), 0u);
 }
 

@@ -155,9 +155,10 @@ public:
     }
     std::uint64_t GetHostChangeCount() const override { return host->hostChangeCount; }
 
-    ApplyEditResult ApplyEdit(const HostState& edited, const HostState&, std::uint64_t expectedRevision) override
+    ApplyEditResult ApplyEdit(const HostState& edited, const HostState& previous, std::uint64_t expectedRevision) override
     {
         ++editCalls;
+        previousGain = previous.patch.gain;
         if (expectedRevision != host->revision)
             return {};
         if (restoreDuringEdit) {
@@ -168,7 +169,12 @@ public:
         host->state = edited;
         ++host->revision;
         ++host->hostChangeCount;
-        return {host->revision, true};
+        const std::uint64_t revision = host->revision;
+        if (restoreAfterEdit) { // the host answers the state-change notification with a restore
+            HostLoad(*restoreAfterEdit);
+            restoreAfterEdit.reset();
+        }
+        return {revision, true};
     }
     void BeginGesture() override {}
     void EndGestures() override {}
@@ -188,6 +194,8 @@ public:
     std::unique_ptr<HostSnapshot> host;
     float gainStep = 0.0f;
     std::optional<HostState> restoreDuringEdit;
+    std::optional<HostState> restoreAfterEdit;
+    float previousGain = -1.0f; // of the state the last edit was diffed against
     int editCalls = 0;
     int snapshotCalls = 0;
 };
