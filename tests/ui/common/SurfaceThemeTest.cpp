@@ -4,6 +4,7 @@
 #include "ui/common/ThemePalette.h"
 #include "ui/testing/ScriptedUiServices.h"
 #include "ui/testing/TempDataFolder.h"
+#include "ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@ namespace {
 
 using testing::TempDataFolder;
 
-// Runs the body with `theme` current and puts the previous one back.
-class ThemeScope {
-public:
-    explicit ThemeScope(SurfaceTheme theme) : previous(CurrentSurfaceTheme()) { CurrentSurfaceTheme() = theme; }
-    ~ThemeScope() { CurrentSurfaceTheme() = previous; }
-
-private:
-    SurfaceTheme previous;
-};
+using test::ThemeScope;
 
 void WriteBytes(const juce::File& file, const char* bytes)
 {
