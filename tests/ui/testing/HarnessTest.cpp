@@ -48,6 +48,7 @@ TEST(HomeGuard, FailsATestThatLeavesTheSettingsFolderInHome)
         juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
         "--gtest_also_run_disabled_tests", "--gtest_filter=HomeGuardProbe.*"}));
     const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE(child.waitForProcessToFinish(30000)); // the exit code reads 0 until then
     EXPECT_NE(child.getExitCode(), 0u);
     EXPECT_TRUE(output.contains("this test would write into HOME")) << output;
 }
