@@ -10,6 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang-22 libclang-rt-22-dev
   libgtest-dev libbenchmark-dev
   juce-modules-source libjack-jackd2-dev sox locales
+  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core jackd2
 )
 
 log() { printf '[kestrune] %s\n' "$*"; }

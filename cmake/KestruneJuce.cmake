@@ -13,7 +13,10 @@ set(KESTRUNE_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphi
 add_library(kestrune_juce_settings INTERFACE)
 target_compile_definitions(kestrune_juce_settings INTERFACE
   JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0
-  JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_VST3_CAN_REPLACE_VST2=0 JUCE_JACK=1 JUCE_ALSA=1)
+  JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_VST3_CAN_REPLACE_VST2=0 JUCE_JACK=1 JUCE_ALSA=1
+  JUCE_JACK_CLIENT_NAME="Kestrune"
+  # Tests pump the message loop; one value in every library, or the JUCE classes differ between them.
+  JUCE_MODAL_LOOPS_PERMITTED=1)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(kestrune_juce_settings INTERFACE -Wno-dangling-pointer)
 endif()
@@ -40,7 +43,7 @@ add_library(kestrune_juce STATIC)
 target_link_libraries(kestrune_juce
   PRIVATE juce::juce_audio_utils juce::juce_audio_devices juce::juce_audio_formats
   PUBLIC kestrune_juce_headers juce::juce_recommended_config_flags juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-target_compile_definitions(kestrune_juce PUBLIC JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_PLUGINHOST_VST3=1)
+target_compile_definitions(kestrune_juce PUBLIC JUCE_PLUGINHOST_VST3=1)
 
 # kestrune_juce_layer(<name> <folder> [libs...]): a project library on the JUCE headers.
 function(kestrune_juce_layer name folder)
