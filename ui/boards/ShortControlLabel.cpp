@@ -1,25 +1,12 @@
 #include "ui/boards/ShortControlLabel.h"
 
 #include "model/ControlTable.h"
-
-#include <algorithm>
-#include <iterator>
+#include "ui/common/ControlCaptions.h"
 
 namespace kestrune::desktop {
 namespace {
 
 bool InRange(int id, int first, int last) { return id >= first && id <= last; }
-
-// The caption of a macro control anywhere in the editor: its user name, else its table caption.
-juce::String MacroDisplayName(const dsp::Patch& patch, dsp::ControlId id, const dsp::ControlDescriptor& d)
-{
-    const dsp::RelativeMacro& macro = patch.macro[id - dsp::kFirstMacroControl];
-    const char* end = std::find(std::begin(macro.name), std::end(macro.name), '\0');
-    const juce::String name = juce::String::fromUTF8(macro.name, static_cast<int>(end - macro.name));
-    if (name.isNotEmpty())
-        return name;
-    return juce::String::fromUTF8(d.section) + " / " + juce::String::fromUTF8(d.name);
-}
 
 const char* Pick(int index, std::initializer_list<const char*> texts) { return texts.begin()[index]; }
 
@@ -32,7 +19,7 @@ juce::String ShortControlLabel(const dsp::Patch& patch, dsp::ControlId control)
     if (d == nullptr)
         return "CONTROL";
     if (dsp::IsMacroControl(id))
-        return MacroDisplayName(patch, control, *d);
+        return ControlDisplayName(patch, control);
     const juce::String tableName = juce::String::fromUTF8(d->name);
     if (id == 225)
         return "Pitch";
