@@ -35,6 +35,13 @@ public:
                       std::stop_token stop) const;
 };
 
+class WorkerPool;
+
+// Learner::Learn with the candidates evaluated on `workers` instead of the process's
+// LearnWorkers; the result is the same for any number of workers.
+LearnResult LearnOn(WorkerPool& workers, std::span<const float> samples, double sampleRate, std::uint64_t budget,
+                    std::stop_token stop);
+
 // The render and scoring window of a learn: the recording's duration limited to 0.25 .. 1.75 s.
 double LearnRenderSeconds(const AudioFeatures& referenceFeatures);
 
