@@ -3,15 +3,18 @@
 #include "io/core/OperationCancelled.h"
 #include "learn/ArchitectureSearch.h"
 #include "learn/AudioAnalysis.h"
+#include "learn/PitchCorrection.h"
 #include "learn/ScoringAnalysis.h"
 #include "learn/SearchCandidates.h"
 #include "learn/SearchPlan.h"
+#include "learn/SilentRecording.h"
 
 #include "learn/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace kestrune::learn {
 namespace {
@@ -57,6 +60,10 @@ LearnResult LearnOn(WorkerPool& workers, std::span<const float> samples, double 
     if (samples.empty() || !(sampleRate > 1.0) || !std::isfinite(sampleRate))
         return NothingFound(std::move(result));
 
+    // A patch learned from silence would sound at a level and pitch of the search's own making.
+    if (IsSilentRecording(samples, sampleRate, stop))
+        throw std::runtime_error(kSilentRecordingMessage);
+
     result.referenceFeatures = AnalyzeAudio(samples, sampleRate, stop);
     result.suggestions = SuggestArchitectures(result.referenceFeatures);
     if (result.suggestions.empty())
@@ -95,13 +102,19 @@ LearnResult LearnOn(WorkerPool& workers, std::span<const float> samples, double 
     const std::optional<std::size_t> choice = ChooseResultSlot(slots);
     if (!choice)
         return NothingFound(std::move(result));
-    result.patch = slots[*choice].best.patch;
-    result.terms = slots[*choice].best.terms;
+    // The loss barely notices a few cents, so a carrier ratio just off a whole number can win;
+    // a learned patch that plays out of tune is brought in tune when that costs little.
+    SearchCandidate chosen = std::move(slots[*choice].best);
+    if (std::optional<SearchCandidate> tuned =
+            TuneToRecording(chosen, result.referenceFeatures, target, sampleRate, renderSeconds, stop))
+        chosen = std::move(*tuned);
+    result.patch = chosen.patch;
+    result.terms = chosen.terms;
     result.loss = result.terms.loss;
 
-    // The search analysed the chosen patch's render when it scored it; rendering it once more
-    // would give the same samples.
-    result.renderFeatures = slots[*choice].best.features;
+    // The chosen patch's render was analysed when it was scored; rendering it once more would
+    // give the same samples.
+    result.renderFeatures = chosen.features;
     return result;
 }
 

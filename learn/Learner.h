@@ -30,7 +30,9 @@ class Learner {
 public:
     // `budget` refinement steps are shared among the families by rank. Renders and scores at
     // most 1.75 s of the recording (at least 0.25 s of render). Throws core::OperationCancelled
-    // on a stop request; passes on any other exception of a search once every task has ended.
+    // on a stop request, std::runtime_error("The recording is silent") for a recording that
+    // never rises above kSilenceRms, and passes on any other exception of a search once every
+    // task has ended.
     LearnResult Learn(std::span<const float> samples, double sampleRate, std::uint64_t budget,
                       std::stop_token stop) const;
 };
