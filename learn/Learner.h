@@ -23,9 +23,11 @@ struct LearnResult {
 };
 
 // Turns a mono recording into a patch: analyses it, ranks the synthesis families, searches
-// each suggested family in a task of its own (all at once, each with its own engines), and
-// keeps the lowest loss, preferring a simpler patch when two losses are practically equal.
-// The same samples always give the same result, whatever the thread timing.
+// every suggested family at once (their candidates rendered with engines of their own on the
+// process's LearnWorkers), keeps the lowest loss, preferring a simpler patch when two losses
+// are practically equal, and brings the kept patch in tune with the recording when it plays
+// off its pitch. The same samples always give the same result, whatever the thread timing and
+// the number of workers.
 class Learner {
 public:
     // `budget` refinement steps are shared among the families by rank. Renders and scores at

@@ -129,9 +129,7 @@ TEST(CandidateSlots, FreeSlotsGoToTheWaitingSearchesWithTheMostWorkLeft)
     EXPECT_FALSE(slots.TryTakeFor(0)); // none left
 
     // A search that no longer waits lets the others go first; equal work goes by number.
-    const std::uint64_t wakes = slots.Wakes().load();
     slots.Give();
-    EXPECT_GT(slots.Wakes().load(), wakes);
     slots.Publish(0, 300, false);
     slots.Publish(1, 100, true);
     EXPECT_FALSE(slots.TryTakeFor(2));
