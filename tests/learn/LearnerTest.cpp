@@ -8,6 +8,7 @@
 #include "learn/SearchPlan.h"
 #include "learn/WavReader.h"
 #include "learn/WorkerPool.h"
+#include "tests/learn/ProcessThreads.h"
 #include "tests/learn/SoxRecordings.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -163,16 +163,6 @@ INSTANTIATE_TEST_SUITE_P(Recordings, LearningFrom, ::testing::ValuesIn(kRecordin
                          [](const auto& row) { return std::string(row.param.name); });
 
 namespace {
-
-// The threads of this process, or 0 where the system does not list them.
-std::size_t ProcessThreads()
-{
-    std::error_code error;
-    std::size_t count = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
-        ++count;
-    return error ? 0 : count;
-}
 
 // An uncertain pitch (three pitch candidates) and a small budget: many candidates evaluated
 // ahead of the ones they follow, and started again when those are kept.

@@ -1,12 +1,12 @@
 #include "learn/WorkerPool.h"
 
 #include "learn/UsableCores.h"
+#include "tests/learn/ProcessThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -16,18 +16,9 @@
 #endif
 
 using namespace kestrune::learn;
+using kestrune::learn::testing::ProcessThreads;
 
 namespace {
-
-// The threads of this process, or 0 where the system does not list them.
-std::size_t ProcessThreads()
-{
-    std::error_code error;
-    std::size_t count = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
-        ++count;
-    return error ? 0 : count;
-}
 
 void WaitUntil(const std::atomic<int>& value, int target)
 {
