@@ -4,6 +4,7 @@
 #include "io/core/OperationCancelled.h"
 #include "learn/AudioAnalysis.h"
 #include "learn/CandidateRendering.h"
+#include "learn/PitchCorrection.h"
 #include "learn/ScoringAnalysis.h"
 #include "learn/SearchPlan.h"
 #include "learn/WavReader.h"
@@ -152,6 +153,9 @@ TEST_P(LearningFrom, ARecordingMadeBySox)
     // The render features are those of that render.
     const AudioFeatures renderFeatures = AnalyzeAudio(render, wav.sampleRate, {});
     EXPECT_EQ(std::memcmp(&renderFeatures, &r.renderFeatures, sizeof renderFeatures), 0);
+    // The learned patch is in tune with the recording, or a retune would cost too much.
+    EXPECT_FALSE(TuneToRecording({r.patch, r.terms, r.renderFeatures}, r.referenceFeatures, target, wav.sampleRate,
+                                 seconds, {}));
 
     // The same recording gives the same patch, whatever the thread timing.
     const LearnResult again = Learner{}.Learn(wav.samples, wav.sampleRate, kSmallestBudget, {});
