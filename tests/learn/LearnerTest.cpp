@@ -172,7 +172,7 @@ namespace {
 // ahead of the ones they follow, and started again when those are kept.
 constexpr const char* kMixedPad =
     "synth 0.5 sawtooth 220 synth sawtooth mix 330 synth pinknoise mix lowpass 1800 fade t 0.05 0.5 0.1 vol 0.35";
-constexpr std::uint64_t kSmallBudget = 24;
+constexpr std::uint64_t kSmallBudget = 12;
 
 } // namespace
 

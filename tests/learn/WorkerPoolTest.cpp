@@ -31,6 +31,7 @@ void WaitUntil(const std::atomic<int>& value, int target)
 
 TEST(WorkerPool, StartsItsWorkersOnceAndJoinsThemWhenItEnds)
 {
+    std::thread([] {}).join(); // a sanitizer starts a helper thread of its own with the first thread
     const std::size_t before = ProcessThreads();
     if (before == 0)
         GTEST_SKIP() << "this system does not list a process's threads";
