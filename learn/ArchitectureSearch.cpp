@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <limits>
 #include <deque>
-#include <future>
+#include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,14 +25,19 @@ constexpr std::uint64_t kNoParent = 0; // evaluated candidates are numbered from
 constexpr std::size_t kSteppedParents = 3; // refinement mutates the three best in turn
 constexpr std::uint64_t kTrialsPerPitch = 1 + kPitchTrialMutations;
 
+// Counts ended evaluations of the searches steered together; shared with the evaluations,
+// which bump it as their last step, so it outlives the searches.
+using WakeCounter = std::shared_ptr<std::atomic<std::uint64_t>>;
+
 // The buffers of one evaluation: the patch, its mono render and its analysis, and its terms
-// (when `scored`) once `done` says the evaluation has ended.
+// (when `scored`) or what it threw (`error`) once `done` says the evaluation has ended.
 struct Lane {
     dsp::Patch patch;
     std::vector<float> render;
     ScoringWorkspace workspace;
     ScoreTerms terms;
     bool scored = false;
+    std::exception_ptr error;
     double seconds = 0.0; // the evaluation's wall time, when scored
     std::atomic<bool> done = false;
 };
@@ -51,7 +56,7 @@ struct Flight {
     std::size_t lane = 0;
     std::stop_source abandon;
     std::unique_ptr<std::stop_callback<ForwardStop>> forward;
-    std::future<void> evaluation;
+    std::shared_ptr<PoolTask> evaluation; // none when evaluated on the searching thread
 };
 
 // A kept candidate and its number.
@@ -76,17 +81,18 @@ struct Visible {
 // now foreseen and started again at once from the foreseen entry when that is not the one it
 // mutated (an entry pushed down by a better candidate never comes back up). A step is kept
 // only if it mutated the entry it would mutate now, so the result is that of one candidate at
-// a time.
+// a time. The search never waits: Advance does what can be done now, and the thread that
+// steers it waits for the wake counter between calls.
 class Search {
 public:
-    explicit Search(const SearchParameters& p)
+    Search(const SearchParameters& p, WakeCounter wakes)
         : p_(p),
           seed_(SeedPatch(p.referenceFeatures, p.architecture)),
           pitchSteps_(kTrialsPerPitch * p.pitchCandidates.size()),
           refinementEnd_(pitchSteps_ + p.budget),
           totalSteps_(refinementEnd_ + kFinePassCount),
-          wakes_(p.spareSlots ? p.spareSlots->Wakes() : ownWakes_),
-          lanes_(std::max<std::size_t>(p.concurrentCandidates, 1))
+          wakes_(std::move(wakes)),
+          lanes_(p.workers ? std::max<std::size_t>(p.concurrentCandidates, 1) : 1)
     {
         kept_.reserve(kCandidateListRoom);
         visible_.reserve(kCandidateListRoom + lanes_.size());
@@ -94,38 +100,57 @@ public:
             freeLanes_.push_back(i - 1);
     }
 
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
     ~Search()
     {
         for (Flight& flight : flights_)
-            flight.abandon.request_stop();
-        Publish(false);
+            Abandon(flight);
+        if (!finished_)
+            Publish(false);
         for (; slotsHeld_ > 0; --slotsHeld_)
             p_.spareSlots->Give();
     }
 
-    SearchResult Run()
+    bool Finished() const { return finished_; }
+
+    // Starts the steps that may start and keeps each oldest step whose evaluation has ended,
+    // without waiting (without workers each oldest step is evaluated here). True when it
+    // started or kept a step.
+    bool Advance()
     {
-        while (committed_ < totalSteps_) {
-            const std::uint64_t seen = wakes_.load(std::memory_order_acquire);
+        bool progressed = false;
+        while (!finished_) {
             Foresee();
             while (next_ < totalSteps_ && flights_.size() < lanes_.size() && MayStartAnother()) {
                 Launch(next_++);
                 Foresee();
+                progressed = true;
             }
             Publish(next_ < totalSteps_ && flights_.size() < lanes_.size());
-            if (!Parallel() || lanes_[flights_.front().lane].done.load(std::memory_order_acquire))
-                Commit();
-            else
-                wakes_.wait(seen, std::memory_order_acquire); // until an evaluation ends or a slot comes free
+            if (Parallel() && !lanes_[flights_.front().lane].done.load(std::memory_order_acquire))
+                break; // until an evaluation ends or a slot comes free
+            Commit();
+            progressed = true;
+            if (committed_ == totalSteps_)
+                Finish();
         }
+        return progressed;
+    }
+
+    SearchResult Result() const { return {p_.index, kept_.front().candidate, committed_}; }
+
+private:
+    bool Parallel() const { return p_.workers != nullptr; }
+
+    void Finish()
+    {
+        finished_ = true;
         Publish(false);
         if (p_.spareSlots)
             p_.spareSlots->Give(); // this search's own core, for the searches still running
-        return {p_.index, kept_.front().candidate, committed_};
     }
-
-private:
-    bool Parallel() const { return lanes_.size() > 1; }
 
     // The list position a step mutates; none for the pitch trials, which start from the seed.
     std::optional<std::size_t> ParentPosition(std::uint64_t step, std::size_t listSize) const
@@ -168,23 +193,18 @@ private:
         return m;
     }
 
-    void Evaluate(Lane& lane, std::stop_token stop)
+    // Renders and scores the lane's patch; what it throws is kept for Commit.
+    void Evaluate(Lane& lane, std::stop_token stop) const noexcept
     {
-        struct Signal { // says the evaluation has ended, however it ends
-            std::atomic<std::uint64_t>& wakes;
-            Lane& lane;
-            ~Signal()
-            {
-                lane.done.store(true, std::memory_order_release);
-                wakes.fetch_add(1, std::memory_order_acq_rel);
-                wakes.notify_all();
-            }
-        } signal{wakes_, lane};
-        const auto start = std::chrono::steady_clock::now();
-        RenderCandidateMonoInto(lane.patch, p_.sampleRate, p_.renderSeconds, -1.0, stop, lane.render);
-        lane.terms = ScoreCandidate(p_.target, lane.render, stop, lane.workspace);
-        lane.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        lane.scored = true;
+        try {
+            const auto start = std::chrono::steady_clock::now();
+            RenderCandidateMonoInto(lane.patch, p_.sampleRate, p_.renderSeconds, -1.0, stop, lane.render);
+            lane.terms = ScoreCandidate(p_.target, lane.render, stop, lane.workspace);
+            lane.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            lane.scored = true;
+        } catch (...) {
+            lane.error = std::current_exception();
+        }
     }
 
     // Tells the other searches how much this one has left: the steps not yet kept at the mean
@@ -244,14 +264,29 @@ private:
         Start(flight, ForeseenParent(step));
     }
 
+    // Stops a flight's evaluation: a queued one never runs, a running one is waited for (it
+    // sees its stop within one render block or analysis frame). The lane is free afterwards.
+    void Abandon(Flight& flight)
+    {
+        flight.abandon.request_stop();
+        if (flight.evaluation && !flight.evaluation->Withdraw()) {
+            const Lane& lane = lanes_[flight.lane];
+            for (;;) { // the evaluation bumps the counter after it has said it ended
+                const std::uint64_t seen = wakes_->load(std::memory_order_acquire);
+                if (lane.done.load(std::memory_order_acquire))
+                    break;
+                wakes_->wait(seen, std::memory_order_acquire);
+            }
+        }
+        flight.evaluation.reset();
+        flight.forward.reset();
+    }
+
     // Drops a flight's evaluation and starts its step again from the foreseen parent.
     void Restart(Flight& flight, const std::optional<Visible>& parent)
     {
         ThrowIfCancelled(p_.stop);
-        flight.abandon.request_stop();
-        if (Parallel())
-            flight.evaluation.wait(); // the lane's buffers are free once it has stopped
-        flight.forward.reset();
+        Abandon(flight);
         flight.abandon = std::stop_source{};
         ++restarts_;
         Start(flight, parent);
@@ -262,13 +297,20 @@ private:
         Lane& lane = lanes_[flight.lane];
         lane.patch = StepPatch(flight.step, parent ? parent->patch : nullptr);
         lane.scored = false;
+        lane.error = nullptr;
         lane.done.store(false, std::memory_order_relaxed);
         flight.id = ++launches_;
         flight.parentId = parent ? parent->id : kNoParent;
         flight.forward = std::make_unique<std::stop_callback<ForwardStop>>(p_.stop, ForwardStop{flight.abandon});
-        const std::launch policy = Parallel() ? std::launch::async : std::launch::deferred;
-        flight.evaluation =
-            std::async(policy, [this, &lane, stop = flight.abandon.get_token()] { Evaluate(lane, stop); });
+        if (!Parallel())
+            return; // evaluated when it is kept
+        flight.evaluation = p_.workers->Submit([this, &lane, stop = flight.abandon.get_token(), wakes = wakes_] {
+            Evaluate(lane, stop);
+            lane.done.store(true, std::memory_order_release);
+            // The search may be gone from here on; the counter is shared.
+            wakes->fetch_add(1, std::memory_order_acq_rel);
+            wakes->notify_all();
+        });
     }
 
     // Keeps the oldest step's candidate, whose parent Foresee has made the one it mutates now.
@@ -278,8 +320,11 @@ private:
         const std::optional<std::size_t> parent = ParentPosition(flight.step, kept_.size());
         if ((parent ? kept_[*parent].id : kNoParent) != flight.parentId)
             throw std::logic_error("a search step mutated another candidate than the one it follows");
-        flight.evaluation.get(); // passes on what the evaluation threw
-        const Lane& lane = lanes_[flight.lane];
+        Lane& lane = lanes_[flight.lane];
+        if (!Parallel())
+            Evaluate(lane, flight.abandon.get_token());
+        if (lane.error)
+            std::rethrow_exception(lane.error);
         Entry entry{{lane.patch, lane.terms, lane.workspace.candidate.features}, flight.id};
         evaluatedSeconds_ += lane.seconds;
         KeepBest(kept_, entry, [](const Entry& e) -> const SearchCandidate& { return e.candidate; });
@@ -318,10 +363,7 @@ private:
     const std::uint64_t pitchSteps_;
     const std::uint64_t refinementEnd_;
     const std::uint64_t totalSteps_;
-    // Counts ended evaluations (and, when the searches share slots, slots given back): the
-    // searches' own or the one in the shared slots. Before the flights, which bump it.
-    std::atomic<std::uint64_t> ownWakes_ = 0;
-    std::atomic<std::uint64_t>& wakes_;
+    const WakeCounter wakes_;
     std::vector<Lane> lanes_; // before the flights, which use them until they end
     std::vector<Entry> kept_;
     std::vector<Visible> visible_;
@@ -333,15 +375,44 @@ private:
     std::uint64_t restarts_ = 0;
     double evaluatedSeconds_ = 0.0; // of the kept steps
     std::size_t slotsHeld_ = 0;
+    bool finished_ = false;
 };
 
 } // namespace
 
 SearchResult SearchArchitecture(const SearchParameters& parameters)
 {
-    if (parameters.pitchCandidates.empty())
-        throw std::invalid_argument("an architecture search needs at least one pitch candidate");
-    return Search(parameters).Run();
+    return SearchArchitectures(std::span(&parameters, 1)).front();
+}
+
+std::vector<SearchResult> SearchArchitectures(std::span<const SearchParameters> searches)
+{
+    const auto wakes = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::vector<std::unique_ptr<Search>> running;
+    running.reserve(searches.size());
+    for (const SearchParameters& parameters : searches) {
+        if (parameters.pitchCandidates.empty())
+            throw std::invalid_argument("an architecture search needs at least one pitch candidate");
+        running.push_back(std::make_unique<Search>(parameters, wakes));
+    }
+    for (;;) {
+        const std::uint64_t seen = wakes->load(std::memory_order_acquire);
+        bool progressed = false;
+        bool finished = true;
+        for (const std::unique_ptr<Search>& search : running) {
+            progressed = search->Advance() || progressed;
+            finished = finished && search->Finished();
+        }
+        if (finished)
+            break;
+        if (!progressed) // a step kept or started may let another search go on at once
+            wakes->wait(seen, std::memory_order_acquire);
+    }
+    std::vector<SearchResult> results;
+    results.reserve(running.size());
+    for (const std::unique_ptr<Search>& search : running)
+        results.push_back(search->Result());
+    return results;
 }
 
 } // namespace kestrune::learn

@@ -3,10 +3,12 @@
 #include "learn/CandidateSlots.h"
 #include "learn/ScoringAnalysis.h"
 #include "learn/SearchCandidates.h"
+#include "learn/WorkerPool.h"
 #include "model/PatchEnums.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -24,12 +26,14 @@ struct SearchParameters {
     const double& sampleRate;
     const double& renderSeconds;
     const ScoringAnalysis& target;
-    // How many candidates may be evaluated at once. Later steps are started before the
-    // earlier ones are scored, on the guess that those leave the entry they mutate in place;
-    // a step whose guess turns out wrong is started again, so the result is that of one
-    // candidate at a time. With spare slots, every candidate beyond the first takes one.
+    // How many candidates may be evaluated at once, on `workers`. Later steps are started
+    // before the earlier ones are scored, on the guess that those leave the entry they mutate
+    // in place; a step whose guess turns out wrong is started again, so the result is that of
+    // one candidate at a time. With spare slots, every candidate beyond the first takes one.
+    // Without workers the candidates are evaluated one at a time on the searching thread.
     std::size_t concurrentCandidates = 1;
     CandidateSlots* spareSlots = nullptr;
+    WorkerPool* workers = nullptr;
 };
 
 // The outcome of one search.
@@ -47,5 +51,11 @@ struct SearchResult {
 // Throws core::OperationCancelled on a stop request (tested before every candidate and
 // inside rendering and scoring).
 SearchResult SearchArchitecture(const SearchParameters& parameters);
+
+// Runs several searches at once, all of them under way from the start: the calling thread
+// steers them and waits, their candidates are evaluated on the searches' workers. The results
+// come in the order of `searches`. The first exception of any search ends them all and is
+// passed on once every evaluation under way has stopped.
+std::vector<SearchResult> SearchArchitectures(std::span<const SearchParameters> searches);
 
 } // namespace kestrune::learn

@@ -44,11 +44,16 @@ double MeanBandDifference(const SpectrogramFrames& r, const SpectrogramFrames& c
 
 } // namespace
 
+bool PitchIsTrusted(const AudioFeatures& reference)
+{
+    return !(reference.pitchConfidence < 0.2 || reference.voicedFraction < 0.25);
+}
+
 double PitchPenalty(const AudioFeatures& reference, const AudioFeatures& candidate)
 {
-    const double c = reference.pitchConfidence;
-    if (c < 0.2 || reference.voicedFraction < 0.25)
+    if (!PitchIsTrusted(reference))
         return 0.0;
+    const double c = reference.pitchConfidence;
     const double fR = reference.fundamentalHz;
     const double fC = candidate.fundamentalHz;
     if (!(fR > 20.0) || !(fC > 20.0))

@@ -48,6 +48,10 @@ double HarmonicDistance(const SpectrogramFrames& reference, const SpectrogramFra
 // weighing 1.35; 0 when they cannot be compared.
 double SpectralChangeDistance(const SpectrogramFrames& reference, const SpectrogramFrames& candidate);
 
+// Whether a reference's pitch is confident and voiced enough to be compared with (confidence
+// at least 0.2, voiced fraction at least 0.25).
+bool PitchIsTrusted(const AudioFeatures& reference);
+
 // 0.5 per semitone between the fundamentals, at most 2, weighted by how far the reference's
 // pitch can be trusted; 0 for an unpitched reference, 1 when only the candidate has no pitch.
 double PitchPenalty(const AudioFeatures& reference, const AudioFeatures& candidate);

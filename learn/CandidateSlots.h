@@ -6,14 +6,14 @@
 
 namespace kestrune::learn {
 
-// The cores that the searches of one learn may use beyond one candidate each: a search takes
+// The workers that the searches of one learn may use beyond one candidate each: a search takes
 // a slot for every further candidate it evaluates at the same time, gives it back when that
-// evaluation ends, and gives its own core to the others when it finishes.
+// evaluation ends, and gives its own worker to the others when it finishes.
 //
 // Searches that say how much work they have left are served longest first: a slot goes to a
 // search only while the free slots outnumber the searches with more work left that are waiting
-// for one, so the search that would end last is not left with one candidate at a time. Every
-// change that may let a waiting search go on bumps Wakes(), which the searches wait on.
+// for one, so the search that would end last is not left with one candidate at a time. The
+// thread that steers the searches offers every search a turn after any change.
 class CandidateSlots {
 public:
     static constexpr std::size_t kSearches = 5; // by architecture number
@@ -54,33 +54,20 @@ public:
         return false;
     }
 
-    void Give()
-    {
-        free_.fetch_add(1, std::memory_order_acq_rel);
-        Wake();
-    }
+    void Give() { free_.fetch_add(1, std::memory_order_acq_rel); }
 
     // What search `search` has left (in any unit shared by all searches, here microseconds of
     // evaluation) and whether it waits for a slot.
     void Publish(std::size_t search, std::uint64_t workLeft, bool waiting)
     {
         workLeft_[search].store(workLeft, std::memory_order_relaxed);
-        if (waiting_[search].exchange(waiting, std::memory_order_relaxed) && !waiting)
-            Wake(); // searches with less work left may go first now
-    }
-
-    std::atomic<std::uint64_t>& Wakes() { return wakes_; }
-    void Wake()
-    {
-        wakes_.fetch_add(1, std::memory_order_acq_rel);
-        wakes_.notify_all();
+        waiting_[search].store(waiting, std::memory_order_relaxed);
     }
 
 private:
     std::atomic<std::ptrdiff_t> free_;
     std::array<std::atomic<std::uint64_t>, kSearches> workLeft_{};
     std::array<std::atomic<bool>, kSearches> waiting_{};
-    std::atomic<std::uint64_t> wakes_ = 0;
 };
 
 } // namespace kestrune::learn

@@ -3,16 +3,18 @@
 #include "io/core/OperationCancelled.h"
 #include "learn/ArchitectureSearch.h"
 #include "learn/AudioAnalysis.h"
+#include "learn/PitchCorrection.h"
 #include "learn/ScoringAnalysis.h"
 #include "learn/SearchCandidates.h"
 #include "learn/SearchPlan.h"
+#include "learn/SilentRecording.h"
+
+#include "learn/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <limits>
-#include <sched.h>
-#include <thread>
+#include <stdexcept>
 
 namespace kestrune::learn {
 namespace {
@@ -24,22 +26,11 @@ constexpr std::size_t kArchitectureSlots = 5; // one per architecture number 0..
 // Candidates one search may evaluate at once, taking spare cores while they are free.
 constexpr std::size_t kConcurrentCandidatesPerSearch = 4;
 
-// The cores this process may run on: its affinity mask (taskset, a container's CPU set), which
-// std::thread::hardware_concurrency ignores, else every core the system has.
-std::size_t UsableCores()
+// The workers beyond one per search.
+std::size_t SpareWorkers(const WorkerPool& workers, std::size_t searches)
 {
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0)
-        return static_cast<std::size_t>(CPU_COUNT(&mask));
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
-// The cores beyond one per search.
-std::size_t SpareCores(std::size_t searches)
-{
-    const std::size_t cores = UsableCores();
-    return cores > searches ? cores - searches : 0;
+    const std::size_t count = workers.WorkerCount();
+    return count > searches ? count - searches : 0;
 }
 
 LearnResult NothingFound(LearnResult result)
@@ -58,10 +49,20 @@ double LearnRenderSeconds(const AudioFeatures& referenceFeatures)
 LearnResult Learner::Learn(std::span<const float> samples, double sampleRate, std::uint64_t budget,
                            std::stop_token stop) const
 {
+    return LearnOn(LearnWorkers(), samples, sampleRate, budget, stop);
+}
+
+LearnResult LearnOn(WorkerPool& workers, std::span<const float> samples, double sampleRate, std::uint64_t budget,
+                    std::stop_token stop)
+{
     ThrowIfCancelled(stop);
     LearnResult result;
     if (samples.empty() || !(sampleRate > 1.0) || !std::isfinite(sampleRate))
         return NothingFound(std::move(result));
+
+    // A patch learned from silence would sound at a level and pitch of the search's own making.
+    if (IsSilentRecording(samples, sampleRate, stop))
+        throw std::runtime_error(kSilentRecordingMessage);
 
     result.referenceFeatures = AnalyzeAudio(samples, sampleRate, stop);
     result.suggestions = SuggestArchitectures(result.referenceFeatures);
@@ -75,50 +76,45 @@ LearnResult Learner::Learn(std::span<const float> samples, double sampleRate, st
     const ScoringAnalysis target = AnalyzeForScoring(samples.first(scoringLength), sampleRate, stop);
     const std::vector<float> pitchCandidates = PitchCandidates(result.referenceFeatures);
     const std::uint64_t share = BaseShare(budget, result.suggestions.size());
-    CandidateSlots spareSlots(SpareCores(result.suggestions.size()));
+    CandidateSlots spareSlots(SpareWorkers(workers, result.suggestions.size()));
+
+    std::vector<SearchParameters> searches;
+    searches.reserve(result.suggestions.size());
+    for (std::size_t rank = 0; rank < result.suggestions.size(); ++rank) {
+        ThrowIfCancelled(stop);
+        const dsp::Architecture architecture = result.suggestions[rank].architecture;
+        searches.push_back({architecture, static_cast<std::uint64_t>(architecture), TaskBudget(share, rank),
+                            result.referenceFeatures, pitchCandidates, stop, sampleRate, renderSeconds, target,
+                            kConcurrentCandidatesPerSearch, &spareSlots, &workers});
+    }
+    // Every search has ended when this returns or throws, before the shared values go.
+    std::vector<SearchResult> found = SearchArchitectures(searches);
 
     std::vector<ResultSlot> slots(kArchitectureSlots);
-    {
-        // Futures of std::async wait for their task when destroyed, so an exception thrown
-        // below still lets every started search end before the shared values go.
-        std::vector<std::future<SearchResult>> searches;
-        searches.reserve(result.suggestions.size());
-        for (std::size_t rank = 0; rank < result.suggestions.size(); ++rank) {
-            ThrowIfCancelled(stop);
-            const dsp::Architecture architecture = result.suggestions[rank].architecture;
-            const SearchParameters parameters{architecture,
-                                              static_cast<std::uint64_t>(architecture),
-                                              TaskBudget(share, rank),
-                                              result.referenceFeatures,
-                                              pitchCandidates,
-                                              stop,
-                                              sampleRate,
-                                              renderSeconds,
-                                              target,
-                                              kConcurrentCandidatesPerSearch,
-                                              &spareSlots};
-            searches.push_back(std::async(std::launch::async, SearchArchitecture, parameters));
+    for (SearchResult& search : found) {
+        if (search.index < slots.size()) {
+            slots[search.index].best = std::move(search.best);
+            slots[search.index].found = true;
         }
-        for (std::future<SearchResult>& search : searches) {
-            SearchResult found = search.get();
-            if (found.index < slots.size()) {
-                slots[found.index].best = std::move(found.best);
-                slots[found.index].found = true;
-            }
-            result.renders += found.renders;
-        }
+        result.renders += search.renders;
     }
 
     const std::optional<std::size_t> choice = ChooseResultSlot(slots);
     if (!choice)
         return NothingFound(std::move(result));
-    result.patch = slots[*choice].best.patch;
-    result.terms = slots[*choice].best.terms;
+    // The loss barely notices a few cents, so a carrier ratio just off a whole number can win;
+    // a learned patch that plays out of tune is brought in tune when that costs little.
+    SearchCandidate chosen = std::move(slots[*choice].best);
+    if (std::optional<SearchCandidate> tuned =
+            TuneToRecording(chosen, result.referenceFeatures, target, sampleRate, renderSeconds, stop))
+        chosen = std::move(*tuned);
+    result.patch = chosen.patch;
+    result.terms = chosen.terms;
     result.loss = result.terms.loss;
 
-    // The search analysed the chosen patch's render when it scored it; rendering it once more
-    // would give the same samples.
-    result.renderFeatures = slots[*choice].best.features;
+    // The chosen patch's render was analysed when it was scored; rendering it once more would
+    // give the same samples.
+    result.renderFeatures = chosen.features;
     return result;
 }
 

@@ -23,17 +23,28 @@ struct LearnResult {
 };
 
 // Turns a mono recording into a patch: analyses it, ranks the synthesis families, searches
-// each suggested family in a task of its own (all at once, each with its own engines), and
-// keeps the lowest loss, preferring a simpler patch when two losses are practically equal.
-// The same samples always give the same result, whatever the thread timing.
+// every suggested family at once (their candidates rendered with engines of their own on the
+// process's LearnWorkers), keeps the lowest loss, preferring a simpler patch when two losses
+// are practically equal, and brings the kept patch in tune with the recording when it plays
+// off its pitch. The same samples always give the same result, whatever the thread timing and
+// the number of workers.
 class Learner {
 public:
     // `budget` refinement steps are shared among the families by rank. Renders and scores at
     // most 1.75 s of the recording (at least 0.25 s of render). Throws core::OperationCancelled
-    // on a stop request; passes on any other exception of a search once every task has ended.
+    // on a stop request, std::runtime_error("The recording is silent") for a recording that
+    // never rises above kSilenceRms, and passes on any other exception of a search once every
+    // task has ended.
     LearnResult Learn(std::span<const float> samples, double sampleRate, std::uint64_t budget,
                       std::stop_token stop) const;
 };
+
+class WorkerPool;
+
+// Learner::Learn with the candidates evaluated on `workers` instead of the process's
+// LearnWorkers; the result is the same for any number of workers.
+LearnResult LearnOn(WorkerPool& workers, std::span<const float> samples, double sampleRate, std::uint64_t budget,
+                    std::stop_token stop);
 
 // The render and scoring window of a learn: the recording's duration limited to 0.25 .. 1.75 s.
 double LearnRenderSeconds(const AudioFeatures& referenceFeatures);

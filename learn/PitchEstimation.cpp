@@ -17,26 +17,27 @@ constexpr std::size_t kLongestPitchSegment = 4096;
 
 double Cents(double frequencyHz, double referenceHz) { return 1200.0 * std::log2(frequencyHz / referenceHz); }
 
-using Double4 = double __attribute__((vector_size(32)));
+// Four partial sums side by side: plain lanes that the compiler keeps in one vector register
+// where the processor has one. Each lane rounds exactly as the scalar arithmetic does.
+struct Lanes4 {
+    double lane[4] = {};
+};
 
 // Adds p[0 .. 3] x q[0 .. 3] in double to the four lanes of `sum`.
-[[gnu::always_inline]] inline void AddProducts(const float* p, const float* q, Double4& sum)
+[[gnu::always_inline]] inline void AddProducts(const float* p, const float* q, Lanes4& sum)
 {
-    const Double4 a = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]),
-                       static_cast<double>(p[3])};
-    const Double4 b = {static_cast<double>(q[0]), static_cast<double>(q[1]), static_cast<double>(q[2]),
-                       static_cast<double>(q[3])};
-    sum += a * b;
+    for (std::size_t l = 0; l < 4; ++l)
+        sum.lane[l] += static_cast<double>(p[l]) * static_cast<double>(q[l]);
 }
 
 // sum of x[i] x[i + lag] over i = 0 .. n - lag - 1 for lags `first` .. `first` + lags - 1
-// (lags 1 .. 4), written to out[0 ..]. Each lag sums in four interleaved partial sums, lanes
-// of one vector, so that the additions do not wait on each other, and the lags side by side
-// keep more of them under way; each lag's sum is the same on every run and either build.
+// (lags 1 .. 4), written to out[0 ..]. Each lag sums in four interleaved partial sums, so
+// that the additions do not wait on each other, and the lags side by side keep more of them
+// under way; each lag's sum is the same on every run and either build.
 KESTRUNE_PROCESSOR_CLONES
 void LaggedProductSums(const float* x, std::size_t n, std::size_t first, std::size_t lags, double* out)
 {
-    Double4 s[4] = {};
+    Lanes4 s[4] = {};
     std::size_t i = 0;
     if (lags == 4) {
         const std::size_t shortest = n - (first + 3);
@@ -51,10 +52,10 @@ void LaggedProductSums(const float* x, std::size_t n, std::size_t first, std::si
         std::size_t k = i;
         for (; k + 4 <= count; k += 4)
             AddProducts(x + k, b + k, s[j]);
-        double s0 = s[j][0];
+        double s0 = s[j].lane[0];
         for (; k < count; ++k)
             s0 += static_cast<double>(x[k]) * static_cast<double>(b[k]);
-        out[j] = (s0 + s[j][1]) + (s[j][2] + s[j][3]);
+        out[j] = (s0 + s[j].lane[1]) + (s[j].lane[2] + s[j].lane[3]);
     }
 }
 

@@ -33,10 +33,11 @@ struct Reference {
     std::stop_token stop;
 
     SearchResult Search(Architecture a, std::uint64_t budget, const std::vector<float>& pitches,
-                        std::size_t concurrent = 1, CandidateSlots* spare = nullptr) const
+                        std::size_t concurrent = 1, CandidateSlots* spare = nullptr,
+                        WorkerPool* workers = nullptr) const
     {
         return SearchArchitecture({a, static_cast<std::uint64_t>(a), budget, features, pitches, stop, sampleRate,
-                                   renderSeconds, target, concurrent, spare});
+                                   renderSeconds, target, concurrent, spare, workers});
     }
 };
 
@@ -86,8 +87,9 @@ TEST(ArchitectureSearch, ConcurrentCandidatesFindTheSamePatch)
     const Reference r;
     const std::vector<float> pitches = {262.0f, 131.0f};
     const SearchResult one = r.Search(Architecture::Fm, 8, pitches, 1);
-    for (std::size_t concurrent : {2u, 4u}) {
-        const SearchResult many = r.Search(Architecture::Fm, 8, pitches, concurrent);
+    WorkerPool workers(4);
+    for (std::size_t concurrent : {1u, 2u, 4u}) {
+        const SearchResult many = r.Search(Architecture::Fm, 8, pitches, concurrent, nullptr, &workers);
         EXPECT_TRUE(SamePatch(many.best.patch, one.best.patch)) << concurrent << " at once";
         EXPECT_EQ(many.best.terms.loss, one.best.terms.loss) << concurrent << " at once";
         EXPECT_EQ(many.renders, one.renders);
@@ -96,7 +98,7 @@ TEST(ArchitectureSearch, ConcurrentCandidatesFindTheSamePatch)
     // With one spare slot: two candidates at once at most; the slot comes back, and the
     // search's own core with it, once the search ends.
     CandidateSlots spare(1);
-    const SearchResult shared = r.Search(Architecture::Fm, 8, pitches, 4, &spare);
+    const SearchResult shared = r.Search(Architecture::Fm, 8, pitches, 4, &spare, &workers);
     EXPECT_TRUE(SamePatch(shared.best.patch, one.best.patch));
     EXPECT_TRUE(spare.TryTake());
     EXPECT_TRUE(spare.TryTake());
@@ -110,7 +112,8 @@ TEST(ArchitectureSearch, AStopRequestEndsTheSearch)
     source.request_stop();
     r.stop = source.get_token();
     EXPECT_THROW(r.Search(Architecture::Hybrid, 3, {262.0f}), OperationCancelled);
-    EXPECT_THROW(r.Search(Architecture::Hybrid, 3, {262.0f}, 3), OperationCancelled);
+    WorkerPool workers(2);
+    EXPECT_THROW(r.Search(Architecture::Hybrid, 3, {262.0f}, 3, nullptr, &workers), OperationCancelled);
 }
 
 TEST(CandidateSlots, FreeSlotsGoToTheWaitingSearchesWithTheMostWorkLeft)
@@ -126,9 +129,7 @@ TEST(CandidateSlots, FreeSlotsGoToTheWaitingSearchesWithTheMostWorkLeft)
     EXPECT_FALSE(slots.TryTakeFor(0)); // none left
 
     // A search that no longer waits lets the others go first; equal work goes by number.
-    const std::uint64_t wakes = slots.Wakes().load();
     slots.Give();
-    EXPECT_GT(slots.Wakes().load(), wakes);
     slots.Publish(0, 300, false);
     slots.Publish(1, 100, true);
     EXPECT_FALSE(slots.TryTakeFor(2));

@@ -4,14 +4,18 @@
 #include "io/core/OperationCancelled.h"
 #include "learn/AudioAnalysis.h"
 #include "learn/CandidateRendering.h"
+#include "learn/PitchCorrection.h"
 #include "learn/ScoringAnalysis.h"
 #include "learn/SearchPlan.h"
 #include "learn/WavReader.h"
+#include "learn/WorkerPool.h"
+#include "tests/learn/ProcessThreads.h"
 #include "tests/learn/SoxRecordings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -149,6 +153,9 @@ TEST_P(LearningFrom, ARecordingMadeBySox)
     // The render features are those of that render.
     const AudioFeatures renderFeatures = AnalyzeAudio(render, wav.sampleRate, {});
     EXPECT_EQ(std::memcmp(&renderFeatures, &r.renderFeatures, sizeof renderFeatures), 0);
+    // The learned patch is in tune with the recording, or a retune would cost too much.
+    EXPECT_FALSE(TuneToRecording({r.patch, r.terms, r.renderFeatures}, r.referenceFeatures, target, wav.sampleRate,
+                                 seconds, {}));
 
     // The same recording gives the same patch, whatever the thread timing.
     const LearnResult again = Learner{}.Learn(wav.samples, wav.sampleRate, kSmallestBudget, {});
@@ -159,26 +166,77 @@ TEST_P(LearningFrom, ARecordingMadeBySox)
 INSTANTIATE_TEST_SUITE_P(Recordings, LearningFrom, ::testing::ValuesIn(kRecordings),
                          [](const auto& row) { return std::string(row.param.name); });
 
+namespace {
+
+// An uncertain pitch (three pitch candidates) and a small budget: many candidates evaluated
+// ahead of the ones they follow, and started again when those are kept.
+constexpr const char* kMixedPad =
+    "synth 0.5 sawtooth 220 synth sawtooth mix 330 synth pinknoise mix lowpass 1800 fade t 0.05 0.5 0.1 vol 0.35";
+constexpr std::uint64_t kSmallBudget = 12;
+
+} // namespace
+
+TEST_F(Learning, GivesTheSameResultOnAnyNumberOfWorkers)
+{
+    const WavSamples wav = ReadWavFile(Record("pad", kRateHz, kMixedPad), {});
+    WorkerPool one(1);
+    const LearnResult first = LearnOn(one, wav.samples, wav.sampleRate, kSmallBudget, {});
+    ASSERT_TRUE(std::isfinite(first.loss));
+    for (std::size_t workers : {4u, 8u, 15u}) {
+        WorkerPool pool(workers);
+        const LearnResult r = LearnOn(pool, wav.samples, wav.sampleRate, kSmallBudget, {});
+        EXPECT_EQ(PatchText(r.patch), PatchText(first.patch)) << workers << " workers";
+        EXPECT_EQ(r.loss, first.loss) << workers << " workers";
+        EXPECT_EQ(r.renders, first.renders) << workers << " workers";
+        EXPECT_EQ(std::memcmp(&r.renderFeatures, &first.renderFeatures, sizeof r.renderFeatures), 0);
+    }
+}
+
+TEST_F(Learning, ALearnStartsNoThreadOfItsOwn)
+{
+    const WavSamples wav = ReadWavFile(Record("pad", kRateHz, kMixedPad), {});
+    LearnWorkers(); // the process's pool, started once
+    const std::size_t before = ProcessThreads();
+    if (before == 0)
+        GTEST_SKIP() << "this system does not list a process's threads";
+    std::atomic<bool> learning = true;
+    std::atomic<std::size_t> most = 0;
+    std::jthread watcher([&] {
+        do {
+            most = std::max(most.load(), ProcessThreads());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        } while (learning.load());
+    });
+    const LearnResult r = Learner{}.Learn(wav.samples, wav.sampleRate, kSmallBudget, {});
+    learning = false;
+    watcher.join();
+    EXPECT_TRUE(std::isfinite(r.loss));
+    EXPECT_LE(most.load(), before + 1) << "the pool's workers and the watcher, nothing else";
+}
+
 TEST_F(Learning, AStopRequestEndsALearnUnderWay)
 {
     const WavSamples wav = ReadWavFile(Record("saw", kRateHz, "synth 1 sawtooth 220 vol 0.5"), {});
-    std::stop_source source;
-    std::chrono::steady_clock::time_point stoppedAt;
-    std::jthread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stoppedAt = std::chrono::steady_clock::now();
-        source.request_stop();
-    });
-    bool cancelled = false;
-    try {
-        const LearnResult r = Learner{}.Learn(wav.samples, wav.sampleRate, 144, source.get_token());
-        ADD_FAILURE() << "the learn returned a result with loss " << r.loss;
-    } catch (const OperationCancelled&) {
-        cancelled = true;
+    for (std::size_t workers : {1u, 8u}) {
+        WorkerPool pool(workers);
+        std::stop_source source;
+        std::chrono::steady_clock::time_point stoppedAt;
+        std::jthread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stoppedAt = std::chrono::steady_clock::now();
+            source.request_stop();
+        });
+        bool cancelled = false;
+        try {
+            const LearnResult r = LearnOn(pool, wav.samples, wav.sampleRate, 144, source.get_token());
+            ADD_FAILURE() << "the learn returned a result with loss " << r.loss;
+        } catch (const OperationCancelled&) {
+            cancelled = true;
+        }
+        const auto endedAt = std::chrono::steady_clock::now();
+        stopper.join();
+        EXPECT_TRUE(cancelled) << workers << " workers";
+        // Generous for the sanitizer builds; a release build ends within milliseconds.
+        EXPECT_LT(std::chrono::duration<double>(endedAt - stoppedAt).count(), 2.0) << workers << " workers";
     }
-    const auto endedAt = std::chrono::steady_clock::now();
-    stopper.join();
-    EXPECT_TRUE(cancelled);
-    // Generous for the sanitizer builds; a release build ends within milliseconds.
-    EXPECT_LT(std::chrono::duration<double>(endedAt - stoppedAt).count(), 2.0);
 }

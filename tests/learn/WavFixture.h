@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -78,6 +80,44 @@ inline Bytes Riff(std::initializer_list<Bytes> chunks, long long riffSize = -1)
         body.insert(body.end(), c.begin(), c.end());
     const auto size = riffSize >= 0 ? std::uint32_t(riffSize) : std::uint32_t(body.size());
     return Cat({Text("RIFF"), Le32(size), body});
+}
+
+inline Bytes Pcm16Samples(std::span<const std::int16_t> samples)
+{
+    Bytes out;
+    out.reserve(samples.size() * 2);
+    for (std::int16_t s : samples) {
+        out.push_back(std::uint8_t(std::uint16_t(s)));
+        out.push_back(std::uint8_t(std::uint16_t(s) >> 8));
+    }
+    return out;
+}
+
+inline Bytes Float32Samples(std::span<const float> samples)
+{
+    Bytes out;
+    out.reserve(samples.size() * 4);
+    for (float s : samples) {
+        const Bytes b = Le32(std::bit_cast<std::uint32_t>(s));
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    return out;
+}
+
+// A mono recording as a user's program writes it: 16-bit integer or 32-bit float samples.
+inline Bytes MonoPcm16Wav(std::uint32_t rateHz, std::span<const std::int16_t> samples)
+{
+    return Riff({Fmt({.tag = 1, .rateHz = rateHz, .bits = 16}), Chunk("data", Pcm16Samples(samples))});
+}
+
+inline Bytes MonoFloatWav(std::uint32_t rateHz, std::span<const float> samples)
+{
+    return Riff({Fmt({.tag = 3, .rateHz = rateHz, .bits = 32}), Chunk("data", Float32Samples(samples))});
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 inline std::span<const std::byte> AsBytes(const Bytes& bytes) { return std::as_bytes(std::span(bytes)); }
