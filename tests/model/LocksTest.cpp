@@ -165,9 +165,10 @@ TEST(Locks, PanelCoverage)
         for (LockPanel empty : {kPanelEngineRoutes, kPanelStepSequence, kPanelSpareSource, kPanelSpareStrip,
                                 static_cast<LockPanel>(22), static_cast<LockPanel>(255)})
             EXPECT_FALSE(PanelCoversControl(empty, c)) << int(empty) << " " << id;
-        if (FindControlDescriptor(c) == nullptr)
+        if (FindControlDescriptor(c) == nullptr) {
             for (int panel = 0; panel < kLockPanelCount; ++panel)
                 EXPECT_FALSE(PanelCoversControl(static_cast<LockPanel>(panel), c)) << panel << " " << id;
+        }
     }
 }
 
