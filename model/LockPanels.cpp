@@ -8,8 +8,6 @@
 namespace kestrune::dsp {
 namespace {
 
-bool InRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
-
 bool IsOneOf(int id, std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 // A source's envelope and filter controls, vibrato and mix strip (slots 0..2).

@@ -5,8 +5,6 @@
 namespace kestrune::dsp {
 namespace {
 
-bool InRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
-
 bool AnyOf(const bool (&flags)[kSourceSlotCount])
 {
     for (bool f : flags)

@@ -1,5 +1,6 @@
 #include "model/MutateCommand.h"
 
+#include "model/Clamp.h"
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
 #include "model/EnvelopeRules.h"
@@ -12,10 +13,6 @@
 
 namespace kestrune::dsp {
 namespace {
-
-bool InRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
-
-float Limit(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 void FindActiveSources(const Patch& p, bool (&active)[kSourceSlotCount])
 {

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kGroupedSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable};
 constexpr ControlId kWidthControl = 139;
-constexpr ControlId kBusCutoffControl = 9;
 constexpr ControlId kFmOperatorAttack[kFmOperatorCount] = {21, 28, 35, 42};
 constexpr float kNoDrag = 0.000001f;
 

@@ -9,8 +9,6 @@
 namespace kestrune::dsp {
 namespace {
 
-constexpr ControlId kGainControl = 0;
-constexpr ControlId kCutoffControl = 9;
 constexpr int kStripSlots = 4; // slots 0..3; the wavetable strip's switches are controls
 constexpr ControlId kStripLevelBase = 73;
 constexpr ControlId kStripFilterBase = 89;
@@ -114,7 +112,7 @@ VariationSummary SummarizeVariation(const Patch& before, const Patch& after)
     if (before.architecture != after.architecture || before.classic.osc2_wave != after.classic.osc2_wave)
         summary.structureChanged = true;
     if (before.filter.model != after.filter.model || before.filter.mode != after.filter.mode) {
-        marks.Mark(kCutoffControl);
+        marks.Mark(kBusCutoffControl);
         summary.structureChanged = true;
     }
 
