@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kestrune::dsp {
 namespace {
@@ -137,33 +138,22 @@ float* LocateFloatField(Patch& p, int id)
     return nullptr;
 }
 
-// LocateFloatField as a byte offset into the patch, kept in the control mapping table (-1 for
-// none and for retired ids, which Get/SetControlValue turn away first). Filled in once at start-up
-// so that control reads and writes skip the search; until then the search is used.
-bool floatFieldsReady = false;
-
-bool FillFloatFieldOffsets()
-{
-    static Patch probe; // only its addresses are used
-    for (int id = 0; id < kControlCount; ++id) {
-        const float* field = LocateFloatField(probe, id);
-        gControlMappings[id].fieldOffset =
-            field == nullptr || FindControlDescriptor(id) == nullptr
-                ? -1
-                : static_cast<std::int32_t>(reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(&probe));
-    }
-    return true;
-}
-
-[[maybe_unused]] const bool floatFieldsFilled = (floatFieldsReady = FillFloatFieldOffsets());
-
+// The float field behind a control through its byte offset in the mapping table (-1 for none and
+// for retired ids, which Get/SetControlValue turn away first).
 float* FloatField(Patch& p, int id)
 {
-    if (!floatFieldsReady)
-        return LocateFloatField(p, id);
-    const std::int32_t offset = gControlMappings[id].fieldOffset;
+    const std::int32_t offset = MappingOf(static_cast<ControlId>(id)).fieldOffset;
     return offset < 0 ? nullptr : reinterpret_cast<float*>(reinterpret_cast<char*>(&p) + offset);
 }
+
+const float* FloatField(const Patch& p, int id)
+{
+    const std::int32_t offset = MappingOf(static_cast<ControlId>(id)).fieldOffset;
+    return offset < 0 ? nullptr : reinterpret_cast<const float*>(reinterpret_cast<const char*>(&p) + offset);
+}
+
+// Built before main runs, so no audio thread ever builds it.
+[[maybe_unused]] const ControlMappingTable& builtAtStartUp = ControlMappings();
 
 std::uint32_t RoundToWhole(float x)
 {
@@ -176,12 +166,35 @@ std::uint32_t RoundToWhole(float x)
 
 } // namespace
 
+ControlMappingTable BuildControlMappings()
+{
+    ControlMappingTable table;
+    const auto probe = std::make_unique<Patch>(); // only its addresses are used
+    for (int id = 0; id < kControlCount; ++id) {
+        const ControlDescriptor* d = FindControlDescriptor(static_cast<ControlId>(id));
+        if (d == nullptr)
+            continue;
+        ControlMapping& m = table.rows[id];
+        m.min = d->min;
+        m.max = d->max;
+        m.span = d->max - d->min;
+        m.exponential = UsesExponentialMapping(*d);
+        m.ratio = m.exponential ? d->max / d->min : 0.0f;
+        m.logRange = m.exponential ? std::log(d->max / d->min) : 0.0f;
+        m.stepped = d->scale == ControlScale::Stepped;
+        m.live = true;
+        if (const float* field = LocateFloatField(*probe, id))
+            m.fieldOffset = static_cast<std::int32_t>(reinterpret_cast<const char*>(field)
+                                                      - reinterpret_cast<const char*>(probe.get()));
+    }
+    return table;
+}
+
 float GetControlValue(const Patch& patch, ControlId id)
 {
     if (FindControlDescriptor(id) == nullptr)
         return 0.0f;
-    Patch& p = const_cast<Patch&>(patch); // FloatField only locates; nothing is written here
-    if (const float* field = FloatField(p, id))
+    if (const float* field = FloatField(patch, id))
         return *field;
     const SourceLayer& wave = patch.mix.engine[kSlotWavetable];
     switch (id) {
