@@ -1,6 +1,7 @@
 #include "model/Locks.h"
 
 #include "model/ControlTable.h"
+#include "model/SlotControls.h"
 
 namespace kestrune::dsp {
 namespace {
@@ -29,13 +30,11 @@ bool LockedByMacro(const Patch& patch, ControlId id)
 // A slot's level and hybrid weight protect each other.
 bool LockedWithPartner(const PatchLocks& lock, int id)
 {
-    struct LevelWeight {
-        int level, weight;
-    };
-    constexpr LevelWeight kPairs[] = {{73, 69}, {74, 70}, {75, 71}, {205, 204}};
-    for (const LevelWeight& pair : kPairs)
+    for (const int slot : kSlotsWithControls) {
+        const SlotControls& pair = ControlsOfSlot(slot);
         if ((id == pair.level || id == pair.weight) && (lock.control[pair.level] || lock.control[pair.weight]))
             return true;
+    }
     return false;
 }
 

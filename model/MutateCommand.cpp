@@ -7,6 +7,7 @@
 #include "model/LockedSections.h"
 #include "model/Locks.h"
 #include "model/PatchRandom.h"
+#include "model/SlotControls.h"
 
 #include <array>
 #include <cmath>
@@ -143,13 +144,11 @@ bool MutationScope::IsMutableControl(ControlId id) const
     }
     if (InRange(id, 58, 62) && !activeSources[kSlotAdditive])
         return false;
-    if (InRange(id, 85, 117) && !activeSources[(id - 85) / 11])
-        return false;
-    if (InRange(id, 186, 191) && !activeSources[(id - 186) / 2])
-        return false;
-    for (int group : {73, 77, 81, 129, 133})
-        if (InRange(id, group, group + 3) && !activeSources[id - group])
+    for (const int slot : {kSlotSubtractive, kSlotFm, kSlotAdditive}) {
+        // A silent layer's controls, its hybrid weight aside (that may bring it in).
+        if (IsLayerControlOfSlot(slot, id) && id != ControlsOfSlot(slot).weight && !activeSources[slot])
             return false;
+    }
     if (IsLevelLike(id) && GetControlValue(patch, id) == 0.0f)
         return false;
     if (EffectIsSilent(patch.fx, id))
