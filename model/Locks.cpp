@@ -56,14 +56,15 @@ bool LockedBySection(const PatchLocks& lock, int id)
             return lock.mixer || lock.mix[id - group];
     if (InRange(id, 77, 79))
         return lock.mixer || lock.mix[id - 77] || lock.filter[id - 77];
-    if (InRange(id, 85, 117)) {
-        const int slot = (id - 85) / 11;
-        const int k = (id - 85) % 11;
-        if (k <= 3)
+    for (const int slot : kSlotsWithControls) {
+        if (!IsShapeControlOfSlot(slot, id))
+            continue;
+        const int k = id - ControlsOfSlot(slot).shape;
+        if (k <= kShapeAmpRelease)
             return lock.shape[slot];
-        if (k >= 6 && k <= 9)
+        if (k >= kShapeFilterAttack && k <= kShapeFilterRelease)
             return lock.filter[slot] || lock.shape[slot];
-        return lock.filter[slot];
+        return lock.filter[slot]; // cutoff, resonance, filter amount
     }
     for (int group : {129, 133})
         if (InRange(id, group, group + 2))
@@ -81,9 +82,7 @@ bool LockedBySection(const PatchLocks& lock, int id)
     case 204: case 205: case 207: case 223: return mixerOr4;
     case 206: return mixerOr4 || lock.filter[kSlotWavetable];
     case 219: case 220: return mixerOr4 || lock.space;
-    case 208: case 209: case 210: case 211: return lock.shape[kSlotWavetable];
-    case 212: case 213: case 218: case 224: return lock.filter[kSlotWavetable];
-    case 214: case 215: case 216: case 217: return lock.filter[kSlotWavetable] || lock.shape[kSlotWavetable];
+    case 224: return lock.filter[kSlotWavetable];
     case 221: case 222: return lock.motion || lock.source[kSlotWavetable];
     default: return false; // the macro controls
     }
