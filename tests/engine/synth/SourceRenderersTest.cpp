@@ -119,6 +119,32 @@ TEST(SourceRenderers, FmMatrixAndOutputRule)
     EXPECT_EQ(Peak(Play(silent)), 0.0f);
 }
 
+// The classic oscillator mix is scaled by 1 / sqrt(sum of the squared levels of its five waves).
+TEST(SourceRenderers, ClassicMixNormaliser)
+{
+    const auto play = [](float sine, float noise) {
+        Patch p = Plain(Architecture::Subtractive);
+        p.osc.sine = sine;
+        p.osc.saw = p.osc.square = p.osc.triangle = 0.0f;
+        p.osc.noise = noise;
+        return Amplitude(Play(p), kHz);
+    };
+    const double full = play(1.0f, 0.0f);
+    struct Row {
+        const char* name;
+        float sine, noise;
+        double expected; // over a sine at level 1 alone
+        double tolerance;
+    };
+    const Row rows[] = {
+        {"one wave plays at full scale whatever its level", 0.3f, 0.0f, 1.0, 1e-4},
+        {"sine and noise at 1 share by 1 / sqrt 2", 1.0f, 1.0f, 0.70710678, 0.02}, // the noise's share of the bin
+        {"sine 0.6 beside noise 0.8 keeps 0.6", 0.6f, 0.8f, 0.6, 0.02},
+    };
+    for (const Row& row : rows)
+        EXPECT_NEAR(play(row.sine, row.noise) / full, row.expected, row.tolerance) << row.name;
+}
+
 // Unison voices in tune, in phase and in the centre: the stack sums N equal oscillators, the
 // middle one of an odd stack scaled by the centre gain.
 TEST(SourceRenderers, UnisonCentreGainActsOnTheMiddleVoiceOfAnOddStack)
@@ -215,6 +241,47 @@ TEST(SourceRenderers, LayerStripLevelAndTone)
     for (const Row& row : rows)
         EXPECT_NEAR(play(row.level, row.tone, row.hz) / play(1.0f, 0.0f, row.hz), row.expected, 2e-3 * row.expected)
             << row.name;
+}
+
+// Without shimmer, stretch and odd/even balance, partial k has ratio k and amplitude 1 / k^slope;
+// the sum is divided by sqrt(0.65 * the sum of the rendered amplitudes), and partials from
+// 0.475 x the oversampled rate up are not rendered.
+TEST(SourceRenderers, AdditivePartialsAndTheirNormaliser)
+{
+    const auto play = [](std::uint32_t partials, float slope, float hz) {
+        Patch p = Plain(Architecture::Additive);
+        p.add.partials = partials;
+        p.add.slope = slope;
+        p.add.stretch = p.add.odd_even = p.add.shimmer = 0.0f;
+        return Play(p, hz);
+    };
+    const double harmonicSum4 = 1.0 + 1.0 / 2 + 1.0 / 3 + 1.0 / 4;
+    struct Row {
+        const char* name;
+        std::uint32_t partials;
+        float slope, hz;
+        int harmonic;                // measured at harmonic x hz ...
+        std::uint32_t referencePartials; // ... over the fundamental of this render
+        double expected;
+    };
+    const Row rows[] = {
+        {"slope 1: the second partial at half", 4, 1.0f, kHz, 2, 4, 0.5},
+        {"slope 2: the third partial at a ninth", 4, 2.0f, kHz, 3, 4, 1.0 / 9.0},
+        {"four partials share the normaliser", 4, 1.0f, kHz, 1, 1, std::sqrt(1.0 / harmonicSum4)},
+        // 4 x 11.5 kHz = 46 kHz lies past 0.475 x 96 kHz: three partials render.
+        {"partials past 0.475 x the rate neither sound nor count", 8, 1.0f, 11500.0f, 1, 3, 1.0},
+    };
+    for (const Row& row : rows) {
+        const double measured = Amplitude(play(row.partials, row.slope, row.hz), row.harmonic * row.hz);
+        const double reference = Amplitude(play(row.referencePartials, row.slope, row.hz), row.hz);
+        EXPECT_NEAR(measured / reference, row.expected, 0.01 * row.expected) << row.name;
+    }
+
+    // One partial of amplitude 1 over sqrt(0.65): against operator 1 of an FM sound alone, a sine of
+    // amplitude 1 through the same strip settings.
+    Patch sine = TwoOperators();
+    sine.fm.output[0] = true;
+    EXPECT_NEAR(Amplitude(play(1, 1.0f, kHz), kHz) / Amplitude(Play(sine), kHz), 1.0 / std::sqrt(0.65), 0.01);
 }
 
 TEST(SourceRenderers, AdditivePartialCountBelowOneRendersOnePartial)
