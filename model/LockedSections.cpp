@@ -11,9 +11,6 @@
 namespace kestrune::dsp {
 namespace {
 
-// The hybrid weight control of each slot; 72 (slot 3) is retired and writes nothing.
-constexpr ControlId kWeightControl[kSourceSlotCount] = {69, 70, 71, 72, 204};
-
 bool AllLocked(const Patch& source, int first, int last)
 {
     for (int id = first; id <= last; ++id)
@@ -97,7 +94,7 @@ void CopySlotSections(const Patch& source, Patch& generated, const PatchLocks& l
         to.reverb_send_enabled = from.reverb_send_enabled;
         to.delay_send = from.delay_send;
         to.reverb_send = from.reverb_send;
-        CopyControl(source, generated, kWeightControl[s]);
+        CopyControl(source, generated, ControlsOfSlot(s).weight); // none for slot 3
     }
 }
 

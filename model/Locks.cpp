@@ -51,39 +51,36 @@ bool LockedBySection(const PatchLocks& lock, int id)
         return lock.source[kSlotFm];
     if (InRange(id, 58, 62))
         return lock.source[kSlotAdditive];
-    for (int group : {69, 73, 81})
-        if (InRange(id, group, group + 2))
-            return lock.mixer || lock.mix[id - group];
-    if (InRange(id, 77, 79))
-        return lock.mixer || lock.mix[id - 77] || lock.filter[id - 77];
     for (const int slot : kSlotsWithControls) {
+        const SlotControls& c = ControlsOfSlot(slot);
+        const bool mix = lock.mixer || lock.mix[slot];
+        if (id == c.weight || id == c.level || id == c.tone)
+            return mix;
+        if (id == c.drive)
+            return mix || lock.filter[slot];
+        if (id == c.delaySend || id == c.reverbSend)
+            return mix || lock.space;
+        if (id == c.vibratoRate || id == c.vibratoDepth)
+            return lock.motion || lock.source[slot];
         if (!IsShapeControlOfSlot(slot, id))
             continue;
-        const int k = id - ControlsOfSlot(slot).shape;
+        const int k = id - c.shape;
         if (k <= kShapeAmpRelease)
             return lock.shape[slot];
         if (k >= kShapeFilterAttack && k <= kShapeFilterRelease)
             return lock.filter[slot] || lock.shape[slot];
         return lock.filter[slot]; // cutoff, resonance, filter amount
     }
-    for (int group : {129, 133})
-        if (InRange(id, group, group + 2))
-            return lock.mixer || lock.mix[id - group] || lock.space;
     if (InRange(id, 137, 140))
         return lock.voice;
     if (InRange(id, 141, 153) || id == 176 || id == 185 || InRange(id, 194, 197))
         return lock.space;
     if (InRange(id, 154, 157))
         return lock.motion;
-    if (InRange(id, 186, 191))
-        return lock.motion || lock.source[(id - 186) / 2];
     switch (id) {
     case 202: case 203: case 225: return lock.source[kSlotWavetable];
-    case 204: case 205: case 207: case 223: return mixerOr4;
-    case 206: return mixerOr4 || lock.filter[kSlotWavetable];
-    case 219: case 220: return mixerOr4 || lock.space;
+    case 223: return mixerOr4;
     case 224: return lock.filter[kSlotWavetable];
-    case 221: case 222: return lock.motion || lock.source[kSlotWavetable];
     default: return false; // the macro controls
     }
 }
