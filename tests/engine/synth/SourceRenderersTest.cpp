@@ -169,6 +169,39 @@ TEST(SourceRenderers, UnisonCentreGainActsOnTheMiddleVoiceOfAnOddStack)
     }
 }
 
+// Unison voice l of N sits at c = sign(q) |q|^1.18 with q = 2l / (N - 1) - 1 and is panned to
+// c x width by the equal-power law (left gain cos((pan + 1) pi / 4)).
+TEST(SourceRenderers, UnisonSpreadPansTheStack)
+{
+    const auto leftAmplitude = [](std::uint32_t voices, float width) {
+        Patch p = Plain(Architecture::Subtractive);
+        p.osc.saw = 0.0f;
+        p.osc.sine = 1.0f;
+        p.osc.square = p.osc.triangle = p.osc.noise = 0.0f;
+        p.unison.voices = voices;
+        p.unison.detune = p.unison.phase = 0.0f;
+        p.unison.width = width;
+        return Amplitude(Play(p), kHz);
+    };
+    const auto expected = [](std::uint32_t voices, double width) {
+        double left = 0.0;
+        for (std::uint32_t l = 0; l < voices; ++l) {
+            const double q = voices > 1 ? 2.0 * l / (voices - 1) - 1.0 : 0.0;
+            const double c = (q < 0 ? -1.0 : 1.0) * std::pow(std::fabs(q), 1.18);
+            left += std::cos((c * width + 1.0) * kPi / 4.0);
+        }
+        return left / (voices * std::cos(kPi / 4.0)); // over the stack in the centre
+    };
+    struct Row {
+        std::uint32_t voices;
+        float width;
+    };
+    for (const Row row : {Row{2, 1.0f}, Row{3, 1.0f}, Row{5, 0.6f}, Row{8, 1.0f}})
+        EXPECT_NEAR(leftAmplitude(row.voices, row.width) / leftAmplitude(row.voices, 0.0f),
+                    expected(row.voices, row.width), 1e-3)
+            << row.voices << " voices, width " << row.width;
+}
+
 // The hybrid mix is the weighted sum of the source chains over the norm of the weights; each chain
 // is the one its own architecture plays.
 TEST(SourceRenderers, HybridWeightsScaleEachChainByWeightOverNorm)
