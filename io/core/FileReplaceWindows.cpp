@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 namespace kestrune::core::file_replace {
