@@ -34,12 +34,18 @@ install_packages() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   log "installing: ${missing[*]}"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Another package manager (a desktop's updater at boot) may hold the lock: wait for it.
+  local wait_lock=(-o DPkg::Lock::Timeout=600)
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
 }
 
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR=$ROOT
+# The debug builds (sanitizers, fuzzing) would hash the working folder into every object; with the
+# paths already made relative by CCACHE_BASEDIR, a fresh clone elsewhere can then reuse the cache.
+export CCACHE_NOHASHDIR=1
 
 configure_and_build() { # <build dir> [cmake args...]
   local dir=$1; shift

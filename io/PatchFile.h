@@ -18,9 +18,9 @@ PatchDocument ReadPatchFile(const std::filesystem::path& path);
 // that size can be read (the file was cut or grew meanwhile).
 std::string ReadPatchBytes(std::istream& in);
 
-// Writes the document's patch text to a temporary file beside `path` and then
-// renames it over `path`, so a failed or interrupted save leaves the previous
-// file intact. Throws std::runtime_error: any error of WritePatchText (before
+// Writes the document's patch text through ReplaceFileContents (a temporary file
+// beside the real file, moved over it), so a failed or interrupted save leaves the
+// previous file intact and a saved file keeps its link, mode and owner. Throws std::runtime_error: any error of WritePatchText (before
 // anything is touched), "cannot write Kestrune patch", "failed writing Kestrune patch".
 void WritePatchFile(const std::filesystem::path& path, const PatchDocument& document);
 

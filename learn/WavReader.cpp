@@ -21,7 +21,8 @@ constexpr std::uint64_t kLargestFileBytes = 256ull * 1024 * 1024;
 constexpr std::uint64_t kLargestFrameCount = 1ull << 25;
 constexpr std::uint64_t kReadPieceBytes = 64 * 1024;
 constexpr std::size_t kFramesPerStopTest = 4096;
-// The learner sizes its renders by the sample rate, so the rate is bounded like the file.
+// The learner sizes its renders by the sample rate, so the rate is bounded like the file: a
+// recording outside 8,000..384,000 Hz is refused rather than learned from.
 constexpr std::uint32_t kLowestSampleRateHz = 8000;
 constexpr std::uint32_t kHighestSampleRateHz = 384000;
 

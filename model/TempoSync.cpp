@@ -2,6 +2,7 @@
 
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
+#include "model/SlotControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,8 +79,10 @@ TempoSyncUnit TempoSyncKind(ControlId id)
     case 144: // chorus rate
     case 154: // LFO 1 rate
     case 156: // LFO 2 rate
-    case 186: case 188: case 190: // vibrato rates of the subtractive, FM and additive layers
-    case 221: // wavetable vibrato rate
+    case kSlotControls[kSlotSubtractive].vibratoRate:
+    case kSlotControls[kSlotFm].vibratoRate:
+    case kSlotControls[kSlotAdditive].vibratoRate:
+    case kSlotControls[kSlotWavetable].vibratoRate:
         return TempoSyncUnit::RateHz;
     default:
         return TempoSyncUnit::None;

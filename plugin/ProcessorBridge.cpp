@@ -88,8 +88,9 @@ desktop::ApplyEditResult Processor::ApplyEdit(const HostState& edited, const Hos
     if (&edited != &state_)
         state_ = edited;
 
-    // Each parameter the edit moved is told to the host. The host may answer a notification by
-    // restoring a state, which moves the revision: then the restored state stands.
+    // Only the parameters the edit moved are told to the host (an unmoved one would add an
+    // automation point the user never made). The host may answer a notification by restoring a
+    // state, which moves the revision: then the restored state stands.
     for (std::size_t i = 0; i < kHostParameterCount; ++i) {
         const float value = ReadHostParameter(edited, i);
         if (!(std::abs(value - ReadHostParameter(previous, i)) > kParameterChangeThreshold))
@@ -140,7 +141,8 @@ void Processor::EndGestures()
 }
 
 // A state that can no longer be written (its texts outgrew the limit) is saved as the newest
-// good one instead of leaving the host an empty block that would restore a fresh instance.
+// good one instead of leaving the host an empty block that would restore a fresh instance. The
+// host is not told; once the plug-in has its own editor, that editor's status line shows it.
 void Processor::getStateInformation(juce::MemoryBlock& destData)
 {
     try {
