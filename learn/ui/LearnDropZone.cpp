@@ -4,7 +4,9 @@
 #include "ui/common/ThemePalette.h"
 #include "ui/common/UiFont.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrune::desktop {
 

@@ -7,6 +7,7 @@
 #include "model/PatchLocks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrune::desktop {
 namespace {

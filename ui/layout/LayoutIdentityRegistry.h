@@ -25,7 +25,7 @@ LayoutIdentityEntry CaptureLayoutIdentity(juce::Component& component);
 // demand: a listener callback marks it dirty, and a scan of the registered identities finds
 // changes no callback reports (a new component ID, a stored key, a control property).
 // Owns no component; components deleted while registered are only ever seen as gone.
-class LayoutIdentityRegistry : private juce::ComponentListener {
+class LayoutIdentityRegistry : public juce::ComponentListener {
 public:
     // `excluded` (may be null) is never registered, nor anything below it.
     LayoutIdentityRegistry(juce::Component& root, juce::Component* excluded);
@@ -46,14 +46,15 @@ public:
     const std::vector<LayoutIdentityEntry>& Entries() const { return entries; }
     const std::map<std::string, juce::Component::SafePointer<juce::Component>>& Paths() const { return paths; }
 
+    // A registered component gained or lost a child, moved or is being deleted: rebuild next time.
+    void componentChildrenChanged(juce::Component&) override;
+    void componentParentHierarchyChanged(juce::Component&) override;
+    void componentBeingDeleted(juce::Component&) override;
+
 private:
     void RegisterChildren(juce::Component& component);
     void Register(juce::Component& component, const juce::String& path);
     void StopListening();
-
-    void componentChildrenChanged(juce::Component&) override;
-    void componentParentHierarchyChanged(juce::Component&) override;
-    void componentBeingDeleted(juce::Component&) override;
 
     juce::Component::SafePointer<juce::Component> root;
     juce::Component* excluded;
