@@ -1,6 +1,7 @@
 // The generated factory sound library: its base patches, the computed sounds, their
 // expression routes, release stages and tags.
 #include "io/FactoryLibrary.h"
+#include "io/FactoryPatchBuilding.h"
 #include "model/ModulationRouteUse.h"
 #include "model/SanitizePatch.h"
 #include "tests/io/FactoryTestSupport.h"
@@ -24,13 +25,7 @@ const FactorySound& Find(const std::vector<FactorySound>& sounds, std::string_vi
 
 void ExpectEnvelope(const dsp::EnvelopeParams& env, float attack, float decay, float sustain, float release)
 {
-    EXPECT_FLOAT_EQ(env.attack, attack);
-    EXPECT_FLOAT_EQ(env.decay, decay);
-    EXPECT_FLOAT_EQ(env.sustain, sustain);
-    EXPECT_FLOAT_EQ(env.release, release);
-    EXPECT_FLOAT_EQ(env.attack_curve, -0.35f);
-    EXPECT_FLOAT_EQ(env.decay_curve, -0.55f);
-    EXPECT_FLOAT_EQ(env.release_curve, -0.55f);
+    test::ExpectEnvelopeEq(env, FactoryEnvelope(attack, decay, sustain, release));
 }
 
 TEST(FactoryLibrary, FmBasePatchIsOneOpenSineCarrier)
