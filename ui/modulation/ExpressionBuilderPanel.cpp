@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrune::desktop {
 namespace {
@@ -68,7 +69,36 @@ std::array<juce::Rectangle<int>, 4> EnvelopeColumns(int x0, int top, int o, int 
     return columns;
 }
 
+// A row in two areas: narrow, the first `topHeight` px above the rest; wide, the first
+// `leftWidth` px beside the rest.
+std::pair<juce::Rectangle<int>, juce::Rectangle<int>> SplitRow(juce::Rectangle<int> row, bool narrow, int topHeight,
+                                                               int leftWidth)
+{
+    if (narrow) {
+        const auto first = row.withHeight(std::min(topHeight, row.getHeight()));
+        return {first, row.withTrimmedTop(first.getHeight())};
+    }
+    const auto first = row.withWidth(std::min(leftWidth, row.getWidth()));
+    return {first, row.withTrimmedLeft(first.getWidth())};
+}
+
+void KeepFocusAway(juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren()) {
+        if (dynamic_cast<juce::Button*>(child) != nullptr) {
+            child->setWantsKeyboardFocus(false);
+            child->setMouseClickGrabsKeyboardFocus(false);
+        }
+    }
+}
+
 } // namespace
+
+void BuilderValueBox::lookAndFeelChanged()
+{
+    juce::Slider::lookAndFeelChanged();
+    KeepFocusAway(*this);
+}
 
 ExpressionBuilderPanel::ExpressionBuilderPanel()
 {
@@ -244,14 +274,7 @@ void ExpressionBuilderPanel::resized()
 
     // 2. Depth and time.
     const auto valueRow = takeRow(narrow ? 70 : 34);
-    juce::Rectangle<int> depthArea, timeArea;
-    if (narrow) {
-        depthArea = valueRow.withHeight(std::min(34, valueRow.getHeight()));
-        timeArea = valueRow.withTrimmedTop(depthArea.getHeight());
-    } else {
-        depthArea = valueRow.withWidth(std::min(o, std::max(120, o * 36 / 100)));
-        timeArea = valueRow.withTrimmedLeft(depthArea.getWidth());
-    }
+    const auto [depthArea, timeArea] = SplitRow(valueRow, narrow, 34, std::min(o, std::max(120, o * 36 / 100)));
     const int depthLabelWidth = std::min(depthArea.getWidth(), 58);
     depthLabel.setBounds(depthArea.withWidth(depthLabelWidth));
     depthBox.setBounds(Inset(depthArea.withTrimmedLeft(depthLabelWidth)));
@@ -299,14 +322,7 @@ void ExpressionBuilderPanel::resized()
 
     // 6. Bend and the two curves.
     const auto bendRow = takeRow(narrow ? 74 : 40);
-    juce::Rectangle<int> bendArea, curveArea;
-    if (narrow) {
-        bendArea = bendRow.withHeight(std::min(36, bendRow.getHeight()));
-        curveArea = bendRow.withTrimmedTop(bendArea.getHeight());
-    } else {
-        bendArea = bendRow.withWidth(o / 2);
-        curveArea = bendRow.withTrimmedLeft(o / 2);
-    }
+    const auto [bendArea, curveArea] = SplitRow(bendRow, narrow, 36, o / 2);
     const int bendLabelWidth = std::min(34, bendArea.getWidth());
     bendLabel.setBounds(bendArea.withWidth(bendLabelWidth));
     bendBox.setBounds(Inset(bendArea.withTrimmedLeft(bendLabelWidth)));

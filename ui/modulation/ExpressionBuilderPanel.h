@@ -12,6 +12,13 @@
 
 namespace kestrune::desktop {
 
+// A value box whose increment and decrement buttons leave the keyboard focus where it is (with
+// the draft editor), also after the look-and-feel rebuilds them.
+class BuilderValueBox : public juce::Slider {
+public:
+    void lookAndFeelChanged() override;
+};
+
 // The builder under the expression window's "BUILDER / SHOW" toggle: a picker of the draft's
 // parts, value boxes for the next element, the time unit, one button per element and a hint.
 // It edits no text itself; its owner runs the element on the draft.
@@ -44,7 +51,7 @@ private:
     juce::ComboBox partPicker;
     std::string expressionText;
     std::vector<expression_builder::ExpressionPart> parts;
-    juce::Slider depthBox, timeBox, attackBox, decayBox, sustainBox, releaseBox, bendBox;
+    BuilderValueBox depthBox, timeBox, attackBox, decayBox, sustainBox, releaseBox, bendBox;
     juce::Label depthLabel, timeLabel, attackLabel, decayLabel, sustainLabel, releaseLabel, bendLabel;
     juce::ComboBox timeUnit;
     std::array<juce::TextButton, expression_builder::kElementCount> elementButtons;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,29 @@ TEST(ExpressionBuilderPanel, ValueBoxesStartAtTheDefaultsAndReturnToThem)
         ASSERT_TRUE(box.isDoubleClickReturnEnabled());
         EXPECT_DOUBLE_EQ(box.getDoubleClickReturnValue(), row.initial);
     }
+}
+
+TEST(ExpressionBuilderPanel, NothingInItTakesTheKeyboardFocusOnAClick)
+{
+    ExpressionBuilderPanel panel;
+    juce::LookAndFeel_V4 other;
+    const auto check = [&](const char* when) {
+        int buttons = 0;
+        std::function<void(juce::Component&)> visit = [&](juce::Component& c) {
+            if (dynamic_cast<juce::Button*>(&c) != nullptr) {
+                ++buttons;
+                EXPECT_FALSE(c.getMouseClickGrabsKeyboardFocus()) << when << " " << c.getName();
+            }
+            for (auto* child : c.getChildren())
+                visit(*child);
+        };
+        visit(panel);
+        EXPECT_EQ(buttons, 9 + 6 * 2) << when << ": the element buttons and the +/- of six boxes";
+    };
+    check("at construction");
+    panel.setLookAndFeel(&other); // the boxes rebuild their buttons
+    check("after a look-and-feel change");
+    panel.setLookAndFeel(nullptr);
 }
 
 TEST(ExpressionBuilderPanel, EachButtonAsksForItsElementWithTheSettingsShown)
