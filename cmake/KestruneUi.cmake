@@ -31,7 +31,8 @@ set(KESTRUNE_XVFB_RUNNER ${PROJECT_SOURCE_DIR}/tests/support/run-under-xvfb.sh)
 # JUCE GUI initialiser and a temp settings folder). Without DISPLAY its tests run with DISPLAY
 # unset, which proves they are headless; with DISPLAY each test runs on its own Xvfb server.
 # WHOLE libraries are linked with every object file, even those nothing refers to.
-# Every UI test runs with TZ=UTC, LC_ALL=C.UTF-8 and a HOME inside the build tree.
+# Every UI test runs with a HOME inside the build tree; the harness's main sets TZ=UTC and
+# LC_ALL=C.UTF-8 itself (a list of variables does not survive test discovery's properties).
 function(kestrune_add_ui_test)
   cmake_parse_arguments(PARSE_ARGV 0 UI "DISPLAY" "NAME;FOLDER" "LIBS;WHOLE")
   kestrune_sources(_srcs tests/${UI_FOLDER} KESTRUNE_TEST_FOLDERS *.cpp)
@@ -52,7 +53,7 @@ function(kestrune_add_ui_test)
   target_compile_definitions(${UI_NAME} PRIVATE
     KESTRUNE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${UI_FOLDER}"
     KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(_env "TZ=UTC;LC_ALL=C.UTF-8;HOME=${CMAKE_BINARY_DIR}/test-home")
+  set(_env "HOME=${CMAKE_BINARY_DIR}/test-home")
   if(UI_DISPLAY)
     set_target_properties(${UI_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${KESTRUNE_XVFB_RUNNER})
     gtest_discover_tests(${UI_NAME} DISCOVERY_TIMEOUT 60

@@ -58,6 +58,11 @@ void JuceUiServices::ShowTextDialog(const juce::String& title, const juce::Strin
         if (done)
             done(result == 1, text);
     }), true);
+    // Typing starts at once, replacing the proposed text.
+    if (auto* editor = window->getTextEditor("text")) {
+        editor->grabKeyboardFocus();
+        editor->selectAll();
+    }
 }
 
 void JuceUiServices::ShowMessageBox(juce::MessageBoxIconType icon, const juce::String& title,

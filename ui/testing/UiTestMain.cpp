@@ -11,7 +11,9 @@
 
 #include <X11/Xlib.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -29,10 +31,20 @@ void PrepareDisplay()
     XSetErrorHandler(IgnoreXError);
 }
 
+// Times and texts do not depend on the machine's zone or language.
+void FixZoneAndLocale()
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    setenv("LC_ALL", "C.UTF-8", 1);
+    std::setlocale(LC_ALL, "C.UTF-8");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    FixZoneAndLocale();
     ::testing::InitGoogleTest(&argc, argv);
     PrepareDisplay();
     int result = 0;

@@ -24,6 +24,15 @@ TEST(Headless, ALabelPaintsItsTextWithoutADisplay)
     EXPECT_TRUE(label.getLocalBounds().contains(ink));
 }
 
+TEST(Headless, RunsInUtcWithTheCLocaleAndAHomeInTheBuildTree)
+{
+    EXPECT_STREQ(std::getenv("TZ"), "UTC");
+    EXPECT_STREQ(std::getenv("LC_ALL"), "C.UTF-8");
+    EXPECT_EQ(juce::Time(1970, 0, 1, 0, 0).toMilliseconds(), 0) << "local time is UTC";
+    const juce::File home(juce::SystemStats::getEnvironmentVariable("HOME", {}));
+    EXPECT_TRUE(home.getFullPathName().endsWith("test-home")) << home.getFullPathName();
+}
+
 TEST(Headless, EveryUiFontIsTheEmbeddedDejaVuSans)
 {
     struct Row {

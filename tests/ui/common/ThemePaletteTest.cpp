@@ -1,5 +1,8 @@
 // The palettes, accents, warning colour and the translation of older colours, per theme.
+#include "ui/common/PanelPainters.h"
+#include "ui/common/SharedLookAndFeel.h"
 #include "ui/common/ThemePalette.h"
+#include "ui/testing/Snapshot.h"
 
 #include "ThemeTestSupport.h"
 
@@ -78,6 +81,31 @@ TEST(ThemeRemap, TranslatesOtherPalettesAndLegacyColoursKeepingAlpha)
         ThemeScope scope(r.theme);
         EXPECT_EQ(ThemeRemap(juce::Colour(r.in)).getARGB(), r.out)
             << std::hex << r.in << " on theme " << static_cast<int>(r.theme);
+    }
+}
+
+TEST(ArchitectureLabel, IsExactlyOneOfTheSixTabTexts)
+{
+    for (const char* yes : {"SUB", "SUBTRACTIVE", "FM", "ADD", "ADDITIVE", "HYBRID"})
+        EXPECT_TRUE(IsArchitectureLabel(yes)) << yes;
+    for (const char* no : {"sub", "Fm", "HYBRID ", "", "WAVETABLE", "ADDITIVES"})
+        EXPECT_FALSE(IsArchitectureLabel(no)) << no;
+}
+
+TEST(PanelBackground, RunsFromTheLightCornerToTheDarkOneByTheme)
+{
+    struct Row {
+        SurfaceTheme theme;
+        juce::uint32 topLeft, bottomRight;
+    };
+    for (const auto row : {Row{SurfaceTheme::Graphite, 0xFF3A444C, 0xFF1C2228},
+                           Row{SurfaceTheme::Obsidian, 0xFF3A444C, 0xFF1C2228},
+                           Row{SurfaceTheme::Silver, 0xFFDCE1E5, 0xFFADB7BF}}) {
+        ThemeScope scope(row.theme);
+        const auto image = testing::PaintInto(200, 100, [](juce::Graphics& g) { PaintPanelBackground(g, {0, 0, 200, 100}); });
+        EXPECT_TRUE(testing::PixelNear(image, 0, 0, juce::Colour(row.topLeft), 3));
+        EXPECT_TRUE(testing::PixelNear(image, 199, 99, juce::Colour(row.bottomRight), 3));
+        EXPECT_EQ(image.getPixelAt(100, 50).getAlpha(), 255);
     }
 }
 
