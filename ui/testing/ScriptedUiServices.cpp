@@ -4,6 +4,31 @@
 
 namespace kestrune::desktop::testing {
 
+namespace {
+
+// The next scripted answer, or `fallback` when the script has run out.
+template <typename T>
+T Next(std::deque<T>& answers, T fallback = {})
+{
+    if (answers.empty())
+        return fallback;
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+// Delivers `answer` on the message loop's next pass, as a real dialog answers after returning.
+template <typename Done, typename Answer>
+void AnswerLater(Done done, Answer answer)
+{
+    juce::MessageManager::callAsync([done = std::move(done), answer = std::move(answer)] {
+        if (done)
+            done(answer);
+    });
+}
+
+} // namespace
+
 ScriptedUiServices::ScriptedUiServices() : installed(*this) {}
 
 bool ScriptedUiServices::IsKeyDown(int keyCode)
@@ -15,26 +40,14 @@ void ScriptedUiServices::ShowMenuAsync(const juce::PopupMenu& menu, const juce::
                                        std::function<void(int)> done)
 {
     menusShown.push_back(MenuItems(menu));
-    int answer = 0;
-    if (!menuAnswers.empty()) {
-        answer = menuAnswers.front();
-        menuAnswers.pop_front();
-    }
-    juce::MessageManager::callAsync([done = std::move(done), answer] {
-        if (done)
-            done(answer);
-    });
+    AnswerLater(std::move(done), Next(menuAnswers, 0));
 }
 
 void ScriptedUiServices::ShowTextDialog(const juce::String& title, const juce::String&, const juce::String& initialText,
                                         std::function<void(bool, juce::String)> done)
 {
     textDialogsShown.push_back(title);
-    std::optional<juce::String> answer;
-    if (!textAnswers.empty()) {
-        answer = textAnswers.front();
-        textAnswers.pop_front();
-    }
+    const auto answer = Next(textAnswers);
     juce::MessageManager::callAsync([done = std::move(done), answer, initialText] {
         if (done)
             done(answer.has_value(), answer.value_or(initialText));
@@ -50,15 +63,7 @@ void ScriptedUiServices::ShowMessageBox(juce::MessageBoxIconType icon, const juc
 void ScriptedUiServices::ChooseFile(const FileRequest& request, std::function<void(juce::File)> done)
 {
     fileRequests.push_back(request);
-    juce::File answer;
-    if (!fileAnswers.empty()) {
-        answer = fileAnswers.front();
-        fileAnswers.pop_front();
-    }
-    juce::MessageManager::callAsync([done = std::move(done), answer] {
-        if (done)
-            done(answer);
-    });
+    AnswerLater(std::move(done), Next(fileAnswers));
 }
 
 bool ScriptedUiServices::WriteFileAtomically(const juce::File& file, const juce::MemoryBlock& bytes)

@@ -19,6 +19,21 @@ juce::Image PaintInto(int width, int height, const std::function<void(juce::Grap
     return image;
 }
 
+juce::Image ScreenShot(juce::Rectangle<int> area)
+{
+    juce::TemporaryFile png(".png");
+    const auto geometry = juce::String(area.getWidth()) + "x" + juce::String(area.getHeight()) + "+"
+                        + juce::String(area.getX()) + "+" + juce::String(area.getY());
+    juce::ChildProcess import;
+    if (!import.start(juce::StringArray{"import", "-window", "root", "-crop", geometry, "+repage",
+                                        png.getFile().getFullPathName()}))
+        return {};
+    import.waitForProcessToFinish(20000);
+    if (import.getExitCode() != 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom(png.getFile());
+}
+
 juce::File ArtefactFolder() { return juce::File(KESTRUNE_UI_ARTEFACT_DIR); }
 
 juce::File SavePng(const juce::Image& image, const juce::String& name)

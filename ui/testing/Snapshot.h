@@ -9,6 +9,10 @@ juce::Image Snapshot(juce::Component& component, float scale = 1.0f);
 // A transparent ARGB image to paint into, and the image a painter leaves in it.
 juce::Image PaintInto(int width, int height, const std::function<void(juce::Graphics&)>& paint);
 
+// What the X server shows in `screenArea` (ImageMagick's import of the root window): real
+// windows as a user sees them, under Xvfb. Invalid when the capture failed.
+juce::Image ScreenShot(juce::Rectangle<int> screenArea);
+
 // Writes `image` as <name>.png into the build tree's folder of UI pictures for review by eye;
 // returns the file written.
 juce::File SavePng(const juce::Image& image, const juce::String& name);

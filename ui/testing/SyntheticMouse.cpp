@@ -8,11 +8,17 @@ struct Target {
     juce::Point<float> position; // in the target's coordinates
 };
 
+// The root need not be visible itself (a panel under test is often on no screen).
 Target Under(juce::Component& root, juce::Point<float> at)
 {
-    auto* target = root.getComponentAt(at.roundToInt());
-    if (target == nullptr)
-        target = &root;
+    juce::Component* target = &root;
+    for (int i = root.getNumChildComponents(); --i >= 0;) {
+        auto* child = root.getChildComponent(i);
+        if (auto* hit = child->getComponentAt(child->getLocalPoint(&root, at.roundToInt()))) {
+            target = hit;
+            break;
+        }
+    }
     return {target, target->getLocalPoint(&root, at)};
 }
 

@@ -1,5 +1,6 @@
 // The UI test harness itself: the HOME guard sees writes, scripted answers arrive only once the
 // message loop runs, and menus read back with their submenus.
+#include "host/SettingsFolder.h"
 #include "ui/testing/HomeGuard.h"
 #include "ui/testing/MenuItems.h"
 #include "ui/testing/MessagePump.h"
@@ -35,6 +36,21 @@ TEST(HomeGuard, WatchesTheUserFoldersUnderHome)
     const auto home = juce::File(juce::SystemStats::getEnvironmentVariable("HOME", {}));
     for (const auto& folder : HomeGuard::UserFolders())
         EXPECT_TRUE(folder.isAChildOf(home)) << folder.getFullPathName();
+}
+
+// Run only by the test below, in a child process: it loses the temp settings folder.
+TEST(HomeGuardProbe, DISABLED_ClearsTheSettingsOverride) { SetSettingsFolderOverride({}); }
+
+TEST(HomeGuard, FailsATestThatLeavesTheSettingsFolderInHome)
+{
+    juce::ChildProcess child;
+    ASSERT_TRUE(child.start(juce::StringArray{
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
+        "--gtest_also_run_disabled_tests", "--gtest_filter=HomeGuardProbe.*"}));
+    const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE(child.waitForProcessToFinish(30000)); // the exit code reads 0 until then
+    EXPECT_NE(child.getExitCode(), 0u);
+    EXPECT_TRUE(output.contains("this test would write into HOME")) << output;
 }
 
 TEST(ScriptedUiServices, AnswersOnlyWhenTheMessageLoopRuns)
