@@ -1,6 +1,6 @@
 // Buttons as the look-and-feel paints them: the icons and their size rules, the die, quiet,
 // shell and architecture tabs, morph endpoints, and the tick box of toggle buttons.
-#include "LookAndFeelProbes.h"
+#include "PaintProbes.h"
 #include "ui/common/KestruneLookAndFeel.h"
 #include "ui/common/ThemePalette.h"
 #include "ui/testing/Snapshot.h"

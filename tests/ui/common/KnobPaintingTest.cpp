@@ -1,6 +1,6 @@
 // Rack, graph and bar knobs, linear sliders and the morph ribbon as the look-and-feel paints
 // real sliders, probed on their pixels.
-#include "LookAndFeelProbes.h"
+#include "PaintProbes.h"
 #include "ui/common/KestruneLookAndFeel.h"
 #include "ui/common/MorphPainters.h"
 #include "ui/testing/Snapshot.h"

@@ -1,5 +1,6 @@
 // The sculpture body: its keys, what its cache saves (through the process's render counters),
 // what it refuses to draw, its alpha when disabled, its half-size textures and its light spot.
+#include "PaintProbes.h"
 #include "ui/common/SculptureBody.h"
 #include "ui/common/SculptureTexture.h"
 #include "ui/testing/Snapshot.h"
@@ -49,15 +50,6 @@ juce::Image Paint(SculptureRenderCache& cache, const Points& points, const Draw&
         DrawSculptureBody(g, points, d.area, SurfaceTheme::Graphite, d.style, d.highlight, d.highlightX, cache,
                           d.enabled, d.reducedDetail, d.opacity, d.skipCache);
     });
-}
-
-bool SameImage(const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
 }
 
 TEST(HashSculptureShape, KeepsItsValuesAndQuantisesPointsTo1Over16384)
@@ -156,7 +148,7 @@ TEST(DrawSculptureBody, OnlyWovenBodiesKeepABodyImage)
         EXPECT_EQ(cache.body.isValid(), row.keepsBody) << static_cast<int>(row.style);
         EXPECT_EQ(SculptureRenderCountsSoFar().bodies - bodies, row.keepsBody ? 1u : 0u);
         EXPECT_EQ(SculptureRenderCountsSoFar().textures - textures, 1u) << "the texture is kept in every style";
-        EXPECT_TRUE(SameImage(first, second));
+        EXPECT_TRUE(test::IdenticalPixels(first, second));
         EXPECT_FALSE(PaintedBounds(first, 8).isEmpty());
     }
 }
@@ -252,9 +244,9 @@ TEST(DrawSculptureBody, ALightSpotNeedsAHighlightAbove0005AndStaysOnTheBody)
         return Paint(cache, points, d);
     };
     const auto dark = paint(0.0f, 0.5f);
-    EXPECT_TRUE(SameImage(paint(0.005f, 0.5f), dark));
-    EXPECT_FALSE(SameImage(paint(0.05f, 0.5f), dark));
-    EXPECT_TRUE(SameImage(paint(1.0f, -3.0f), paint(1.0f, 0.05f))) << "left of the first point is the first point";
+    EXPECT_TRUE(test::IdenticalPixels(paint(0.005f, 0.5f), dark));
+    EXPECT_FALSE(test::IdenticalPixels(paint(0.05f, 0.5f), dark));
+    EXPECT_TRUE(test::IdenticalPixels(paint(1.0f, -3.0f), paint(1.0f, 0.05f))) << "left of the first point is the first point";
     const auto lit = paint(1.0f, 0.5f);
     testing::SavePng(lit, "sculpture-wave-lit");
     // The spot lies a fifth of the way down the body at its middle (x = 160).

@@ -1,8 +1,9 @@
 #pragma once
-// Pixel probes shared by the look-and-feel's painting tests.
+// Pixel probes shared by the painting tests of the look-and-feel and the sculpture drawing.
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace kestrune::desktop::test {
 
@@ -25,6 +26,19 @@ bool AnyNear(const juce::Image& image, juce::Point<float> centre, float radius, 
                 test(image.getPixelAt(x, y)))
                 return true;
     return false;
+}
+
+// Whether two images of one size hold the same bytes, row by row.
+inline bool IdenticalPixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly), db(b, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = static_cast<size_t>(da.width * da.pixelStride);
+    for (int y = 0; y < da.height; ++y)
+        if (std::memcmp(da.getLinePointer(y), db.getLinePointer(y), rowBytes) != 0)
+            return false;
+    return true;
 }
 
 // The point at angle t (clockwise from straight up) and radius r around c.
