@@ -8,7 +8,8 @@ namespace kestrune::desktop {
 // the digits goes to the knob.
 class ScrollingSliderLabel : public juce::Label {
 public:
-    ScrollingSliderLabel() : juce::Label({}, {}) {}
+    // It repaints as the pointer comes and goes: its field frame shows while it is hovered.
+    ScrollingSliderLabel() : juce::Label({}, {}) { setRepaintsOnMouseActivity(true); }
 
     bool hitTest(int x, int y) override;
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
