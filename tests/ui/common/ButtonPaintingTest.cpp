@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kestrune::desktop {
 namespace {
 
@@ -162,6 +164,39 @@ TEST(QuietButton, WhenOnKeepsItsOffTextColourAndShowsItsBodyAndBar)
     Button plain("AB", 60);
     plain.button.setToggleState(true, juce::dontSendNotification);
     EXPECT_TRUE(AnyNear(plain.Paint(), {30, 15}, 6.0f, test::IsGreen)) << "other buttons switch to textColourOnId";
+}
+
+TEST(ButtonBody, EachStyleDrawsItsOwnBody)
+{
+    // 60 x 30 buttons: the body is (1, 1, 58, 28).
+    const auto p = ThemePaletteFor(CurrentSurfaceTheme());
+    struct Row {
+        const char* what;
+        const char* text;
+        std::vector<const char*> flags;
+        bool on, enabled;
+        juce::Point<int> probe;
+        juce::Colour expected;
+        int tolerance;
+    };
+    const Row rows[] = {
+        {"shell tab on: its underline", "x", {"shellTab"}, true, true, {30, 27}, p.text.withAlpha(0.87f), 24},
+        {"shell tab off and idle: no body", "x", {"shellTab"}, false, true, {5, 8}, juce::Colours::transparentBlack, 0},
+        {"quiet on: the bar in the accent", "x", {"quiet"}, true, true, {30, 28}, p.accent, 24},
+        {"quiet on, neutral: the bar muted", "x", {"quiet", "neutralSelection"}, true, true, {30, 28}, p.mutedText, 24},
+        {"quiet on, disabled: the body at 0.4", "x", {"quiet"}, true, false, {5, 8}, p.surface.withAlpha(0.4f), 4},
+        {"plain: the given colour", "x", {}, false, true, {20, 8}, juce::Colour(0xFF803020u), 2},
+        {"an architecture tab on: the surface", "FM", {}, true, true, {40, 8}, p.surface.brighter(0.09f), 2},
+    };
+    for (const auto& row : rows) {
+        Button b(row.text, 60);
+        for (const auto* flag : row.flags)
+            b.Set(flag, true);
+        b.button.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF803020u));
+        b.button.setToggleState(row.on, juce::dontSendNotification);
+        b.button.setEnabled(row.enabled);
+        EXPECT_TRUE(testing::PixelNear(b.Paint(), row.probe.x, row.probe.y, row.expected, row.tolerance)) << row.what;
+    }
 }
 
 TEST(ArchitectureTab, HasItsBarOnTheLeftAndLeftAlignedText)
