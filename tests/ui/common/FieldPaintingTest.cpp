@@ -40,8 +40,9 @@ TEST(LookAndFeelSizes, FontsAndMenuItemsFollowTheirRules)
         int width = 0, height = 0;
         laf.getIdealPopupMenuItemSize(row.text, row.separator, row.standardHeight, width, height);
         EXPECT_GE(height, row.minimumHeight) << row.text << " " << row.standardHeight;
-        if (row.separator)
+        if (row.separator) {
             EXPECT_LT(height, 36) << "a separator stays thin";
+        }
     }
 
     juce::Label label;

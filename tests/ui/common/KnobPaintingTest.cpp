@@ -123,8 +123,9 @@ TEST(RackKnob, ItsModulationMarkerFollowsTheLiveTargetWhenOneIsKnown)
         knob.slider.getProperties().set("modTarget", row.target);
         const auto image = knob.Paint(0.5);
         EXPECT_TRUE(AnyNear(image, OnCircle(c, 18, Knob::Angle(row.dotAt)), 3.5f, IsViolet)) << row.what;
-        if (row.arcThrough >= 0.0f)
+        if (row.arcThrough >= 0.0f) {
             EXPECT_TRUE(AnyNear(image, OnCircle(c, 20.8f, Knob::Angle(row.arcThrough)), 1.5f, IsViolet)) << row.what;
+        }
         EXPECT_FALSE(AnyNear(image, OnCircle(c, 19, Knob::Angle(row.clearAt)), 3.0f, IsViolet)) << row.what;
     }
     Knob unassigned(60, true);
@@ -220,9 +221,10 @@ TEST(MorphRibbon, AHorizontalMorphSliderIsARibbonAndAVerticalOneIsNot)
         // The ribbon's body runs 8 past the track at both ends, 8 above and below the middle.
         const int probeX = horizontal ? 14 : 22 - 9, probeY = horizontal ? 22 - 6 : 14;
         EXPECT_EQ(image.getPixelAt(probeX, probeY).getAlpha() > 200, row.ribbon) << row.id;
-        if (row.ribbon)
+        if (row.ribbon) {
             EXPECT_TRUE(AnyNear(image, {150, 22}, 1.5f, [](juce::Colour c) { return c.getBrightness() > 0.9f; }))
                 << "the orb's white diamond at the thumb";
+        }
     }
 }
 

@@ -72,7 +72,7 @@ TEST(DrawOrbHandle, ATintGivesTheBodyItsHueAndAnInactiveOrbIsFaint)
 TEST(SourceGlyphKind, GivesTheOperatorAndPartialGlyphsOnlyToFmAndAdditive)
 {
     const std::pair<int, int> rows[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {4, 0}, {-1, 0}, {99, 0}};
-    for (const auto [kind, glyph] : rows)
+    for (const auto& [kind, glyph] : rows)
         EXPECT_EQ(SourceGlyphKind(kind), glyph) << "kind " << kind;
 }
 
