@@ -9,7 +9,7 @@ JOBS=${KESTRUNE_JOBS:-$(nproc)}
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang-22 libclang-rt-22-dev
   libgtest-dev libbenchmark-dev
-  juce-modules-source libjack-jackd2-dev sox locales
+  juce-modules-source libjack-jackd2-dev sox locales patch
 )
 
 log() { printf '[kestrune] %s\n' "$*"; }
