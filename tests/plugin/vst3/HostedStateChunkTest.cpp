@@ -131,5 +131,25 @@ TEST_F(HostedPlugin, SavedChunkWithItsTrailerRestoresSoundAndBypass)
     EXPECT_EQ(targetBypass->getValue(), 1.0f);
 }
 
+// The host automates the synced delay time and the tempo, saves, restores into a second
+// instance and saves again: the same bytes, so the host never marks the project modified.
+TEST_F(HostedPlugin, AutomatedStateRestoresToTheSameBytes)
+{
+    const auto first = Load(48000.0, 256);
+    const auto second = Load(48000.0, 256);
+    ASSERT_TRUE(first && second);
+    juce::AudioProcessorParameter* delayTime = FindParameter(*first, "control_147");
+    juce::AudioProcessorParameter* tempo = FindParameter(*first, "tempo");
+    ASSERT_TRUE(delayTime != nullptr && tempo != nullptr);
+    delayTime->setValue(0.193f);
+    tempo->setValue(0.8f); // 246 BPM
+    HostedRun(*first, 48000.0, 256).RenderBlock();
+
+    const std::string saved = ReadPluginState(*first);
+    WritePluginState(*second, saved);
+    EXPECT_EQ(ReadPluginState(*second), saved);
+    EXPECT_NEAR(ReadHostState(saved).patch.fx.delay_time, 0.1829f, 1e-4f) << "the 1/8 D the delay follows, at 246 BPM";
+}
+
 } // namespace
 } // namespace kestrune::plugin::test
