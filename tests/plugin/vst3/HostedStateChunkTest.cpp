@@ -121,11 +121,7 @@ TEST_F(HostedPlugin, SavedChunkWithItsTrailerRestoresSoundAndBypass)
     ASSERT_GT(saved.size(), kTrailerId.size());
     ASSERT_EQ(saved.substr(saved.size() - kTrailerId.size()), kTrailerId);
 
-    juce::XmlElement xml("VST3PluginState");
-    xml.createNewChildElement("IComponent")->addTextElement(juce::MemoryBlock(saved.data(), saved.size()).toBase64Encoding());
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary(xml, block);
-    target->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    WritePluginState(*target, saved);
 
     EXPECT_EQ(ReadHostState(ReadPluginState(*target)).patch.gain, kQuietGain);
     EXPECT_EQ(targetBypass->getValue(), 1.0f);

@@ -28,7 +28,8 @@ std::unique_ptr<juce::AudioPluginInstance> LoadPlugin(double sampleRate, int blo
 juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& instance, const std::string& parameterId);
 
 // The plug-in's own state bytes, as its processor wrote them (without the host's wrapping and
-// the VST3 client's private trailer), and the way back in.
+// the VST3 client's private trailer), and the way back in: the bytes become the component state
+// the host restores, as they are (a trailer in them reaches the VST3 client).
 std::string ReadPluginState(juce::AudioPluginInstance& instance);
 void WritePluginState(juce::AudioPluginInstance& instance, std::string_view bytes);
 // The component state whole, with the VST3 client's trailer, as a host stores it in a project.
