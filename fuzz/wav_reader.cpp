@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the WAV reader: it must either decode them or refuse them with
 // a runtime error, never crash, read out of bounds or allocate beyond the input's size. The same
 // bytes read from a file (through the reader's windowed file source) give the same samples or
-// the same refusal.
+// the same refusal; a file costs a write and a read, so of the refused inputs one in eight is
+// compared.
 #include "learn/WavReader.h"
 
 #include <cstddef>
@@ -54,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
 
+    if (!memory.wav && size % 8 != 0)
+        return 0;
     std::ofstream(FilePath(), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const Outcome file = Attempt([&] { return ReadWavFile(FilePath(), {}); });

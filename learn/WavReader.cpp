@@ -204,16 +204,19 @@ private:
 };
 
 // Reads through a window of the file: the chunk walk's small reads of neighbouring headers cost
-// one system call per window, not a seek and a read each. Reads as large as the window (the data
-// pieces) go to the file directly.
+// one system call per window, not a seek and a read each. Reads of 64 KiB (the data pieces), or
+// larger than a small file's window, go to the file directly.
 class FileByteSource final : public WavByteSource {
 public:
-    explicit FileByteSource(const std::filesystem::path& path) : file_(path) {}
+    explicit FileByteSource(const std::filesystem::path& path)
+        : file_(path), window_(static_cast<std::size_t>(std::min(kReadPieceBytes, std::max<std::uint64_t>(file_.Size(), 1))))
+    {
+    }
     bool IsOpen() const { return file_.IsOpen(); }
     std::uint64_t Size() const override { return file_.Size(); }
     bool ReadAt(std::uint64_t offset, std::span<std::byte> destination) override
     {
-        if (destination.size() >= window_.size())
+        if (destination.size() >= kReadPieceBytes || destination.size() > window_.size())
             return file_.ReadAt(offset, destination) == destination.size();
         if (offset < windowStart_ || offset - windowStart_ + destination.size() > windowBytes_) {
             windowStart_ = offset;
@@ -227,7 +230,7 @@ public:
 
 private:
     core::RegularFile file_;
-    std::vector<std::byte> window_ = std::vector<std::byte>(kReadPieceBytes);
+    std::vector<std::byte> window_; // a small file needs no more than itself
     std::uint64_t windowStart_ = 0;
     std::uint64_t windowBytes_ = 0;
 };
