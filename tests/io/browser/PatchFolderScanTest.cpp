@@ -176,7 +176,7 @@ TEST(PatchFolderScan, SeventyLevelsStopAtTheDepthLimit)
     LibraryTree tree;
     std::string path;
     for (int level = 1; level <= 70; ++level)
-        path += (level > 1 ? "/" : "") + std::string("L") + std::to_string(level);
+        path += std::string(level > 1 ? "/L" : "L") + std::to_string(level);
     tree.Folder(path);
     tree.Patch(path + "/bottom.kestrune");
     tree.Patch(path.substr(0, path.find("/L64")) + "/at63.kestrune");
@@ -211,7 +211,7 @@ TEST(PatchFolderScan, AStopRequestedMidWalkCancelsTheScan)
 {
     LibraryTree tree;
     for (int i = 0; i < 300; ++i)
-        tree.Patch("f" + std::to_string(1000 + i) + "/p.kestrune", "x");
+        tree.Patch(std::string("f") + std::to_string(1000 + i) + "/p.kestrune", "x");
     std::stop_source midWalk;
     const fs::path early = tree.Folder("f1299"); // entered first: 299 folders remain
     testing::StopWhenOpened watch(early, midWalk);
