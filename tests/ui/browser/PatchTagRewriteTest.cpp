@@ -35,6 +35,17 @@ std::vector<std::string> TempFilesIn(const fs::path& folder)
     return names;
 }
 
+// The message a rewrite of `file` (tags bass and lead expected) fails with; empty when it succeeds.
+std::string RewriteFailure(const fs::path& file, const TagFileMover& move)
+{
+    try {
+        ReplacePatchTags(ToFile(file), {"x"}, {"bass", "lead"}, {}, move);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
 // An old-format patch holding the tags bass and lead.
 const char* const kOldPatch = "KESTRUNE_PATCH=14\nname=Old\ntags=bass, lead\n";
 
@@ -138,12 +149,11 @@ TEST(PatchTagRewrite, AFailedTemporaryWriteLeavesThePatchAndNoTemporaryFile)
     LibraryTree tree;
     // The temporary name adds "_temp" and eight digits: past the file system's name limit.
     const fs::path file = tree.File(std::string(244, 'n') + ".kestrune", kOldPatch);
-    try {
-        ReplacePatchTags(ToFile(file), {"x"}, {"bass", "lead"}, {});
-        ADD_FAILURE();
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "cannot write Kestrune patch");
-    }
+    EXPECT_EQ(RewriteFailure(file, [](const juce::File&, const juce::File&) {
+                  ADD_FAILURE() << "moved an unwritten file";
+                  return std::error_code();
+              }),
+              "cannot write Kestrune patch");
     EXPECT_EQ(Bytes(file), kOldPatch);
     EXPECT_TRUE(TempFilesIn(tree.Root()).empty());
 }
@@ -158,13 +168,8 @@ TEST(PatchTagRewrite, AFailedMoveReportsTheSystemsReasonAndLeavesNoTemporaryFile
         EXPECT_TRUE(temporary.existsAsFile());
         return std::make_error_code(std::errc::permission_denied);
     };
-    try {
-        ReplacePatchTags(ToFile(file), {"x"}, {"bass", "lead"}, {}, refused);
-        ADD_FAILURE();
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Could not replace patch tags: " + std::make_error_code(std::errc::permission_denied).message());
-    }
+    EXPECT_EQ(RewriteFailure(file, refused),
+              "Could not replace patch tags: " + std::make_error_code(std::errc::permission_denied).message());
     EXPECT_TRUE(movedFrom.getFileName().startsWith("held_temp")) << movedFrom.getFileName();
     EXPECT_TRUE(movedFrom.getFileName().endsWith(".kestrune"));
     EXPECT_EQ(movedFrom.getParentDirectory(), ToFile(tree.Root()));
