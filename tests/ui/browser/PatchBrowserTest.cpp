@@ -1,4 +1,5 @@
 #include "io/FactoryBank.h"
+#include "io/core/OperationCancelled.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 #include "ui/testing/ComponentSearch.h"
 #include "ui/testing/ScriptedUiServices.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace kestrune::desktop {
 namespace {
@@ -173,6 +176,36 @@ TEST(PatchBrowser, AFailedScanKeepsThePreviousRows)
     EXPECT_EQ(TagFilterBox(browser).getNumItems(), 2);
     ASSERT_NE(Tree(browser).getRootItem(), nullptr);
     EXPECT_EQ(Tree(browser).getRootItem()->getNumSubItems(), 1);
+}
+
+TEST(PatchBrowser, RefreshDuringAScanReplacesIt)
+{
+    LibraryTree tree;
+    tree.Patch("only.kestrune", "bass");
+    struct Calls {
+        std::atomic<int> count{0};
+        std::atomic<bool> firstStopped{false};
+    };
+    auto calls = std::make_shared<Calls>();
+    PatchBrowser browser([root = tree.Root(), calls](const juce::File&, bool remember, std::stop_token stop) {
+        if (calls->count.fetch_add(1) == 0) {
+            for (int ms = 0; ms < 5000 && !stop.stop_requested(); ++ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            calls->firstStopped = stop.stop_requested();
+            core::ThrowIfCancelled(stop);
+            return BrowserIndex{}; // a scan nobody stopped: shown as an empty root
+        }
+        return BuildBrowserIndex(ToFile(root), remember, stop);
+    });
+    browser.setSize(300, 640);
+    ASSERT_TRUE(PumpUntil([&] { return calls->count == 1; }));
+    Button(browser, "REFRESH").onClick();
+    EXPECT_EQ(Status(browser), "READING PATCH TAGS...");
+    ASSERT_TRUE(PumpUntil([&] { return !browser.isTimerRunning(); }));
+    EXPECT_TRUE(calls->firstStopped);
+    EXPECT_EQ(calls->count, 2);
+    EXPECT_EQ(Status(browser), "CLICK TO LOAD / RIGHT-CLICK PATCH TO TAG");
+    EXPECT_EQ(TagFilterBox(browser).getItemText(1), "bass");
 }
 
 TEST(PatchBrowser, ChoosingAFolderShowsItAtOnceScansItAndRemembersIt)
