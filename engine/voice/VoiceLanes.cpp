@@ -53,11 +53,11 @@ inline void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[Vo
     }
 }
 
-// Marks in a run's bit row whether voice `pair` set its coefficients at sample j.
-inline void MarkSet(std::uint8_t* set, std::uint32_t j, int pair, bool on)
+// Marks in a run's bit row (cleared before the run) that voice `pair` set its coefficients at
+// sample j.
+inline void MarkSet(std::uint8_t* set, std::uint32_t j, int pair)
 {
-    const auto bit = static_cast<std::uint8_t>(1u << pair);
-    set[j] = static_cast<std::uint8_t>(on ? set[j] | bit : set[j] & ~bit);
+    set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
 }
 
 // The states of one filter into or out of its lane.
@@ -191,6 +191,8 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             length = std::min(length, toTick);
         }
         bool any = false;
+        std::fill(std::begin(g.mainSet), std::end(g.mainSet), std::uint8_t{0});
+        std::fill(std::begin(g.layerSet), std::end(g.layerSet), std::uint8_t{0});
         for (int m = 0; m < memberCount; ++m) {
             done[m] = 0;
             if (live[m]) {
@@ -462,8 +464,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
                         v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current,
                                                 filter.model, filter.mode);
                     StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                    MarkSet(g.mainSet, j, pair);
                 }
-                MarkSet(g.mainSet, j, pair, set);
                 ++v.filterUpdateCounter_;
             }
 
@@ -483,8 +485,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
                                       v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
                 setCutoff = cutoff;
                 StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+                MarkSet(g.layerSet, j, pair);
             }
-            MarkSet(g.layerSet, j, pair, set);
             v.lastLayerSlot_ = slot;
 
             const float ae = v.layerAmpEnvelopes_[slot].Next();
