@@ -25,6 +25,7 @@ void VoiceDecimators::Prepare(std::uint32_t factor)
     for (std::uint32_t k = 0; k < taps_; ++k)
         c[taps_ - 1 - k] = static_cast<double>(design.Coefficient(k));
     std::copy(std::begin(c), std::end(c), std::begin(coefficients_));
+    sums_ = ChooseWindowSums();
     firstTap_ = 0;
     lastTap_ = taps_ - 1;
     while (firstTap_ < lastTap_ && std::fabs(c[firstTap_]) < kNegligibleCoefficient)
@@ -53,50 +54,58 @@ int VoiceDecimators::ChannelsToSum() const
 
 void VoiceDecimators::Output(float* out) const
 {
-    const VoiceDecimators* self = this;
-    Run(&self, 1, &out);
+    if (taps_ == 1) {
+        for (int c = 0; c < kChannels; ++c)
+            out[c] = static_cast<float>(history_[0][c]);
+        return;
+    }
+    const int channels = ChannelsToSum();
+    if (channels > 0) {
+        const double* window = history_[position_]; // oldest sample first
+        sums_(&window, 1, channels, coefficients_, firstTap_, lastTap_, &out);
+    }
+    Finish(channels, out);
+}
+
+void VoiceDecimators::Finish(int channels, float* out)
+{
+    if (channels == 4) { // the reverb sends are the delay sends
+        out[4] = out[2];
+        out[5] = out[3];
+    } else {
+        std::fill(out + channels, out + kChannels, 0.0f);
+    }
 }
 
 void VoiceDecimators::OutputGroup(const VoiceDecimators* const* decimators, int count, float (*out)[kChannels])
 {
-    float* outs[4];
-    for (int v = 0; v < count; ++v)
-        outs[v] = out[v];
-    Run(decimators, count, outs);
-}
-
-void VoiceDecimators::Run(const VoiceDecimators* const* decimators, int count, float* const* out)
-{
+    const VoiceDecimators& first = *decimators[0];
+    if (first.taps_ == 1) {
+        for (int v = 0; v < count; ++v)
+            decimators[v]->Output(out[v]);
+        return;
+    }
     // Windows that sum the same channels share one call: 2, 4 and 6 channels.
     const double* windows[3][4];
     float* sums[3][4];
     int counts[3] = {};
+    int channels[4];
     for (int v = 0; v < count; ++v) {
         const VoiceDecimators& d = *decimators[v];
-        const double(*window)[kChannels] = d.history_ + d.position_; // oldest sample first
-        if (d.taps_ == 1) {
-            for (int c = 0; c < kChannels; ++c)
-                out[v][c] = static_cast<float>(window[0][c]);
+        channels[v] = d.ChannelsToSum();
+        if (channels[v] == 0)
             continue;
-        }
-        const int channels = d.ChannelsToSum();
-        std::fill(out[v] + channels, out[v] + kChannels, 0.0f);
-        if (channels == 0)
-            continue;
-        const int kind = channels / 2 - 1;
-        windows[kind][counts[kind]] = window[0];
+        const int kind = channels[v] / 2 - 1;
+        windows[kind][counts[kind]] = d.history_[d.position_];
         sums[kind][counts[kind]++] = out[v];
     }
-    const VoiceDecimators& first = *decimators[0];
     for (int kind = 0; kind < 3; ++kind) {
         if (counts[kind] > 0)
-            WindowSums(windows[kind], counts[kind], 2 * (kind + 1), first.coefficients_, first.firstTap_,
+            first.sums_(windows[kind], counts[kind], 2 * (kind + 1), first.coefficients_, first.firstTap_,
                        first.lastTap_, sums[kind]);
     }
-    for (int i = 0; i < counts[1]; ++i) { // the reverb sends are the delay sends
-        sums[1][i][4] = sums[1][i][2];
-        sums[1][i][5] = sums[1][i][3];
-    }
+    for (int v = 0; v < count; ++v)
+        Finish(channels[v], out[v]);
 }
 
 } // namespace kestrune::dsp

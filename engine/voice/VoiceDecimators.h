@@ -77,11 +77,13 @@ private:
     std::uint32_t zeroSendRun_ = 0;
     std::uint32_t sameSendRun_ = 0;
     std::uint32_t silentRun_ = 0;
+    WindowSumsFunction sums_ = nullptr;
     // By window slot, oldest sample first.
     double coefficients_[Decimator::kMaxTaps] = {};
     // The channels each window sum must give (the rest follow from the shortcuts); 0 for none.
     int ChannelsToSum() const;
-    static void Run(const VoiceDecimators* const* decimators, int count, float* const* out);
+    // The outputs the shortcuts give, after the window sums of `channels` channels.
+    static void Finish(int channels, float* out);
 
     // Every row twice, so the window of the last `taps` rows is one contiguous run; one more
     // row that the sums may read past the last.
