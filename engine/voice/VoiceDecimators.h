@@ -77,6 +77,7 @@ private:
     std::uint32_t zeroSendRun_ = 0;
     std::uint32_t sameSendRun_ = 0;
     std::uint32_t silentRun_ = 0;
+    // The window sums' build for the target allowed when the bank was prepared.
     WindowSumsFunction sums_ = nullptr;
     // By window slot, oldest sample first.
     double coefficients_[Decimator::kMaxTaps] = {};
