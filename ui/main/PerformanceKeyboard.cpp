@@ -6,8 +6,8 @@
 
 namespace kestrune::desktop {
 
-PerformanceKeyboard::PerformanceKeyboard(juce::MidiKeyboardState& state, Orientation orientation)
-    : juce::MidiKeyboardComponent(state, orientation)
+PerformanceKeyboard::PerformanceKeyboard(juce::MidiKeyboardState& keyboardState, Orientation keyOrientation)
+    : juce::MidiKeyboardComponent(keyboardState, keyOrientation)
 {
 }
 
@@ -20,9 +20,9 @@ float PerformanceKeyboard::KeyWidthFor(int width)
 
 void PerformanceKeyboard::resized()
 {
-    const float keyWidth = KeyWidthFor(getWidth());
-    if (keyWidth != getKeyWidth())
-        setKeyWidth(keyWidth);
+    const float width = KeyWidthFor(getWidth());
+    if (width != getKeyWidth())
+        setKeyWidth(width);
     juce::MidiKeyboardComponent::resized();
 }
 

@@ -11,7 +11,7 @@ namespace kestrune::desktop {
 // the mouse holds them while the latch is off); notes the engine sounds carry a marker.
 class PerformanceKeyboard : public juce::MidiKeyboardComponent, public juce::SettableTooltipClient {
 public:
-    PerformanceKeyboard(juce::MidiKeyboardState& state, Orientation orientation);
+    PerformanceKeyboard(juce::MidiKeyboardState& keyboardState, Orientation keyOrientation);
     ~PerformanceKeyboard() override;
 
     // The key width this keyboard takes at a width in pixels: between 19.2 and 30.
