@@ -29,8 +29,7 @@ set(KESTRUNE_XVFB_RUNNER ${PROJECT_SOURCE_DIR}/tests/support/run-under-xvfb.sh)
 # kestrune_add_ui_test(NAME <exe> FOLDER <tests sub-folder> [LIBS <libs...>] [WHOLE <libs...>] [DISPLAY])
 # One GoogleTest executable of the sources under tests/<FOLDER>, with the UI harness's main (a
 # JUCE GUI initialiser and a temp settings folder). Without DISPLAY its tests run with DISPLAY
-# naming no display, which proves they are headless (unset, JUCE would take ":0.0", which another
-# Xvfb on the machine may hold and take away mid-test); with DISPLAY each test runs on its own Xvfb server.
+# unset, which proves they are headless; with DISPLAY each test runs on its own Xvfb server.
 # WHOLE libraries are linked with every object file, even those nothing refers to.
 # Every UI test runs with a HOME inside the build tree; the harness's main sets TZ=UTC and
 # LC_ALL=C.UTF-8 itself (a list of variables does not survive test discovery's properties).
@@ -61,6 +60,6 @@ function(kestrune_add_ui_test)
       PROPERTIES ENVIRONMENT "${_env}" LABELS ui-display)
   else()
     gtest_discover_tests(${UI_NAME} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${_env}" ENVIRONMENT_MODIFICATION "DISPLAY=set:none" LABELS ui)
+      PROPERTIES ENVIRONMENT "${_env}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:" LABELS ui)
   endif()
 endfunction()
