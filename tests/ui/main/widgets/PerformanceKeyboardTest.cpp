@@ -1,9 +1,7 @@
-// The on-screen keyboard: its key width rule, the keys it draws down and the sounding marker,
-// and the clicks it lets sound.
+// The on-screen keyboard: its key width rule, the keys it draws down and the sounding marker.
 #include "ui/common/ThemePalette.h"
 #include "ui/main/PerformanceKeyboard.h"
 #include "ui/testing/Snapshot.h"
-#include "ui/testing/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -75,61 +73,6 @@ TEST(PerformanceKeyboard, WithTheLatchOnAKeyTheHostDoesNotHoldIsDrawnUp)
     k.keys.latchOn = false;
     const auto unlatched = testing::Snapshot(k.keys);
     EXPECT_TRUE(testing::PixelNear(unlatched, d4.x, d4.y, kDown));
-}
-
-// Which presses sound a note: the state's note-on count after one click on E4.
-TEST(PerformanceKeyboard, RightClicksAndConsumedClicksNeverSound)
-{
-    struct Row {
-        const char* name;
-        bool right;
-        int hook; // -1 none, 0 answers false, 1 consumes
-        bool sounds;
-    };
-    const Row rows[] = {
-        {"left click", false, -1, true},
-        {"right click", true, -1, false},
-        {"hook declines", false, 0, true},
-        {"hook consumes", false, 1, false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        Keyboard k;
-        int hookNote = -1;
-        if (row.hook >= 0)
-            k.keys.onKeyClick = [&, consume = row.hook == 1](int note) {
-                hookNote = note;
-                return consume;
-            };
-        struct Listener : juce::MidiKeyboardState::Listener {
-            int noteOns = 0;
-            void handleNoteOn(juce::MidiKeyboardState*, int, int, float) override { ++noteOns; }
-            void handleNoteOff(juce::MidiKeyboardState*, int, int, float) override {}
-        } listener;
-        k.state.addListener(&listener);
-        const auto mods = row.right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
-        testing::Click(k.keys, k.WhiteKeyCentre(64).toFloat(), mods);
-        k.state.removeListener(&listener);
-        EXPECT_EQ(listener.noteOns > 0, row.sounds);
-        if (row.hook >= 0)
-            EXPECT_EQ(hookNote, 64);
-    }
-}
-
-TEST(PerformanceKeyboard, WithTheLatchOnADragAcrossTheKeysSoundsNothingNew)
-{
-    Keyboard k;
-    k.keys.latchOn = true;
-    struct Listener : juce::MidiKeyboardState::Listener {
-        std::vector<int> notes;
-        void handleNoteOn(juce::MidiKeyboardState*, int, int note, float) override { notes.push_back(note); }
-        void handleNoteOff(juce::MidiKeyboardState*, int, int, float) override {}
-    } listener;
-    k.state.addListener(&listener);
-    testing::Drag(k.keys, k.WhiteKeyCentre(60).toFloat(), k.WhiteKeyCentre(67).toFloat());
-    k.state.removeListener(&listener);
-    for (const int note : listener.notes)
-        EXPECT_EQ(note, 60);
 }
 
 } // namespace

@@ -135,7 +135,7 @@ TEST(MainWindowPicture, SavesAScreenshotOfTheWholeWindow)
     TestWindow window;
     window.Tick();
     testing::PumpMessages(100);
-    const auto picture = testing::ScreenShot(window.getScreenBounds());
+    const auto picture = testing::ScreenShot(window.Main().getScreenBounds());
     ASSERT_TRUE(picture.isValid());
     EXPECT_EQ(picture.getWidth(), 1280);
     EXPECT_TRUE(testing::SavePng(picture, "main-window").existsAsFile());
