@@ -18,6 +18,7 @@
 #include "ui/main/KestruneContextButton.h"
 #include "ui/main/KestruneSlider.h"
 #include "ui/main/PerformanceKeyboard.h"
+#include "ui/main/UndoStateText.h"
 #include "ui/main/VisualDetailGovernor.h"
 #include "ui/modulation/ExpressionWindow.h"
 #include "ui/modulation/RoutingDeck.h"
@@ -68,6 +69,9 @@ public:
     // ---- juce::Component
     void paint(juce::Graphics& g) override;
     void resized() override;
+    // Seen for every child too: a release commits what is pending, a wheel step puts the commit off.
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
     // ---- juce::Timer: one 30 ms tick
     void timerCallback() override;
@@ -94,6 +98,12 @@ public:
     void StepUndo(bool redo);
     void CommitEdit() { session.CommitPendingEdit(); }
     void PushSoundToSession(bool refreshEndpoint);
+    // Plug-in: takes the host's present state; hands the window's state to the host without an undo step.
+    void PullHostState() { session.PullFromHost(); }
+    bool SyncToHost();
+    // The window's layout as one "Layout" element, and back (held as restoring: no undo step of its own).
+    std::unique_ptr<juce::XmlElement> LayoutToXml() const;
+    void ApplyLayoutXml(const juce::XmlElement& layout);
     // Shows a status text; a hold keeps it for that many 30 ms ticks, else the next tick replaces it.
     void ShowStatus(const juce::String& text, int holdTicks = 0);
 
@@ -105,6 +115,12 @@ public:
     const PerformanceKeyboard& Keyboard() const { return keyboard; }
     const juce::String& SoundName() const { return soundName; }
     const juce::TooltipWindow& Tooltips() const { return tooltipWindow; }
+    const juce::Button& UndoButton() const { return undoButton; }
+    const juce::Button& RedoButton() const { return redoButton; }
+    int StatusHoldTicks() const { return statusHoldTicks; }
+    int HeaderHeight() const { return headerHeight; }
+    const juce::File& SoundFile() const { return soundFile; }
+    const std::vector<std::string>& PatchTags() const { return patchTags; }
 
 private:
     void ConfigureUi();
@@ -120,6 +136,15 @@ private:
 
     void LoadInitialSound();
     void UpdateUndoButtons();
+    // Brings saved files' tags in line with an undo state's "TagFile" entries; throws on failure.
+    void ApplyTagFiles(const juce::XmlElement& undoState);
+    // Timer step of the plug-in: follows the host's changes and hands it the window's drift.
+    void FollowHost();
+    bool DriftsFromHost();
+    // The header band: its children's places, texts and tooltips; removes the band from `area`.
+    void ConfigureHeader(juce::Rectangle<int>& area);
+    int KeyboardStripHeight() const;
+    bool ChordDeckWanted() const;
     void UpdateKeyboardDisplay();
     void UpdateStatusLine();
     juce::String DefaultStatusText() const;
@@ -129,8 +154,8 @@ private:
 
     EditSession session;
     double commitDeadlineMs = 0.0;
-    std::map<juce::File, std::vector<std::string>> knownTagFiles;
-    std::map<juce::File, std::vector<std::string>> appliedTagFiles;
+    TagFileMap knownTagFiles;
+    TagFileMap appliedTagFiles;
     juce::TextButton undoButton{"Undo"}, redoButton{"Redo"};
     std::uint64_t arpCaptureRequest = 0;
     std::uint64_t arpCaptureLane = 0;
