@@ -59,6 +59,7 @@ MainComponent::~MainComponent()
     session.Stop();
     cancelPendingUpdate();
     workspace.onBeforeLayoutSave = nullptr;
+    workspace.onPatchChanged = nullptr;
     layoutEditor.onBeforeSave = nullptr;
     removeMouseListener(this);
     ReleaseComputerKeys();
@@ -113,7 +114,10 @@ void MainComponent::resized()
 
 // ---- edits
 
-void MainComponent::PushSoundToSession(bool refreshEndpoint) { session.SubmitSoundState(CaptureSessionState(), refreshEndpoint); }
+bool MainComponent::PushSoundToSession(bool refreshEndpoint)
+{
+    return session.SubmitSoundState(CaptureSessionState(), refreshEndpoint);
+}
 
 void MainComponent::ShowStatus(const juce::String& text, int holdTicks)
 {

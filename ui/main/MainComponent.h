@@ -97,7 +97,10 @@ public:
     // ---- commands
     void StepUndo(bool redo);
     void CommitEdit() { session.CommitPendingEdit(); }
-    void PushSoundToSession(bool refreshEndpoint);
+    // False when the session was applying a host snapshot or the plug-in's host refused the sound.
+    bool PushSoundToSession(bool refreshEndpoint);
+    // Every load of a sound; false when the plug-in's host refused it and its own session is shown.
+    bool LoadDocumentIntoSession(io::PatchDocument document, const juce::File& file);
     // Plug-in: takes the host's present state; hands the window's state to the host without an undo step.
     void PullHostState() { session.PullFromHost(); }
     bool SyncToHost();
@@ -115,8 +118,8 @@ public:
     const PerformanceKeyboard& Keyboard() const { return keyboard; }
     const juce::String& SoundName() const { return soundName; }
     const juce::TooltipWindow& Tooltips() const { return tooltipWindow; }
-    const juce::Button& UndoButton() const { return undoButton; }
-    const juce::Button& RedoButton() const { return redoButton; }
+    juce::Button& UndoButton() { return undoButton; }
+    juce::Button& RedoButton() { return redoButton; }
     int StatusHoldTicks() const { return statusHoldTicks; }
     int HeaderHeight() const { return headerHeight; }
     const juce::File& SoundFile() const { return soundFile; }
@@ -131,6 +134,7 @@ private:
     void ConfigureUndoButtons();
     void ConfigureModelling();
     void ConfigureLogo();
+    void ConfigureSoundEdits();
     // Adds a child of the window's own that never takes the keyboard focus.
     void AddOwn(juce::Component& child, bool visible = true);
 

@@ -5,6 +5,8 @@
 
 #include "host/KestruneAudio.h"
 #include "io/ModelRecipe.h"
+#include "model/EnvelopeRules.h"
+#include "model/SanitizePatch.h"
 #include "ui/common/UiServices.h"
 #include "ui/main/LayoutXml.h"
 #include "ui/main/TagFileEdits.h"
@@ -94,6 +96,48 @@ void MainComponent::RestoreUndoState(const std::string& text)
 void MainComponent::ApplyTagFiles(const juce::XmlElement& undoState)
 {
     desktop::ApplyTagFiles(WantedTagFiles(undoState), knownTagFiles, appliedTagFiles);
+}
+
+// ---- the sound edited in a panel
+
+void MainComponent::ConfigureSoundEdits()
+{
+    // A whole new sound from the playing surface: an edit under the default label.
+    workspace.onPatchChanged = [this](const dsp::Patch& edited) {
+        patch = edited;
+        PushSoundToSession(true);
+    };
+}
+
+// ---- loading a sound
+
+bool MainComponent::LoadDocumentIntoSession(io::PatchDocument document, const juce::File& file)
+{
+    session.BeginEdit("Load patch");
+    session.BumpChangeCount();
+    soundFile = file;
+    ReleaseComputerKeys();
+    chordDeck.StopAll();
+    audio->SetSequenceHold(false);
+    patch = document.patch;
+    dsp::EnsureReleaseStages(patch);
+    dsp::SanitizePatch(patch);
+    soundName = FromUtf8(document.name);
+    patchTags = document.tags;
+    if (document.snapshots != nullptr)
+        session.LoadSoundWithSnapshots(patch, *document.snapshots);
+    else
+        session.LoadSound(patch);
+    morphSlider.setValue(session.Current().morphPosition, juce::dontSendNotification);
+    soundNameLabel.setText(soundName, juce::dontSendNotification);
+    soundMenu.setSelectedId(0, juce::dontSendNotification);
+    inspectorSurface = dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture));
+    if (PushSoundToSession(false)) {
+        session.RestartHistoryAfterLoad();
+        return true;
+    }
+    ShowStatus("HOST SESSION RESTORED / " + soundName, 90);
+    return false;
 }
 
 // ---- layout element
