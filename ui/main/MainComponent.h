@@ -99,6 +99,9 @@ public:
     void CommitEdit() { session.CommitPendingEdit(); }
     // False when the session was applying a host snapshot or the plug-in's host refused the sound.
     bool PushSoundToSession(bool refreshEndpoint);
+    // The patch browser rewrote a saved file's tags: one undo step "Edit patch tags" that undo and
+    // redo put back on disk.
+    void EditPatchTags(const juce::File& file, std::vector<std::string> oldTags, std::vector<std::string> newTags);
     // Every load of a sound; false when the plug-in's host refused it and its own session is shown.
     bool LoadDocumentIntoSession(io::PatchDocument document, const juce::File& file);
     // Plug-in: takes the host's present state; hands the window's state to the host without an undo step.

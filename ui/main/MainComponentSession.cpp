@@ -140,6 +140,19 @@ bool MainComponent::LoadDocumentIntoSession(io::PatchDocument document, const ju
     return false;
 }
 
+// ---- tags of saved files
+
+void MainComponent::EditPatchTags(const juce::File& file, std::vector<std::string> oldTags,
+                                  std::vector<std::string> newTags)
+{
+    session.BeginEdit("Edit patch tags");
+    knownTagFiles.try_emplace(file, std::move(oldTags)); // the baseline: the tags before the first edit
+    if (file == soundFile)
+        patchTags = newTags;
+    appliedTagFiles[file] = std::move(newTags);
+    session.MarkEdited("Edit patch tags");
+}
+
 // ---- layout element
 
 std::unique_ptr<juce::XmlElement> MainComponent::LayoutToXml() const

@@ -1,6 +1,7 @@
 // The main window as the edit session's client, on a real X display: when edits commit, undo and
 // redo with their status and tooltips, the undo-state text it writes and refuses, the plug-in's
 // host followed through a fake bridge, and the header band's paint.
+#include "io/PatchFile.h"
 #include "io/PatchTextWriter.h"
 #include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/TestWindow.h"
@@ -240,6 +241,64 @@ TEST(MainWindowPaint, TheHeaderBandTakesTheThemesSurface)
     }
     EXPECT_NE(ThemePaletteFor(SurfaceTheme::Graphite).surface, ThemePaletteFor(SurfaceTheme::Obsidian).surface);
     SetSurfaceTheme(previous);
+}
+
+} // namespace
+} // namespace kestrune::desktop
+
+namespace kestrune::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A saved patch in a temp folder whose tags the browser edits, then undo and redo put back.
+class MainWindowTagsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / "kestrune-window-tags";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        path = folder / "Lead.kestrune";
+        WriteTags({"lead"});
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void WriteTags(std::vector<std::string> tags)
+    {
+        io::PatchDocument document;
+        document.name = "Lead";
+        document.tags = std::move(tags);
+        io::WritePatchFile(path, document);
+    }
+    std::vector<std::string> TagsOnDisk() const { return io::ReadPatchFile(path).tags; }
+    juce::File File() const { return juce::File(path.string()); }
+
+    fs::path folder, path;
+};
+
+TEST_F(MainWindowTagsTest, UndoAndRedoRewriteTheFileAndAnOutsideChangeIsRefused)
+{
+    TestWindow window;
+    auto& main = window.Main();
+    WriteTags({"lead", "bright"}); // the browser's own write
+    main.EditPatchTags(File(), {"lead"}, {"lead", "bright"});
+    window.Tick();
+    EXPECT_EQ(main.Session().History().UndoLabel(), "Edit patch tags");
+
+    main.StepUndo(false);
+    EXPECT_EQ(main.StatusText(), "UNDO / Edit patch tags");
+    EXPECT_EQ(TagsOnDisk(), std::vector<std::string>{"lead"});
+    main.StepUndo(true);
+    EXPECT_EQ(TagsOnDisk(), (std::vector<std::string>{"lead", "bright"}));
+
+    WriteTags({"theirs"}); // another program
+    main.StepUndo(false);
+    EXPECT_EQ(main.StatusText(), "UNDO ERROR / Patch tags changed outside Kestrune; file was not overwritten.");
+    EXPECT_EQ(main.StatusHoldTicks(), 100);
+    EXPECT_EQ(TagsOnDisk(), std::vector<std::string>{"theirs"});
+    EXPECT_TRUE(main.Session().History().CanUndo()); // the cursor stayed
+    EXPECT_FALSE(main.Session().History().CanRedo());
 }
 
 } // namespace
