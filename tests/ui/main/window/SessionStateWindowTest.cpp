@@ -232,6 +232,11 @@ TEST(MainWindowPaint, TheHeaderBandTakesTheThemesSurface)
     TestWindow window;
     auto& main = window.Main();
     EXPECT_EQ(main.HeaderHeight(), 64);
+    int titles = 0;
+    for (auto* child : main.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->isVisible())
+            titles += label->getText() == "KESTRUNE" ? 1 : 0;
+    EXPECT_EQ(titles, 1);
     const SurfaceTheme previous = CurrentSurfaceTheme();
     for (const SurfaceTheme theme : {SurfaceTheme::Graphite, SurfaceTheme::Obsidian}) {
         SCOPED_TRACE(SurfaceThemeName(theme));
