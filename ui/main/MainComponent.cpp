@@ -1,6 +1,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "host/KestruneAudio.h"
+#include "model/EnvelopeRules.h"
 #include "io/FactoryBank.h"
 #include "plugin/state/HostStateText.h"
 #include "ui/common/PanelPainters.h"
@@ -157,15 +158,21 @@ VariationPreview MainComponent::BuildVariationPreview(const plugin::HostState& s
     return MakeVariationPreview(state.patch);
 }
 
-void MainComponent::ApplySessionState(const plugin::HostState& state, SessionChange)
+void MainComponent::ApplySessionState(const plugin::HostState& state, SessionChange change)
 {
     patch = state.patch;
-    hostTempoSync = state.hostTempoSync;
-    soundName = juce::String::fromUTF8(state.name.c_str());
-    patchTags = state.tags;
-    keyboardOctave = state.octave;
-    keyboardShown = state.keyboardShown;
-    soundNameLabel.setText(soundName, juce::dontSendNotification);
+    dsp::EnsureReleaseStages(patch);
+    if (change.reload) {
+        learnRequest.Cancel();
+        soundFile = juce::File();
+    }
+    if (change.sound) {
+        hostTempoSync = state.hostTempoSync;
+        latchButton.setToggleState(state.keyboardLatch, juce::dontSendNotification);
+        if (change.identity)
+            ApplySessionIdentity(state, change.view);
+    }
+    soundMenu.setTextWhenNothingSelected(soundName);
     workspace.SetPatch(patch);
     graphView.SetPatch(patch);
     routingDeck.SetPatch(patch);
@@ -175,6 +182,9 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     expressionWindow.SyncTargetValue(patch);
     modellingView.SetPatch(patch, soundName);
     heritageView.SetPatch(patch, soundName);
+    soundNameLabel.setColour(juce::Label::textColourId, CurrentThemePalette().text.brighter(0.1f));
+    if (change.identity)
+        resized();
 }
 
 void MainComponent::SendPatchToEngine(const dsp::Patch& sound)

@@ -147,6 +147,8 @@ private:
     void ApplyTagFiles(const juce::XmlElement& undoState);
     // Timer step of the plug-in: follows the host's changes and hands it the window's drift.
     void FollowHost();
+    // The name, tags, morph position, view and keyboard of a state the session hands over.
+    void ApplySessionIdentity(const plugin::HostState& state, bool viewChanged);
     bool DriftsFromHost();
     // The header band: its children's places, texts and tooltips; removes the band from `area`.
     void ConfigureHeader(juce::Rectangle<int>& area);

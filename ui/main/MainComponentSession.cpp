@@ -98,6 +98,33 @@ void MainComponent::ApplyTagFiles(const juce::XmlElement& undoState)
     desktop::ApplyTagFiles(WantedTagFiles(undoState), knownTagFiles, appliedTagFiles);
 }
 
+// ---- a state shown in the window
+
+void MainComponent::ApplySessionIdentity(const plugin::HostState& state, bool viewChanged)
+{
+    soundName = FromUtf8(state.name);
+    patchTags = state.tags;
+    soundNameLabel.setText(soundName, juce::dontSendNotification);
+    morphSlider.setValue(state.morphPosition, juce::dontSendNotification);
+    if (soundMenu.getText() != soundName)
+        soundMenu.setSelectedId(0, juce::dontSendNotification);
+
+    // View numbers: 0 perform, 1 design, 2 classic, 3 and up the modelling views (view mode + 1).
+    const int view = state.view;
+    classicView = view == 2;
+    modellingShown = view >= 3;
+    performView = view != 1;
+    if (view != 1)
+        viewMode = view == 0 ? 0 : view - 1;
+    if (view >= 3 && viewMode >= 3 && (viewChanged || heritageView.Sections().empty()))
+        heritageView.ShowLayoutPanel(viewMode - 3);
+
+    keyboardShown = state.keyboardShown;
+    keyboardOctave = state.octave;
+    if (viewChanged)
+        workspace.ShowClassic(classicView);
+}
+
 // ---- the sound edited in a panel
 
 void MainComponent::ConfigureSoundEdits()

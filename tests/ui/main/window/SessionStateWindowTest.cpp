@@ -214,6 +214,16 @@ TEST(MainWindowHost, ALoadTheHostTakesOrRefusesAndTheTimerFollowsTheHost)
     EXPECT_FLOAT_EQ(main.Session().Current().patch.gain, 0.2f);
     EXPECT_EQ(main.Session().LastSynced().hostChangeCount, bridge.host->hostChangeCount);
 
+    // The host loads a state in the classic view: the window takes that view and hands none back.
+    auto classic = std::make_unique<plugin::HostState>(bridge.host->state);
+    classic->view = 2;
+    classic->name = "Host classic";
+    bridge.HostLoad(*classic);
+    window.Tick(3);
+    EXPECT_EQ(main.SoundName(), "Host classic");
+    EXPECT_EQ(bridge.host->state.view, 2);
+    EXPECT_EQ(Entries(main), 1u);
+
     // The window grows: the next tick hands its size to the host, without an undo step.
     const std::size_t entries = Entries(main);
     window.setContentComponentSize(1500, 900);
