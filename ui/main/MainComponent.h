@@ -96,6 +96,9 @@ public:
 
     // ---- commands
     void StepUndo(bool redo);
+    // Names the pending edit (the first label wins) / commits what is pending and names the next.
+    void MarkEdited(const juce::String& label) { session.MarkEdited(label.toStdString()); }
+    void BeginEdit(const juce::String& label) { session.BeginEdit(label.toStdString()); }
     void CommitEdit() { session.CommitPendingEdit(); }
     // False when the session was applying a host snapshot or the plug-in's host refused the sound.
     bool PushSoundToSession(bool refreshEndpoint);

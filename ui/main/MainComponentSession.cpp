@@ -140,7 +140,7 @@ void MainComponent::ConfigureSoundEdits()
 
 bool MainComponent::LoadDocumentIntoSession(io::PatchDocument document, const juce::File& file)
 {
-    session.BeginEdit("Load patch");
+    BeginEdit("Load patch");
     session.BumpChangeCount();
     soundFile = file;
     ReleaseComputerKeys();
@@ -172,12 +172,12 @@ bool MainComponent::LoadDocumentIntoSession(io::PatchDocument document, const ju
 void MainComponent::EditPatchTags(const juce::File& file, std::vector<std::string> oldTags,
                                   std::vector<std::string> newTags)
 {
-    session.BeginEdit("Edit patch tags");
+    BeginEdit("Edit patch tags");
     knownTagFiles.try_emplace(file, std::move(oldTags)); // the baseline: the tags before the first edit
     if (file == soundFile)
         patchTags = newTags;
     appliedTagFiles[file] = std::move(newTags);
-    session.MarkEdited("Edit patch tags");
+    MarkEdited("Edit patch tags");
 }
 
 // ---- layout element
