@@ -1,12 +1,14 @@
 #include "ui/main/MainComponent.h"
 
 #include "host/KestruneAudio.h"
+#include "model/EnvelopeRules.h"
 #include "io/FactoryBank.h"
 #include "plugin/state/HostStateText.h"
 #include "ui/common/PanelPainters.h"
 #include "ui/common/ThemePalette.h"
 #include "ui/common/UiServices.h"
 #include "ui/design/VariationPreviewMaker.h"
+#include "ui/main/HeaderLayout.h"
 
 namespace kestrune::desktop {
 
@@ -58,6 +60,7 @@ MainComponent::~MainComponent()
     session.Stop();
     cancelPendingUpdate();
     workspace.onBeforeLayoutSave = nullptr;
+    workspace.onPatchChanged = nullptr;
     layoutEditor.onBeforeSave = nullptr;
     removeMouseListener(this);
     ReleaseComputerKeys();
@@ -82,47 +85,28 @@ void MainComponent::LoadInitialSound()
     soundNameLabel.setText(soundName, juce::dontSendNotification);
 }
 
-void MainComponent::paint(juce::Graphics& g)
-{
-    g.fillAll(CurrentThemePalette().background);
-    PaintPanelBackground(g, getLocalBounds().toFloat().withHeight(static_cast<float>(headerHeight)));
-}
-
 void MainComponent::resized()
 {
     auto area = getLocalBounds();
-    auto header = area.removeFromTop(headerHeight).reduced(10, 8);
-    logo.setBounds(header.removeFromLeft(header.getHeight()));
-    header.removeFromLeft(8);
-    auto titles = header.removeFromLeft(300);
-    titleLabel.setBounds(titles.removeFromTop(titles.getHeight() / 2));
-    subtitleLabel.setBounds(titles);
-    toolsButton.setBounds(header.removeFromRight(70).reduced(2, 6));
-    redoButton.setBounds(header.removeFromRight(54).reduced(2, 6));
-    undoButton.setBounds(header.removeFromRight(54).reduced(2, 6));
-    modelButton.setBounds(header.removeFromRight(70).reduced(2, 6));
-    soundMenu.setBounds(header.removeFromRight(220).reduced(2, 6));
-    soundNameLabel.setBounds(header);
+    ConfigureHeader(area);
+    const WindowBands bands = LayOutWindowBands(getLocalBounds(), headerHeight, KeyboardStripHeight());
+    statusLine.setBounds(bands.statusLine);
 
-    auto status = area.removeFromBottom(22).reduced(10, 2);
-    auto morph = status.removeFromLeft(420);
-    morphAButton.setBounds(morph.removeFromLeft(26));
-    morphBButton.setBounds(morph.removeFromRight(26));
-    morphActionsButton.setBounds(morph.removeFromRight(30));
+    // The keyboard strip's own layout comes later; until then its controls share the bottom band.
+    auto strip = bands.bottom.reduced(10, 4);
+    auto controls = strip.removeFromTop(std::min(26, strip.getHeight()));
+    keysButton.setBounds(controls.removeFromLeft(std::min(70, controls.getWidth())));
+    octaveLabel.setBounds(controls.removeFromLeft(std::min(60, controls.getWidth())));
+    auto morph = controls.removeFromLeft(std::min(420, controls.getWidth())).reduced(6, 3);
+    morphAButton.setBounds(morph.removeFromLeft(std::min(26, morph.getWidth())));
+    morphBButton.setBounds(morph.removeFromRight(std::min(26, morph.getWidth())));
+    morphActionsButton.setBounds(morph.removeFromRight(std::min(30, morph.getWidth())));
     morphSlider.setBounds(morph);
-    statusLine.setBounds(status);
+    keyboard.setVisible(keyboardShown);
+    if (keyboardShown)
+        keyboard.setBounds(strip.removeFromTop(std::min(keyHeight, strip.getHeight())));
 
-    if (keyboardShown) {
-        auto strip = area.removeFromBottom(keyHeight);
-        auto controls = strip.removeFromTop(26).reduced(10, 2);
-        keysButton.setBounds(controls.removeFromLeft(70));
-        octaveLabel.setBounds(controls.removeFromLeft(60));
-        keyboard.setBounds(strip.reduced(10, 4));
-        keyboard.setVisible(true);
-    } else {
-        keyboard.setVisible(false);
-        keysButton.setBounds(area.removeFromBottom(26).reduced(10, 2).removeFromLeft(70));
-    }
+    area = bands.content;
     performanceViewport.setBounds(area);
     workspace.setSize(area.getWidth(), workspace.WorkspaceMinimumHeight(area.getWidth(), area.getHeight()));
     workspace.statusLineBottom = statusLine.getBottom();
@@ -131,30 +115,9 @@ void MainComponent::resized()
 
 // ---- edits
 
-void MainComponent::PushSoundToSession(bool refreshEndpoint) { session.SubmitSoundState(CaptureSessionState(), refreshEndpoint); }
-
-void MainComponent::StepUndo(bool redo)
+bool MainComponent::PushSoundToSession(bool refreshEndpoint)
 {
-    try {
-        session.StepUndo(redo);
-    } catch (const std::exception& error) {
-        ShowStatus((redo ? "REDO ERROR / " : "UNDO ERROR / ") + juce::String(error.what()).toUpperCase(), 150);
-    }
-    UpdateUndoButtons();
-}
-
-void MainComponent::UpdateUndoButtons()
-{
-    undoButton.setEnabled(session.History().CanUndo());
-    redoButton.setEnabled(session.History().CanRedo());
-}
-
-void MainComponent::handleAsyncUpdate()
-{
-    const double now = CurrentUiServices().NowMs();
-    if (CurrentUiServices().MouseButtonsDown() != 0 || commitDeadlineMs > now)
-        return;
-    CommitEdit();
+    return session.SubmitSoundState(CaptureSessionState(), refreshEndpoint);
 }
 
 void MainComponent::ShowStatus(const juce::String& text, int holdTicks)
@@ -190,29 +153,26 @@ plugin::HostState MainComponent::CaptureSessionState()
     return state;
 }
 
-// The whole session state in the host-state text, until the window's own layout joins it.
-std::string MainComponent::SerializeUndoState() { return plugin::WriteHostState(CaptureSessionState()); }
-
-void MainComponent::RestoreUndoState(const std::string& text)
-{
-    const plugin::HostState state = plugin::ReadHostState(text);
-    ApplySessionState(state, {true, true, true, false});
-}
-
 VariationPreview MainComponent::BuildVariationPreview(const plugin::HostState& state)
 {
     return MakeVariationPreview(state.patch);
 }
 
-void MainComponent::ApplySessionState(const plugin::HostState& state, SessionChange)
+void MainComponent::ApplySessionState(const plugin::HostState& state, SessionChange change)
 {
     patch = state.patch;
-    hostTempoSync = state.hostTempoSync;
-    soundName = juce::String::fromUTF8(state.name.c_str());
-    patchTags = state.tags;
-    keyboardOctave = state.octave;
-    keyboardShown = state.keyboardShown;
-    soundNameLabel.setText(soundName, juce::dontSendNotification);
+    dsp::EnsureReleaseStages(patch);
+    if (change.reload) {
+        learnRequest.Cancel();
+        soundFile = juce::File();
+    }
+    if (change.sound) {
+        hostTempoSync = state.hostTempoSync;
+        latchButton.setToggleState(state.keyboardLatch, juce::dontSendNotification);
+        if (change.identity)
+            ApplySessionIdentity(state, change.view);
+    }
+    soundMenu.setTextWhenNothingSelected(soundName);
     workspace.SetPatch(patch);
     graphView.SetPatch(patch);
     routingDeck.SetPatch(patch);
@@ -222,6 +182,9 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     expressionWindow.SyncTargetValue(patch);
     modellingView.SetPatch(patch, soundName);
     heritageView.SetPatch(patch, soundName);
+    soundNameLabel.setColour(juce::Label::textColourId, CurrentThemePalette().text.brighter(0.1f));
+    if (change.identity)
+        resized();
 }
 
 void MainComponent::SendPatchToEngine(const dsp::Patch& sound)

@@ -132,6 +132,7 @@ void MainComponent::ConfigureUi()
         ApplyAccentColours(*button, kViewAccent);
 
     ConfigureLogo();
+    ConfigureSoundEdits();
 }
 
 void MainComponent::ConfigureHeaderLabels()

@@ -21,6 +21,7 @@ void MainComponent::timerCallback()
         ReleaseComputerKeys();
 
     UpdateKeyboardDisplay();
+    FollowHost();
     UpdateStatusLine();
 }
 
