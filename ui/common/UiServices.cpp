@@ -77,7 +77,8 @@ void JuceUiServices::ShowMessageBox(juce::MessageBoxIconType icon, const juce::S
 void JuceUiServices::ChooseFile(const FileRequest& request, std::function<void(juce::File)> done)
 {
     chooser = std::make_unique<juce::FileChooser>(request.title, request.initial, request.filters, true);
-    const int flags = juce::FileBrowserComponent::canSelectFiles
+    const int flags = request.folder ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
+                    : juce::FileBrowserComponent::canSelectFiles
                     | (request.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                                     : juce::FileBrowserComponent::openMode);
     chooser->launchAsync(flags, [done = std::move(done)](const juce::FileChooser& finished) {
