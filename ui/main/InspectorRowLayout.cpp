@@ -1,5 +1,8 @@
 #include "ui/main/InspectorRowLayout.h"
 
+#include "ui/common/ThemePalette.h"
+#include "ui/common/UiFont.h"
+
 #include <algorithm>
 
 namespace kestrune::desktop {
@@ -38,6 +41,28 @@ InspectorRows InspectorRowLayout(int width, const int* slotCounts, int groupCoun
         }
     }
     return rows;
+}
+
+void PaintInspectorGroups(juce::Graphics& g, std::span<const juce::Rectangle<int>> frames,
+                          std::span<const juce::String> captions)
+{
+    const auto palette = CurrentThemePalette();
+    for (std::size_t i = 0; i < frames.size() && i < captions.size(); ++i) {
+        const auto frame = frames[i];
+        if (frame.getWidth() <= 0 || frame.getHeight() <= 0)
+            continue;
+        g.setColour(palette.background.withAlpha(0.45f));
+        g.fillRoundedRectangle(frame.toFloat(), 8.0f);
+        g.setColour(palette.outline.withAlpha(0.42f));
+        g.drawLine(static_cast<float>(frame.getX() + 11), static_cast<float>(frame.getY() + 28),
+                   static_cast<float>(frame.getRight() - 11), static_cast<float>(frame.getY() + 28));
+        g.setColour(palette.text);
+        g.setFont(MakeUiFont(11.0f, juce::Font::bold));
+        g.drawText(captions[i],
+                   juce::Rectangle<int>(frame.getX() + 11, frame.getY() + 6, std::max(frame.getWidth() - 22, 0),
+                                        std::min(std::max(frame.getHeight() - 12, 0), 17)),
+                   juce::Justification::centredLeft, true);
+    }
 }
 
 } // namespace kestrune::desktop

@@ -35,6 +35,7 @@ MainComponent::MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridg
         workspace.ApplyNewDefaultPanelSizes();
     LoadInitialSound();
     inspectorSurface = dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture));
+    SetInspectorSurface(inspectorSurface);
     session.EnableHostSync();
     if (bridge != nullptr)
         session.PullFromHost();

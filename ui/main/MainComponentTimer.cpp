@@ -21,6 +21,7 @@ void MainComponent::timerCallback()
         ReleaseComputerKeys();
 
     UpdateKeyboardDisplay();
+    CompleteMidiLearnTick();
     UpdateStatusLine();
 }
 
@@ -62,7 +63,7 @@ void MainComponent::UpdateStatusLine()
         return;
     }
     // The line of a mode in progress stays until that mode ends.
-    if (midiLearnTarget != dsp::kNoControl || layoutEditing)
+    if (midiLearnTarget != dsp::kNoControl || expressionEdit.target != dsp::kNoControl || layoutEditing)
         return;
     statusLine.setText(DefaultStatusText(), juce::dontSendNotification);
 }
