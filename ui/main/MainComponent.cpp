@@ -124,6 +124,7 @@ void MainComponent::resized()
         keyboard.setVisible(false);
         keysButton.setBounds(area.removeFromBottom(26).reduced(10, 2).removeFromLeft(70));
     }
+    PlaceInspector(area);
     performanceViewport.setBounds(area);
     workspace.setSize(area.getWidth(), workspace.WorkspaceMinimumHeight(area.getWidth(), area.getHeight()));
     workspace.statusLineBottom = statusLine.getBottom();

@@ -125,6 +125,9 @@ public:
     void SetInspectorSurface(dsp::ControlSurface surface);
     void ConfigureControlSlot(int slot);
     void SetReleaseStage(int index);
+    void LayoutInspector(juce::Rectangle<int>& area);
+    // Shows the inspector in the side panel while the details are open (MainComponentInspectorLayout.cpp).
+    void PlaceInspector(juce::Rectangle<int> sidePanel);
     void WireInspector(); // the slots, the canvas painting, the expression window and the patch bay
 
     // ---- reading

@@ -106,5 +106,41 @@ TEST(InspectorCommands, PatchBayMessagesAreHeld)
     EXPECT_TRUE(main.SoundName().startsWith("ROUTED / "));
 }
 
+std::vector<dsp::ControlId> BoundIds(juce::Component& root)
+{
+    std::vector<dsp::ControlId> ids;
+    for (auto* child : root.getChildren()) {
+        if (auto* slot = dynamic_cast<KestruneSlider*>(child); slot != nullptr && slot->inUse)
+            ids.push_back(slot->controlId);
+        const auto inner = BoundIds(*child);
+        ids.insert(ids.end(), inner.begin(), inner.end());
+    }
+    return ids;
+}
+
+TEST(InspectorCommands, PagesBindTheirControlsAndTheMixerPageBindsNothing)
+{
+    TestWindow window;
+    auto& main = window.Main();
+    main.SetInspectorSurface(16);
+    std::vector<dsp::ControlId> page;
+    for (const auto& control : dsp::ControlsOfSurface(16))
+        page.push_back(control.id);
+    EXPECT_EQ(BoundIds(main), page);
+    main.SetInspectorSurface(10);
+    EXPECT_EQ(BoundIds(main), page);
+
+    juce::Rectangle<int> area(0, 0, 700, 600);
+    main.LayoutInspector(area);
+    auto* slot = BoundSlot(main);
+    ASSERT_NE(slot, nullptr);
+    {
+        const auto canvas = slot->getParentComponent()->getLocalBounds();
+        EXPECT_FALSE(slot->getBounds().isEmpty());
+        EXPECT_TRUE(canvas.contains(slot->getBounds()));
+        EXPECT_TRUE(slot->getBounds().getY() > slot->caption.getBounds().getY());
+    }
+}
+
 } // namespace
 } // namespace kestrune::desktop
