@@ -17,17 +17,11 @@
 
 namespace kestrune::desktop {
 
-namespace {
-
-constexpr dsp::ControlId kFirstMacroControl = 177, kLastMacroControl = 184;
-
-} // namespace
-
 void MainComponent::ShowModulationMenuFor(dsp::ControlId id, juce::Component* target)
 {
     if (dsp::FindControlDescriptor(id) == nullptr)
         return;
-    if (id >= kFirstMacroControl && id <= kLastMacroControl) {
+    if (MacroSlotOf(id) >= 0) {
         ShowRelativeMacroMenu(id, target);
         return;
     }

@@ -10,14 +10,11 @@
 #include "ui/layout/LayoutProperties.h"
 #include "ui/main/ControlSlotRules.h"
 #include "ui/main/InspectorRowLayout.h"
+#include "ui/main/RelativeMacroMenu.h"
 
 namespace kestrune::desktop {
 
 namespace {
-
-constexpr int kFirstMacroControl = 177, kLastMacroControl = 184;
-
-bool IsMacroControl(dsp::ControlId id) { return id >= kFirstMacroControl && id <= kLastMacroControl; }
 
 void BindSlot(KestruneSlider& slot, const dsp::ControlDescriptor& control, const dsp::Patch& patch, bool layoutEditing)
 {
@@ -67,7 +64,7 @@ void MainComponent::SetInspectorSurface(dsp::ControlSurface surface)
     updatingControls = true;
     for (std::size_t i = 0; i < std::size(controlSlots); ++i) {
         auto& slot = controlSlots[i];
-        if (i < controls.size() && !IsMacroControl(controls[i].id)) {
+        if (i < controls.size() && MacroSlotOf(controls[i].id) < 0) {
             BindSlot(slot, controls[i], patch, layoutEditing);
             continue;
         }

@@ -9,18 +9,6 @@
 
 namespace kestrune::desktop {
 
-namespace {
-
-constexpr int kFirstMacroControl = 177;
-
-int MacroSlotOf(dsp::ControlId id)
-{
-    const int k = static_cast<int>(id) - kFirstMacroControl;
-    return k >= 0 && k < dsp::kMacroCount ? k : -1;
-}
-
-} // namespace
-
 void MainComponent::CreateMacroFromSelection()
 {
     const auto ids = layoutEditor.SelectedControls();

@@ -12,17 +12,10 @@ namespace kestrune::desktop {
 
 namespace {
 
-constexpr dsp::ControlId kFirstMacroControl = 177;
 constexpr int kFirstTargetItem = 100;
 constexpr int kItemsPerTarget = 20;
 constexpr int kFirstAddItem = 2000;
 constexpr float kOffsetAmounts[] = {0.1f, 0.25f, 0.5f, 1.0f};
-
-int MacroSlotOf(dsp::ControlId id)
-{
-    const int k = static_cast<int>(id) - kFirstMacroControl;
-    return k >= 0 && k < dsp::kMacroCount ? k : -1;
-}
 
 bool IsTarget(const dsp::RelativeMacro& macro, dsp::ControlId c)
 {
@@ -73,6 +66,12 @@ MacroMenuOutcome ApplyTargetChoice(dsp::MacroTarget& target, int n)
 }
 
 } // namespace
+
+int MacroSlotOf(dsp::ControlId id)
+{
+    const int k = static_cast<int>(id) - kFirstMacroControl;
+    return k >= 0 && k < dsp::kMacroCount ? k : -1;
+}
 
 juce::PopupMenu BuildRelativeMacroMenu(const dsp::Patch& patch, dsp::ControlId id)
 {

@@ -8,6 +8,10 @@
 // The context menu of a macro control (177..184): quick edits of the macro and its targets.
 namespace kestrune::desktop {
 
+inline constexpr dsp::ControlId kFirstMacroControl = 177; // macro slot k is control 177 + k
+// The macro slot 0..7 of a macro control; -1 for every other control.
+int MacroSlotOf(dsp::ControlId id);
+
 // The menu for macro control `id`; empty for ids outside 177..184.
 juce::PopupMenu BuildRelativeMacroMenu(const dsp::Patch& patch, dsp::ControlId id);
 
