@@ -224,6 +224,9 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     expressionWindow.SyncTargetValue(patch);
     modellingView.SetPatch(patch, soundName);
     heritageView.SetPatch(patch, soundName);
+    UpdateSourceToggles();
+    UpdateArchitectureButtons();
+    UpdateControlBadges();
 }
 
 void MainComponent::SendPatchToEngine(const dsp::Patch& sound)

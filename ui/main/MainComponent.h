@@ -125,6 +125,9 @@ public:
     void SetInspectorSurface(dsp::ControlSurface surface);
     void ConfigureControlSlot(int slot);
     void SetReleaseStage(int index);
+    void UpdateSourceToggles();
+    void UpdateArchitectureButtons();
+    void ShowDesignExpressionPicker();
     void LayoutInspector(juce::Rectangle<int>& area);
     // Shows the inspector in the side panel while the details are open (MainComponentInspectorLayout.cpp).
     void PlaceInspector(juce::Rectangle<int> sidePanel);

@@ -10,6 +10,7 @@
 #include "ui/common/UiServices.h"
 #include "ui/main/ControlModulationMenu.h"
 #include "ui/main/ControlSlotRules.h"
+#include "ui/main/ExpressionPickerMenu.h"
 #include "ui/main/MidiLearn.h"
 #include "ui/main/ModulationAssignments.h"
 #include "ui/main/PatchBayCommands.h"
@@ -235,6 +236,16 @@ void MainComponent::UpdateControlBadges()
         const juce::String name = descriptor != nullptr ? juce::String(descriptor->name) : slot.caption.getText();
         slot.caption.setText(name + ControlBadge(patch, slot.controlId), juce::dontSendNotification);
     }
+}
+
+void MainComponent::ShowDesignExpressionPicker()
+{
+    juce::Component::SafePointer<MainComponent> window(this);
+    CurrentUiServices().ShowMenuAsync(BuildExpressionPickerMenu(patch),
+                                      juce::PopupMenu::Options().withTargetComponent(&workspace), [window](int result) {
+                                          if (window != nullptr && result >= 1 && result <= dsp::kControlCount)
+                                              window->OpenExpressionDraft(static_cast<dsp::ControlId>(result - 1), -1, {});
+                                      });
 }
 
 } // namespace kestrune::desktop

@@ -123,6 +123,35 @@ void MainComponent::ConfigureControlSlot(int index)
     };
 }
 
+void MainComponent::UpdateSourceToggles()
+{
+    const auto stages = dsp::DefaultReleaseStages(patch);
+    releaseStageButtons[0].setToggleState(stages.env, juce::dontSendNotification);
+    static constexpr int kStageSlots[] = {0, 1, 2, 4};
+    for (int i = 0; i < 4; ++i)
+        releaseStageButtons[i + 1].setToggleState(stages.source[kStageSlots[i]], juce::dontSendNotification);
+
+    std::vector<dsp::ControlId> bound;
+    for (const auto& slot : controlSlots)
+        if (slot.inUse)
+            bound.push_back(slot.controlId);
+    inspectorActions.BindControls(&patch, bound);
+
+    updatingControls = true;
+    for (auto& slot : controlSlots)
+        if (slot.inUse) {
+            slot.setValue(dsp::GetControlValue(patch, slot.controlId), juce::dontSendNotification);
+            slot.updateText();
+        }
+    updatingControls = false;
+}
+
+void MainComponent::UpdateArchitectureButtons()
+{
+    for (int i = 0; i < static_cast<int>(std::size(architectureButtons)); ++i)
+        architectureButtons[i].setToggleState(i == static_cast<int>(patch.architecture), juce::dontSendNotification);
+}
+
 void MainComponent::SetReleaseStage(int index)
 {
     if (index < 0 || index > 4)

@@ -45,6 +45,8 @@ TEST(InspectorCommands, MenuAssignsARouteAndMovingAKnobNamesTheSoundCustom)
     EXPECT_TRUE(main.SoundName().startsWith("MODDED / "));
     window.Tick();
     EXPECT_EQ(main.StatusText(), "LFO 1 > MAPPED"); // held for 55 ticks
+    window.Tick(40);
+    EXPECT_TRUE(slot->caption.getText().endsWith("  *")) << slot->caption.getText();
 
     // The second menu lists the new assignment; clearing it is held too.
     window.services.menuAnswers.push_back(11);
