@@ -131,6 +131,7 @@ public:
     void LayoutInspector(juce::Rectangle<int>& area);
     // Shows the inspector in the side panel while the details are open (MainComponentInspectorLayout.cpp).
     void PlaceInspector(juce::Rectangle<int> sidePanel);
+    void LayoutShapeToggles(juce::Rectangle<int>& rest, int innerWidth);
     void WireInspector(); // the slots, the canvas painting, the expression window and the patch bay
 
     // ---- reading

@@ -29,6 +29,13 @@ void MainComponent::PlaceInspector(juce::Rectangle<int> sidePanel)
     for (auto& button : releaseStageButtons)
         button.setVisible(false);
     filterTypeBox.setVisible(false);
+    for (auto* group : {&sourceButtons, &effectButtons})
+        for (auto& button : *group)
+            button.setVisible(false);
+    for (auto& button : stepButtons)
+        button.setVisible(false);
+    for (auto* button : {&filterButton, &delaySendButton, &reverbSendButton, &pagePrevButton, &pageNextButton})
+        button->setVisible(false);
     captionPanelArea = {};
     if (!shown)
         return;
@@ -73,6 +80,9 @@ void MainComponent::LayoutInspector(juce::Rectangle<int>& area)
         filterTypeBox.setTooltip(shape ? "Selected engine filter response" : "Filter Bus response");
         filterTypeBox.setVisible(true);
     }
+
+    if (shape)
+        LayoutShapeToggles(rest, c);
 
     inspectorViewport.setBounds(rest);
     const int canvasWidth = std::max(c - 14, 1);
@@ -128,6 +138,41 @@ void MainComponent::LayoutInspector(juce::Rectangle<int>& area)
         }
     }
     controlCanvas.repaint();
+}
+
+void MainComponent::LayoutShapeToggles(juce::Rectangle<int>& rest, int c)
+{
+    auto block = Take(rest, 84);
+    auto sources = block.removeFromTop(std::min(block.getHeight(), 26));
+    for (const int slot : {0, 1, 2, 4}) {
+        auto& button = sourceButtons[slot];
+        button.setBounds(sources.removeFromLeft(std::min(sources.getWidth(), c / 4)).reduced(2, 0).withHeight(22));
+        button.setVisible(true);
+    }
+    auto sends = block.removeFromTop(std::min(block.getHeight(), 28));
+    filterButton.setBounds(sends.removeFromLeft(std::min(sends.getWidth(), c / 3)).reduced(2, 0).withHeight(24));
+    delaySendButton.setBounds(sends.removeFromLeft(std::min(sends.getWidth(), c / 3)).reduced(2, 0).withHeight(24));
+    reverbSendButton.setBounds(sends.reduced(2, 0).withHeight(24));
+    for (auto* button : {&filterButton, &delaySendButton, &reverbSendButton})
+        button->setVisible(true);
+    for (auto& button : effectButtons) {
+        button.setBounds(block.removeFromLeft(std::min(block.getWidth(), c / 5)).withWidth(std::max(c / 5 - 4, 0)).withHeight(24));
+        button.setVisible(true);
+    }
+    if (patch.performance.mode == dsp::PerformanceMode{})
+        return;
+    auto steps = rest.removeFromBottom(std::min(rest.getHeight(), 68));
+    rest.removeFromBottom(std::min(rest.getHeight(), 4));
+    auto pager = steps.removeFromTop(std::min(steps.getHeight(), 26));
+    pagePrevButton.setBounds(pager.removeFromLeft(std::min(pager.getWidth(), 34)));
+    pageNextButton.setBounds(pager.removeFromRight(std::min(pager.getWidth(), 34)));
+    const int w = std::max(c / 16, 1);
+    for (int i = 0; i < 16; ++i) {
+        stepButtons[i].setBounds(steps.getX() + i * w, steps.getY(), std::max(w - 2, 0), std::max(steps.getHeight() - 8, 0));
+        stepButtons[i].setVisible(true);
+    }
+    for (auto* button : {&pagePrevButton, &pageNextButton})
+        button->setVisible(true);
 }
 
 } // namespace kestrune::desktop
