@@ -11,6 +11,9 @@ const StatusReport kRejected{"ROUTE REJECTED / INCOMPATIBLE SIGNAL TYPES", 90};
 std::optional<dsp::RouteTyping> AcceptedTyping(const dsp::EngineRoute& route)
 {
     static const auto catalogue = dsp::RouteAdapterCatalogue();
+    // A control id of 226 or above names no control: such a cable is refused like a mistyped one.
+    if (route.target == dsp::EngineRouteTarget::Control && route.control >= dsp::kNoControl)
+        return std::nullopt;
     auto typing = dsp::TypeEngineRoute(route, catalogue);
     if (!typing.accepted)
         return std::nullopt;

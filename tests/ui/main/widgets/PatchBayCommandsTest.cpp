@@ -41,17 +41,22 @@ using T = dsp::EngineRouteTarget;
 
 TEST(PatchBayCommands, AddTypesTheCableAndNamesItsParts)
 {
-    const struct { S source; T target; bool accepted; const char* text; int hold; } cases[] = {
+    const struct { S source; T target; bool accepted; const char* text; int hold; dsp::ControlId control = 0; } cases[] = {
         {S::WavetableAudio, T::Control, true, "WAVETABLE AUDIO > CONTROL / ENVELOPE FOLLOWER", 80},
         {S::Velocity, T::Control, true, "VELOCITY > CONTROL", 80},
         {S::FmAudio, T::MasterAudio, true, "FM AUDIO > MASTER AUDIO", 80},
         {S::Velocity, T::MasterAudio, false, "ROUTE REJECTED / INCOMPATIBLE SIGNAL TYPES", 90},
-        {S::Retired, T::Control, false, "ROUTE REJECTED / INCOMPATIBLE SIGNAL TYPES", 90}};
+        {S::Retired, T::Control, false, "ROUTE REJECTED / INCOMPATIBLE SIGNAL TYPES", 90},
+        {S::Velocity, T::Control, false, "ROUTE REJECTED / INCOMPATIBLE SIGNAL TYPES", 90, dsp::kNoControl},
+        {S::Velocity, T::Control, false, "ROUTE REJECTED / INCOMPATIBLE SIGNAL TYPES", 90, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         dsp::Patch patch{};
         const auto before = patch;
-        const auto result = AddPatchCable(patch, Cable(c.source, c.target));
+        auto cable = Cable(c.source, c.target);
+        if (c.control != 0)
+            cable.control = c.control;
+        const auto result = AddPatchCable(patch, cable);
         ASSERT_TRUE(result.status.has_value());
         EXPECT_EQ(*result.status, (StatusReport{c.text, c.hold}));
         EXPECT_EQ(result.changed, c.accepted);
