@@ -37,6 +37,7 @@ MainComponent::MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridg
         workspace.ApplyNewDefaultPanelSizes();
     LoadInitialSound();
     inspectorSurface = dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture));
+    SetInspectorSurface(inspectorSurface);
     session.EnableHostSync();
     if (bridge != nullptr)
         session.PullFromHost();
@@ -107,6 +108,7 @@ void MainComponent::resized()
         keyboard.setBounds(strip.removeFromTop(std::min(keyHeight, strip.getHeight())));
 
     area = bands.content;
+    PlaceInspector(area);
     performanceViewport.setBounds(area);
     workspace.setSize(area.getWidth(), workspace.WorkspaceMinimumHeight(area.getWidth(), area.getHeight()));
     workspace.statusLineBottom = statusLine.getBottom();
@@ -185,6 +187,9 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     soundNameLabel.setColour(juce::Label::textColourId, CurrentThemePalette().text.brighter(0.1f));
     if (change.identity)
         resized();
+    UpdateSourceToggles();
+    UpdateArchitectureButtons();
+    UpdateControlBadges();
 }
 
 void MainComponent::SendPatchToEngine(const dsp::Patch& sound)

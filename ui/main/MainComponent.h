@@ -6,6 +6,9 @@
 #include "learn/ui/LearnDropZone.h"
 #include "model/ControlTable.h"
 #include "model/Patch.h"
+#include "model/EngineRoute.h"
+#include "ui/main/StatusReport.h"
+#include "ui/modulation/ExpressionAssignment.h"
 #include "plugin/state/HostedBridge.h"
 #include "ui/common/KestruneLookAndFeel.h"
 #include "ui/common/PanelActions.h"
@@ -116,6 +119,40 @@ public:
     // Shows a status text; a hold keeps it for that many 30 ms ticks, else the next tick replaces it.
     void ShowStatus(const juce::String& text, int holdTicks = 0);
 
+    // ---- control context menu, modulation and MIDI learn (MainComponentControlMenu.cpp)
+    void ShowModulationMenuFor(dsp::ControlId id, juce::Component* target);
+    void HandleModulationMenu(dsp::ControlId id, int releaseStage, const std::vector<int>& assignmentSlots,
+                              int result);
+    void AssignRoute(dsp::ControlId id, std::uint8_t sourceKind);
+    void ClearModulation(dsp::ControlId id);
+    void OpenExpressionDraft(dsp::ControlId id, int routeSlot, const juce::String& draftText);
+    void ApplyExpression(const std::string& text);
+    void ArmMidiLearn(dsp::ControlId id);
+    void UpdateControlBadges();
+    // ---- relative macros (MainComponentMacros.cpp)
+    void CreateMacroFromSelection();
+    void EditRelativeMacro(dsp::ControlId id);
+    void ShowRelativeMacroMenu(dsp::ControlId id, juce::Component* target);
+    void HandleRelativeMacroMenu(dsp::ControlId id, int result);
+    // ---- patch bay (MainComponentPatchBay.cpp)
+    void AddPatchCable(dsp::EngineRoute route);
+    void UpdatePatchCable(std::uint64_t slot, dsp::EngineRoute route);
+    void RouteEngineSignal(dsp::ControlId control, std::uint8_t source);
+    void RemovePatchCable(std::uint64_t slot);
+    void ClearPatchBay();
+    // ---- inspector (MainComponentInspector.cpp)
+    void SetInspectorSurface(dsp::ControlSurface surface);
+    void ConfigureControlSlot(int slot);
+    void SetReleaseStage(int index);
+    void UpdateSourceToggles();
+    void UpdateArchitectureButtons();
+    void ShowDesignExpressionPicker();
+    void LayoutInspector(juce::Rectangle<int>& area);
+    // Shows the inspector in the side panel while the details are open (MainComponentInspectorLayout.cpp).
+    void PlaceInspector(juce::Rectangle<int> sidePanel);
+    void LayoutShapeToggles(juce::Rectangle<int>& rest, int innerWidth);
+    void WireInspector(); // the slots, the canvas painting, the expression window and the patch bay
+
     // ---- reading
     juce::String StatusText() const { return statusLine.getText(); }
     KestruneAudio* Audio() const { return audio; }
@@ -144,6 +181,9 @@ private:
     // Adds a child of the window's own that never takes the keyboard focus.
     void AddOwn(juce::Component& child, bool visible = true);
 
+    // One timer step: completes MIDI learn when the audio side reports a new controller.
+    void CompleteMidiLearnTick();
+    void ShowReport(const StatusReport& report) { ShowStatus(report.text, report.hold); }
     void LoadInitialSound();
     void UpdateUndoButtons();
     // Brings saved files' tags in line with an undo state's "TagFile" entries; throws on failure.
@@ -283,6 +323,7 @@ private:
     ModellingView heritageView{false};
     juce::TextButton modelButton{"MODEL"};
     bool modellingShown = false;
+    ExpressionAssignment expressionEdit;
 };
 
 } // namespace kestrune::desktop

@@ -77,6 +77,7 @@ void MainComponent::ConfigureUi()
 
     AddOwn(inspectorViewport);
     inspectorViewport.setViewedComponent(&controlCanvas, false);
+    WireInspector();
     inspectorViewport.setScrollBarsShown(true, false);
     inspectorViewport.setScrollBarThickness(12);
     inspectorViewport.setScrollOnDragMode(juce::Viewport::ScrollOnDragMode::never);

@@ -22,6 +22,7 @@ void MainComponent::timerCallback()
 
     UpdateKeyboardDisplay();
     FollowHost();
+    CompleteMidiLearnTick();
     UpdateStatusLine();
 }
 
@@ -63,7 +64,7 @@ void MainComponent::UpdateStatusLine()
         return;
     }
     // The line of a mode in progress stays until that mode ends.
-    if (midiLearnTarget != dsp::kNoControl || layoutEditing)
+    if (midiLearnTarget != dsp::kNoControl || expressionEdit.target != dsp::kNoControl || layoutEditing)
         return;
     statusLine.setText(DefaultStatusText(), juce::dontSendNotification);
 }
