@@ -127,6 +127,8 @@ public:
     // Echoes the newest held keys into the keyboard state, leaving keys the user changed on
     // screen since that snapshot alone. Call first in the main window's timer tick.
     void SyncKeyboardState();
+    // The keyboard state this host was constructed on (the on-screen keyboard plays into it).
+    juce::MidiKeyboardState& GetKeyboardState() const { return keyboardState_; }
     std::array<int, kStepIndexCount> GetStepIndices() const;
     // Moves whenever the audio side dropped every note (prepare, reset, transport stop).
     int GetResetGeneration() const { return resetGeneration_.load(); }

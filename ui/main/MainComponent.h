@@ -1,0 +1,251 @@
+#pragma once
+#include "engine/synth/VisualSnapshot.h"
+#include "io/FactorySound.h"
+#include "io/jobs/Request.h"
+#include "learn/Learner.h"
+#include "learn/ui/LearnDropZone.h"
+#include "model/ControlTable.h"
+#include "model/Patch.h"
+#include "plugin/state/HostedBridge.h"
+#include "ui/common/KestruneLookAndFeel.h"
+#include "ui/common/PanelActions.h"
+#include "ui/design/GraphView.h"
+#include "ui/editors/ModellingView.h"
+#include "ui/layout/ElementLayoutEditor.h"
+#include "ui/layout/LayoutHandle.h"
+#include "ui/main/ControlCanvas.h"
+#include "ui/main/EditSession.h"
+#include "ui/main/KestruneContextButton.h"
+#include "ui/main/KestruneSlider.h"
+#include "ui/main/PerformanceKeyboard.h"
+#include "ui/main/VisualDetailGovernor.h"
+#include "ui/modulation/ExpressionWindow.h"
+#include "ui/modulation/RoutingDeck.h"
+#include "ui/perform/PerformanceWorkspace.h"
+#include "ui/perform/SoundField.h"
+#include "ui/sequence/ChordKeyboardView.h"
+#include "ui/sequence/ChordSketchpad.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrune::desktop {
+
+class KestruneAudio;
+
+// The window content of both programs: every panel of the editor, the working patch and the
+// edit session through which each change of the sound reaches the engine (standalone program,
+// own KestruneAudio) or the plug-in's bridge. Message thread only. Large: keep it on the heap.
+class MainComponent : public juce::Component,
+                      public juce::Timer,
+                      public juce::AsyncUpdater,
+                      public EditSession::Client,
+                      public juce::FileDragAndDropTarget {
+public:
+    // The scroller of the playing surface.
+    class PerformanceViewport : public juce::Viewport {
+    public:
+        ~PerformanceViewport() override = default;
+        void visibleAreaChanged(const juce::Rectangle<int>&) override
+        {
+            if (onVisibleAreaChanged)
+                onVisibleAreaChanged();
+        }
+        std::function<void()> onVisibleAreaChanged;
+    };
+
+    // Both may be null: the standalone program passes none and gets an audio host of its own.
+    // The owner deletes this component before the audio host it gave.
+    MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridge);
+    ~MainComponent() override;
+
+    // ---- juce::Component
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // ---- juce::Timer: one 30 ms tick
+    void timerCallback() override;
+
+    // ---- juce::AsyncUpdater: commits the pending edit
+    void handleAsyncUpdate() override;
+
+    // ---- EditSession::Client
+    plugin::HostState CaptureSessionState() override;
+    std::string SerializeUndoState() override;
+    void RestoreUndoState(const std::string& text) override;
+    VariationPreview BuildVariationPreview(const plugin::HostState& state) override;
+    void ApplySessionState(const plugin::HostState& state, SessionChange change) override;
+    void SendPatchToEngine(const dsp::Patch& sound) override;
+    void VariationsChanged() override;
+    void UndoHistoryChanged() override;
+    void RequestCommit() override;
+
+    // ---- juce::FileDragAndDropTarget
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // ---- commands
+    void StepUndo(bool redo);
+    void CommitEdit() { session.CommitPendingEdit(); }
+    void PushSoundToSession(bool refreshEndpoint);
+    // Shows a status text; a hold keeps it for that many 30 ms ticks, else the next tick replaces it.
+    void ShowStatus(const juce::String& text, int holdTicks = 0);
+
+    // ---- reading
+    juce::String StatusText() const { return statusLine.getText(); }
+    KestruneAudio* Audio() const { return audio; }
+    bool OwnsAudio() const { return ownedAudio != nullptr; }
+    const EditSession& Session() const { return session; }
+    const PerformanceKeyboard& Keyboard() const { return keyboard; }
+    const juce::String& SoundName() const { return soundName; }
+    const juce::TooltipWindow& Tooltips() const { return tooltipWindow; }
+
+private:
+    void ConfigureUi();
+    void ConfigureHeaderLabels();
+    void ConfigureReleaseStageButtons();
+    void ConfigureKeyboard();
+    void ConfigureMorphControls();
+    void ConfigureUndoButtons();
+    void ConfigureModelling();
+    void ConfigureLogo();
+    // Adds a child of the window's own that never takes the keyboard focus.
+    void AddOwn(juce::Component& child, bool visible = true);
+
+    void LoadInitialSound();
+    void UpdateUndoButtons();
+    void UpdateKeyboardDisplay();
+    void UpdateStatusLine();
+    juce::String DefaultStatusText() const;
+    bool HoldsKeyboardFocus();
+    void ReleaseComputerKeys();
+    int ViewCode() const;
+
+    EditSession session;
+    double commitDeadlineMs = 0.0;
+    std::map<juce::File, std::vector<std::string>> knownTagFiles;
+    std::map<juce::File, std::vector<std::string>> appliedTagFiles;
+    juce::TextButton undoButton{"Undo"}, redoButton{"Redo"};
+    std::uint64_t arpCaptureRequest = 0;
+    std::uint64_t arpCaptureLane = 0;
+    int arpCaptureTicks = 0;
+    HostedBridge* bridge;
+    bool hostTempoSync = true;
+    std::vector<juce::File> userSoundFiles;
+    int viewMode = 0;
+    juce::File layoutFilePath;
+    KestruneLookAndFeel lookAndFeel;
+    PerformanceViewport performanceViewport;
+    PerformanceWorkspace workspace;
+    bool fittingWorkspace = false;
+    ChordKeyboardView chordDeck;
+    ChordSketchpad chordSketchpad;
+    bool sketchpadShown = false;
+    juce::TextButton chordsButton{"CHORDS"}, browseButton{"BROWSE"};
+    bool browserShown = false;
+    int lastResetCount = 0;
+    bool chordKeysMode = false;
+    bool classicView = false;
+    juce::TextButton classicButton{"CLASSIC"};
+    bool performView = true;
+    bool detailsShown = false;
+    bool routingShown = false;
+    bool keyboardShown = false;
+    bool heldComputerKeys[17] = {};
+    juce::TextButton keysButton{"KEYS +"}, detailsButton{"DETAILS"}, backButton{"BACK TO SOUND"};
+    juce::ComboBox surfaceSelector;
+    juce::TooltipWindow tooltipWindow{this, 650};
+    juce::TextButton toolsButton{"TOOLS"}, performanceButton{"PERFORMANCE"}, designButton{"DESIGN"},
+        addControlButton{"+ ADD CONTROL"};
+    ControlCanvas controlCanvas;
+    juce::Viewport inspectorViewport;
+    juce::MidiKeyboardState ownKeyboardState;
+    std::unique_ptr<KestruneAudio> ownedAudio;
+    std::unique_ptr<juce::Component> settingsContent;
+    std::unique_ptr<juce::CallOutBox> settingsCallout;
+    KestruneAudio* audio;
+    juce::MidiKeyboardState* keyboardState;
+    PerformanceKeyboard keyboard;
+    SoundField soundField;
+    GraphView graphView;
+    RoutingDeck routingDeck;
+    LearnDropZone learnDropZone;
+    PanelActions inspectorActions;
+    juce::TextButton releaseStageButtons[5];
+    juce::Label titleLabel, subtitleLabel, soundNameLabel, statusLine, inspectorTitle, octaveLabel;
+    juce::ImageComponent logo;
+    juce::ComboBox filterTypeBox;
+    juce::ComboBox soundMenu;
+    juce::TextButton newButton{"NEW"}, randomButton{"RANDOM"}, mutateButton{"MUTATE"}, learnButton{"LEARN"},
+        audioButton{"AUDIO"}, saveButton{"SAVE"}, openButton{"OPEN"}, editLayoutButton{"EDIT LAYOUT"};
+    KestruneContextButton morphAButton{"A"}, morphBButton{"B"};
+    juce::TextButton morphActionsButton{"..."};
+    juce::TextButton octaveDownButton{"OCT -"}, octaveUpButton{"OCT +"}, latchButton{"LATCH"}, polyButton{"POLY"},
+        arpButton{"ARP"}, seqButton{"SEQ"}, barsButton{"1 BAR"}, pagePrevButton{juce::CharPointer_UTF8("\xe2\x97\x80")},
+        pageNextButton{juce::CharPointer_UTF8("\xe2\x96\xb6")};
+    juce::TextButton inspectorTabs[7]{juce::TextButton{"SOURCE"}, juce::TextButton{"SHAPE"}, juce::TextButton{"MIX"},
+                                      juce::TextButton{"ENV"},    juce::TextButton{"VOICE"}, juce::TextButton{"SPACE"},
+                                      juce::TextButton{"MOTION"}};
+    KestruneSlider morphSlider;
+    juce::Label morphCaption;
+    juce::String modulationSources[226];
+    dsp::VisualSnapshot latestSnapshot{};
+    int snapshotAgeTicks = 100;
+    ExpressionWindow expressionWindow;
+    ElementLayoutEditor layoutEditor{*this, juce::File()};
+    juce::TextButton architectureButtons[5]{juce::TextButton{"SUBTRACTIVE"}, juce::TextButton{"FM"},
+                                            juce::TextButton{"ADDITIVE"}, juce::TextButton{""},
+                                            juce::TextButton{"HYBRID"}};
+    KestruneSlider controlSlots[12];
+    juce::TextButton stepButtons[16];
+    juce::TextButton sourceButtons[5]{juce::TextButton{"SUB"}, juce::TextButton{"FM"}, juce::TextButton{"ADD"},
+                                      juce::TextButton{""}, juce::TextButton{"WAVE"}};
+    juce::TextButton effectButtons[5]{juce::TextButton{"DRIVE"}, juce::TextButton{"TONE"}, juce::TextButton{"CHORUS"},
+                                      juce::TextButton{"DELAY"}, juce::TextButton{"REVERB"}};
+    juce::TextButton filterButton{"FILTER"}, delaySendButton{"DLY SEND"}, reverbSendButton{"VERB SEND"};
+    std::vector<io::FactorySound> factorySounds;
+    struct Randomizer {} randomizer; // Randomize and Mutate run through it; it holds no state
+    dsp::Patch patch{};
+    dsp::ControlSurface inspectorSurface = 0;
+    std::uint64_t randomSeed = 0x4B45535452554E45ull;
+    bool updatingControls = false;
+    bool learnMode = false;
+    jobs::Request<learn::LearnResult> learnRequest;
+    juce::String learnFileName;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::vector<std::string> patchTags;
+    juce::File soundFile;
+    juce::String soundName;
+    juce::String learnSummary;
+    int keyboardOctave = 4;
+    int sequencePage = 0;
+    bool layoutEditing = false;
+    LayoutHandle keyboardHandle, browserHandle, inspectorHandle;
+    int keyHeight = 162, browserWidth = 258, inspectorRowHeight = 136;
+    int handleDragStart = 0;
+    int inspectorOrder[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    juce::Rectangle<int> inspectorCanvasArea;
+    juce::Rectangle<int> groupRects[12];
+    juce::String groupCaptions[12];
+    int groupCount = 0;
+    dsp::ControlId midiLearnTarget = dsp::kNoControl;
+    std::uint64_t midiLearnBaseline = 0;
+    int statusHoldTicks = 0;
+    juce::Rectangle<int> captionPanelArea;
+    int headerHeight = 64;
+    float learnPhase = 0.0f;
+    VisualDetailGovernor visualDetail;
+    double lastTickMs = 0.0, lastVisualRefreshMs = 0.0;
+    ModellingView modellingView{true};
+    ModellingView heritageView{false};
+    juce::TextButton modelButton{"MODEL"};
+    bool modellingShown = false;
+};
+
+} // namespace kestrune::desktop

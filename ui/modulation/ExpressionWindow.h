@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/synth/VisualSnapshot.h"
+#include "model/ControlId.h"
+#include "model/Modulation.h"
+#include "model/Patch.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <string>
+
+namespace kestrune::desktop {
+
+// The editor of one expression route: a draft, its preview and APPLY / CANCEL.
+class ExpressionWindow : public juce::Component {
+public:
+    ExpressionWindow();
+
+    // Shows the window for `target` with a copy of `route` (or a default one) as the draft.
+    void Open(const dsp::Patch& patch, dsp::ControlId target, const dsp::ModulationRoute* route, int slot);
+    void FocusDraft() {}
+    void SyncTargetValue(const dsp::Patch& patch);
+    void SetVisualSnapshot(const dsp::VisualSnapshot* snapshot) { liveSnapshot = snapshot; }
+    void SetReducedDetail(bool reduced) { reducedDetail = reduced; }
+    void ShowApplyProblem(const juce::String& text) { problem = text; }
+
+    std::function<void(const std::string& text)> onApply;
+    std::function<void()> onClose;
+
+private:
+    dsp::Patch sound;
+    dsp::ControlId targetControl = dsp::kNoControl;
+    dsp::ModulationRoute draftRoute{};
+    int routeSlot = -1;
+    const dsp::VisualSnapshot* liveSnapshot = nullptr;
+    bool reducedDetail = false;
+    juce::String problem;
+};
+
+} // namespace kestrune::desktop
