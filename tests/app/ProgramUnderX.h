@@ -1,0 +1,54 @@
+#pragma once
+// The built program on a private Xvfb server, driven from outside the way a user's desktop
+// drives it: xdotool, xwininfo and xprop, and a close request sent with libX11.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+namespace kestrune::desktop::test {
+
+// A child process started with extra environment entries; killed at destruction if still running.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment);
+    explicit ChildProcess(pid_t adopted) : pid_(adopted) {}
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // The exit code once the process ended within the timeout (a signal gives 128 + its number).
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
+// Xvfb at 2560 x 1700 with -noreset, WM_PROTOCOLS and WM_DELETE_WINDOW interned before any
+// program starts (JUCE looks them up only if they exist; there is no window manager).
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    bool Running() const { return display_.size() > 1; }
+    const std::string& Display() const { return display_; }
+
+private:
+    std::optional<ChildProcess> server_;
+    std::string display_;
+};
+
+// The standard output of a command line run with DISPLAY set, and its exit code.
+struct CommandResult {
+    int code = -1;
+    std::string out;
+};
+CommandResult RunCommand(const std::string& display, const std::string& command);
+
+// Sends WM_DELETE_WINDOW to the window, as a window manager's close button does.
+bool SendDeleteWindow(const std::string& display, unsigned long window);
+
+} // namespace kestrune::desktop::test
