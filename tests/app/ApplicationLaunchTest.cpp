@@ -92,10 +92,9 @@ TEST_F(Program, OpensOneCentredWindowWithItsSizeLimits)
     EXPECT_EQ(Field(geometry, R"(Absolute upper-left X: +(\d+))"), (2560 - 1280) / 2) << geometry;
     EXPECT_EQ(Field(geometry, R"(Absolute upper-left Y: +(\d+))"), (1700 - 800) / 2) << geometry;
 
-    // JUCE sets the size limits once it has the window's frame, which takes a few seconds without a
-    // window manager.
+    // The limits follow the window's first appearance by a moment.
     std::string hints;
-    for (int attempt = 0; attempt < 200 && hints.find("maximum size") == std::string::npos; ++attempt) {
+    for (int attempt = 0; attempt < 100 && hints.find("maximum size") == std::string::npos; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(50ms);
         hints = Info("xprop", windows[0], "WM_NORMAL_HINTS");

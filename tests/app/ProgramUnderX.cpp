@@ -12,87 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace kestrune::desktop::test {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::vector<char*> Pointers(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (std::string& s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment,
-            posix_spawn_file_actions_t* actions)
-{
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry(*e);
-        const std::string key = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const std::string& extra : extraEnvironment)
-            replaced = replaced || extra.rfind(key, 0) == 0;
-        if (!replaced)
-            environment.push_back(entry);
-    }
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<std::string> args = argv;
-    auto argp = Pointers(args);
-    auto envp = Pointers(environment);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argp[0], actions, nullptr, argp.data(), envp.data()) != 0)
-        return -1;
-    return pid;
-}
-
-} // namespace
-
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_ = Spawn(argv, extraEnvironment, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-}
-
-ChildProcess::~ChildProcess()
-{
-    if (pid_ <= 0 || reaped_)
-        return;
-    kill(pid_, SIGTERM);
-    if (!WaitForExit(std::chrono::seconds(5))) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-}
-
-std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout)
-{
-    if (pid_ <= 0)
-        return std::nullopt;
-    const auto deadline = Clock::now() + timeout;
-    while (!reaped_) {
-        int status = 0;
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            reaped_ = true;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (done < 0 || Clock::now() > deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
-}
-
 XServer::XServer()
 {
     int pipeFds[2];
@@ -102,11 +22,12 @@ XServer::XServer()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const pid_t pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "2560x1700x24", "-noreset", "-nolisten", "tcp"},
-                            {}, &actions);
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "2560x1700x24", "-noreset",
+                                             "-nolisten", "tcp"},
+                    std::vector<std::string>{}, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
-    if (pid <= 0) {
+    if (!server_->Started()) {
         close(pipeFds[0]);
         return;
     }
@@ -116,7 +37,6 @@ XServer::XServer()
     while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(pipeFds[0]);
-    server_.emplace(pid);
     if (number.empty())
         return;
     display_ = ":" + number;

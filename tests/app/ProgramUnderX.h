@@ -1,31 +1,14 @@
 #pragma once
 // The built program on a private Xvfb server, driven from outside the way a user's desktop
 // drives it: xdotool, xwininfo and xprop, and a close request sent with libX11.
-#include <chrono>
+#include "tests/support/ChildProcess.h"
+
 #include <optional>
 #include <string>
-#include <vector>
-#include <sys/types.h>
 
 namespace kestrune::desktop::test {
 
-// A child process started with extra environment entries; killed at destruction if still running.
-class ChildProcess {
-public:
-    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment);
-    explicit ChildProcess(pid_t adopted) : pid_(adopted) {}
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    // The exit code once the process ended within the timeout (a signal gives 128 + its number).
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
-
-private:
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-};
+using kestrune::test::ChildProcess;
 
 // Xvfb at 2560 x 1700 with -noreset, WM_PROTOCOLS and WM_DELETE_WINDOW interned before any
 // program starts (JUCE looks them up only if they exist; there is no window manager).
