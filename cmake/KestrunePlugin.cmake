@@ -29,8 +29,8 @@ target_link_libraries(KestrunePlugin
   PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags kestrune_juce_settings)
 
 # The JUCE layers call into JUCE, whose code is in the shared-code archive, which in turn needs
-# the processor they hold: the linker searches the three until nothing more is found.
-target_link_libraries(KestrunePlugin_VST3 PRIVATE "$<LINK_GROUP:RESCAN,kestrune_plugin_core,kestrune_host,KestrunePlugin>")
+# the processor they hold: the linker searches them until nothing more is found. The group is
+# named once the user interface libraries exist (CMakeLists.txt).
 
 # The module exports only its VST3 entry points: nothing of the project libraries and the JUCE
 # code they instantiate may bind to another module's copy inside a host.

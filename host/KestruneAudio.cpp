@@ -33,9 +33,14 @@ double NowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
 } // namespace
 
-KestruneAudio::KestruneAudio(juce::MidiKeyboardState& keyboardState, bool hosted)
-    : keyboardState_(keyboardState), hosted_(hosted), currentPatch_(StartingPatch())
+KestruneAudio::KestruneAudio(juce::MidiKeyboardState& keyboardState, bool hosted,
+                             std::unique_ptr<MidiDevices> midiDevices)
+    : keyboardState_(keyboardState), hosted_(hosted), currentPatch_(StartingPatch()),
+      midiDevices_(midiDevices != nullptr ? std::move(midiDevices)
+                                          : std::make_unique<DeviceManagerMidiDevices>(deviceManager_))
 {
+    if (!hosted_)
+        LoadMidiSettings();
     for (std::atomic<int>& step : stepIndices_)
         step.store(-1, std::memory_order_relaxed);
     // The wavetable bank (about 13 MB of synthesis) and the engine's effect lines are built here,
@@ -52,12 +57,7 @@ KestruneAudio::KestruneAudio(juce::MidiKeyboardState& keyboardState, bool hosted
 
 KestruneAudio::~KestruneAudio()
 {
-    stopTimer();
-    if (!hosted_ && deviceOpen_.exchange(false)) {
-        deviceManager_.removeAudioCallback(this);
-        deviceManager_.removeMidiInputDeviceCallback({}, this);
-        deviceManager_.closeAudioDevice();
-    }
+    CloseAudio();
     keyboardState_.removeListener(this);
 }
 
@@ -171,19 +171,6 @@ bool KestruneAudio::QueueLatchToggle(int note)
     return latchToggles_.Push(static_cast<std::uint8_t>(note));
 }
 
-void KestruneAudio::SetMidiChannel(int channel)
-{
-    const int clamped = std::clamp(channel, 0, 16);
-    if (receiveChannel_.exchange(clamped) != clamped)
-        allNotesOffRequest_.store(true);
-}
-
-void KestruneAudio::SetPitchBendRange(int semitones)
-{
-    defaultBendRange_.store(std::clamp(semitones, 0, 96));
-    bendRangeChanged_.store(true);
-}
-
 // ---- Device callbacks
 
 void KestruneAudio::audioDeviceIOCallbackWithContext(const float* const*, int, float* const* outputs, int numOutputs,
@@ -215,8 +202,5 @@ void KestruneAudio::audioDeviceStopped()
 }
 
 void KestruneAudio::audioDeviceError(const juce::String&) {}
-
-// The timer only runs while the audio device is open, to refresh the MIDI inputs; nothing starts it yet.
-void KestruneAudio::timerCallback() {}
 
 } // namespace kestrune::desktop

@@ -9,6 +9,7 @@
 #include "host/HostBlockInfo.h"
 #include "host/HostStatus.h"
 #include "host/LatchToggleRing.h"
+#include "host/MidiDevices.h"
 #include "host/NoteState.h"
 #include "host/OutputScope.h"
 #include "host/PatchHandover.h"
@@ -23,6 +24,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
 
 namespace kestrune::desktop {
 
@@ -50,7 +53,10 @@ public:
 
     // Message thread. The keyboard state must outlive this object. Builds the shared wavetable
     // bank and prepares the engine at 48000 Hz here, so no render call ever builds or sizes them.
-    KestruneAudio(juce::MidiKeyboardState& keyboardState, bool hosted);
+    // Standalone, the MIDI settings file is read here. `midiDevices` replaces the device
+    // manager's MIDI inputs (tests script them); null uses the device manager's.
+    KestruneAudio(juce::MidiKeyboardState& keyboardState, bool hosted,
+                  std::unique_ptr<MidiDevices> midiDevices = nullptr);
     ~KestruneAudio() override;
     KestruneAudio(const KestruneAudio&) = delete;
     KestruneAudio& operator=(const KestruneAudio&) = delete;
@@ -86,13 +92,34 @@ public:
     void SetSequenceHold(bool on) { sequenceHold_.store(on); }
     bool GetSequenceHold() const { return sequenceHold_.load(); }
 
-    // ---- MIDI settings (message thread)
+    // ---- Audio device (message thread, standalone; nothing when hosted)
+    // Opens the default output with 2 channels, else 1, listens to the enabled MIDI inputs and
+    // starts the 1 s MIDI refresh. Empty on success (or when already open), else the error of the
+    // last attempt; a machine with no device at all counts as an error too.
+    juce::String OpenAudio();
+    void CloseAudio();
+    bool IsAudioOpen() const { return deviceOpen_.load(); }
+    // The device type can be chosen here before OpenAudio (the audio settings panel, tests).
+    juce::AudioDeviceManager& GetDeviceManager() { return deviceManager_; }
+    // Picks up new, reconnected and lost MIDI inputs; the timer calls it every second.
+    void RefreshMidiInputs();
+
+    // ---- MIDI settings (message thread; standalone changes are saved to the settings file)
     // 0 = all channels, else only that channel 1..16. A change releases every note.
     void SetMidiChannel(int channel);
     int GetMidiChannel() const { return receiveChannel_.load(); }
     // Default pitch-bend range 0..96 semitones; every channel takes it at the next block.
     void SetPitchBendRange(int semitones);
     int GetPitchBendRange() const { return defaultBendRange_.load(); }
+    // Disabling an input releases every note. Hosted: nothing.
+    void SetMidiInputEnabled(const juce::String& identifier, bool enabled);
+    bool IsMidiInputEnabled(const juce::String& identifier) const;
+    // Newly seen inputs without a stored choice are enabled automatically while this is on.
+    void SetAutoEnableMidiInputs(bool on);
+    bool GetAutoEnableMidiInputs() const { return autoEnable_; }
+    // Following the system's output device is not available on this platform.
+    bool CanFollowSystemOutput() const { return false; }
+    void SetFollowSystemOutput(bool) {}
 
     // ---- Status (message thread)
     std::uint32_t GetVoiceStatus() const { return voiceStatus_.load(std::memory_order_relaxed); }
@@ -150,6 +177,11 @@ private:
         bool Drops(std::uint8_t status) const { return reset || (lostChannels >> (status & 0x0F) & 1u) != 0; }
     };
     class RhythmNotes; // the rhythm clock driver's view of this host
+
+    // Device and MIDI settings (KestruneAudioDevice.cpp)
+    juce::String TryOpenDevice(int outputChannels);
+    void LoadMidiSettings();
+    void SaveMidiSettings();
 
     // Lifecycle and hand-over (KestruneAudio.cpp)
     void PrepareEngine(double sampleRate, int blockSize);
@@ -247,6 +279,10 @@ private:
     // ---- Device (message thread)
     juce::AudioDeviceManager deviceManager_;
     std::atomic<bool> deviceOpen_{false};
+    std::unique_ptr<MidiDevices> midiDevices_;
+    bool autoEnable_ = true;
+    std::map<juce::String, bool> midiInputsEnabled_; // the user's choice, kept for absent devices
+    juce::StringArray knownMidiInputs_;             // present at the previous refresh
 
     // ---- Status
     std::atomic<std::uint32_t> voiceStatus_{PackVoiceStatus(0, 0, 8)};

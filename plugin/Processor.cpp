@@ -5,6 +5,7 @@
 #include "model/EnvelopeRules.h"
 #include "model/SanitizePatch.h"
 #include "model/TempoSync.h"
+#include "plugin/Editor.h"
 #include "plugin/ParameterTail.h"
 #include "plugin/state/HostParameterValues.h"
 #include "plugin/state/TailLength.h"
@@ -169,7 +170,7 @@ bool Processor::supportsMPE() const { return false; }
 bool Processor::isMidiEffect() const { return false; }
 
 // JUCE's generic parameter editor stands in for the instrument's own editor.
-juce::AudioProcessorEditor* Processor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
+juce::AudioProcessorEditor* Processor::createEditor() { return new Editor(*this); }
 bool Processor::hasEditor() const { return true; }
 
 int Processor::getNumPrograms() { return 1; }

@@ -7,15 +7,6 @@
 namespace kestrune::desktop::test {
 namespace {
 
-// One standalone device block, as the audio device would call it.
-void DeviceBlock(KestruneAudio& audio, std::vector<float>& left, std::vector<float>& right)
-{
-    left.assign(kBlock, 1.0f);
-    right.assign(kBlock, 1.0f);
-    float* outputs[2] = {left.data(), right.data()};
-    audio.audioDeviceIOCallbackWithContext(nullptr, 0, outputs, 2, kBlock, juce::AudioIODeviceCallbackContext{});
-}
-
 TEST(AudioHost, ConstructionStartsNoTimerAndNamesItsOutput)
 {
     juce::MidiKeyboardState keyboard;

@@ -97,4 +97,12 @@ double MeasureFrequencyHz(const std::vector<float>& samples, double sampleRate)
     return (crossings - 1) * sampleRate / (last - first);
 }
 
+void DeviceBlock(KestruneAudio& audio, std::vector<float>& left, std::vector<float>& right)
+{
+    left.assign(kBlock, 1.0f);
+    right.assign(kBlock, 1.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    audio.audioDeviceIOCallbackWithContext(nullptr, 0, outputs, 2, kBlock, juce::AudioIODeviceCallbackContext{});
+}
+
 } // namespace kestrune::desktop::test

@@ -45,6 +45,9 @@ inline TimedMessage ChannelPressure(int channel, int value, int position = 0)
     return {position, juce::MidiMessage::channelPressureChange(channel, value)};
 }
 
+// One standalone device block, as the audio device would call it.
+void DeviceBlock(KestruneAudio& audio, std::vector<float>& left, std::vector<float>& right);
+
 juce::MidiBuffer MakeBuffer(const std::vector<TimedMessage>& messages);
 
 // A hosted host prepared at 48000 Hz, rendering stereo blocks into its own buffers.

@@ -44,6 +44,11 @@ MainComponent::MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridg
     else
         PushSoundToSession(true);
 
+    // Only the program opens a device. The error is held, or the next tick's status would replace it.
+    if (ownedAudio != nullptr)
+        if (const juce::String error = ownedAudio->OpenAudio(); error.isNotEmpty())
+            ShowStatus("AUDIO ERROR: " + error, 150);
+
     resized();
     session.Start();
     startTimer(30);

@@ -98,7 +98,7 @@ TEST(MainWindowStatus, AHeldMessageSurvivesItsHoldAndNoTickMore)
 {
     TestWindow window;
     auto& main = window.Main();
-    window.Tick();
+    window.Tick(151); // past the audio error a machine without a device starts with
     EXPECT_TRUE(main.StatusText().startsWith("OUTPUT / ")) << main.StatusText();
     EXPECT_TRUE(main.StatusText().contains("   VOICES ")) << main.StatusText();
 

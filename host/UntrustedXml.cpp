@@ -1,0 +1,41 @@
+#include "host/UntrustedXml.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace kestrune::desktop {
+
+std::unique_ptr<juce::XmlElement> ParseUntrustedXml(const juce::String& text)
+{
+    if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY"))
+        return nullptr;
+    juce::XmlDocument document(text);
+    auto root = document.getDocumentElement();
+    // JUCE returns what it read before an error (an unclosed tag, say): a damaged file is refused whole.
+    if (document.getLastParseError().isNotEmpty())
+        return nullptr;
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> ReadUntrustedXmlFile(const juce::File& file, juce::int64 maxBytes)
+{
+    std::error_code error;
+    const std::filesystem::path path(file.getFullPathName().toStdString());
+    if (!std::filesystem::is_regular_file(path, error) || error)
+        return nullptr;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || maxBytes < 0 || size > static_cast<std::uintmax_t>(maxBytes))
+        return nullptr;
+
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return nullptr;
+    juce::MemoryBlock bytes;
+    // Read one byte past the cap, so a file that grew since the size check is refused too.
+    in.readIntoMemoryBlock(bytes, maxBytes + 1);
+    if (static_cast<juce::int64>(bytes.getSize()) > maxBytes)
+        return nullptr;
+    return ParseUntrustedXml(bytes.toString());
+}
+
+} // namespace kestrune::desktop

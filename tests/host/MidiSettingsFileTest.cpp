@@ -1,0 +1,167 @@
+// "midi-settings.xml" as the standalone host reads and writes it, under a temporary HOME.
+#include "MidiTestSupport.h"
+#include "host/KestruneAudio.h"
+#include "host/UntrustedXml.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace kestrune::desktop::test {
+namespace {
+
+std::unique_ptr<KestruneAudio> MakeStandalone(juce::MidiKeyboardState& keyboard,
+                                              std::shared_ptr<ScriptedMidiDevices::State> devices = nullptr)
+{
+    if (devices == nullptr)
+        devices = std::make_shared<ScriptedMidiDevices::State>();
+    return std::make_unique<KestruneAudio>(keyboard, false, std::make_unique<ScriptedMidiDevices>(devices));
+}
+
+struct LoadCase {
+    const char* name;
+    const char* text; // null: no file at all
+    bool autoEnable;
+    int channel;
+    int bend;
+    std::map<juce::String, bool> inputs;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
+class MidiSettingsLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(MidiSettingsLoad, GivesTheClampedValuesOrTheDefaults)
+{
+    const LoadCase& c = GetParam();
+    TempHome home;
+    if (c.text != nullptr)
+        home.WriteSettings(c.text);
+    juce::MidiKeyboardState keyboard;
+    auto devices = std::make_shared<ScriptedMidiDevices::State>();
+    for (const auto& [id, enabled] : c.inputs)
+        Plug(*devices, id);
+    auto audio = MakeStandalone(keyboard, devices);
+
+    EXPECT_EQ(audio->GetAutoEnableMidiInputs(), c.autoEnable);
+    EXPECT_EQ(audio->GetMidiChannel(), c.channel);
+    EXPECT_EQ(audio->GetPitchBendRange(), c.bend);
+    // The stored choices decide each present device at the first refresh.
+    audio->RefreshMidiInputs();
+    for (const auto& [id, enabled] : c.inputs)
+        EXPECT_EQ(audio->IsMidiInputEnabled(id), enabled) << id;
+}
+
+const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidiSettingsLoad,
+    ::testing::Values(
+        LoadCase{"NoFile", nullptr, true, 0, 2, {}},
+        LoadCase{"Values", "<MidiSettings autoEnable=\"0\" channel=\"5\" bend=\"12\"/>", false, 5, 12, {}},
+        LoadCase{"ChannelAboveRange", "<MidiSettings channel=\"20\" bend=\"-3\"/>", true, 16, 0, {}},
+        LoadCase{"HugeNumbers", "<MidiSettings channel=\"99999999999\" bend=\"99999999999\"/>", true, 16, 96, {}},
+        LoadCase{"NotNumbers", "<MidiSettings channel=\"five\" bend=\"2.5\"/>", true, 0, 2, {}},
+        LoadCase{"OtherRoot", "<Settings autoEnable=\"0\" channel=\"3\"/>", true, 0, 2, {}},
+        LoadCase{"Malformed", "<MidiSettings autoEnable=\"0\" channel=\"3\"><Input id=\"a\"></MidiSettings>", true, 0, 2, {}},
+        LoadCase{"NotXml", "MidiSettings autoEnable=0 channel=3", true, 0, 2, {}},
+        LoadCase{"Empty", "", true, 0, 2, {}},
+        // An entity would otherwise expand into the channel.
+        LoadCase{"EntityRefused",
+                 "<!DOCTYPE MidiSettings [<!ENTITY ch \"7\">]><MidiSettings autoEnable=\"0\" channel=\"&ch;\"/>",
+                 true, 0, 2, {}},
+        LoadCase{"Inputs",
+                 "<MidiSettings autoEnable=\"1\"><Input id=\"a\" enabled=\"0\"/><Input id=\"b\" enabled=\"1\"/>"
+                 "<Input id=\"\" enabled=\"1\"/></MidiSettings>",
+                 true, 0, 2, {{"a", false}, {"b", true}}},
+        // "enabled" missing means disabled, whatever autoEnable says.
+        LoadCase{"InputWithoutEnabled", "<MidiSettings><Input id=\"c\"/></MidiSettings>", true, 0, 2, {{"c", false}}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(MidiSettingsFile, FirstStartWritesTheDefaults)
+{
+    TempHome home;
+    juce::MidiKeyboardState keyboard;
+    auto audio = MakeStandalone(keyboard);
+    const juce::String text = home.ReadSettings();
+    EXPECT_TRUE(text.startsWith(kDeclaration)) << text;
+    EXPECT_TRUE(text.contains("<MidiSettings autoEnable=\"1\" channel=\"0\" bend=\"2\"/>")) << text;
+}
+
+TEST(MidiSettingsFile, EverySetterWritesTheFileWithInputsInAscendingOrder)
+{
+    TempHome home;
+    juce::MidiKeyboardState keyboard;
+    auto devices = std::make_shared<ScriptedMidiDevices::State>();
+    for (const char* id : {"zeta", "alpha", "mid"})
+        Plug(*devices, id);
+    auto audio = MakeStandalone(keyboard, devices);
+    audio->RefreshMidiInputs();
+    audio->SetMidiInputEnabled("mid", false);
+    audio->SetMidiChannel(20);
+    audio->SetPitchBendRange(-3);
+    audio->SetAutoEnableMidiInputs(false);
+
+    const auto root = ParseUntrustedXml(home.ReadSettings());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getTagName(), "MidiSettings");
+    EXPECT_EQ(root->getStringAttribute("autoEnable"), "0");
+    EXPECT_EQ(root->getStringAttribute("channel"), "16");
+    EXPECT_EQ(root->getStringAttribute("bend"), "0");
+    juce::StringArray entries;
+    for (auto* input : root->getChildIterator())
+        entries.add(input->getTagName() + " " + input->getStringAttribute("id") + "=" +
+                    input->getStringAttribute("enabled"));
+    EXPECT_EQ(entries.joinIntoString(", "), "Input alpha=1, Input mid=0, Input zeta=1");
+
+    // And a new instance reads back what was written.
+    audio.reset();
+    auto again = MakeStandalone(keyboard, devices);
+    EXPECT_FALSE(again->GetAutoEnableMidiInputs());
+    EXPECT_EQ(again->GetMidiChannel(), 16);
+    EXPECT_EQ(again->GetPitchBendRange(), 0);
+}
+
+TEST(MidiSettingsFile, AHostedInstanceNeitherReadsNorWritesIt)
+{
+    TempHome home;
+    home.WriteSettings("<MidiSettings autoEnable=\"0\" channel=\"5\" bend=\"12\"/>");
+    const juce::String before = home.ReadSettings();
+    juce::MidiKeyboardState keyboard;
+    auto devices = std::make_shared<ScriptedMidiDevices::State>();
+    Plug(*devices, "a");
+    KestruneAudio audio(keyboard, true, std::make_unique<ScriptedMidiDevices>(devices));
+    EXPECT_EQ(audio.GetMidiChannel(), 0);
+    EXPECT_EQ(audio.GetPitchBendRange(), 2);
+    audio.SetMidiChannel(3);
+    audio.SetPitchBendRange(7);
+    audio.SetAutoEnableMidiInputs(true);
+    audio.SetMidiInputEnabled("a", true);
+    audio.RefreshMidiInputs();
+    EXPECT_EQ(audio.OpenAudio(), "");
+    EXPECT_EQ(home.ReadSettings(), before);
+    EXPECT_EQ(devices->enableCalls, 0);
+}
+
+TEST(UntrustedXml, RefusesLargeAndSpecialFilesAndDeclarations)
+{
+    TempHome home;
+    const juce::File folder = home.SettingsFile().getParentDirectory();
+    ASSERT_TRUE(folder.createDirectory());
+    const juce::File small = folder.getChildFile("small.xml");
+    ASSERT_TRUE(small.replaceWithText("<A b=\"1\"/>"));
+    EXPECT_NE(ReadUntrustedXmlFile(small, 64), nullptr);
+    EXPECT_EQ(ReadUntrustedXmlFile(small, 4), nullptr);
+    EXPECT_EQ(ReadUntrustedXmlFile(folder, 1 << 20), nullptr);
+    EXPECT_EQ(ReadUntrustedXmlFile(folder.getChildFile("missing.xml"), 1 << 20), nullptr);
+    const juce::File fifo = folder.getChildFile("fifo.xml");
+    ASSERT_EQ(mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ(ReadUntrustedXmlFile(fifo, 1 << 20), nullptr); // returns at once instead of blocking
+    EXPECT_EQ(ParseUntrustedXml("<!doctype A SYSTEM \"file:///etc/passwd\"><A/>"), nullptr);
+    EXPECT_EQ(ParseUntrustedXml("<A><!ENTITY x \"y\"></A>"), nullptr);
+}
+
+} // namespace
+} // namespace kestrune::desktop::test
