@@ -5,8 +5,10 @@
 #include "io/PatchTextFormat.h"
 #include "io/PatchTextReader.h"
 #include "io/PatchTextWriter.h"
+#include "io/core/RegularFile.h"
 
 #include <fstream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -34,16 +36,22 @@ std::string ReadPatchBytes(std::istream& in)
     return bytes;
 }
 
+// Only a regular file is a patch to open: a folder is none, and a named pipe would block the
+// read until some writer came, where no stop request of a library scan reaches it.
 PatchDocument ReadPatchFile(const fs::path& path)
 {
-    // A folder opens like a file on some systems; it is not a patch to open.
-    std::error_code error;
-    if (fs::is_directory(path, error))
+    core::RegularFile file(path);
+    if (!file.IsOpen())
         throw std::runtime_error(kCannotOpenPatchMessage);
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        throw std::runtime_error(kCannotOpenPatchMessage);
-    return ReadPatchText(ReadPatchBytes(in));
+    if (file.Size() > kPatchTextByteLimit)
+        throw std::runtime_error(kPatchTooLargeMessage);
+    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+    if (file.ReadAt(0, std::as_writable_bytes(std::span(bytes))) != bytes.size())
+        throw std::runtime_error(kIncompleteReadMessage);
+    std::byte more{};
+    if (file.ReadAt(file.Size(), std::span(&more, 1)) != 0)
+        throw std::runtime_error(kChangedWhileReadingMessage);
+    return ReadPatchText(bytes);
 }
 
 void WritePatchFile(const fs::path& path, const PatchDocument& document)

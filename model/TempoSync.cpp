@@ -137,6 +137,12 @@ bool TempoDiffers(float a, float b)
     return !(a > 0.0f && b > 0.0f && std::fabs(a - b) < 0.001f);
 }
 
+float SyncedControlValue(ControlId id, std::uint8_t division, float bpm)
+{
+    const ControlDescriptor* d = FindControlDescriptor(id);
+    return d == nullptr ? 0.0f : std::clamp(TempoDivisionValue(id, division, bpm), d->min, d->max);
+}
+
 void ApplyTempoSync(Patch& patch, float bpm)
 {
     for (int i = 0; i < kControlCount; ++i) {
@@ -149,7 +155,7 @@ void ApplyTempoSync(Patch& patch, float bpm)
             division = kTempoFree;
             continue;
         }
-        SetControlValue(patch, id, std::clamp(TempoDivisionValue(id, division, bpm), d->min, d->max));
+        SetControlValue(patch, id, SyncedControlValue(id, division, bpm));
     }
     for (RhythmLane& lane : patch.rhythm)
         ApplySecondsDivision(lane.smooth_division, lane.smooth, 0.001f, 0.1f, bpm);
