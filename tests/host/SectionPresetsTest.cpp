@@ -56,7 +56,7 @@ TEST_F(SectionPresets, SameNameTwiceGetsJuceNumberingAndReadsBack)
     EXPECT_EQ(second.getFileName(), "Pad1(2).kestrune-preset");
     EXPECT_EQ(ReadSectionPreset(first, "Chords"), "<Chords a=\"1\"/>");
     EXPECT_EQ(ReadSectionPreset(second, "Chords"), "second");
-    EXPECT_EQ(ListSectionPresets("Chords"), juce::Array<juce::File>({first, second}));
+    EXPECT_EQ(ListSectionPresets("Chords"), juce::Array<juce::File>({second, first})) << "\"(\" sorts before \".\"";
     EXPECT_TRUE(ListSectionPresets("Progressions").isEmpty());
 
     const auto xml = juce::parseXML(first);
