@@ -144,6 +144,11 @@ TEST_F(SectionPresets, DamagedOrForeignFilesAreRefused)
             EXPECT_EQ(failure, row.failure) << row.what;
         }
     }
+    // A lead byte of a multi-byte sequence with nothing to follow it once led the XML parser past
+    // the end of the text.
+    const char malformed[] = "<KestrunePreset version=\"1\" kind=\"Chords\"></\xff\xff\xff\xffKestrunePreset>";
+    ASSERT_TRUE(file.replaceWithData(malformed, sizeof(malformed) - 1));
+    EXPECT_EQ(FailureOf([&] { ReadSectionPreset(file, "Chords"); }), kWrongSection);
     EXPECT_EQ(FailureOf([&] { ReadSectionPreset(folder.getChildFile("missing.kestrune-preset"), "Chords"); }),
               "Preset is missing or too large");
     EXPECT_EQ(FailureOf([&] { ReadSectionPreset(folder, "Chords"); }), "Preset is missing or too large");
