@@ -78,6 +78,18 @@ host_tsan_tests() {
   done
 }
 
+# The plug-in's editor opened and closed in the VST3 test host while it renders, with the plug-in
+# and the host under AddressSanitizer (libX11's own allocations are left out of the leak report).
+plugin_asan_tests() {
+  local dir=$ROOT/build-asan-plugin flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_BENCH=OFF \
+    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
+    "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+  cmake --build "$dir" -j "$JOBS" --target kestrune_vst3_editor_tests
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$ROOT/tests/support/lsan-x11.supp \
+    HOME=$dir/test-home "$ROOT/tests/support/run-under-xvfb.sh" "$dir/tests/kestrune_vst3_editor_tests" --gtest_brief=1
+}
+
 # The audio paths under RealtimeSanitizer (clang 22): a scripted session over every audio-thread
 # entry point; any allocation, lock or blocking call inside one is a report and fails the run.
 # Only the session test and what it links are built (JUCE once more, with clang).
@@ -134,6 +146,7 @@ run_tests() {
     sanitizer_tests asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 sanitizer_tests tsan "-fsanitize=thread"
   host_tsan_tests
+  plugin_asan_tests
   rtsan_tests
   fuzz_tests
 }
@@ -146,12 +159,14 @@ case "${1:-}" in
   rtsan) install_packages; rtsan_tests ;;
   run)
     install_packages; build_all
-    # No standalone program yet: install the plug-in where VST3 hosts look for it.
+    # The plug-in goes where VST3 hosts look for it; then the program starts.
     bundle=$BUILD/KestrunePlugin_artefacts/Release/VST3/Kestrune.vst3
     target=$HOME/.vst3/Kestrune.vst3
     mkdir -p "$HOME/.vst3"
     rm -rf "$target.new" && cp -R "$bundle" "$target.new" && rm -rf "$target" && mv "$target.new" "$target"
     log "installed the Kestrune VST3 plug-in at $target"
+    log "starting Kestrune"
+    exec "$BUILD/Kestrune"
     ;;
   *) echo "usage: $0 run | test | build | fuzz | rtsan | install" >&2; exit 2 ;;
 esac

@@ -1,5 +1,7 @@
 #include "app/KestruneApplication.h"
 
+#include "app/NativeSizeLimits.h"
+
 #include "ui/main/MainComponent.h"
 
 namespace kestrune::desktop {
@@ -21,6 +23,7 @@ KestruneApplication::MainWindow::MainWindow(const juce::String& title)
     setContentOwned(new MainComponent(nullptr, nullptr), true);
     centreWithSize(kMinWidth, kMinHeight);
     setVisible(true);
+    PublishSizeLimits(*this, kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
 }
 
 void KestruneApplication::MainWindow::closeButtonPressed()

@@ -2,18 +2,19 @@
 // A private JACK server on the dummy backend and a small capture client that measures what a
 // program plays into it. The server runs under a unique name that JACK_DEFAULT_SERVER points
 // every client of this process at; it is started and stopped by process id.
+#include "tests/support/ChildProcess.h"
+
 #include <jack/jack.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace kestrune::desktop::test {
 
 class JackServer {
 public:
     JackServer();
-    ~JackServer();
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
 
@@ -23,7 +24,7 @@ public:
 
 private:
     std::string name_;
-    pid_t pid_ = -1;
+    std::optional<kestrune::test::ChildProcess> jackd_;
     bool running_ = false;
 };
 

@@ -1,0 +1,37 @@
+#pragma once
+// The built program on a private Xvfb server, driven from outside the way a user's desktop
+// drives it: xdotool, xwininfo and xprop, and a close request sent with libX11.
+#include "tests/support/ChildProcess.h"
+
+#include <optional>
+#include <string>
+
+namespace kestrune::desktop::test {
+
+using kestrune::test::ChildProcess;
+
+// Xvfb at 2560 x 1700 with -noreset, WM_PROTOCOLS and WM_DELETE_WINDOW interned before any
+// program starts (JUCE looks them up only if they exist; there is no window manager).
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    bool Running() const { return display_.size() > 1; }
+    const std::string& Display() const { return display_; }
+
+private:
+    std::optional<ChildProcess> server_;
+    std::string display_;
+};
+
+// The standard output of a command line run with DISPLAY set, and its exit code.
+struct CommandResult {
+    int code = -1;
+    std::string out;
+};
+CommandResult RunCommand(const std::string& display, const std::string& command);
+
+// Sends WM_DELETE_WINDOW to the window, as a window manager's close button does.
+bool SendDeleteWindow(const std::string& display, unsigned long window);
+
+} // namespace kestrune::desktop::test
