@@ -67,6 +67,7 @@ MainComponent::~MainComponent()
     removeMouseListener(this);
     ReleaseComputerKeys();
     chordDeck.StopAll();
+    audio->SetSequenceHold(false); // the step sequence stops looping with the window
     stopTimer();
     setLookAndFeel(nullptr);
 }
