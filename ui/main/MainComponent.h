@@ -68,6 +68,11 @@ public:
     // ---- juce::Component
     void paint(juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusLost(juce::Component::FocusChangeType cause) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
     // ---- juce::Timer: one 30 ms tick
     void timerCallback() override;
@@ -125,6 +130,8 @@ private:
     juce::String DefaultStatusText() const;
     bool HoldsKeyboardFocus();
     void ReleaseComputerKeys();
+    // Plays or releases the computer keys whose state `isDown` reports changed; true when any did.
+    bool UpdateComputerKeys(const juce::ModifierKeys& modifiers, const std::function<bool(int)>& isDown);
     int ViewCode() const;
 
     EditSession session;
