@@ -101,6 +101,13 @@ public:
     void PushSoundToSession(bool refreshEndpoint);
     // Shows a status text; a hold keeps it for that many 30 ms ticks, else the next tick replaces it.
     void ShowStatus(const juce::String& text, int holdTicks = 0);
+    // Patch files: the chooser of each command answers through the body after it.
+    void LoadPatch();
+    void SavePatch();
+    void SavePatchFile(const juce::File& chosen);
+    bool OpenPatchAt(const juce::File& file);
+    void PopulateSoundMenu();
+    void ChooseSoundMenuEntry(int id);
 
     // ---- reading
     juce::String StatusText() const { return statusLine.getText(); }
@@ -109,6 +116,9 @@ public:
     const EditSession& Session() const { return session; }
     const PerformanceKeyboard& Keyboard() const { return keyboard; }
     const juce::String& SoundName() const { return soundName; }
+    const juce::File& SoundFile() const { return soundFile; }
+    const dsp::Patch& WorkingPatch() const { return patch; }
+    const juce::ComboBox& SoundMenu() const { return soundMenu; }
     const juce::TooltipWindow& Tooltips() const { return tooltipWindow; }
 
 private:
@@ -120,6 +130,7 @@ private:
     void ConfigureUndoButtons();
     void ConfigureModelling();
     void ConfigureLogo();
+    void ConfigureFileCommands();
     // Adds a child of the window's own that never takes the keyboard focus.
     void AddOwn(juce::Component& child, bool visible = true);
 
@@ -131,6 +142,8 @@ private:
     bool HoldsKeyboardFocus();
     void ReleaseComputerKeys();
     // Plays or releases the computer keys whose state `isDown` reports changed; true when any did.
+    // Makes an opened document the current sound; false when the host kept its own session.
+    bool LoadOpenedDocument(io::PatchDocument document, const juce::File& file);
     bool UpdateComputerKeys(const juce::ModifierKeys& modifiers, const std::function<bool(int)>& isDown);
     int ViewCode() const;
 
