@@ -102,6 +102,7 @@ public:
     // Shows a status text; a hold keeps it for that many 30 ms ticks, else the next tick replaces it.
     void ShowStatus(const juce::String& text, int holdTicks = 0);
     // Patch files: the chooser of each command answers through the body after it.
+    void NewPatch();
     void LoadPatch();
     void SavePatch();
     void SavePatchFile(const juce::File& chosen);

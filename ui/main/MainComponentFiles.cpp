@@ -1,5 +1,6 @@
 // The patch file commands: OPEN, SAVE, files dropped on the window and the sound menu.
 #include "ui/main/MainComponent.h"
+#include "ui/main/BasicPatch.h"
 #include "ui/main/PatchFileRules.h"
 #include "ui/main/SoundMenu.h"
 
@@ -18,6 +19,7 @@ std::filesystem::path PathOf(const juce::File& file) { return std::filesystem::p
 
 void MainComponent::ConfigureFileCommands()
 {
+    newButton.onClick = [this] { NewPatch(); };
     saveButton.onClick = [this] { SavePatch(); };
     openButton.onClick = [this] { LoadPatch(); };
     soundMenu.onChange = [this] { ChooseSoundMenuEntry(soundMenu.getSelectedId()); };
@@ -80,6 +82,20 @@ bool MainComponent::LoadOpenedDocument(io::PatchDocument document, const juce::F
     soundMenu.setSelectedId(0, juce::dontSendNotification);
     PushSoundToSession(false);
     return true;
+}
+
+void MainComponent::NewPatch()
+{
+    session.BeginEdit("New patch");
+    io::PatchDocument document;
+    document.patch = MakeBasicPatch();
+    document.name = "NEW / BASIC";
+    if (!LoadOpenedDocument(std::move(document), juce::File()))
+        return;
+    // The load's step carries the command's own label.
+    session.SetPendingLabel("New patch");
+    inspectorSurface = dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture));
+    ShowStatus("NEW / BASIC PATCH", 60);
 }
 
 void MainComponent::LoadPatch()

@@ -3,6 +3,7 @@
 #include "io/PatchFile.h"
 #include "io/PatchTextWriter.h"
 #include "tests/ui/main/window/TestWindow.h"
+#include "ui/main/BasicPatch.h"
 #include "ui/testing/MenuItems.h"
 #include "ui/testing/TempDataFolder.h"
 
@@ -123,6 +124,18 @@ TEST_F(FileCommands, DroppedAndMenuOpenedPatchesLoadABrokenOneLeavesTheSound)
     main.ChooseSoundMenuEntry(1000);
     EXPECT_EQ(main.SoundName(), "Other");
     EXPECT_EQ(main.StatusText(), "OPEN / Other.kestrune");
+}
+
+TEST_F(FileCommands, NewLoadsTheBasicPatchUnderItsOwnUndoLabel)
+{
+    Save(songs.getChildFile("Before"));
+    main.NewPatch();
+    EXPECT_EQ(main.SoundName(), "NEW / BASIC");
+    EXPECT_EQ(main.SoundFile(), juce::File());
+    EXPECT_EQ(main.Session().PendingLabel(), "New patch");
+    EXPECT_EQ(io::WritePatchText(io::PatchDocument{main.WorkingPatch()}),
+              io::WritePatchText(io::PatchDocument{MakeBasicPatch()}));
+    ExpectHeld("NEW / BASIC PATCH", 60);
 }
 
 } // namespace
