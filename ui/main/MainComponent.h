@@ -71,6 +71,7 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
     void focusLost(juce::Component::FocusChangeType cause) override;
+    void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
@@ -101,6 +102,8 @@ public:
     void PushSoundToSession(bool refreshEndpoint);
     // Shows a status text; a hold keeps it for that many 30 ms ticks, else the next tick replaces it.
     void ShowStatus(const juce::String& text, int holdTicks = 0);
+    // Asks for the keyboard focus to come back to the window once the current event is done.
+    void ReclaimKeyboardFocus();
     // Patch files: the chooser of each command answers through the body after it.
     void NewPatch();
     void LoadPatch();

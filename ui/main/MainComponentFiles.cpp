@@ -59,9 +59,11 @@ bool MainComponent::OpenPatchAt(const juce::File& file)
             return false;
     } catch (const std::exception& error) {
         ShowStatus("OPEN ERROR / " + juce::String::fromUTF8(error.what()), 120);
+        ReclaimKeyboardFocus();
         return false;
     }
     ShowStatus("OPEN / " + file.getFileName(), 90);
+    ReclaimKeyboardFocus();
     return true;
 }
 
@@ -150,6 +152,7 @@ void MainComponent::SavePatchFile(const juce::File& chosen)
     } catch (const std::exception& error) {
         ShowStatus("SAVE ERROR / " + juce::String::fromUTF8(error.what()), 120);
     }
+    ReclaimKeyboardFocus();
 }
 
 void MainComponent::PopulateSoundMenu()
@@ -163,6 +166,7 @@ void MainComponent::ChooseSoundMenuEntry(int id)
     const int userIndex = id - kFirstUserSoundId;
     if (userIndex >= 0 && userIndex < static_cast<int>(userSoundFiles.size()))
         OpenPatchAt(userSoundFiles[static_cast<size_t>(userIndex)]);
+    ReclaimKeyboardFocus();
 }
 
 } // namespace kestrune::desktop
