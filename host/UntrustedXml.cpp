@@ -15,6 +15,12 @@ std::unique_ptr<juce::XmlElement> ParseUntrustedXml(const juce::String& text)
         return nullptr;
     if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY"))
         return nullptr;
+    // A processing instruction inside an element, followed by text and the end of the input,
+    // never ends JUCE's parser: only the leading XML declaration may be one.
+    const int start = text.length() - text.trimStart().length();
+    const int instruction = text.indexOf("<?");
+    if (instruction >= 0 && (instruction != start || text.indexOf(instruction + 2, "<?") >= 0))
+        return nullptr;
     juce::XmlDocument document(text);
     auto root = document.getDocumentElement();
     // JUCE returns what it read before an error (an unclosed tag, say): a damaged file is refused whole.

@@ -126,6 +126,11 @@ TEST_F(SectionPresets, DamagedOrForeignFilesAreRefused)
                                "</KestrunePreset>", kWrongSection},
         {"line break in base64", "<KestrunePreset version=\"1\" kind=\"Chords\">" + good.substring(0, 4) + "\n"
                                  + good.substring(4) + "</KestrunePreset>", "Invalid preset data"},
+        {"processing instruction in the text", "<KestrunePreset version=\"1\" kind=\"Chords\">ve<?x?>e", kWrongSection},
+        {"second declaration", "<?xml version=\"1.0\"?><KestrunePreset version=\"1\" kind=\"Chords\">" + good
+                               + "<?x?></KestrunePreset>", kWrongSection},
+        {"leading declaration after blanks", "\n <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KestrunePreset "
+                                             "version=\"1\" kind=\"Chords\">" + good + "</KestrunePreset>", ""},
         {"not base64", "<KestrunePreset version=\"1\" kind=\"Chords\">%%%%</KestrunePreset>", "Invalid preset data"},
         {"payload over 1 MiB", "<KestrunePreset version=\"1\" kind=\"Chords\">" + big + "</KestrunePreset>",
          "Invalid preset data"},
