@@ -10,14 +10,22 @@ namespace {
 
 using testing::TestWindow;
 
+// Gives `component` the keyboard focus and waits until it has it.
+bool Focus(juce::Component& component)
+{
+    component.grabKeyboardFocus();
+    for (int i = 0; i < 40 && !component.hasKeyboardFocus(false); ++i)
+        testing::PumpMessages(25);
+    return component.hasKeyboardFocus(false);
+}
+
 TEST(MainWindowKeys, HeldKeysSoundTheirNotesUntilReleasedOrTheFocusMovesToAText)
 {
     TestWindow window;
     auto& main = window.Main();
     auto& state = main.Audio()->GetKeyboardState();
-    main.grabKeyboardFocus();
-    testing::PumpMessages(30);
-    ASSERT_TRUE(main.hasKeyboardFocus(true));
+    window.toFront(true);
+    ASSERT_TRUE(Focus(main));
 
     struct Row {
         const char* what;
@@ -47,19 +55,18 @@ TEST(MainWindowKeys, HeldKeysSoundTheirNotesUntilReleasedOrTheFocusMovesToAText)
     juce::TextEditor field;
     main.addAndMakeVisible(field);
     field.setBounds(10, 10, 100, 24);
-    field.grabKeyboardFocus();
-    testing::PumpMessages(30);
+    ASSERT_TRUE(Focus(field));
     window.Tick();
     EXPECT_FALSE(state.isNoteOn(1, 48));
     window.services.keysDown = {'S'};
     window.Tick();
     EXPECT_FALSE(state.isNoteOn(1, 50));
+    ASSERT_TRUE(field.hasKeyboardFocus(false));
     EXPECT_FALSE(main.keyPressed(juce::KeyPress('Z', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_FALSE(main.keyPressed(juce::KeyPress('A', 0, 'a')));
 
     main.removeChildComponent(&field);
-    main.grabKeyboardFocus();
-    testing::PumpMessages(30);
+    ASSERT_TRUE(Focus(main));
     EXPECT_TRUE(main.keyPressed(juce::KeyPress('Z', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_FALSE(main.keyPressed(juce::KeyPress('S', juce::ModifierKeys::ctrlModifier, 0)))
         << "Ctrl+S passes on, to a host's own shortcut";
