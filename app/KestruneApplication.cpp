@@ -23,7 +23,7 @@ KestruneApplication::MainWindow::MainWindow(const juce::String& title)
     setContentOwned(new MainComponent(nullptr, nullptr), true);
     centreWithSize(kMinWidth, kMinHeight);
     setVisible(true);
-    PublishSizeLimits(*this, kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
+    KeepSizeLimitsPublished(*this, kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
 }
 
 void KestruneApplication::MainWindow::closeButtonPressed()

@@ -59,14 +59,15 @@ protected:
                                            "JACK_DEFAULT_SERVER=kestrune-no-such-server"});
     }
 
-    // Waits (xdotool's --sync, bounded by timeout) for the program's window; its ids.
+    // Waits (xdotool's --sync, bounded by timeout) for the program's shown window; its ids. JUCE
+    // replaces its first, never shown window when it switches to the native title bar.
     std::vector<unsigned long> FindWindows()
     {
-        return Windows(RunCommand(x_.Display(), "timeout 20 xdotool search --sync --name '^" + kTitle + "$'").out);
+        return Windows(RunCommand(x_.Display(), "timeout 20 xdotool search --sync --onlyvisible --name '^" + kTitle + "$'").out);
     }
     std::vector<unsigned long> CurrentWindows()
     {
-        return Windows(RunCommand(x_.Display(), "xdotool search --name '^" + kTitle + "$'").out);
+        return Windows(RunCommand(x_.Display(), "xdotool search --onlyvisible --name '^" + kTitle + "$'").out);
     }
     int VisibleWindowCount() { return static_cast<int>(Windows(RunCommand(x_.Display(), "xdotool search --onlyvisible --name '.*'").out).size()); }
 

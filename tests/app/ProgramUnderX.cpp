@@ -7,46 +7,43 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <chrono>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace kestrune::desktop::test {
+// Display numbers from 300 up, so the server is never :0 (where JUCE looks when DISPLAY is unset,
+// as in the headless tests) nor in xvfb-run's range from 99.
 XServer::XServer()
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "2560x1700x24", "-noreset",
-                                             "-nolisten", "tcp"},
-                    std::vector<std::string>{}, actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (!server_->Started()) {
-        close(pipeFds[0]);
-        return;
-    }
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    char c = 0;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(pipeFds[0]);
-    if (number.empty())
-        return;
-    display_ = ":" + number;
-    if (::Display* x = XOpenDisplay(display_.c_str())) {
-        XInternAtom(x, "WM_PROTOCOLS", False);
-        XInternAtom(x, "WM_DELETE_WINDOW", False);
-        XSync(x, False);
-        XCloseDisplay(x);
-    } else {
-        display_.clear();
+    const int first = 300 + static_cast<int>(getpid() % 500);
+    for (int number = first; number < first + 40; ++number) {
+        const std::string digits = std::to_string(number);
+        if (access(("/tmp/.X" + digits + "-lock").c_str(), F_OK) == 0)
+            continue;
+        std::string display = ":";
+        display += digits;
+        server_.emplace(std::vector<std::string>{"Xvfb", display, "-screen", "0", "2560x1700x24", "-noreset",
+                                                 "-nolisten", "tcp"},
+                        std::vector<std::string>{});
+        if (!server_->Started())
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::Display* x = XOpenDisplay(display.c_str())) {
+                XInternAtom(x, "WM_PROTOCOLS", False);
+                XInternAtom(x, "WM_DELETE_WINDOW", False);
+                XSync(x, False);
+                XCloseDisplay(x);
+                display_ = display;
+                return;
+            }
+            if (server_->WaitForExit(std::chrono::milliseconds(50))) // the number was taken after all
+                break;
+        }
+        server_.reset();
     }
 }
 

@@ -10,7 +10,7 @@ namespace kestrune::desktop::test {
 
 using kestrune::test::ChildProcess;
 
-// Xvfb at 2560 x 1700 with -noreset, WM_PROTOCOLS and WM_DELETE_WINDOW interned before any
+// Xvfb at 2560 x 1700 with -noreset on a free display number, WM_PROTOCOLS and WM_DELETE_WINDOW interned before any
 // program starts (JUCE looks them up only if they exist; there is no window manager).
 class XServer {
 public:
