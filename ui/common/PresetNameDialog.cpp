@@ -14,19 +14,22 @@ void AskPresetName(juce::Component* parent, const juce::String& title, const juc
     window->addTextEditor("name", initialName, "Name", false);
     window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    // JUCE runs the callback before it deletes the window, so the field can still be read.
+    juce::Component::SafePointer<juce::AlertWindow> safe(window);
     window->enterModalState(true,
-                            juce::ModalCallbackFunction::create([window, onSave = std::move(onSave)](int result) {
-                                if (result != 1 || !onSave)
+                            juce::ModalCallbackFunction::create([safe, onSave = std::move(onSave)](int result) {
+                                if (result != 1 || !onSave || safe == nullptr)
                                     return;
                                 try {
-                                    onSave(window->getTextEditorContents("name"));
+                                    onSave(safe->getTextEditorContents("name"));
                                 } catch (const std::exception& error) {
                                     CurrentUiServices().ShowMessageBox(juce::MessageBoxIconType::WarningIcon,
                                                                        "Preset could not be saved", error.what());
                                 }
                             }),
                             true);
+    // Typing goes to the name at once.
+    if (auto* editor = window->getTextEditor("name"))
+        editor->grabKeyboardFocus();
 }
 
 } // namespace kestrune::desktop
