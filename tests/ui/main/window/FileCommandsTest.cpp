@@ -31,7 +31,12 @@ struct FileCommands : ::testing::Test {
     MainComponent& main = window.Main();
     juce::File songs = data.File("songs");
 
-    void SetUp() override { ASSERT_TRUE(songs.createDirectory().wasOk()); }
+    void SetUp() override
+    {
+        // Ticks come from the test alone, so a hold is counted exactly while messages are pumped.
+        main.stopTimer();
+        ASSERT_TRUE(songs.createDirectory().wasOk());
+    }
 
     void Save(const juce::File& chosen)
     {
