@@ -1,5 +1,6 @@
 #include "host/UntrustedXml.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -7,7 +8,18 @@ namespace kestrune::desktop {
 
 std::unique_ptr<juce::XmlElement> ParseUntrustedXml(const juce::String& text)
 {
+    // JUCE's XML parser steps over a malformed UTF-8 sequence by its lead byte's length and can
+    // read past the end of the text: only valid UTF-8 reaches it.
+    const char* raw = text.toRawUTF8();
+    if (!juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(std::strlen(raw))))
+        return nullptr;
     if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY"))
+        return nullptr;
+    // A processing instruction inside an element, followed by text and the end of the input,
+    // never ends JUCE's parser: only the leading XML declaration may be one.
+    const int start = text.length() - text.trimStart().length();
+    const int instruction = text.indexOf("<?");
+    if (instruction >= 0 && (instruction != start || text.indexOf(instruction + 2, "<?") >= 0))
         return nullptr;
     juce::XmlDocument document(text);
     auto root = document.getDocumentElement();

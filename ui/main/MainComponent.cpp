@@ -209,10 +209,4 @@ void MainComponent::UndoHistoryChanged() { UpdateUndoButtons(); }
 
 void MainComponent::RequestCommit() { triggerAsyncUpdate(); }
 
-// ---- files dropped on the window
-
-bool MainComponent::isInterestedInFileDrag(const juce::StringArray&) { return false; }
-
-void MainComponent::filesDropped(const juce::StringArray&, int, int) {}
-
 } // namespace kestrune::desktop

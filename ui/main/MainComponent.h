@@ -72,6 +72,10 @@ public:
     // ---- juce::Component
     void paint(juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusLost(juce::Component::FocusChangeType cause) override;
+    void mouseDown(const juce::MouseEvent& event) override;
     // Seen for every child too: a release commits what is pending, a wheel step puts the commit off.
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
@@ -118,6 +122,16 @@ public:
     void ApplyLayoutXml(const juce::XmlElement& layout);
     // Shows a status text; a hold keeps it for that many 30 ms ticks, else the next tick replaces it.
     void ShowStatus(const juce::String& text, int holdTicks = 0);
+    // Asks for the keyboard focus to come back to the window once the current event is done.
+    void ReclaimKeyboardFocus();
+    // Patch files: the chooser of each command answers through the body after it.
+    void NewPatch();
+    void LoadPatch();
+    void SavePatch();
+    void SavePatchFile(const juce::File& chosen);
+    bool OpenPatchAt(const juce::File& file);
+    void PopulateSoundMenu();
+    void ChooseSoundMenuEntry(int id);
 
     // ---- control context menu, modulation and MIDI learn (MainComponentControlMenu.cpp)
     void ShowModulationMenuFor(dsp::ControlId id, juce::Component* target);
@@ -160,12 +174,14 @@ public:
     const EditSession& Session() const { return session; }
     const PerformanceKeyboard& Keyboard() const { return keyboard; }
     const juce::String& SoundName() const { return soundName; }
+    const juce::File& SoundFile() const { return soundFile; }
+    const dsp::Patch& WorkingPatch() const { return patch; }
+    const juce::ComboBox& SoundMenu() const { return soundMenu; }
     const juce::TooltipWindow& Tooltips() const { return tooltipWindow; }
     juce::Button& UndoButton() { return undoButton; }
     juce::Button& RedoButton() { return redoButton; }
     int StatusHoldTicks() const { return statusHoldTicks; }
     int HeaderHeight() const { return headerHeight; }
-    const juce::File& SoundFile() const { return soundFile; }
     const std::vector<std::string>& PatchTags() const { return patchTags; }
 
 private:
@@ -178,6 +194,7 @@ private:
     void ConfigureModelling();
     void ConfigureLogo();
     void ConfigureSoundEdits();
+    void ConfigureFileCommands();
     // Adds a child of the window's own that never takes the keyboard focus.
     void AddOwn(juce::Component& child, bool visible = true);
 
@@ -202,6 +219,10 @@ private:
     juce::String DefaultStatusText() const;
     bool HoldsKeyboardFocus();
     void ReleaseComputerKeys();
+    // Plays or releases the computer keys whose state `isDown` reports changed; true when any did.
+    // Makes an opened document the current sound; false when the host kept its own session.
+    bool LoadOpenedDocument(io::PatchDocument document, const juce::File& file);
+    bool UpdateComputerKeys(const juce::ModifierKeys& modifiers, const std::function<bool(int)>& isDown);
     int ViewCode() const;
 
     EditSession session;

@@ -86,6 +86,7 @@ void MainComponent::ConfigureUi()
 
     AddOwn(soundMenu);
     soundMenu.setComponentID("sound-presets");
+    ConfigureFileCommands();
 
     for (auto* button : {&newButton, &randomButton, &mutateButton, &learnButton, &audioButton, &saveButton, &openButton,
                          &editLayoutButton, static_cast<juce::TextButton*>(&morphAButton),

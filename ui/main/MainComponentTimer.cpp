@@ -39,12 +39,6 @@ bool MainComponent::HoldsKeyboardFocus()
     return true;
 }
 
-void MainComponent::ReleaseComputerKeys()
-{
-    for (bool& held : heldComputerKeys)
-        held = false;
-}
-
 void MainComponent::UpdateKeyboardDisplay()
 {
     const KeyMasks masks = audio->GetKeyMasks();
