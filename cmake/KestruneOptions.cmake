@@ -57,5 +57,5 @@ function(kestrune_tests name folder)
   # Data files checked in next to the tests.
   target_compile_definitions(${name} PRIVATE KESTRUNE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
+    PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home-plain")
 endfunction()
