@@ -9,7 +9,7 @@ JOBS=${KESTRUNE_JOBS:-$(nproc)}
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang-22 libclang-rt-22-dev
   libgtest-dev libbenchmark-dev
-  juce-modules-source libjack-jackd2-dev sox locales
+  juce-modules-source libjack-jackd2-dev sox locales patch
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core jackd2
 )
 
@@ -34,12 +34,18 @@ install_packages() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   log "installing: ${missing[*]}"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Another package manager (a desktop's updater at boot) may hold the lock: wait for it.
+  local wait_lock=(-o DPkg::Lock::Timeout=600)
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
 }
 
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR=$ROOT
+# The debug builds (sanitizers, fuzzing) would hash the working folder into every object; with the
+# paths already made relative by CCACHE_BASEDIR, a fresh clone elsewhere can then reuse the cache.
+export CCACHE_NOHASHDIR=1
 
 configure_and_build() { # <build dir> [cmake args...]
   local dir=$1; shift
@@ -86,20 +92,32 @@ rtsan_tests() {
     "$dir/tests/$test" --gtest_brief=1
 }
 
-# Every libFuzzer target for a bounded time; any crash, leak or sanitizer report fails.
+# Every libFuzzer target for a bounded time; any crash, leak or sanitizer report fails. A target's
+# fuzz/<name>.options holds extra libFuzzer flags (a -max_len that keeps a slow target's inputs
+# small); seeds in fuzz/corpus-full/<name>/ get a run of their own without those flags, so that
+# full-size inputs are fuzzed too.
 fuzz_tests() {
   local dir=$ROOT/build-fuzz seconds=${KESTRUNE_FUZZ_SECONDS:-60}
   ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 || return 0
   CC=clang-22 CXX=clang++-22 configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_FUZZ=ON \
     -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF -DKESTRUNE_PLAIN_ONLY=ON
   local pids=() names=()
+  fuzz_run() { # <run name> <target> <seed folders and flags...>
+    local run=$1 target=$2; shift 2
+    local work=$dir/corpus-$run; mkdir -p "$work"
+    ( cd "$dir" && "./fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+        -print_final_stats=1 "$work" "$@" >"$dir/fuzz-$run.log" 2>&1 ) &
+    pids+=($!); names+=("$run")
+  }
   for src in "$ROOT"/fuzz/*.cpp; do
     local name; name=$(basename "$src" .cpp)
-    local work=$dir/corpus-$name; mkdir -p "$work"
-    local seeds=(); [ -d "$ROOT/fuzz/corpus/$name" ] && seeds=("$ROOT/fuzz/corpus/$name")
-    ( cd "$dir" && "./fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-        -print_final_stats=1 "$work" "${seeds[@]}" >"$dir/fuzz-$name.log" 2>&1 ) &
-    pids+=($!); names+=("$name")
+    local seeds=() flags=()
+    [ -d "$ROOT/fuzz/corpus/$name" ] && seeds=("$ROOT/fuzz/corpus/$name")
+    [ -f "$ROOT/fuzz/$name.options" ] && read -r -a flags < "$ROOT/fuzz/$name.options"
+    fuzz_run "$name" "$name" "${flags[@]}" "${seeds[@]}"
+    if [ -d "$ROOT/fuzz/corpus-full/$name" ]; then
+      fuzz_run "$name-full" "$name" "$ROOT/fuzz/corpus-full/$name" "${seeds[@]}"
+    fi
   done
   local failed=0
   for i in "${!pids[@]}"; do

@@ -36,9 +36,31 @@ target_link_libraries(KestrunePlugin_VST3 PRIVATE "$<LINK_GROUP:RESCAN,kestrune_
 # code they instantiate may bind to another module's copy inside a host.
 target_link_options(KestrunePlugin_VST3 PRIVATE -Wl,--exclude-libs,ALL)
 
-# Only JUCE's VST3 client is compiled in this target. The project's warning set reaches it through
-# the libraries, and the VST3 SDK's COM-style interfaces have no virtual destructors by design;
-# a source option comes after the inherited ones, so it wins.
+# JUCE 7.0.5's VST3 client reads its own trailer off the end of a restored state and trusts the
+# sizes and counts in it: a damaged project crashes or hangs the host before the processor sees
+# anything. The target compiles a copy of the installed client with
+# cmake/juce-vst3-state-trailer.patch applied at build time (the package itself stays as
+# installed); a patch that no longer applies fails the build.
+find_program(KESTRUNE_PATCH_PROGRAM patch REQUIRED)
+get_target_property(_juce_module_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+set(_vst3_wrapper_dir ${_juce_module_path}/juce_audio_plugin_client/VST3)
+set(_vst3_wrapper_patch ${PROJECT_SOURCE_DIR}/cmake/juce-vst3-state-trailer.patch)
+set(_vst3_wrapper ${CMAKE_CURRENT_BINARY_DIR}/juce_vst3_client/juce_VST3_Wrapper.cpp)
+add_custom_command(OUTPUT ${_vst3_wrapper}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/juce_vst3_client
+  COMMAND ${KESTRUNE_PATCH_PROGRAM} --batch --silent --reject-file=- --output=${_vst3_wrapper}
+          ${_vst3_wrapper_dir}/juce_VST3_Wrapper.cpp ${_vst3_wrapper_patch}
+  DEPENDS ${_vst3_wrapper_dir}/juce_VST3_Wrapper.cpp ${_vst3_wrapper_patch}
+  COMMENT "Patching JUCE's VST3 client: state trailer checks"
+  VERBATIM)
+
+# The installed client's one source only includes the wrapper; the patched copy replaces it. Its
+# relative includes ("../utility/...") are found beside the installed wrapper. The project's
+# warning set reaches the client through the libraries, and the VST3 SDK's COM-style interfaces
+# have no virtual destructors by design; a source option comes after the inherited ones, so it wins.
 get_target_property(_vst3_client_sources juce::juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
 set_source_files_properties(${_vst3_client_sources} TARGET_DIRECTORY KestrunePlugin_VST3
-  PROPERTIES COMPILE_OPTIONS -Wno-non-virtual-dtor)
+  PROPERTIES HEADER_FILE_ONLY ON)
+target_sources(KestrunePlugin_VST3 PRIVATE ${_vst3_wrapper})
+set_source_files_properties(${_vst3_wrapper} TARGET_DIRECTORY KestrunePlugin_VST3
+  PROPERTIES COMPILE_OPTIONS "-Wno-non-virtual-dtor;-iquote;${_vst3_wrapper_dir}")

@@ -1,7 +1,9 @@
 // Patch text comes from files users share and from host project state: the
 // reader must refuse damaged input with an error and never crash. What it
-// accepts must write and read back to the same text; writing costs a whole
-// patch text, so that is checked for one input in eight.
+// accepts must write and read back to the same text. That costs a whole patch
+// text (every key, about 190 KB, three times with a morph pair) written twice
+// and read once, the time of hundreds of small reads, so it is checked for one
+// input in 128.
 #include "io/PatchTextReader.h"
 #include "io/PatchTextWriter.h"
 
@@ -20,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         return 0;
     }
-    if (size % 8 != 0)
+    if (size % 128 != 0)
         return 0;
     std::string written;
     try {

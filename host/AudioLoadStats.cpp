@@ -22,11 +22,11 @@ void LoadStatistics::ClearAccumulators()
 void LoadStatistics::Reset(int blockSize)
 {
     WriteFields([&] {
-        averageLoad_.store(0.0f, std::memory_order_relaxed);
-        peakLoad_.store(0.0f, std::memory_order_relaxed);
-        overruns_.store(0, std::memory_order_relaxed);
-        active_.store(false, std::memory_order_relaxed);
-        blockSize_.store(blockSize, std::memory_order_relaxed);
+        averageLoad_.store(0.0f, std::memory_order_release);
+        peakLoad_.store(0.0f, std::memory_order_release);
+        overruns_.store(0, std::memory_order_release);
+        active_.store(false, std::memory_order_release);
+        blockSize_.store(blockSize, std::memory_order_release);
     });
     ClearAccumulators();
     overrunAccumulator_ = 0;
@@ -45,19 +45,19 @@ void LoadStatistics::Update(double elapsedSeconds, int numSamples, double sample
     if (blockSeconds_ < kPublishIntervalSeconds)
         return;
     WriteFields([&] {
-        averageLoad_.store(static_cast<float>(processingSeconds_ / blockSeconds_), std::memory_order_relaxed);
-        peakLoad_.store(peakAccumulator_, std::memory_order_relaxed);
-        overruns_.store(overrunAccumulator_, std::memory_order_relaxed);
-        blockSize_.store(numSamples, std::memory_order_relaxed);
-        publishSeconds_.store(nowSeconds, std::memory_order_relaxed);
-        active_.store(true, std::memory_order_relaxed);
+        averageLoad_.store(static_cast<float>(processingSeconds_ / blockSeconds_), std::memory_order_release);
+        peakLoad_.store(peakAccumulator_, std::memory_order_release);
+        overruns_.store(overrunAccumulator_, std::memory_order_release);
+        blockSize_.store(numSamples, std::memory_order_release);
+        publishSeconds_.store(nowSeconds, std::memory_order_release);
+        active_.store(true, std::memory_order_release);
     });
     ClearAccumulators();
 }
 
 void LoadStatistics::Deactivate()
 {
-    WriteFields([&] { active_.store(false, std::memory_order_relaxed); });
+    WriteFields([&] { active_.store(false, std::memory_order_release); });
 }
 
 void LoadStatistics::DeactivateAndClear()
@@ -71,14 +71,15 @@ AudioLoadStats LoadStatistics::Read(double sampleRate, double nowSeconds) const
     const int before = sequence_.load();
     if ((before & 1) != 0)
         return {};
+    // Release stores and acquire loads of the fields: a reader that sees a field of a write that
+    // began after `before` also sees that write's odd count in the re-check below.
     AudioLoadStats stats;
-    stats.averageLoad = averageLoad_.load(std::memory_order_relaxed);
-    stats.peakLoad = peakLoad_.load(std::memory_order_relaxed);
-    stats.overruns = overruns_.load(std::memory_order_relaxed);
-    stats.blockSize = blockSize_.load(std::memory_order_relaxed);
-    stats.active = active_.load(std::memory_order_relaxed);
-    const double published = publishSeconds_.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire); // the field loads stay before the re-check
+    stats.averageLoad = averageLoad_.load(std::memory_order_acquire);
+    stats.peakLoad = peakLoad_.load(std::memory_order_acquire);
+    stats.overruns = overruns_.load(std::memory_order_acquire);
+    stats.blockSize = blockSize_.load(std::memory_order_acquire);
+    stats.active = active_.load(std::memory_order_acquire);
+    const double published = publishSeconds_.load(std::memory_order_acquire);
     if (sequence_.load() != before)
         return {};
     if (stats.active) {

@@ -1,5 +1,7 @@
 #include "io/PatchTags.h"
 
+#include "base/Utf8Prefix.h"
+
 #include <algorithm>
 
 namespace kestrune::io {
@@ -16,19 +18,12 @@ std::string_view TrimTagSpace(std::string_view text)
     return text;
 }
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 } // namespace
 
 void AddTag(std::vector<std::string>& tags, std::string_view text)
 {
     text = TrimTagSpace(text);
-    if (text.size() > kMaxTagBytes) {
-        std::size_t n = kMaxTagBytes;
-        while (n > 0 && IsUtf8Continuation(text[n]))
-            --n;
-        text = text.substr(0, n);
-    }
+    text = text.substr(0, core::Utf8PrefixLength(text, kMaxTagBytes));
     if (text.empty() || text.find_first_of(",\r\n") != std::string_view::npos)
         return;
     // The cut may leave white space at the new end, and a tag never ends with

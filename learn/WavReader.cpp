@@ -1,13 +1,13 @@
 #include "learn/WavReader.h"
 
 #include "io/core/OperationCancelled.h"
+#include "io/core/RegularFile.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -21,7 +21,8 @@ constexpr std::uint64_t kLargestFileBytes = 256ull * 1024 * 1024;
 constexpr std::uint64_t kLargestFrameCount = 1ull << 25;
 constexpr std::uint64_t kReadPieceBytes = 64 * 1024;
 constexpr std::size_t kFramesPerStopTest = 4096;
-// The learner sizes its renders by the sample rate, so the rate is bounded like the file.
+// The learner sizes its renders by the sample rate, so the rate is bounded like the file: a
+// recording outside 8,000..384,000 Hz is refused rather than learned from.
 constexpr std::uint32_t kLowestSampleRateHz = 8000;
 constexpr std::uint32_t kHighestSampleRateHz = 384000;
 
@@ -51,13 +52,14 @@ std::array<std::byte, Count> ReadField(WavByteSource& source, std::uint64_t offs
     return bytes;
 }
 
-ChunkId ReadId(WavByteSource& source, std::uint64_t offset)
+ChunkId IdAt(const std::byte* p)
 {
-    const auto bytes = ReadField<4>(source, offset);
     ChunkId id{};
-    std::memcpy(id.data(), bytes.data(), id.size());
+    std::memcpy(id.data(), p, id.size());
     return id;
 }
+
+ChunkId ReadId(WavByteSource& source, std::uint64_t offset) { return IdAt(ReadField<4>(source, offset).data()); }
 
 std::uint32_t ReadSize(WavByteSource& source, std::uint64_t offset)
 {
@@ -118,8 +120,9 @@ Layout WalkChunks(WavByteSource& source, std::stop_token stop)
         ThrowIfCancelled(stop);
         if (riffEnd - offset < 8)
             Fail("Truncated WAV chunk header");
-        const ChunkId id = ReadId(source, offset);
-        const std::uint64_t chunkBytes = ReadSize(source, offset + 4);
+        const auto header = ReadField<8>(source, offset); // one read per chunk: a file may hold millions
+        const ChunkId id = IdAt(header.data());
+        const std::uint64_t chunkBytes = LittleEndian32(header.data() + 4);
         const std::uint64_t payload = offset + 8;
         const std::uint64_t paddedBytes = chunkBytes + (chunkBytes & 1);
         if (paddedBytes > riffEnd - payload)
@@ -201,30 +204,36 @@ private:
     std::span<const std::byte> bytes_;
 };
 
+// Reads through a window of the file: the chunk walk's small reads of neighbouring headers cost
+// one system call per window, not a seek and a read each. Reads of 64 KiB (the data pieces), or
+// larger than a small file's window, go to the file directly.
 class FileByteSource final : public WavByteSource {
 public:
-    explicit FileByteSource(const std::filesystem::path& path) : stream_(path, std::ios::binary | std::ios::ate)
+    explicit FileByteSource(const std::filesystem::path& path)
+        : file_(path), window_(static_cast<std::size_t>(std::min(kReadPieceBytes, std::max<std::uint64_t>(file_.Size(), 1))))
     {
-        if (stream_) {
-            const std::streamoff end = stream_.tellg();
-            if (end >= 0)
-                size_ = static_cast<std::uint64_t>(end);
-            else
-                stream_.setstate(std::ios::failbit);
-        }
     }
-    bool IsOpen() const { return static_cast<bool>(stream_); }
-    std::uint64_t Size() const override { return size_; }
+    bool IsOpen() const { return file_.IsOpen(); }
+    std::uint64_t Size() const override { return file_.Size(); }
     bool ReadAt(std::uint64_t offset, std::span<std::byte> destination) override
     {
-        stream_.seekg(static_cast<std::streamoff>(offset));
-        stream_.read(reinterpret_cast<char*>(destination.data()), static_cast<std::streamsize>(destination.size()));
-        return static_cast<bool>(stream_) && stream_.gcount() == static_cast<std::streamsize>(destination.size());
+        if (destination.size() >= kReadPieceBytes || destination.size() > window_.size())
+            return file_.ReadAt(offset, destination) == destination.size();
+        if (offset < windowStart_ || offset - windowStart_ + destination.size() > windowBytes_) {
+            windowStart_ = offset;
+            windowBytes_ = file_.ReadAt(offset, window_);
+            if (destination.size() > windowBytes_)
+                return false;
+        }
+        std::memcpy(destination.data(), window_.data() + (offset - windowStart_), destination.size());
+        return true;
     }
 
 private:
-    std::ifstream stream_;
-    std::uint64_t size_ = 0;
+    core::RegularFile file_;
+    std::vector<std::byte> window_; // a small file needs no more than itself
+    std::uint64_t windowStart_ = 0;
+    std::uint64_t windowBytes_ = 0;
 };
 
 } // namespace
@@ -263,7 +272,7 @@ WavSamples ReadWavBytes(std::span<const std::byte> bytes, std::stop_token stop)
 WavSamples ReadWavFile(const std::filesystem::path& path, std::stop_token stop)
 {
     ThrowIfCancelled(stop);
-    FileByteSource source(path);
+    FileByteSource source(path); // refuses what is not a regular file, a named pipe above all
     if (!source.IsOpen())
         throw std::runtime_error("Cannot open WAV: " + path.string());
     return ReadWavSource(source, stop);

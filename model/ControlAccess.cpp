@@ -1,16 +1,16 @@
 #include "model/ControlAccess.h"
 
 #include "model/ControlTable.h"
+#include "model/SlotControls.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kestrune::dsp {
 namespace {
 
-// Source slots of the per-slot controls; the spare slot 3 has none.
-constexpr int kControlledSlots[3] = {kSlotSubtractive, kSlotFm, kSlotAdditive};
 // The twelve FM matrix cells off the diagonal, in cell order (ids 46..57).
 constexpr int kMatrixCells[12] = {1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14};
 
@@ -24,7 +24,7 @@ float* EnvelopeStage(EnvelopeParams& env, int stage)
     }
 }
 
-// The eleven PERFORMANCE SHAPE controls of a layer (blocks at 85, 96, 107 and 208).
+// The eleven PERFORMANCE SHAPE controls of a layer, by offset from the slot's first.
 float* LayerShapeField(SourceLayer& layer, int offset)
 {
     if (offset < 4)
@@ -104,66 +104,40 @@ float* LocateFloatField(Patch& p, int id)
                                  &fx.reverb_size, &fx.reverb_decay, &fx.reverb_damping, &fx.reverb_width};
         return fields[id - 141];
     }
-    if (id >= 73 && id <= 83 && (id - 73) % 4 != 3) {
-        SourceLayer& layer = p.mix.engine[kControlledSlots[(id - 73) % 4]];
-        const int member = (id - 73) / 4;
-        return member == 0 ? &layer.level : member == 1 ? &layer.drive : &layer.tone;
-    }
-    if (id >= 85 && id <= 117)
-        return LayerShapeField(p.mix.engine[kControlledSlots[(id - 85) / 11]], (id - 85) % 11);
-    if (id >= 129 && id <= 131)
-        return &p.mix.engine[kControlledSlots[id - 129]].delay_send;
-    if (id >= 133 && id <= 135)
-        return &p.mix.engine[kControlledSlots[id - 133]].reverb_send;
     if (id >= 177 && id <= 184)
         return &p.macro[id - 177].amount;
-    if (id >= 186 && id <= 191) {
-        SourceLayer& layer = p.mix.engine[kControlledSlots[(id - 186) / 2]];
-        return (id - 186) % 2 == 0 ? &layer.vibrato_rate : &layer.vibrato_depth;
+    for (const int slot : kSlotsWithControls) {
+        const SlotControls& c = ControlsOfSlot(slot);
+        SourceLayer& layer = p.mix.engine[slot];
+        if (IsShapeControlOfSlot(slot, id))
+            return LayerShapeField(layer, id - c.shape);
+        if (id == c.level) return &layer.level;
+        if (id == c.drive) return &layer.drive;
+        if (id == c.tone) return &layer.tone;
+        if (id == c.delaySend) return &layer.delay_send;
+        if (id == c.reverbSend) return &layer.reverb_send;
+        if (id == c.vibratoRate) return &layer.vibrato_rate;
+        if (id == c.vibratoDepth) return &layer.vibrato_depth;
     }
-    SourceLayer& wave = p.mix.engine[kSlotWavetable];
-    switch (id) {
-    case 205: return &wave.level;
-    case 206: return &wave.drive;
-    case 207: return &wave.tone;
-    case 219: return &wave.delay_send;
-    case 220: return &wave.reverb_send;
-    case 221: return &wave.vibrato_rate;
-    case 222: return &wave.vibrato_depth;
-    default: break;
-    }
-    if (id >= 208 && id <= 218)
-        return LayerShapeField(wave, id - 208);
     return nullptr;
 }
 
-// LocateFloatField as a byte offset into the patch, kept in the control mapping table (-1 for
-// none and for retired ids, which Get/SetControlValue turn away first). Filled in once at start-up
-// so that control reads and writes skip the search; until then the search is used.
-bool floatFieldsReady = false;
-
-bool FillFloatFieldOffsets()
-{
-    static Patch probe; // only its addresses are used
-    for (int id = 0; id < kControlCount; ++id) {
-        const float* field = LocateFloatField(probe, id);
-        gControlMappings[id].fieldOffset =
-            field == nullptr || FindControlDescriptor(id) == nullptr
-                ? -1
-                : static_cast<std::int32_t>(reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(&probe));
-    }
-    return true;
-}
-
-[[maybe_unused]] const bool floatFieldsFilled = (floatFieldsReady = FillFloatFieldOffsets());
-
+// The float field behind a control through its byte offset in the mapping table (-1 for none and
+// for retired ids, which Get/SetControlValue turn away first).
 float* FloatField(Patch& p, int id)
 {
-    if (!floatFieldsReady)
-        return LocateFloatField(p, id);
-    const std::int32_t offset = gControlMappings[id].fieldOffset;
+    const std::int32_t offset = MappingOf(static_cast<ControlId>(id)).fieldOffset;
     return offset < 0 ? nullptr : reinterpret_cast<float*>(reinterpret_cast<char*>(&p) + offset);
 }
+
+const float* FloatField(const Patch& p, int id)
+{
+    const std::int32_t offset = MappingOf(static_cast<ControlId>(id)).fieldOffset;
+    return offset < 0 ? nullptr : reinterpret_cast<const float*>(reinterpret_cast<const char*>(&p) + offset);
+}
+
+// Built before main runs, so no audio thread ever builds it.
+[[maybe_unused]] const ControlMappingTable& builtAtStartUp = ControlMappings();
 
 std::uint32_t RoundToWhole(float x)
 {
@@ -176,12 +150,35 @@ std::uint32_t RoundToWhole(float x)
 
 } // namespace
 
+ControlMappingTable BuildControlMappings()
+{
+    ControlMappingTable table;
+    const auto probe = std::make_unique<Patch>(); // only its addresses are used
+    for (int id = 0; id < kControlCount; ++id) {
+        const ControlDescriptor* d = FindControlDescriptor(static_cast<ControlId>(id));
+        if (d == nullptr)
+            continue;
+        ControlMapping& m = table.rows[id];
+        m.min = d->min;
+        m.max = d->max;
+        m.span = d->max - d->min;
+        m.exponential = UsesExponentialMapping(*d);
+        m.ratio = m.exponential ? d->max / d->min : 0.0f;
+        m.logRange = m.exponential ? std::log(d->max / d->min) : 0.0f;
+        m.stepped = d->scale == ControlScale::Stepped;
+        m.live = true;
+        if (const float* field = LocateFloatField(*probe, id))
+            m.fieldOffset = static_cast<std::int32_t>(reinterpret_cast<const char*>(field)
+                                                      - reinterpret_cast<const char*>(probe.get()));
+    }
+    return table;
+}
+
 float GetControlValue(const Patch& patch, ControlId id)
 {
     if (FindControlDescriptor(id) == nullptr)
         return 0.0f;
-    Patch& p = const_cast<Patch&>(patch); // FloatField only locates; nothing is written here
-    if (const float* field = FloatField(p, id))
+    if (const float* field = FloatField(patch, id))
         return *field;
     const SourceLayer& wave = patch.mix.engine[kSlotWavetable];
     switch (id) {
@@ -234,13 +231,9 @@ const char* ControlSectionName(ControlId id)
     static constexpr const char* kSlotNames[3] = {"SUBTRACTIVE", "FM", "ADDITIVE"};
     if (id >= 202 && id <= 225)
         return "WAVETABLE";
-    if (id >= 85 && id <= 117)
-        return kSlotNames[(id - 85) / 11];
-    for (int d : {69, 73, 77, 81, 129, 133})
-        if (id >= d && id <= d + 2)
-            return kSlotNames[id - d];
-    if (id >= 186 && id <= 191)
-        return kSlotNames[(id - 186) / 2];
+    for (const int slot : {kSlotSubtractive, kSlotFm, kSlotAdditive})
+        if (IsLayerControlOfSlot(slot, id))
+            return kSlotNames[slot];
     if ((id >= 2 && id <= 7) || (id >= 158 && id <= 164))
         return "SUBTRACTIVE";
     if ((id >= 18 && id <= 57) || (id >= 198 && id <= 201))

@@ -15,7 +15,7 @@ void SetControlValue(Patch& patch, ControlId id, float value);
 // the modulation routes of the audio path use these.
 inline float ReadControl(const Patch& patch, ControlId id)
 {
-    const std::int32_t offset = id < kControlCount ? gControlMappings[id].fieldOffset : -1;
+    const std::int32_t offset = id < kControlCount ? MappingOf(id).fieldOffset : -1;
     if (offset >= 0)
         return *reinterpret_cast<const float*>(reinterpret_cast<const char*>(&patch) + offset);
     return GetControlValue(patch, id);
@@ -23,7 +23,7 @@ inline float ReadControl(const Patch& patch, ControlId id)
 
 inline void WriteControl(Patch& patch, ControlId id, float value)
 {
-    const std::int32_t offset = id < kControlCount ? gControlMappings[id].fieldOffset : -1;
+    const std::int32_t offset = id < kControlCount ? MappingOf(id).fieldOffset : -1;
     if (offset >= 0)
         *reinterpret_cast<float*>(reinterpret_cast<char*>(&patch) + offset) = value;
     else

@@ -22,10 +22,23 @@ struct ControlMapping {
     bool stepped = false;
 };
 
-// One row per control id, filled before main runs; a retired id keeps live == false.
-extern ControlMapping gControlMappings[kControlCount];
+// One row per control id; a retired id keeps live == false.
+struct ControlMappingTable {
+    ControlMapping rows[kControlCount];
+};
 
-inline const ControlMapping& MappingOf(ControlId id) { return gControlMappings[id]; }
+// Derives every row from the control table and the patch layout; ControlMappings calls it once.
+ControlMappingTable BuildControlMappings();
+
+// The table, built on first use and never changed afterwards. Start-up code builds it before
+// main, so the audio thread only ever reads it (the guard of a built static is one load).
+inline const ControlMappingTable& ControlMappings()
+{
+    static const ControlMappingTable table = BuildControlMappings();
+    return table;
+}
+
+inline const ControlMapping& MappingOf(ControlId id) { return ControlMappings().rows[id]; }
 
 inline float MappedToNormalized(const ControlMapping& m, float value)
 {

@@ -341,37 +341,12 @@ constexpr SurfacePage kSurfaces[kControlSurfaceCount] = {
     {"PERFORMANCE / WAVETABLE SHAPE", kSurface23},
 };
 
+} // namespace
+
 bool UsesExponentialMapping(const ControlDescriptor& d)
 {
     return (d.scale == ControlScale::Exponential || d.scale == ControlScale::Ratio) && d.min > 0.0f;
 }
-
-bool FillMappings()
-{
-    for (int id = 0; id < kControlCount; ++id) {
-        const ControlDescriptor* d = kIndex[id];
-        if (d == nullptr)
-            continue;
-        ControlMapping& m = gControlMappings[id];
-        m.min = d->min;
-        m.max = d->max;
-        m.span = d->max - d->min;
-        m.exponential = UsesExponentialMapping(*d);
-        m.ratio = m.exponential ? d->max / d->min : 0.0f;
-        m.logRange = m.exponential ? std::log(d->max / d->min) : 0.0f;
-        m.stepped = d->scale == ControlScale::Stepped;
-        m.live = true;
-    }
-    return true;
-}
-
-// Until the table is filled (another file's start-up code running first) the mapping is computed.
-bool mappingsReady = false;
-[[maybe_unused]] const bool mappingsFilled = (mappingsReady = FillMappings());
-
-} // namespace
-
-ControlMapping gControlMappings[kControlCount];
 
 const ControlDescriptor* FindControlDescriptor(ControlId id)
 {
@@ -404,7 +379,7 @@ float ValueToNormalized(ControlId id, float value)
         return 0.0f;
     const float c = std::clamp(value, d->min, d->max);
     if (UsesExponentialMapping(*d))
-        return std::log(c / d->min) / (mappingsReady ? gControlMappings[id].logRange : std::log(d->max / d->min));
+        return std::log(c / d->min) / MappingOf(id).logRange;
     return (c - d->min) / (d->max - d->min);
 }
 

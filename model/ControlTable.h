@@ -30,6 +30,8 @@ inline constexpr int kControlSurfaceCount = 24;
 
 const ControlDescriptor* FindControlDescriptor(ControlId id);
 bool IsRetiredControl(ControlId id);
+// Whether a control moves on a logarithmic scale (exponential and ratio controls above 0).
+bool UsesExponentialMapping(const ControlDescriptor& d);
 float NormalizedToValue(ControlId id, float position);
 float ValueToNormalized(ControlId id, float value);
 std::span<const ControlDescriptor> ControlsOfSurface(ControlSurface surface);

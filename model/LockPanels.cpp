@@ -1,6 +1,7 @@
 #include "model/LockPanels.h"
 
 #include "model/ControlTable.h"
+#include "model/SlotControls.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -8,15 +9,16 @@
 namespace kestrune::dsp {
 namespace {
 
-bool InRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
-
 bool IsOneOf(int id, std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 // A source's envelope and filter controls, vibrato and mix strip (slots 0..2).
-bool InSlotSet(int slot, int id)
+bool InSlotSet(int slot, int id) { return IsLayerControlOfSlot(slot, id); }
+
+// A mix strip: weight, level, layer cutoff and sends.
+bool InStrip(int slot, int id)
 {
-    return InRange(id, 85 + 11 * slot, 95 + 11 * slot) || id == 186 + 2 * slot || id == 187 + 2 * slot ||
-           IsOneOf(id, {69 + slot, 73 + slot, 77 + slot, 81 + slot, 129 + slot, 133 + slot});
+    const SlotControls& c = ControlsOfSlot(slot);
+    return IsOneOf(id, {c.weight, c.level, ShapeControlOfSlot(slot, kShapeCutoff), c.delaySend, c.reverbSend});
 }
 
 bool CoversLiveControl(LockPanel panel, int id)
@@ -35,16 +37,16 @@ bool CoversLiveControl(LockPanel panel, int id)
     case kPanelSubtractiveSource: return InRange(id, 2, 8) || InRange(id, 158, 164) || InSlotSet(0, id);
     case kPanelFmSource: return InRange(id, 18, 57) || InRange(id, 198, 201) || InSlotSet(1, id);
     case kPanelAdditiveSource: return InRange(id, 58, 62) || InSlotSet(2, id);
-    case kPanelSubtractiveStrip: return IsOneOf(id, {69, 73, 89, 129, 133});
-    case kPanelFmStrip: return IsOneOf(id, {70, 74, 100, 130, 134});
-    case kPanelAdditiveStrip: return IsOneOf(id, {71, 75, 111, 131, 135});
+    case kPanelSubtractiveStrip: return InStrip(kSlotSubtractive, id);
+    case kPanelFmStrip: return InStrip(kSlotFm, id);
+    case kPanelAdditiveStrip: return InStrip(kSlotAdditive, id);
     case kPanelOutputLevels: return IsOneOf(id, {0, 146, 149, 185, 194});
     case kPanelColor: return IsOneOf(id, {141, 142, 176, 185});
     case kPanelChorus: return InRange(id, 143, 145);
     case kPanelDelay: return InRange(id, 146, 148);
     case kPanelReverb: return InRange(id, 149, 153);
     case kPanelWavetableSource: return InRange(id, 202, 225);
-    case kPanelWavetableStrip: return IsOneOf(id, {204, 205, 212, 219, 220, 223, 224});
+    case kPanelWavetableStrip: return InStrip(kSlotWavetable, id) || IsOneOf(id, {223, 224}); // + the switches
     default: return false; // engine routes, step sequence, the two unused panels
     }
 }

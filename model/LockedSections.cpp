@@ -1,5 +1,6 @@
 #include "model/LockedSections.h"
 
+#include "model/SlotControls.h"
 #include "model/ControlAccess.h"
 #include "model/EnvelopeRules.h"
 #include "model/Locks.h"
@@ -9,9 +10,6 @@
 
 namespace kestrune::dsp {
 namespace {
-
-// The hybrid weight control of each slot; 72 (slot 3) is retired and writes nothing.
-constexpr ControlId kWeightControl[kSourceSlotCount] = {69, 70, 71, 72, 204};
 
 bool AllLocked(const Patch& source, int first, int last)
 {
@@ -96,23 +94,17 @@ void CopySlotSections(const Patch& source, Patch& generated, const PatchLocks& l
         to.reverb_send_enabled = from.reverb_send_enabled;
         to.delay_send = from.delay_send;
         to.reverb_send = from.reverb_send;
-        CopyControl(source, generated, kWeightControl[s]);
+        CopyControl(source, generated, ControlsOfSlot(s).weight); // none for slot 3
     }
 }
 
 // A single control locked copies the switch that goes with it.
 void CopyEnableFlags(const Patch& source, Patch& generated)
 {
-    struct StripControls {
-        int slot;
-        ControlId level, delaySend, reverbSend;
-    };
-    constexpr StripControls kStrips[] = {
-        {kSlotSubtractive, 73, 129, 133}, {kSlotFm, 74, 130, 134}, {kSlotAdditive, 75, 131, 135},
-        {kSlotWavetable, 205, 219, 220}};
-    for (const StripControls& strip : kStrips) {
-        const SourceLayer& from = source.mix.engine[strip.slot];
-        SourceLayer& to = generated.mix.engine[strip.slot];
+    for (const int slot : kSlotsWithControls) {
+        const SlotControls& strip = ControlsOfSlot(slot);
+        const SourceLayer& from = source.mix.engine[slot];
+        SourceLayer& to = generated.mix.engine[slot];
         if (IsControlLocked(source, strip.level))
             to.enabled = from.enabled;
         if (IsControlLocked(source, strip.delaySend))
@@ -146,13 +138,9 @@ void CopyReleaseStages(const Patch& source, Patch& generated)
     ReleaseStages& to = generated.release_stages;
     if (IsControlLocked(source, 17))
         to.env = from.env;
-    constexpr struct {
-        int slot;
-        ControlId release;
-    } kReleases[] = {{kSlotSubtractive, 88}, {kSlotFm, 99}, {kSlotAdditive, 110}, {kSlotWavetable, 211}};
-    for (const auto& r : kReleases)
-        if (IsControlLocked(source, r.release))
-            to.source[r.slot] = from.source[r.slot];
+    for (const int slot : kSlotsWithControls)
+        if (IsControlLocked(source, ShapeControlOfSlot(slot, kShapeAmpRelease)))
+            to.source[slot] = from.source[slot];
 }
 
 // Records whose every control is locked come over whole, curves and modes included.
@@ -160,14 +148,13 @@ void CopyWholeRecords(const Patch& source, Patch& generated)
 {
     if (AllLocked(source, 14, 17))
         generated.env = source.env;
-    constexpr struct {
-        int slot;
-        int ampAttack, filterAttack, filterCutoff;
-    } kShapes[] = {{kSlotSubtractive, 85, 91, 89}, {kSlotFm, 96, 102, 100}, {kSlotAdditive, 107, 113, 111},
-                   {kSlotWavetable, 208, 214, 212}};
-    for (const auto& shape : kShapes) {
-        const SourceLayer& from = source.mix.engine[shape.slot];
-        SourceLayer& to = generated.mix.engine[shape.slot];
+    for (const int slot : kSlotsWithControls) {
+        const struct {
+            int ampAttack, filterAttack, filterCutoff;
+        } shape = {ShapeControlOfSlot(slot, kShapeAmpAttack), ShapeControlOfSlot(slot, kShapeFilterAttack),
+                   ShapeControlOfSlot(slot, kShapeCutoff)};
+        const SourceLayer& from = source.mix.engine[slot];
+        SourceLayer& to = generated.mix.engine[slot];
         if (AllLocked(source, shape.ampAttack, shape.ampAttack + 3))
             to.amp_env = from.amp_env;
         if (AllLocked(source, shape.filterAttack, shape.filterAttack + 3))

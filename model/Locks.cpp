@@ -1,11 +1,10 @@
 #include "model/Locks.h"
 
 #include "model/ControlTable.h"
+#include "model/SlotControls.h"
 
 namespace kestrune::dsp {
 namespace {
-
-bool InRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
 
 bool AnyOf(const bool (&flags)[kSourceSlotCount])
 {
@@ -31,13 +30,11 @@ bool LockedByMacro(const Patch& patch, ControlId id)
 // A slot's level and hybrid weight protect each other.
 bool LockedWithPartner(const PatchLocks& lock, int id)
 {
-    struct LevelWeight {
-        int level, weight;
-    };
-    constexpr LevelWeight kPairs[] = {{73, 69}, {74, 70}, {75, 71}, {205, 204}};
-    for (const LevelWeight& pair : kPairs)
+    for (const int slot : kSlotsWithControls) {
+        const SlotControls& pair = ControlsOfSlot(slot);
         if ((id == pair.level || id == pair.weight) && (lock.control[pair.level] || lock.control[pair.weight]))
             return true;
+    }
     return false;
 }
 
@@ -54,40 +51,36 @@ bool LockedBySection(const PatchLocks& lock, int id)
         return lock.source[kSlotFm];
     if (InRange(id, 58, 62))
         return lock.source[kSlotAdditive];
-    for (int group : {69, 73, 81})
-        if (InRange(id, group, group + 2))
-            return lock.mixer || lock.mix[id - group];
-    if (InRange(id, 77, 79))
-        return lock.mixer || lock.mix[id - 77] || lock.filter[id - 77];
-    if (InRange(id, 85, 117)) {
-        const int slot = (id - 85) / 11;
-        const int k = (id - 85) % 11;
-        if (k <= 3)
+    for (const int slot : kSlotsWithControls) {
+        const SlotControls& c = ControlsOfSlot(slot);
+        const bool mix = lock.mixer || lock.mix[slot];
+        if (id == c.weight || id == c.level || id == c.tone)
+            return mix;
+        if (id == c.drive)
+            return mix || lock.filter[slot];
+        if (id == c.delaySend || id == c.reverbSend)
+            return mix || lock.space;
+        if (id == c.vibratoRate || id == c.vibratoDepth)
+            return lock.motion || lock.source[slot];
+        if (!IsShapeControlOfSlot(slot, id))
+            continue;
+        const int k = id - c.shape;
+        if (k <= kShapeAmpRelease)
             return lock.shape[slot];
-        if (k >= 6 && k <= 9)
+        if (k >= kShapeFilterAttack && k <= kShapeFilterRelease)
             return lock.filter[slot] || lock.shape[slot];
-        return lock.filter[slot];
+        return lock.filter[slot]; // cutoff, resonance, filter amount
     }
-    for (int group : {129, 133})
-        if (InRange(id, group, group + 2))
-            return lock.mixer || lock.mix[id - group] || lock.space;
     if (InRange(id, 137, 140))
         return lock.voice;
     if (InRange(id, 141, 153) || id == 176 || id == 185 || InRange(id, 194, 197))
         return lock.space;
     if (InRange(id, 154, 157))
         return lock.motion;
-    if (InRange(id, 186, 191))
-        return lock.motion || lock.source[(id - 186) / 2];
     switch (id) {
     case 202: case 203: case 225: return lock.source[kSlotWavetable];
-    case 204: case 205: case 207: case 223: return mixerOr4;
-    case 206: return mixerOr4 || lock.filter[kSlotWavetable];
-    case 219: case 220: return mixerOr4 || lock.space;
-    case 208: case 209: case 210: case 211: return lock.shape[kSlotWavetable];
-    case 212: case 213: case 218: case 224: return lock.filter[kSlotWavetable];
-    case 214: case 215: case 216: case 217: return lock.filter[kSlotWavetable] || lock.shape[kSlotWavetable];
-    case 221: case 222: return lock.motion || lock.source[kSlotWavetable];
+    case 223: return mixerOr4;
+    case 224: return lock.filter[kSlotWavetable];
     default: return false; // the macro controls
     }
 }

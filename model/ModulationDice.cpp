@@ -5,6 +5,7 @@
 #include "model/LockPanels.h"
 #include "model/Locks.h"
 #include "model/ModulationRouteUse.h"
+#include "model/SlotControls.h"
 #include "model/SourceLayerEdits.h"
 
 #include <algorithm>
@@ -16,9 +17,6 @@ namespace {
 
 constexpr float kAudibleLfoDepth = 0.001f;
 constexpr int kTargetSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable};
-
-// Each strip's filter cutoff; its resonance is the next control.
-constexpr ControlId kStripCutoff[kSourceSlotCount] = {89, 100, 111, kNoControl, 212};
 
 class TargetList {
 public:
@@ -119,8 +117,8 @@ std::vector<ControlId> ModulationTargetCandidates(const Patch& patch)
         if (!IsSourcePresent(patch, slot) || !strip.enabled)
             continue;
         if (strip.filter_enabled) {
-            list.Add(kStripCutoff[slot]);
-            list.Add(static_cast<ControlId>(kStripCutoff[slot] + 1));
+            list.Add(ShapeControlOfSlot(slot, kShapeCutoff));
+            list.Add(ShapeControlOfSlot(slot, kShapeResonance));
         }
         AddSourceTargets(list, slot);
     }

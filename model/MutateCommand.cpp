@@ -1,21 +1,19 @@
 #include "model/MutateCommand.h"
 
+#include "model/Clamp.h"
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
 #include "model/EnvelopeRules.h"
 #include "model/LockedSections.h"
 #include "model/Locks.h"
 #include "model/PatchRandom.h"
+#include "model/SlotControls.h"
 
 #include <array>
 #include <cmath>
 
 namespace kestrune::dsp {
 namespace {
-
-bool InRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
-
-float Limit(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 void FindActiveSources(const Patch& p, bool (&active)[kSourceSlotCount])
 {
@@ -146,13 +144,11 @@ bool MutationScope::IsMutableControl(ControlId id) const
     }
     if (InRange(id, 58, 62) && !activeSources[kSlotAdditive])
         return false;
-    if (InRange(id, 85, 117) && !activeSources[(id - 85) / 11])
-        return false;
-    if (InRange(id, 186, 191) && !activeSources[(id - 186) / 2])
-        return false;
-    for (int group : {73, 77, 81, 129, 133})
-        if (InRange(id, group, group + 3) && !activeSources[id - group])
+    for (const int slot : {kSlotSubtractive, kSlotFm, kSlotAdditive}) {
+        // A silent layer's controls, its hybrid weight aside (that may bring it in).
+        if (IsLayerControlOfSlot(slot, id) && id != ControlsOfSlot(slot).weight && !activeSources[slot])
             return false;
+    }
     if (IsLevelLike(id) && GetControlValue(patch, id) == 0.0f)
         return false;
     if (EffectIsSilent(patch.fx, id))

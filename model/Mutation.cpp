@@ -1,5 +1,6 @@
 #include "model/Mutation.h"
 
+#include "model/Clamp.h"
 #include "model/EngineRouteTyping.h"
 #include "model/EnvelopeRules.h"
 #include "model/LockedSections.h"
@@ -12,8 +13,6 @@
 
 namespace kestrune::dsp {
 namespace {
-
-float Limit(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The twelve matrix cells off the diagonal, in index order.
 constexpr int kOffDiagonalCells[12] = {1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14};

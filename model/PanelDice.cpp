@@ -15,8 +15,6 @@
 namespace kestrune::dsp {
 namespace {
 
-constexpr ControlId kGainControl = 0;
-constexpr ControlId kCutoffControl = 9;
 constexpr int kNewEngineRoutes = 3;
 constexpr int kMaxSequenceBars = 8;
 constexpr int kStepsPerBar = 16;
@@ -30,7 +28,7 @@ ControlId GuardControl(const EngineRoute& route)
     switch (route.target) {
     case EngineRouteTarget::Control: return route.control;
     case EngineRouteTarget::MasterAudio: return kGainControl;
-    default: return kCutoffControl;
+    default: return kBusCutoffControl;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
 #include "model/EditControl.h"
+#include "model/SlotControls.h"
 #include "model/SourceLayerEdits.h"
 
 #include <cmath>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int kGroupedSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable};
 constexpr ControlId kWidthControl = 139;
-constexpr ControlId kBusCutoffControl = 9;
 constexpr ControlId kFmOperatorAttack[kFmOperatorCount] = {21, 28, 35, 42};
 constexpr float kNoDrag = 0.000001f;
 
@@ -27,24 +27,12 @@ constexpr ControlId kSharedEnvelope[3] = {14, 16, 17};
 
 ControlId EnvelopeBase(int slot)
 {
-    switch (slot) {
-    case kSlotSubtractive: return 85;
-    case kSlotFm: return 96;
-    case kSlotAdditive: return 107;
-    case kSlotWavetable: return 208;
-    default: return kNoControl;
-    }
+    return slot >= 0 && slot < kSourceSlotCount ? ShapeControlOfSlot(slot, kShapeAmpAttack) : kNoControl;
 }
 
 ControlId LayerCutoff(int slot)
 {
-    switch (slot) {
-    case kSlotSubtractive: return 89;
-    case kSlotFm: return 100;
-    case kSlotAdditive: return 111;
-    case kSlotWavetable: return 212;
-    default: return kNoControl;
-    }
+    return slot >= 0 && slot < kSourceSlotCount ? ShapeControlOfSlot(slot, kShapeCutoff) : kNoControl;
 }
 
 bool IsEnvelopeKind(int kind) { return kind >= kGroupAttacks && kind <= kGroupTails; }

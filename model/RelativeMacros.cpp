@@ -1,5 +1,7 @@
 #include "model/RelativeMacros.h"
 
+#include "base/Utf8Prefix.h"
+
 #include "model/Clamp.h"
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
@@ -29,17 +31,6 @@ bool HoldsTarget(const RelativeMacro& macro, ControlId id)
         if (target.control == id)
             return true;
     return false;
-}
-
-// Length of the longest prefix of at most `limit` bytes that does not split a UTF-8 character.
-std::size_t Utf8PrefixLength(std::string_view text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return text.size();
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
 }
 
 } // namespace
@@ -72,7 +63,7 @@ int CreateRelativeMacro(Patch& patch, std::span<const ControlId> ids, std::strin
             continue;
         macro = RelativeMacro{};
         macro.present = true;
-        if (const std::size_t length = Utf8PrefixLength(name, kMacroNameBytes - 1); length > 0)
+        if (const std::size_t length = core::Utf8PrefixLength(name, kMacroNameBytes - 1); length > 0)
             std::memcpy(macro.name, name.data(), length);
         for (ControlId id : ids)
             AddMacroTarget(macro, id); // a repeated control is already a target

@@ -21,7 +21,9 @@ int SourceAudioOf(int slot)
     }
 }
 
-float* HybridWeightOf(Patch& patch, int slot)
+// The weight field of a slot in a patch or a const patch; null for the spare slot.
+template <typename PatchRef>
+auto HybridWeightField(PatchRef& patch, int slot) -> decltype(&patch.hybrid.fm)
 {
     switch (slot) {
     case kSlotSubtractive: return &patch.hybrid.subtractive;
@@ -32,9 +34,11 @@ float* HybridWeightOf(Patch& patch, int slot)
     }
 }
 
+float* HybridWeightOf(Patch& patch, int slot) { return HybridWeightField(patch, slot); }
+
 float HybridWeightValue(const Patch& patch, int slot)
 {
-    const float* weight = HybridWeightOf(const_cast<Patch&>(patch), slot); // located, never written
+    const float* weight = HybridWeightField(patch, slot);
     return weight == nullptr ? 0.0f : *weight;
 }
 

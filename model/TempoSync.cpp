@@ -2,6 +2,7 @@
 
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
+#include "model/SlotControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,8 +79,10 @@ TempoSyncUnit TempoSyncKind(ControlId id)
     case 144: // chorus rate
     case 154: // LFO 1 rate
     case 156: // LFO 2 rate
-    case 186: case 188: case 190: // vibrato rates of the subtractive, FM and additive layers
-    case 221: // wavetable vibrato rate
+    case kSlotControls[kSlotSubtractive].vibratoRate:
+    case kSlotControls[kSlotFm].vibratoRate:
+    case kSlotControls[kSlotAdditive].vibratoRate:
+    case kSlotControls[kSlotWavetable].vibratoRate:
         return TempoSyncUnit::RateHz;
     default:
         return TempoSyncUnit::None;
@@ -134,6 +137,12 @@ bool TempoDiffers(float a, float b)
     return !(a > 0.0f && b > 0.0f && std::fabs(a - b) < 0.001f);
 }
 
+float SyncedControlValue(ControlId id, std::uint8_t division, float bpm)
+{
+    const ControlDescriptor* d = FindControlDescriptor(id);
+    return d == nullptr ? 0.0f : std::clamp(TempoDivisionValue(id, division, bpm), d->min, d->max);
+}
+
 void ApplyTempoSync(Patch& patch, float bpm)
 {
     for (int i = 0; i < kControlCount; ++i) {
@@ -146,7 +155,7 @@ void ApplyTempoSync(Patch& patch, float bpm)
             division = kTempoFree;
             continue;
         }
-        SetControlValue(patch, id, std::clamp(TempoDivisionValue(id, division, bpm), d->min, d->max));
+        SetControlValue(patch, id, SyncedControlValue(id, division, bpm));
     }
     for (RhythmLane& lane : patch.rhythm)
         ApplySecondsDivision(lane.smooth_division, lane.smooth, 0.001f, 0.1f, bpm);

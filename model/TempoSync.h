@@ -33,6 +33,10 @@ std::uint8_t NearestTempoDivision(ControlId id, float value, float bpm);
 // Whether a newly reported tempo replaces the current one.
 bool TempoDiffers(float a, float b);
 
+// The value a control synced to `division` takes at a tempo: the division's value clamped to the
+// control's range; 0 for a control without a descriptor.
+float SyncedControlValue(ControlId id, std::uint8_t division, float bpm);
+
 // Writes every synced value of the patch for one tempo and clears impossible division bytes.
 void ApplyTempoSync(Patch& patch, float bpm);
 

@@ -3,18 +3,14 @@
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
 #include "model/ModulationRouteUse.h"
+#include "model/SlotControls.h"
 
 #include <cstring>
 
 namespace kestrune::dsp {
 namespace {
 
-constexpr ControlId kGainControl = 0;
-constexpr ControlId kCutoffControl = 9;
 constexpr int kStripSlots = 4; // slots 0..3; the wavetable strip's switches are controls
-constexpr ControlId kStripLevelBase = 73;
-constexpr ControlId kStripFilterBase = 89;
-constexpr int kStripFilterStride = 11;
 
 class Marks {
 public:
@@ -114,7 +110,7 @@ VariationSummary SummarizeVariation(const Patch& before, const Patch& after)
     if (before.architecture != after.architecture || before.classic.osc2_wave != after.classic.osc2_wave)
         summary.structureChanged = true;
     if (before.filter.model != after.filter.model || before.filter.mode != after.filter.mode) {
-        marks.Mark(kCutoffControl);
+        marks.Mark(kBusCutoffControl);
         summary.structureChanged = true;
     }
 
@@ -122,12 +118,12 @@ VariationSummary SummarizeVariation(const Patch& before, const Patch& after)
         const SourceLayer& a = before.mix.engine[slot];
         const SourceLayer& b = after.mix.engine[slot];
         if (a.enabled != b.enabled) {
-            marks.Mark(kStripLevelBase + slot);
+            marks.Mark(ControlsOfSlot(slot).level);
             summary.structureChanged = true;
         }
         if (a.filter_enabled != b.filter_enabled || a.filter_model != b.filter_model ||
             a.filter_mode != b.filter_mode) {
-            marks.Mark(kStripFilterBase + kStripFilterStride * slot);
+            marks.Mark(ShapeControlOfSlot(slot, kShapeCutoff));
             summary.structureChanged = true;
         }
     }

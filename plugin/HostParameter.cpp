@@ -1,5 +1,6 @@
 #include "plugin/HostParameter.h"
 
+#include "model/TempoSync.h"
 #include "plugin/state/HostParameterValues.h"
 
 #include <cmath>
@@ -63,10 +64,27 @@ HostParameter::HostParameter(std::uint64_t index, HostParameterInfo info, std::a
 
 HostParameter::~HostParameter() = default;
 
-float HostParameter::getValue() const { return value_.load(); }
+float HostParameter::getValue() const
+{
+    const std::uint8_t division = division_.load();
+    return division != dsp::kTempoFree && tempo_ != nullptr ? SyncedValue(division) : value_.load();
+}
+
+// The same value the sound's repair gives the control at the tempo the parameters hold.
+float HostParameter::SyncedValue(std::uint8_t division) const
+{
+    const auto index = static_cast<std::size_t>(index_);
+    const std::optional<dsp::ControlId> id = HostParameterControlId(index);
+    if (!id)
+        return value_.load();
+    const float bpm = NormalizedToHostValue(kTempoParameter, tempo_->getValue());
+    return HostValueToNormalized(index, dsp::SyncedControlValue(*id, division, bpm));
+}
 
 void HostParameter::setValue(float newValue)
 {
+    if (division_.load() != dsp::kTempoFree)
+        return; // the division plays: the host's value snaps back to it
     const float snapped = SnapHostValue(static_cast<std::size_t>(index_), newValue);
     const float old = value_.exchange(snapped);
     if (old != snapped || std::isnan(old) || std::isnan(snapped))

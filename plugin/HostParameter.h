@@ -29,14 +29,25 @@ public:
     std::uint64_t Index() const { return index_; }
     const HostParameterInfo& Info() const { return info_; }
 
+    // A control that follows a note division plays the division's value at the tempo of
+    // `tempo` (the "Manual Tempo" parameter), whatever the host writes: while it follows one it
+    // reads that value and a host write snaps back to it. 0 ("FREE") ends that. The processor
+    // sets both under its state lock; any thread reads them.
+    void SetTempoSource(const HostParameter* tempo) { tempo_ = tempo; }
+    void FollowDivision(std::uint8_t division) { division_.store(division); }
+    std::uint8_t Division() const { return division_.load(); }
+
 private:
     HostParameter(std::uint64_t index, HostParameterInfo info, std::atomic<std::uint64_t>& changeCounter);
+    float SyncedValue(std::uint8_t division) const;
 
     const std::uint64_t index_;
     const HostParameterInfo info_;
     std::atomic<std::uint64_t>& changeCounter_;
     std::atomic<float> value_;
     const juce::NormalisableRange<float> range_;
+    std::atomic<std::uint8_t> division_{0};
+    const HostParameter* tempo_ = nullptr;
 };
 
 } // namespace kestrune::plugin

@@ -62,7 +62,11 @@ Processor::Processor()
         addParameter(parameter.release()); // owned by the base from here
     }
 
+    for (HostParameter* parameter : parameters_)
+        parameter->SetTempoSource(parameters_[kTempoParameter]);
+
     std::lock_guard lock(stateLock_);
+    FollowStateDivisions();
     PublishState();
     lastValues_.fill(kNoLastValue);
     setLatencySamples(kLatencySamples);

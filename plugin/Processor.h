@@ -75,8 +75,12 @@ private:
     void PublishState();
     // Under the state lock: the state with every parameter's current value written into it.
     void FillSnapshot(HostSnapshot& snapshot);
-    // Writes into `state` each parameter whose value differs from what the state's sound gives.
+    // Writes into `state` each parameter whose value differs from what the state's sound gives,
+    // then repairs the sound as the engine's does: the state then holds what plays.
     void WriteParametersInto(HostState& state) const;
+    // Under the state lock: each control parameter follows its control's note division in the
+    // state's sound.
+    void FollowStateDivisions();
 
     // ---- Message side, guarded by stateLock_
     mutable std::recursive_mutex stateLock_;

@@ -3,6 +3,8 @@
 // a host may call back into the processor from inside a notification made under it.
 #include "plugin/Processor.h"
 
+#include "model/SanitizePatch.h"
+#include "model/TempoSync.h"
 #include "plugin/state/HostParameterValues.h"
 #include "plugin/state/HostStateText.h"
 
@@ -10,6 +12,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace kestrune::plugin {
 namespace {
@@ -48,7 +51,8 @@ private:
 
 // A parameter that still holds the value its sound gives it leaves the sound's own value alone:
 // writing the snapped value back would move exponential controls by a few ulps on every save,
-// so a saved state would never read back as the same text.
+// so a saved state would never read back as the same text. The repair afterwards gives synced
+// controls their divisions' values at the tempo the host set, as the engine plays them.
 void Processor::WriteParametersInto(HostState& state) const
 {
     for (std::size_t i = 0; i < kHostParameterCount; ++i) {
@@ -56,6 +60,25 @@ void Processor::WriteParametersInto(HostState& state) const
         const float fromSound = SnapHostValue(i, ReadHostParameter(state, i));
         if (current != fromSound && current != SnapHostValue(i, fromSound))
             WriteHostParameter(state, i, current);
+    }
+    dsp::SanitizePatch(state.patch);
+}
+
+// A control the sound sets free again takes the sound's value, not a host write it snapped back.
+void Processor::FollowStateDivisions()
+{
+    for (std::size_t i = 0; i < kHostParameterCount; ++i) {
+        const std::optional<dsp::ControlId> id = HostParameterControlId(i);
+        if (!id)
+            continue;
+        const std::uint8_t division = state_.patch.tempo.control[*id];
+        const bool follows = division != dsp::kTempoFree && division < dsp::kTempoDivisionCount &&
+                             dsp::TempoSyncKind(*id) != dsp::TempoSyncUnit::None;
+        HostParameter& parameter = *parameters_[i];
+        const bool followed = parameter.Division() != dsp::kTempoFree;
+        parameter.FollowDivision(follows ? division : dsp::kTempoFree);
+        if (followed && !follows)
+            parameter.setValue(SnapHostValue(i, ReadHostParameter(state_, i)));
     }
 }
 
@@ -87,9 +110,11 @@ desktop::ApplyEditResult Processor::ApplyEdit(const HostState& edited, const Hos
 
     if (&edited != &state_)
         state_ = edited;
+    FollowStateDivisions(); // before the notifications: a new division takes the host's value
 
-    // Each parameter the edit moved is told to the host. The host may answer a notification by
-    // restoring a state, which moves the revision: then the restored state stands.
+    // Only the parameters the edit moved are told to the host (an unmoved one would add an
+    // automation point the user never made). The host may answer a notification by restoring a
+    // state, which moves the revision: then the restored state stands.
     for (std::size_t i = 0; i < kHostParameterCount; ++i) {
         const float value = ReadHostParameter(edited, i);
         if (!(std::abs(value - ReadHostParameter(previous, i)) > kParameterChangeThreshold))
@@ -140,7 +165,8 @@ void Processor::EndGestures()
 }
 
 // A state that can no longer be written (its texts outgrew the limit) is saved as the newest
-// good one instead of leaving the host an empty block that would restore a fresh instance.
+// good one instead of leaving the host an empty block that would restore a fresh instance. The
+// host is not told; once the plug-in has its own editor, that editor's status line shows it.
 void Processor::getStateInformation(juce::MemoryBlock& destData)
 {
     try {
@@ -177,6 +203,7 @@ void Processor::setStateInformation(const void* data, int sizeInBytes)
     std::lock_guard lock(stateLock_);
     WriterSection section(sequence_);
     state_ = std::move(*restored);
+    FollowStateDivisions();
     // The host restores the parameter values itself: none of these is notified.
     for (std::size_t i = 0; i < kHostParameterCount; ++i)
         parameters_[i]->setValue(SnapHostValue(i, ReadHostParameter(state_, i)));

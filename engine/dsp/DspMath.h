@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Clamp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,10 +16,7 @@ inline constexpr float kPiF = 3.1415927f;
 inline float SafeClamp(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
 inline double SafeClamp(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }
 
-// Guarded clamp: a value that is not finite is replaced by a fixed fallback first.
-inline float GuardedClamp(float v, float lo, float hi, float fallback) {
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
+// GuardedClamp (a value that is not finite takes a fixed fallback first) is the model's.
 
 // A rate that must be at least 1; NaN becomes 1 as well.
 inline double AtLeastOne(double rate) { return rate >= 1.0 ? rate : 1.0; }

@@ -11,8 +11,6 @@ namespace kestrune::dsp {
 
 namespace {
 
-constexpr ControlId kGainControl = 0;
-
 float FiniteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 } // namespace

@@ -252,7 +252,8 @@ void Voice::StartNote(std::uint8_t note, float frequencyHz, float velocity, cons
     std::fill(std::begin(vibratoPhases_), std::end(vibratoPhases_), 0.0);
     std::fill(std::begin(vibratoDepths_), std::end(vibratoDepths_), 0.0f);
     std::fill(std::begin(vibratoRatios_), std::end(vibratoRatios_), 1.0f);
-    // Each note's LFOs start at the patch's phases, as the engine's do at every note start.
+    // Each note's LFOs restart at the patch's start phases, as the engine's do at every note
+    // start: a voice's LFOs run on from where its note start put them, not from a free-running clock.
     for (int l = 0; l < kLfoCount; ++l) {
         const float phase = working.mod.lfo[l].phase;
         lfoPhases_[l] = std::isfinite(phase) ? phase - std::floor(phase) : 0.0f;

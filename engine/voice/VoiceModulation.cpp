@@ -6,6 +6,7 @@
 #include "engine/voice/AudioSources.h"
 #include "model/ControlAccess.h"
 #include "model/ControlMapping.h"
+#include "model/SlotControls.h"
 #include "model/ControlTable.h"
 
 #include <algorithm>
@@ -23,8 +24,6 @@ bool AnyTouched(const bool* touched, int first, int last)
     return false;
 }
 
-// The controls whose change calls for new envelope parameters of source slot 0..4.
-constexpr int kSlotEnvelopeControls[kSourceSlotCount][2] = {{85, 95}, {96, 106}, {107, 117}, {118, 128}, {208, 218}};
 constexpr int kOperatorEnvelopeControls[kFmOperatorCount][2] = {{21, 24}, {28, 31}, {35, 38}, {42, 45}};
 
 // The derived values a control tick refreshes, one bit each.
@@ -44,7 +43,9 @@ std::uint32_t RefreshFor(const bool* touched)
     if (touched[12])
         refresh |= kKeytrack;
     for (int s = 0; s < kSourceSlotCount; ++s) {
-        if (AnyTouched(touched, kSlotEnvelopeControls[s][0], kSlotEnvelopeControls[s][1]))
+        // The slot's shape controls call for new envelope parameters; the spare slot has none.
+        if (ControlsOfSlot(s).shape != kNoControl
+            && AnyTouched(touched, ShapeControlOfSlot(s, 0), ShapeControlOfSlot(s, kShapeControlCount - 1)))
             refresh |= 1u << (kSlotEnvelopeBit + s);
     }
     if (AnyTouched(touched, 14, 17))

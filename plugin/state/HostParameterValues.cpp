@@ -154,7 +154,14 @@ float NormalizedToHostValue(std::size_t index, float normalized)
     if (row == nullptr)
         return 0.0f;
     const float plain = row->minimum + (row->maximum - row->minimum) * v;
-    return row->discrete ? std::round(plain) : plain;
+    if (!row->discrete)
+        return plain;
+    const float step = std::round(plain);
+    // The retired architecture plays as hybrid (the sound's repair turns one into the other), so
+    // the host reads back the architecture that plays.
+    if (index == kArchitectureParameter && step == static_cast<float>(dsp::Architecture::Retired))
+        return static_cast<float>(dsp::Architecture::Hybrid);
+    return step;
 }
 
 float SnapHostValue(std::size_t index, float normalized)

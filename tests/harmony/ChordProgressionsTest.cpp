@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -155,11 +157,17 @@ TEST(BuildChordProgression, SmoothingNeverMovesThePadOneOrKeepsShapeForOtherStyl
             ASSERT_EQ(std::memcmp(&plain.chords[0], &smooth.chords[0], sizeof plain.chords[0]), 0) << index << " " << style;
             ASSERT_EQ(std::memcmp(plain.labels, smooth.labels, sizeof plain.labels), 0);
             const bool triesInversions = style == kVoicingClose || style == kVoicingShell || style == kVoicingGuideTones;
+            const unsigned keepsBass[] = {kVoicingClose, kVoicingShell,      kVoicingOpen,
+                                          kVoicingSpread, kVoicingOctaveBass, kVoicingStacked};
+            const bool bassStays = std::find(std::begin(keepsBass), std::end(keepsBass), style) != std::end(keepsBass);
             for (int pad = 0; pad < 8; ++pad) {
                 const Ints a = KeyboardChordNotes(plain.chords[pad]);
                 const Ints b = KeyboardChordNotes(smooth.chords[pad]);
                 ASSERT_FALSE(b.empty());
                 ASSERT_EQ(a.size(), b.size());
+                if (bassStays) {
+                    ASSERT_EQ(a.front(), b.front()) << "the bass moved: " << index << " " << style << " pad " << pad;
+                }
                 if (triesInversions)
                     continue;
                 // Only octave moves: every pitch class keeps its place in the voicing.

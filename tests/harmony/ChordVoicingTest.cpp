@@ -88,6 +88,8 @@ TEST(VoiceChord, VoiceCount)
     EXPECT_EQ(Voice(60, 0, kVoicingClose, {0, -1, 1}), (Ints{60, 64}));
     EXPECT_EQ(Voice(60, 0, kVoicingClose, {0, -1, 20}).size(), 8u);
 
+    // Equally important tones in one octave (a minor and a major seventh): the first goes.
+    EXPECT_EQ(KeyboardChordNotes(FitVoiceCount(ToKeyboardChord({60, 64, 70, 71}), 3, 60, 0)), (Ints{60, 64, 71}));
     // A doubled pitch class goes before any tone; doublings fall back below when above is full.
     EXPECT_EQ(KeyboardChordNotes(FitVoiceCount(ToKeyboardChord({48, 60, 64, 67}), 3, 48, 0)), (Ints{48, 64, 67}));
     EXPECT_EQ(KeyboardChordNotes(FitVoiceCount(ToKeyboardChord({120, 124, 127}), 5, 120, 0)),

@@ -3,6 +3,7 @@
 #include "io/PatchTextFormat.h"
 #include "io/PatchTextWriter.h"
 #include "tests/io/PatchTextTestSupport.h"
+#include "tests/support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,22 @@ TEST_F(PatchFileTest, ReadFailures)
     EXPECT_EQ(ReadPatchFile(Path("limit.kestrune")).name, "big");
     WriteBytes(Path("over.kestrune"), limit + "\n");
     EXPECT_EQ(ErrorOf([&] { ReadPatchFile(Path("over.kestrune")); }), kPatchTooLargeMessage);
+}
+
+// A named pipe would block the open until some writer came, where no stop request of a library
+// scan reaches it: it is refused before it is opened, also behind a link. A link to a patch is
+// followed.
+TEST_F(PatchFileTest, RefusesANamedPipeWithoutWaiting)
+{
+    ASSERT_TRUE(testing::MakeNamedPipe(Path("pipe.kestrune")));
+    fs::create_symlink(Path("pipe.kestrune"), Path("link-to-pipe.kestrune"));
+    for (const char* name : {"pipe.kestrune", "link-to-pipe.kestrune"})
+        EXPECT_EQ(testing::MessageOfBoundedRead(Path(name), [&] { ReadPatchFile(Path(name)); }), kCannotOpenPatchMessage)
+            << name;
+
+    WriteBytes(Path("real.kestrune"), test::PatchTextOf({"name=linked"}));
+    fs::create_symlink(Path("real.kestrune"), Path("link.kestrune"));
+    EXPECT_EQ(ReadPatchFile(Path("link.kestrune")).name, "linked");
 }
 
 // A stream whose end lies at `reportedSize` although it holds `bytes`: a file

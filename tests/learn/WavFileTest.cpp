@@ -3,6 +3,7 @@
 #include "learn/WavReader.h"
 
 #include "tests/learn/WavFixture.h"
+#include "tests/support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +165,40 @@ TEST_F(WavFiles, RefusesADirectory)
     const fs::path folder = folder_ / "not-a-file.wav";
     fs::create_directories(folder);
     EXPECT_NE(MessageOf(folder), "accepted");
+}
+
+// A named pipe would block the open until some writer came, where no stop request reaches the
+// learn job: it is refused before it is opened, also behind a link, with the open message.
+TEST_F(WavFiles, RefusesANamedPipeWithoutWaiting)
+{
+    const fs::path good = Write("good.wav", Riff({Fmt({}), Chunk("data", Pcm16({4096}))}));
+    const fs::path pipe = folder_ / "pipe.wav";
+    ASSERT_TRUE(kestrune::testing::MakeNamedPipe(pipe));
+    const fs::path linkToPipe = folder_ / "link-to-pipe.wav";
+    fs::create_symlink(pipe, linkToPipe);
+    const fs::path linkToGood = folder_ / "link-to-good.wav";
+    fs::create_symlink(good, linkToGood);
+
+    for (const fs::path& path : {pipe, linkToPipe})
+        EXPECT_EQ(kestrune::testing::MessageOfBoundedRead(path, [&] { ReadWavFile(path, {}); }),
+                  "Cannot open WAV: " + path.string());
+    EXPECT_EQ(ReadWavFile(linkToGood, {}).samples, std::vector<float>{0.125f}) << "a link to a file is followed";
+}
+
+// Chunk headers that straddle the reader's 64 KiB window, and thousands of empty chunks, before
+// the format and the data.
+TEST_F(WavFiles, ChunksAcrossTheReadWindowAreWalked)
+{
+    std::vector<Bytes> parts;
+    parts.push_back(Chunk("junk", Bytes(65536 - 12 - 8 - 3, 0x5A))); // the next header starts 3 bytes before 64 KiB
+    parts.push_back(Chunk("LIST", Bytes(7, 0x01)));                 // odd: a pad byte follows
+    for (int i = 0; i < 20000; ++i)
+        parts.push_back(Chunk("pad ", {}));
+    parts.push_back(Fmt({}));
+    parts.push_back(Chunk("data", Pcm16({4096, -8192})));
+    Bytes body = Text("WAVE");
+    for (const Bytes& part : parts)
+        body.insert(body.end(), part.begin(), part.end());
+    const fs::path wav = Write("many-chunks.wav", Cat({Text("RIFF"), Le32(static_cast<std::uint32_t>(body.size())), body}));
+    EXPECT_EQ(ReadWavFile(wav, {}).samples, (std::vector<float>{0.125f, -0.25f}));
 }

@@ -231,6 +231,24 @@ TEST(WavReader, StopsAtEachCancellationPoint)
     EXPECT_EQ(ReadWavBytes(AsBytes(good), {}).samples.size(), 3u * 32768);
 }
 
+// A file of millions of empty chunks is walked in one read per chunk header.
+TEST(WavReader, ReadsEachChunkHeaderOnce)
+{
+    constexpr int kEmptyChunks = 1000;
+    Bytes body = Text("WAVE");
+    for (int i = 0; i < kEmptyChunks; ++i) {
+        const Bytes chunk = Chunk("pad ", {});
+        body.insert(body.end(), chunk.begin(), chunk.end());
+    }
+    const Bytes tail = Cat({kMono16Fmt, Chunk("data", Pcm16({4096}))});
+    body.insert(body.end(), tail.begin(), tail.end());
+    int reads = 0;
+    WatchedSource source(Cat({Text("RIFF"), Le32(static_cast<std::uint32_t>(body.size())), body}),
+                         [&](std::uint64_t, std::size_t) { return ++reads, true; });
+    EXPECT_EQ(ReadWavSource(source, {}).samples, std::vector<float>{0.125f});
+    EXPECT_LE(reads, kEmptyChunks + 8) << "the RIFF header, one read per chunk, the format fields and the data";
+}
+
 TEST(WavReader, NamesAFileItCannotOpen)
 {
     try {

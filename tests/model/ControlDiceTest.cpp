@@ -102,12 +102,22 @@ TEST(ControlDice, JitterFollowsTheHashAndReflectsAtTheEnds)
         const std::uint64_t up = SeedWith(137, [](float u) { return u < 0.0f && u > -0.05f; });
         EXPECT_EQ(JitterControlValue(*p, 137, up), 2.0f) << "UNISON at 1 pushed down moves up";
     }
-    // SUSTAIN at 0.95 pushed beyond 1 reflects: 0.95 + 0.18 * 0.9 = 1.112 gives 0.888.
-    {
-        auto p = SanitisedPatch([](Patch& q) { q.env.sustain = 0.95f; });
-        const std::uint64_t seed = SeedWith(16, [](float u) { return u > 0.5f; });
+    // SUSTAIN pushed past an end reflects: 0.95 + 0.18 * 0.9 = 1.112 gives 0.888, and
+    // 0.05 - 0.18 * 0.9 = -0.112 gives 0.112.
+    struct Reflection {
+        float sustain;
+        bool (*jitter)(float u);
+        float (*expected)(float shifted);
+    };
+    const Reflection reflections[] = {
+        {0.95f, [](float u) { return u > 0.5f; }, [](float n) { return 2.0f - n; }},
+        {0.05f, [](float u) { return u < -0.5f; }, [](float n) { return -n; }},
+    };
+    for (const Reflection& r : reflections) {
+        auto p = SanitisedPatch([&](Patch& q) { q.env.sustain = r.sustain; });
+        const std::uint64_t seed = SeedWith(16, r.jitter);
         const float u = JitterUnit(seed, 16);
-        EXPECT_FLOAT_EQ(JitterControlValue(*p, 16, seed), 2.0f - (0.95f + 0.18f * u));
+        EXPECT_FLOAT_EQ(JitterControlValue(*p, 16, seed), r.expected(r.sustain + 0.18f * u)) << r.sustain;
     }
     // Every control stays in its range; away from the ends the value is the shifted position.
     auto p = SanitisedPatch();

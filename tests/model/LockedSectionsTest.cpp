@@ -105,6 +105,15 @@ TEST(CopyLockedSections, SingleControlsCopyValuesAndFullSetsCopyWholeEnvelopes)
         f.source->lock.control[id] = true;
     out = f.Copied();
     EXPECT_TRUE(SameRecord(*out, FieldImage(*out), FieldImage(*f.source), out->mix.engine[0].amp_env));
+
+    // Oscillator 2's wave comes along only when all four of its controls (161-164) are locked.
+    f.source->classic.osc2_wave = ClassicWave::Triangle;
+    f.generated->classic.osc2_wave = ClassicWave::Pulse;
+    for (int id = 161; id <= 163; ++id)
+        f.source->lock.control[id] = true;
+    EXPECT_EQ(f.Copied()->classic.osc2_wave, ClassicWave::Pulse);
+    f.source->lock.control[164] = true;
+    EXPECT_EQ(f.Copied()->classic.osc2_wave, ClassicWave::Triangle);
 }
 
 TEST(CopyLockedSections, RoutesAimedAtLockedControlsComeBackWithTheirLfo)

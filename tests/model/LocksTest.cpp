@@ -127,6 +127,9 @@ TEST(Locks, EachLockProtectsExactlyItsControlsAndPanels)
          Ids({{202, 225}}), Ids({{21, 21}})},
         {"panel: effects", [](Patch& p) { p.lock.panel[kPanelEffects] = true; },
          Ids({{141, 153}, {176, 176}, {185, 185}}), Ids({{16, 19}})},
+        {"panel: subtractive strip holds no output levels",
+         [](Patch& p) { p.lock.panel[kPanelSubtractiveStrip] = true; }, Ids({{69, 69}, {73, 73}, {89, 89}, {129, 129}, {133, 133}}),
+         {}},
         {"panel: modulation", [](Patch& p) { p.lock.panel[kPanelModulation] = true; }, Ids({{154, 157}}), {}},
         {"panel: keyboard", [](Patch& p) { p.lock.panel[kPanelKeyboard] = true; }, Ids({{1, 1}}), {}},
         {"panels without controls",
@@ -165,9 +168,10 @@ TEST(Locks, PanelCoverage)
         for (LockPanel empty : {kPanelEngineRoutes, kPanelStepSequence, kPanelSpareSource, kPanelSpareStrip,
                                 static_cast<LockPanel>(22), static_cast<LockPanel>(255)})
             EXPECT_FALSE(PanelCoversControl(empty, c)) << int(empty) << " " << id;
-        if (FindControlDescriptor(c) == nullptr)
+        if (FindControlDescriptor(c) == nullptr) {
             for (int panel = 0; panel < kLockPanelCount; ++panel)
                 EXPECT_FALSE(PanelCoversControl(static_cast<LockPanel>(panel), c)) << panel << " " << id;
+        }
     }
 }
 

@@ -87,6 +87,9 @@ TEST(Morph, BlendTable)
         {"a cutoff of 0 counts as the floor of 10",
          [](Patch& a, Patch& b) { a.filter.cutoff = 0.0f; b.filter.cutoff = 1000.0f; }, 0.5f,
          [](const Patch& o, const Patch&, const Patch&) { EXPECT_NEAR(o.filter.cutoff, 100.0f, 0.001f); }},
+        {"a brightness below 20 counts as the floor of 20",
+         [](Patch& a, Patch& b) { a.fx.brightness = 5.0f; b.fx.brightness = 2000.0f; }, 0.5f,
+         [](const Patch& o, const Patch&, const Patch&) { EXPECT_NEAR(o.fx.brightness, 200.0f, 0.01f); }},
         {"unison voices round half away from zero",
          [](Patch& a, Patch& b) { a.unison.voices = 1; b.unison.voices = 8; }, 0.5f,
          [](const Patch& o, const Patch&, const Patch&) { EXPECT_EQ(o.unison.voices, 5u); }},
@@ -159,6 +162,17 @@ TEST(Morph, BlendTable)
          [](const Patch& o, const Patch&, const Patch& b) {
              EXPECT_TRUE(SameRecord(o, FieldImage(o), FieldImage(b), o.mod.route[0]));
          }},
+        {"routes on different MIDI controllers do not blend",
+         [](Patch& a, Patch& b) {
+             for (Patch* p : {&a, &b}) {
+                 p->mod.route[0].enabled = true;
+                 p->mod.route[0].source = ModSourceKind::MidiCc;
+                 p->mod.route[0].destination = 10;
+             }
+             a.mod.route[0].cc = 1; b.mod.route[0].cc = 74;
+             a.mod.route[0].depth = 0.2f; b.mod.route[0].depth = 0.8f;
+         },
+         0.3f, [](const Patch& o, const Patch&, const Patch&) { EXPECT_FLOAT_EQ(o.mod.route[0].depth, 0.2f); }},
         {"a route enabled on one side only does not blend",
          [](Patch& a, Patch& b) {
              a.mod.route[0].enabled = true;

@@ -173,6 +173,8 @@ TEST(SanitizePatch, EdgeCases)
              EXPECT_EQ(p.performance.step[0].note, -48);
              EXPECT_EQ(p.performance.step[1].velocity, 1);
          }},
+        {"bars 5 round up to 8", [](Patch& p) { p.performance.bars = 5; },
+         [](const Patch& p) { EXPECT_EQ(p.performance.bars, 8); }},
         {"bars 6 and a used sequence keep wide step notes",
          [](Patch& p) {
              p.performance.bars = 6;

@@ -102,7 +102,8 @@ TEST(TempoSync, NearestDivision)
                    {147, kInf, 120.0f, 0},
                    {9, 1000.0f, 120.0f, 0},
                    {72, 1.0f, 120.0f, 0},
-                   {145, 12.0f, 30.0f, 0}})      // no division fits the chorus depth at 30 BPM
+                   {145, 12.0f, 30.0f, 0},       // no division fits the chorus depth at 30 BPM
+                   {147, 0.0306186229f, 50.0f, 1}}) // equally far from 1/128 T and 1/128: the lower index
         EXPECT_EQ(NearestTempoDivision(static_cast<ControlId>(c.id), c.value, c.bpm), c.expected)
             << c.id << " " << c.value;
 }
@@ -112,6 +113,7 @@ TEST(TempoSync, TempoDiffers)
     EXPECT_FALSE(TempoDiffers(120.0f, 120.0005f));
     EXPECT_FALSE(TempoDiffers(120.0f, 120.0f));
     EXPECT_TRUE(TempoDiffers(120.0f, 121.0f));
+    EXPECT_TRUE(TempoDiffers(120.0f, 120.005f)); // above the 0.001 tolerance
     EXPECT_TRUE(TempoDiffers(0.0f, 0.0005f));
     EXPECT_FALSE(TempoDiffers(-1.0f, -1.0f));
     EXPECT_TRUE(TempoDiffers(kNaN, kNaN));

@@ -4,6 +4,7 @@
 #include "tools/factory_bank/BankSound.h"
 
 #include "io/PatchTextFormat.h"
+#include "io/core/FileReplace.h"
 #include "io/PatchTextReader.h"
 #include "io/PatchTextWriter.h"
 #include "model/Morph.h"
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -106,16 +106,8 @@ std::string GeneratedSource(const std::vector<BankSound>& sounds)
 
 void WriteReplacing(const std::filesystem::path& path, const std::string& content)
 {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out)
-            throw std::runtime_error("cannot write " + temporary.string());
-    }
-    std::filesystem::rename(temporary, path);
+    if (kestrune::core::ReplaceFileContents(path, content) != kestrune::core::FileReplaceResult::kReplaced)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace

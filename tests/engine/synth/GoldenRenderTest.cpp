@@ -1,7 +1,15 @@
 // Whole-engine renders of a table of sounds compared with stored output, so that work on the
-// engine's speed can show it left the sound alone. The stored values are every third sample of
-// each channel; they are compared within kTolerance (float rounding of a reordered sum stays far
-// below it, any audible change far above).
+// engine's speed can show it left the sound alone. Each case plays half a second: its notes start
+// together, the first is released at a quarter second and the others at three eighths, so the
+// render covers attack, the steady sound, release and the tails of the effects. The stored values
+// are every 16th sample of each channel, compared within kRelativeTolerance of the channel's peak:
+// float rounding (a sum reordered, a build with other optimisation) stays below it, any audible
+// change lies orders of magnitude above.
+//
+// How the stored file was checked when it was made: every case is finite, audible and below the
+// limiter's ceiling; its first 1,024 samples (before any release) agree within 1e-6 of the peak
+// with the renders stored before the cases grew to half a second; and the Release build and the
+// AddressSanitizer build (other optimisation) agree within the tolerance over the whole case.
 //
 // KESTRUNE_REGENERATE_GOLDEN=1 rewrites the data file from the current engine instead of checking.
 #include "tests/engine/synth/EngineTestSupport.h"
@@ -20,9 +28,11 @@ namespace {
 
 using namespace engine_test;
 
-constexpr float kTolerance = 1e-4f;
-constexpr std::size_t kSamples = 2048;
-constexpr std::size_t kStride = 3;
+constexpr float kRelativeTolerance = 1e-6f;
+constexpr std::size_t kSamples = 24000; // half a second at kRate
+constexpr std::size_t kFirstRelease = kSamples / 2;
+constexpr std::size_t kOtherReleases = kSamples * 3 / 4;
+constexpr std::size_t kStride = 16;
 constexpr std::size_t kBlock = 256;
 const char* const kDataFile = KESTRUNE_TEST_DATA_DIR "/synth/GoldenRender.txt";
 
@@ -30,10 +40,12 @@ struct GoldenCase {
     const char* name;
     Patch (*patch)();
     Quality quality = Quality::Factor2;
-    int notes = 3;              // a chord from middle C up in thirds; the first is released halfway
+    int notes = 3;              // a chord from middle C up in thirds
     bool rhythmLanes = false;   // lanes 0 and 1 run, with a change of values halfway
     NoteExpression expression = {};
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
 
 Patch Default() { return Patch{}; }
 
@@ -254,20 +266,22 @@ Stereo RenderCase(const GoldenCase& c)
     engine->SetController(1, 0.6f);
     if (c.rhythmLanes)
         engine->SetRhythmValues(Lanes(1.0f, 0.4f));
-    std::uint32_t first = 0;
-    for (int n = 0; n < c.notes; ++n) {
-        const std::uint32_t id = engine->NoteOn(static_cast<std::uint8_t>(60 + 4 * n - 12 * (n / 3)),
-                                                0.5f + 0.06f * static_cast<float>(n), c.expression);
-        if (n == 0)
-            first = id;
-    }
-    Stereo out = Render(*engine, kSamples / 2, kBlock);
-    engine->NoteOff(first);
+    std::vector<std::uint32_t> ids;
+    for (int n = 0; n < c.notes; ++n)
+        ids.push_back(engine->NoteOn(static_cast<std::uint8_t>(60 + 4 * n - 12 * (n / 3)),
+                                     0.5f + 0.06f * static_cast<float>(n), c.expression));
+    Stereo out = Render(*engine, kFirstRelease, kBlock);
+    const auto append = [&out](const Stereo& more) {
+        out.left.insert(out.left.end(), more.left.begin(), more.left.end());
+        out.right.insert(out.right.end(), more.right.begin(), more.right.end());
+    };
+    engine->NoteOff(ids.front());
     if (c.rhythmLanes)
         engine->SetRhythmValues(Lanes(0.2f, 1.0f));
-    const Stereo rest = Render(*engine, kSamples - kSamples / 2, kBlock);
-    out.left.insert(out.left.end(), rest.left.begin(), rest.left.end());
-    out.right.insert(out.right.end(), rest.right.begin(), rest.right.end());
+    append(Render(*engine, kOtherReleases - kFirstRelease, kBlock));
+    for (std::size_t n = 1; n < ids.size(); ++n)
+        engine->NoteOff(ids[n]);
+    append(Render(*engine, kSamples - kOtherReleases, kBlock));
     return out;
 }
 
@@ -330,35 +344,46 @@ bool Regenerating()
     return flag != nullptr && std::string(flag) == "1";
 }
 
-TEST(GoldenRender, EveryCaseMatchesItsStoredRender)
+TEST(GoldenRender, RegenerateOnRequest)
 {
-    if (Regenerating()) {
-        WriteData();
-        GTEST_SKIP() << "rewrote " << kDataFile;
-    }
+    if (!Regenerating())
+        GTEST_SKIP() << "set KESTRUNE_REGENERATE_GOLDEN=1 to rewrite " << kDataFile;
+    WriteData();
+}
+
+// One test per case, so that the cases render in parallel.
+class GoldenRenderCase : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenRenderCase, MatchesItsStoredRender)
+{
+    if (Regenerating())
+        GTEST_SKIP() << "regenerating";
+    const GoldenCase& c = GetParam();
     const GoldenData data = ReadData();
     ASSERT_FALSE(data.empty()) << "no golden data in " << kDataFile;
-    for (const GoldenCase& c : kCases) {
-        const Stereo s = RenderCase(c);
-        EXPECT_GT(Peak(s.left), 1e-3f) << c.name << " is silent";
-        for (const auto& [channel, samples] : {std::pair{'L', &s.left}, std::pair{'R', &s.right}}) {
-            const auto stored = data.find(Key(c.name, channel));
-            ASSERT_NE(stored, data.end()) << c.name << ' ' << channel << " missing from " << kDataFile;
-            const std::vector<float> rendered = Strided(*samples);
-            ASSERT_EQ(rendered.size(), stored->second.size()) << c.name << ' ' << channel;
-            float worst = 0.0f;
-            std::size_t at = 0;
-            for (std::size_t i = 0; i < rendered.size(); ++i) {
-                const float d = std::fabs(rendered[i] - stored->second[i]);
-                if (!(d <= worst)) {
-                    worst = d;
-                    at = i * kStride;
-                }
+    const Stereo s = RenderCase(c);
+    EXPECT_GT(Peak(s.left), 1e-3f) << c.name << " is silent";
+    for (const auto& [channel, samples] : {std::pair{'L', &s.left}, std::pair{'R', &s.right}}) {
+        const auto stored = data.find(Key(c.name, channel));
+        ASSERT_NE(stored, data.end()) << c.name << ' ' << channel << " missing from " << kDataFile;
+        const std::vector<float> rendered = Strided(*samples);
+        ASSERT_EQ(rendered.size(), stored->second.size()) << c.name << ' ' << channel;
+        const float tolerance = kRelativeTolerance * Peak(stored->second);
+        float worst = 0.0f;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < rendered.size(); ++i) {
+            const float d = std::fabs(rendered[i] - stored->second[i]);
+            if (!(d <= worst)) {
+                worst = d;
+                at = i * kStride;
             }
-            EXPECT_LE(worst, kTolerance) << c.name << ' ' << channel << ": largest difference at sample " << at;
         }
+        EXPECT_LE(worst, tolerance) << c.name << ' ' << channel << ": largest difference at sample " << at;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRenderCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace kestrune::dsp

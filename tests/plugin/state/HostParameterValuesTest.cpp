@@ -41,6 +41,8 @@ TEST(HostParameterConversion, PlainAndNormalisedValues)
         {kArchitectureParameter, 0.4f, 2.0f, 0.5f}, // 1.6 rounds up
         {kArchitectureParameter, kNaN, 0.0f, 0.0f},
         {kArchitectureParameter, 7.0f, 4.0f, 1.0f},
+        {kArchitectureParameter, 0.75f, 4.0f, 1.0f}, // the retired step 3 plays, and reads, as hybrid
+        {kArchitectureParameter, 0.65f, 4.0f, 1.0f},
         {kArchitectureParameter, -2.0f, 0.0f, 0.0f},
         {kSequenceBarsParameter, 0.5f, 2.0f, 2.0f / 3.0f},
         {kTempoParameter, 0.5f, 165.0f, 0.5f},

@@ -20,25 +20,6 @@ namespace {
 
 constexpr int kOwnParameterCount = 251;
 
-class HostedPlugin : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    static void TearDownTestSuite() { juce_.reset(); }
-
-    static std::unique_ptr<juce::AudioPluginInstance> Load(double sampleRate, int blockSize)
-    {
-        std::string error;
-        auto instance = LoadPlugin(sampleRate, blockSize, error);
-        EXPECT_NE(instance, nullptr) << error;
-        if (instance != nullptr)
-            instance->prepareToPlay(sampleRate, blockSize);
-        return instance;
-    }
-
-private:
-    static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
-};
-
 TEST_F(HostedPlugin, ModuleExportsTheVst3EntryPoints)
 {
     void* module = dlopen(ModuleBinaryPath().c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -94,7 +94,7 @@ juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& instance
     return nullptr;
 }
 
-std::string ReadPluginState(juce::AudioPluginInstance& instance)
+std::string ReadComponentState(juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock saved;
     instance.getStateInformation(saved);
@@ -104,7 +104,12 @@ std::string ReadPluginState(juce::AudioPluginInstance& instance)
     juce::MemoryBlock component;
     if (!component.fromBase64Encoding(xml->getChildByName(kComponentStateElement)->getAllSubText()))
         return {};
-    return WithoutClientTrailer(std::string(static_cast<const char*>(component.getData()), component.getSize()));
+    return std::string(static_cast<const char*>(component.getData()), component.getSize());
+}
+
+std::string ReadPluginState(juce::AudioPluginInstance& instance)
+{
+    return WithoutClientTrailer(ReadComponentState(instance));
 }
 
 void WritePluginState(juce::AudioPluginInstance& instance, std::string_view bytes)

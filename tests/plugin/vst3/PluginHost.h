@@ -3,6 +3,8 @@
 // the way a host loads it, and drives it block by block with MIDI and a transport.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -26,9 +28,12 @@ std::unique_ptr<juce::AudioPluginInstance> LoadPlugin(double sampleRate, int blo
 juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& instance, const std::string& parameterId);
 
 // The plug-in's own state bytes, as its processor wrote them (without the host's wrapping and
-// the VST3 client's private trailer), and the way back in.
+// the VST3 client's private trailer), and the way back in: the bytes become the component state
+// the host restores, as they are (a trailer in them reaches the VST3 client).
 std::string ReadPluginState(juce::AudioPluginInstance& instance);
 void WritePluginState(juce::AudioPluginInstance& instance, std::string_view bytes);
+// The component state whole, with the VST3 client's trailer, as a host stores it in a project.
+std::string ReadComponentState(juce::AudioPluginInstance& instance);
 
 // The plug-in's program list as its VST3 unit information reports it.
 std::vector<std::string> ProgramNames(juce::AudioPluginInstance& instance);
@@ -47,6 +52,26 @@ private:
     double bpm_;
     bool playing_ = true;
     std::int64_t samplePosition_ = 0;
+};
+
+// The JUCE runtime for a suite, and instances of the bundle loaded and prepared.
+class HostedPlugin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    static void TearDownTestSuite() { juce_.reset(); }
+
+    static std::unique_ptr<juce::AudioPluginInstance> Load(double sampleRate, int blockSize)
+    {
+        std::string error;
+        auto instance = LoadPlugin(sampleRate, blockSize, error);
+        EXPECT_NE(instance, nullptr) << error;
+        if (instance != nullptr)
+            instance->prepareToPlay(sampleRate, blockSize);
+        return instance;
+    }
+
+private:
+    static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
 };
 
 // The largest magnitude a sample may reach: the limiter's -1 dBFS ceiling.

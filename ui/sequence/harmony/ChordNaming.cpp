@@ -1,5 +1,7 @@
 #include "ui/sequence/harmony/ChordNaming.h"
 
+#include "base/Utf8Prefix.h"
+
 #include "ui/sequence/harmony/ChordTypes.h"
 
 #include <algorithm>
@@ -65,10 +67,7 @@ void SetChordPadLabel(dsp::ChordKeyboard& keyboard, unsigned pad, std::string_vi
         return;
     char (&field)[dsp::kChordLabelBytes] = keyboard.labels[pad];
     std::memset(field, 0, sizeof field);
-    std::size_t n = std::min<std::size_t>(label.size(), dsp::kChordLabelBytes - 1);
-    // Never end inside a character: back off over continuation bytes (10xxxxxx).
-    while (n > 0 && n < label.size() && (static_cast<unsigned char>(label[n]) & 0xC0) == 0x80)
-        --n;
+    const std::size_t n = core::Utf8PrefixLength(label, dsp::kChordLabelBytes - 1);
     std::memcpy(field, label.data(), n);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/ChordKeyboard.h"
+#include "ui/sequence/harmony/ChordKeyboard.h"
 
 #include <array>
 #include <optional>

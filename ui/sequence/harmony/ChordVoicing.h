@@ -1,5 +1,5 @@
 #pragma once
-#include "model/ChordKeyboard.h"
+#include "ui/sequence/harmony/ChordKeyboard.h"
 #include "ui/sequence/harmony/VoicingStyles.h"
 
 // Turning a root, a chord type and a voicing style into the notes of one chord pad.
