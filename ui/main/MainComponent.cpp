@@ -29,6 +29,7 @@ MainComponent::MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridg
     setWantsKeyboardFocus(true);
 
     ConfigureUi();
+    LoadVisualDetail();
     sendLookAndFeelChange();
 
     if (layoutFilePath == juce::File())
@@ -52,6 +53,8 @@ MainComponent::~MainComponent()
     settingsCallout.reset();
     settingsContent.reset();
     learnRequest.Cancel();
+    learnDropZone.onChooseFile = nullptr;
+    workspace.onCaptureArp = nullptr;
     performanceViewport.onVisibleAreaChanged = nullptr;
     workspace.onContentResized = nullptr;
     performanceViewport.setViewedComponent(nullptr, false);
@@ -124,6 +127,8 @@ void MainComponent::resized()
         keysButton.setBounds(area.removeFromBottom(26).reduced(10, 2).removeFromLeft(70));
     }
     performanceViewport.setBounds(area);
+    learnDropZone.setVisible(learnMode);
+    learnDropZone.setBounds(area.reduced(24));
     workspace.setSize(area.getWidth(), workspace.WorkspaceMinimumHeight(area.getWidth(), area.getHeight()));
     workspace.statusLineBottom = statusLine.getBottom();
     workspace.visibleHeight = performanceViewport.getMaximumVisibleHeight();
@@ -131,7 +136,11 @@ void MainComponent::resized()
 
 // ---- edits
 
-void MainComponent::PushSoundToSession(bool refreshEndpoint) { session.SubmitSoundState(CaptureSessionState(), refreshEndpoint); }
+void MainComponent::PushSoundToSession(bool refreshEndpoint)
+{
+    CancelLearn(); // a published sound replaces whatever a running learn would bring
+    session.SubmitSoundState(CaptureSessionState(), refreshEndpoint);
+}
 
 void MainComponent::StepUndo(bool redo)
 {
@@ -222,6 +231,7 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     expressionWindow.SyncTargetValue(patch);
     modellingView.SetPatch(patch, soundName);
     heritageView.SetPatch(patch, soundName);
+    UpdateSequencerStrip();
 }
 
 void MainComponent::SendPatchToEngine(const dsp::Patch& sound)

@@ -19,6 +19,7 @@
 #include "ui/main/KestruneSlider.h"
 #include "ui/main/PerformanceKeyboard.h"
 #include "ui/main/VisualDetailGovernor.h"
+#include "ui/modulation/ExpressionAssignment.h"
 #include "ui/modulation/ExpressionWindow.h"
 #include "ui/modulation/RoutingDeck.h"
 #include "ui/perform/PerformanceWorkspace.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,34 @@ public:
     void PushSoundToSession(bool refreshEndpoint);
     // Shows a status text; a hold keeps it for that many 30 ms ticks, else the next tick replaces it.
     void ShowStatus(const juce::String& text, int holdTicks = 0);
+    void ReclaimKeyboardFocus();
+
+    // ---- visual detail and the performance report
+    void SetVisualDetail(int mode);
+    void PerformanceDetailsText();
+
+    // ---- sound learning
+    void SetLearnMode(bool on);
+    void ChooseLearnFile();
+    void BeginLearn(const juce::File& wav);
+    void ShowLearnResult(std::shared_ptr<const learn::LearnResult> result, const juce::String& fileName);
+    void ShowLearnError(juce::String message);
+    void CancelLearn();
+    void OnLearnFileChosen(const juce::File& chosen);
+    static std::shared_ptr<const learn::LearnResult> LearnJob(const std::string& path, std::stop_token stop);
+
+    // ---- keyboard and sequencer strips
+    void ShiftKeyboardOctave(int octave);
+    void ToggleSoloKeys(std::uint8_t mode);
+    void CycleSequenceLength();
+    void SetSequencePage(int page);
+    void ToggleSequenceStep(std::uint64_t button);
+    void UpdateSequencerStrip();
+    void EnableChordKeyboard();
+
+    // ---- arp capture
+    void StartArpCapture(std::uint64_t lane);
+    void FinishArpConversion(std::uint64_t lane, const dsp::ArpCapture& capture, bool confirmed);
 
     // ---- reading
     juce::String StatusText() const { return statusLine.getText(); }
@@ -105,6 +135,13 @@ public:
     const PerformanceKeyboard& Keyboard() const { return keyboard; }
     const juce::String& SoundName() const { return soundName; }
     const juce::TooltipWindow& Tooltips() const { return tooltipWindow; }
+    const dsp::Patch& WorkingPatch() const { return patch; }
+    const LearnDropZone& DropZone() const { return learnDropZone; }
+    bool IsLearnMode() const { return learnMode; }
+    int KeyboardOctave() const { return keyboardOctave; }
+    int SequencePage() const { return sequencePage; }
+    const VisualDetailGovernor& VisualDetail() const { return visualDetail; }
+    bool ArpCapturePending() const { return arpCaptureRequest != 0; }
 
 private:
     void ConfigureUi();
@@ -121,7 +158,20 @@ private:
     void LoadInitialSound();
     void UpdateUndoButtons();
     void UpdateKeyboardDisplay();
+    void TakeLearnOutcome();
+    void UpdateLiveSnapshot();
+    void FollowHost();
+    void PollArpCapture();
+    void UpdateVisualDetail(double nowMs);
+    void RefreshVisuals(double nowMs);
+    void CompleteMidiLearn();
+    bool StatusLineBlocked() const;
     void UpdateStatusLine();
+    void LoadVisualDetail();
+    void ConfigureLearn();
+    bool LoadLearnedSound(const dsp::Patch& learned, const juce::String& name);
+    void ConfigureStrips();
+    static juce::PopupMenu BuildArpReplaceMenu(std::uint64_t count);
     juce::String DefaultStatusText() const;
     bool HoldsKeyboardFocus();
     void ReleaseComputerKeys();
@@ -216,7 +266,7 @@ private:
     std::uint64_t randomSeed = 0x4B45535452554E45ull;
     bool updatingControls = false;
     bool learnMode = false;
-    jobs::Request<learn::LearnResult> learnRequest;
+    jobs::Request<std::shared_ptr<const learn::LearnResult>> learnRequest;
     juce::String learnFileName;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::vector<std::string> patchTags;
@@ -236,6 +286,7 @@ private:
     int groupCount = 0;
     dsp::ControlId midiLearnTarget = dsp::kNoControl;
     std::uint64_t midiLearnBaseline = 0;
+    ExpressionAssignment expressionEdit;
     int statusHoldTicks = 0;
     juce::Rectangle<int> captionPanelArea;
     int headerHeight = 64;
