@@ -115,6 +115,7 @@ public:
     static std::shared_ptr<const learn::LearnResult> LearnJob(const std::string& path, std::stop_token stop);
 
     // ---- keyboard and sequencer strips
+    void LayoutKeyboardStrip(juce::Rectangle<int>& area);
     void ShiftKeyboardOctave(int octave);
     void ToggleSoloKeys(std::uint8_t mode);
     void CycleSequenceLength();

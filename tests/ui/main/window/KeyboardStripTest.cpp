@@ -2,6 +2,7 @@
 // pages and steps, clicked as a user clicks them.
 #include "tests/ui/main/window/TestWindow.h"
 #include "tests/ui/main/window/WindowSearch.h"
+#include "ui/testing/ComponentSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,63 @@ TEST(SequencerStrip, StepButtonsToggleTheStepsOfTheirPage)
     EXPECT_EQ(main.SequencePage(), 3);
     main.SetSequencePage(-2);
     EXPECT_EQ(main.SequencePage(), 0);
+}
+
+// The strip laid out in a band at the bottom, on both sides of the width where the morph row
+// stops stacking under the playing controls.
+TEST(KeyboardStripLayout, PlayingControlsAndTheMorphRow)
+{
+    struct Row {
+        int width;
+        const char* control;
+        juce::Rectangle<int> bounds;
+    };
+    const Row rows[] = {
+        {1180, "KEYS +", {12, 526, 76, 36}},   {1180, "CHORDS", {94, 526, 80, 36}}, {1180, "-", {180, 526, 36, 36}},
+        {1180, "+", {276, 526, 36, 36}},       {1180, "LATCH", {384, 526, 68, 36}}, {1180, "ARPS", {458, 526, 60, 36}},
+        {1180, "1 BAR", {586, 526, 64, 36}},   {1180, "A", {668, 520, 44, 48}},     {1180, "B", {994, 520, 44, 48}},
+        {1179, "KEYS +", {12, 512, 76, 36}},   {1179, "LATCH", {384, 512, 68, 36}}, {1179, "A", {12, 562, 44, 48}},
+        {1179, "B", {1081, 562, 44, 48}},
+    };
+    for (const int width : {1180, 1179}) {
+        SCOPED_TRACE(width);
+        TestWindow window;
+        auto& main = window.Main();
+        main.setSize(width, 800);
+        juce::Rectangle<int> band(0, 500, width, 300);
+        main.LayoutKeyboardStrip(band);
+        for (const Row& row : rows) {
+            if (row.width != width)
+                continue;
+            SCOPED_TRACE(row.control);
+            auto* button = FindButtonByText(main, row.control);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->getBounds(), row.bounds);
+        }
+        auto* slider = testing::FindById(main, "morph-ribbon");
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->getBounds(), width == 1180 ? juce::Rectangle<int>(720, 512, 266, 64)
+                                                     : juce::Rectangle<int>(64, 554, 1009, 64));
+        EXPECT_EQ(band, width == 1180 ? juce::Rectangle<int>(12, 576, 1156, 212) : juce::Rectangle<int>(12, 618, 1155, 170))
+            << "what is left is the keyboard's";
+        EXPECT_FALSE(main.Keyboard().isVisible()) << "the keyboard starts hidden";
+    }
+}
+
+TEST(KeyboardStripLayout, ChordKeysShowTheDeckAndDisableTheOctaveButtons)
+{
+    TestWindow window;
+    auto& main = window.Main();
+    main.EnableChordKeyboard();
+    EXPECT_TRUE(main.WorkingPatch().keyboard.enabled);
+    juce::Rectangle<int> band(0, 500, 1280, 300);
+    main.LayoutKeyboardStrip(band);
+    EXPECT_EQ(band, juce::Rectangle<int>(12, 696, 1256, 92));
+    EXPECT_TRUE(main.Keyboard().isVisible());
+    EXPECT_EQ(main.Keyboard().getBounds(), band);
+    EXPECT_NE(FindButtonByText(main, "KEYS -"), nullptr);
+    EXPECT_FALSE(FindButtonByText(main, "-")->isEnabled());
+    EXPECT_FALSE(FindButtonByText(main, "+")->isEnabled());
 }
 
 } // namespace
