@@ -2,13 +2,14 @@
 // capture into the step sequence and the replace menu.
 #include "model/RhythmLanes.h"
 #include "plugin/state/HostStateText.h"
-#include "tests/ui/main/window/TestWindow.h"
+#include "tests/ui/main/window/QuietWindow.h"
 
 #include <gtest/gtest.h>
 
 namespace kestrune::desktop {
 namespace {
 
+using testing::QuietWindow;
 using testing::TestWindow;
 
 constexpr std::uint64_t kLane = 2;
@@ -49,7 +50,7 @@ TEST(ArpCapture, ConvertsACaptureIntoTheSequence)
     };
     for (const Row row : {Row{20, 2}, {16, 1}, {17, 2}, {128, 8}}) {
         SCOPED_TRACE(row.count);
-        TestWindow window;
+        QuietWindow window;
         auto& main = window.Main();
         PrepareSound(main, false);
         const dsp::ArpCapture capture = Capture(main, row.count);
@@ -86,7 +87,7 @@ TEST(ArpCapture, RefusalsLeaveTheSoundAndHold150)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TestWindow window;
+        QuietWindow window;
         auto& main = window.Main();
         PrepareSound(main, false);
         const auto before = std::make_unique<dsp::Patch>(main.WorkingPatch());
@@ -101,7 +102,7 @@ TEST(ArpCapture, RefusalsLeaveTheSoundAndHold150)
         EXPECT_EQ(main.StatusText(), "NO ARP NOTES CAPTURED / PLAY OR LATCH A CHORD FIRST");
     }
 
-    TestWindow window;
+    QuietWindow window;
     auto& main = window.Main();
     PrepareSound(main, false, dsp::NoteDirection::ChordRepeat);
     main.StartArpCapture(kLane);
@@ -114,7 +115,7 @@ TEST(ArpCapture, RefusalsLeaveTheSoundAndHold150)
 // Without running audio nobody answers: the request gives up after 90 ticks.
 TEST(ArpCapture, ARequestWithoutAudioTimesOut)
 {
-    TestWindow window;
+    QuietWindow window;
     auto& main = window.Main();
     PrepareSound(main, false);
     main.StartArpCapture(32);
@@ -145,7 +146,7 @@ TEST(ArpCapture, AnExistingSequenceIsReplacedOnlyWhenConfirmed)
     };
     for (const Row row : {Row{"replace", 1, true}, Row{"keep", 2, false}, Row{"dismissed", std::nullopt, false}}) {
         SCOPED_TRACE(row.name);
-        TestWindow window;
+        QuietWindow window;
         auto& main = window.Main();
         PrepareSound(main, true);
         window.Tick();
@@ -164,8 +165,9 @@ TEST(ArpCapture, AnExistingSequenceIsReplacedOnlyWhenConfirmed)
         EXPECT_EQ(menu[2].text, "Cancel / keep current sequence");
         EXPECT_EQ(main.WorkingPatch().performance.sequence_length, row.replaced ? 20 : 0);
         EXPECT_EQ(main.WorkingPatch().rhythm[kLane].notes, !row.replaced);
-        if (!row.replaced)
+        if (!row.replaced) {
             EXPECT_EQ(main.StatusText(), status) << "the status line is left alone";
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The keyboard and sequencer strips of a real window: octave, voice mode, sequence length,
 // pages and steps, clicked as a user clicks them.
-#include "tests/ui/main/window/TestWindow.h"
+#include "tests/ui/main/window/QuietWindow.h"
 #include "tests/ui/main/window/WindowSearch.h"
 #include "ui/testing/ComponentSearch.h"
 
@@ -11,6 +11,7 @@ namespace {
 
 using testing::FindButtonByText;
 using testing::HasLabel;
+using testing::QuietWindow;
 using testing::TestWindow;
 
 const juce::String kPrev = juce::String(juce::CharPointer_UTF8("\xe2\x97\x80"));
@@ -55,7 +56,7 @@ TEST(KeyboardStrip, OctaveButtonsClampAndLabelTheOctaveBelow)
 
 TEST(KeyboardStrip, PolyAndSoloStatusesHoldFor55Ticks)
 {
-    TestWindow window;
+    QuietWindow window;
     auto& main = window.Main();
     window.Tick();
     struct Row {

@@ -1,7 +1,7 @@
 // Sound learning in a real window: real WAV files made with sox, the real learn executor, and
 // the timer ticked while the job runs.
 #include "io/jobs/Executors.h"
-#include "tests/ui/main/window/TestWindow.h"
+#include "tests/ui/main/window/QuietWindow.h"
 #include "ui/testing/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace kestrune::desktop {
 namespace {
 
-using testing::TestWindow;
+using testing::QuietWindow;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kLearnTimeLimit = std::chrono::seconds(120);
@@ -33,14 +33,9 @@ juce::File MakeWav(const juce::File& folder, const juce::String& name, double hz
     return file;
 }
 
-// A window whose ticks come only from the test: the message pumps below would run its real timer.
-struct LearnWindow : TestWindow {
-    LearnWindow() { Main().stopTimer(); }
-};
-
 // Ticks the window, 30 ms of fake clock and about 10 ms of real time each, until the drop zone
 // stops learning or the time limit passes. False on the time limit.
-bool TickUntilLearned(LearnWindow& window)
+bool TickUntilLearned(QuietWindow& window)
 {
     const auto end = Clock::now() + kLearnTimeLimit;
     while (window.Main().DropZone().IsLearning()) {
@@ -67,7 +62,7 @@ TEST(MainWindowLearn, ALearnedWavBecomesTheCurrentSound)
 {
     testing::TempDataFolder folder;
     const juce::File wav = MakeWav(folder.Folder(), "saw-220.wav", 220.0, 1.0);
-    LearnWindow window;
+    QuietWindow window;
     auto& main = window.Main();
     main.SetLearnMode(true);
     main.BeginLearn(wav);
@@ -101,7 +96,7 @@ TEST(MainWindowLearn, AFileThatIsNotAWavShowsTheReadersMessage)
     testing::TempDataFolder folder;
     const juce::File bad = folder.File("notes.wav");
     ASSERT_TRUE(bad.replaceWithText("these are not samples"));
-    LearnWindow window;
+    QuietWindow window;
     auto& main = window.Main();
     const juce::String name = main.SoundName();
     main.SetLearnMode(true);
@@ -120,7 +115,7 @@ TEST(MainWindowLearn, ASecondWavCancelsTheFirst)
     testing::TempDataFolder folder;
     const juce::File first = MakeWav(folder.Folder(), "first.wav", 110.0, 3.0);
     const juce::File second = MakeWav(folder.Folder(), "second.wav", 330.0, 1.0);
-    LearnWindow window;
+    QuietWindow window;
     auto& main = window.Main();
     main.SetLearnMode(true);
     main.BeginLearn(first);
@@ -142,7 +137,7 @@ TEST(MainWindowLearn, ACancelledLearnShowsNothingAndFreesTheExecutor)
 {
     testing::TempDataFolder folder;
     const juce::File wav = MakeWav(folder.Folder(), "long.wav", 110.0, 6.0);
-    LearnWindow window;
+    QuietWindow window;
     auto& main = window.Main();
     const juce::String name = main.SoundName();
     main.SetLearnMode(true);
@@ -166,7 +161,7 @@ TEST(MainWindowLearn, AnEditCancelsALearnInFlight)
 {
     testing::TempDataFolder folder;
     const juce::File wav = MakeWav(folder.Folder(), "edit.wav", 110.0, 2.0);
-    LearnWindow window;
+    QuietWindow window;
     auto& main = window.Main();
     main.SetLearnMode(true);
     main.BeginLearn(wav);
@@ -180,7 +175,7 @@ TEST(MainWindowLearn, ClosingTheWindowMidLearnStopsTheJob)
     testing::TempDataFolder folder;
     const juce::File wav = MakeWav(folder.Folder(), "closing.wav", 110.0, 6.0);
     {
-        LearnWindow window;
+        QuietWindow window;
         window.Main().SetLearnMode(true);
         window.Main().BeginLearn(wav);
         window.Tick();

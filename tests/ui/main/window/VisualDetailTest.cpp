@@ -1,7 +1,7 @@
 // Visual detail in a real window: the Tools command, its settings file, the status line and the
 // refresh interval of the drawn visuals.
 #include "host/SettingsFolder.h"
-#include "tests/ui/main/window/TestWindow.h"
+#include "tests/ui/main/window/QuietWindow.h"
 #include "ui/main/VisualDetailFile.h"
 #include "ui/testing/TempDataFolder.h"
 
@@ -10,11 +10,7 @@
 namespace kestrune::desktop {
 namespace {
 
-using testing::TestWindow;
-
-struct QuietWindow : TestWindow {
-    QuietWindow() { Main().stopTimer(); } // only the test ticks
-};
+using testing::QuietWindow;
 
 TEST(MainWindowVisualDetail, TheCommandWritesTheFileAndShowsTheMode)
 {
