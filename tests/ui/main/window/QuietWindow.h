@@ -6,7 +6,10 @@
 namespace kestrune::desktop::testing {
 
 struct QuietWindow : TestWindow {
-    QuietWindow() { Main().stopTimer(); }
+    explicit QuietWindow(KestruneAudio* audio = nullptr, HostedBridge* bridge = nullptr) : TestWindow(audio, bridge)
+    {
+        Main().stopTimer();
+    }
 };
 
 } // namespace kestrune::desktop::testing
