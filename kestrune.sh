@@ -8,7 +8,7 @@ JOBS=${KESTRUNE_JOBS:-$(nproc)}
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang-22 libclang-rt-22-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libhwy-dev
   juce-modules-source libjack-jackd2-dev sox locales patch
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core jackd2
 )

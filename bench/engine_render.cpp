@@ -1,8 +1,13 @@
 // Whole-engine render speed: 10 s of audio at 48 kHz, 2x oversampling, blocks of 256 samples, for
 // a few patches and voice counts. Each case prints one line
 //   realtime_factor <case> <voices> <seconds of audio per second of CPU on one thread>
-// and reports the same figure as the realtime_factor counter.
+// and reports the same figure as the realtime_factor counter. The default sound at 16 voices is
+// also rendered with the vector code held to its lowest build (what a processor without SSE4 or
+// AVX2 runs), alternating with the full build so that both see the same machine, and printed as
+//   realtime_factor default_lowest_target 16 <factor>
+//   speedup_over_lowest_target default 16 <full build's factor / lowest build's factor>
 #include "engine/ExpressionCompiler.h"
+#include "engine/dsp/SimdTargets.h"
 #include "engine/synth/SynthEngine.h"
 #include "model/Patch.h"
 
@@ -11,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +162,42 @@ void RunCase(benchmark::State& state, const char* name, Patch (*makePatch)(int))
     std::fflush(stdout);
 }
 
+// One render of the script on a new engine; the restriction of SIMD targets in force when the
+// engine is made is the one it keeps.
+double RenderOnce(int voices)
+{
+    const auto engine = std::make_unique<SynthEngine>();
+    engine->Prepare(kRate, kBlock, Quality::Factor2);
+    engine->SetPatch(DefaultPatch(voices));
+    return kAudioSeconds / RenderScript(*engine, voices);
+}
+
+void LowestTargetCase(benchmark::State& state)
+{
+    const int voices = static_cast<int>(state.range(0));
+    const std::int64_t allowed = AllowedSimdTargets();
+    constexpr int kPairs = 3;
+    double full[kPairs] = {};
+    double lowest[kPairs] = {};
+    for (auto _ : state) {
+        for (int i = 0; i < kPairs; ++i) {
+            RestrictSimdTargets(allowed);
+            full[i] = RenderOnce(voices);
+            RestrictSimdTargets(LowestSimdTarget());
+            lowest[i] = RenderOnce(voices);
+        }
+    }
+    RestrictSimdTargets(allowed);
+    std::sort(full, full + kPairs);
+    std::sort(lowest, lowest + kPairs);
+    const double fullFactor = full[kPairs / 2];
+    const double lowestFactor = lowest[kPairs / 2];
+    state.counters["realtime_factor"] = lowestFactor;
+    std::printf("realtime_factor default_lowest_target %d %.1f\n", voices, lowestFactor);
+    std::printf("speedup_over_lowest_target default %d %.2f\n", voices, fullFactor / lowestFactor);
+    std::fflush(stdout);
+}
+
 void DefaultPatchCase(benchmark::State& state) { RunCase(state, "default", DefaultPatch); }
 void HeavyAdditiveCase(benchmark::State& state) { RunCase(state, "additive_heavy", HeavyAdditivePatch); }
 void HeavyHybridCase(benchmark::State& state) { RunCase(state, "hybrid_heavy", HeavyHybridPatch); }
@@ -165,6 +207,7 @@ BENCHMARK(DefaultPatchCase)->Arg(1)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchm
 BENCHMARK(HeavyAdditiveCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavyHybridCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoutesCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LowestTargetCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 # The generator links its own copy of the io sources, without the generated one, so that
 # kestrune_io can depend on the generator's output.
 file(GLOB_RECURSE _kestrune_io_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/io/*.cpp)
+list(FILTER _kestrune_io_sources EXCLUDE REGEX "/io/browser/") # the library index is a layer of its own
 add_library(kestrune_io_unbanked STATIC EXCLUDE_FROM_ALL ${_kestrune_io_sources})
 target_link_libraries(kestrune_io_unbanked PUBLIC kestrune_options kestrune_engine Threads::Threads)
 

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "engine/dsp/SimdTargets.h"
+
 namespace kestrune::dsp {
 
-// Whether this processor runs AVX2 code. The wide paths are compiled for AVX2 beside the plain
-// ones and chosen at preparation time by this answer; the answer is a load of the feature word
-// the runtime fills in at start-up, so it never waits.
+// Whether this processor runs AVX2 code and the engine may use it (SimdTargets.h). The wide
+// paths are compiled for AVX2 beside the plain ones and chosen at preparation time by this
+// answer; the answer is two loads of words filled in at start-up, so it never waits.
 inline bool CpuHasAvx2()
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && SimdAllowsAvx2();
 #else
     return false;
 #endif

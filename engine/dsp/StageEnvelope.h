@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/StagePowerCache.h"
 #include "engine/dsp/StagePowers.h"
 #include "model/Envelope.h"
@@ -41,7 +40,7 @@ public:
         // a zero span times x is the zero that span times the power gives.
         const float span = target_ - start_;
         const float shaped = exponent_ == 1.0f || span == 0.0f ? x
-                             : wide_ && done < length_         ? AheadPower(done)
+                             : done < length_                  ? AheadPower(done)
                                                                : std::pow(x, exponent_);
         value_ = start_ + span * shaped;
         if (count_ >= length_) {
@@ -64,6 +63,7 @@ public:
 
 private:
     static constexpr std::uint32_t kAhead = StagePowerCache::kRun;
+    static_assert(kAhead <= kMaxStagePowers);
 
     std::uint64_t LengthOf(float seconds) const;
 
@@ -72,12 +72,10 @@ private:
             const std::uint64_t left = length_ - done;
             aheadCount_ = static_cast<std::uint32_t>(left < kAhead ? left : kAhead);
             aheadFirst_ = done;
-#if KESTRUNE_AVX2_TARGET
             if (powerCache_ != nullptr)
                 powerCache_->Fill(done, length_, exponent_, ahead_, aheadCount_);
             else
-                StagePowersAvx2(done, length_, exponent_, ahead_, aheadCount_);
-#endif
+                StagePowers(done, length_, exponent_, ahead_, aheadCount_);
         }
         return ahead_[done - aheadFirst_];
     }
@@ -93,7 +91,6 @@ private:
     std::uint64_t count_ = 0;
     std::uint64_t length_ = 1;
     // Powers of the current stage for done = aheadFirst_ .. aheadFirst_ + aheadCount_ - 1.
-    bool wide_ = KESTRUNE_AVX2_TARGET && CpuHasAvx2();
     std::uint32_t aheadCount_ = 0;
     std::uint64_t aheadFirst_ = 0;
     float ahead_[kAhead] = {};

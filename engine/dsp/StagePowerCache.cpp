@@ -1,6 +1,5 @@
 #include "engine/dsp/StagePowerCache.h"
 
-#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/StagePowers.h"
 
 #include <algorithm>
@@ -15,16 +14,14 @@ void StagePowerCache::Fill(std::uint64_t firstDone, std::uint64_t length, float 
             return;
         }
     }
-#if KESTRUNE_AVX2_TARGET
     Entry& e = entries_[next_];
     next_ = (next_ + 1) % kEntries;
-    StagePowersAvx2(firstDone, length, exponent, e.values, n);
+    StagePowers(firstDone, length, exponent, e.values, n);
     e.firstDone = firstDone;
     e.length = length;
     e.exponent = exponent;
     e.count = n;
     std::copy(e.values, e.values + n, out);
-#endif
 }
 
 } // namespace kestrune::dsp

@@ -11,7 +11,7 @@ class StagePowerCache {
 public:
     static constexpr std::uint32_t kRun = 32;
 
-    // out[0 .. n) = the powers StagePowersAvx2 gives for this key (n <= kRun). AVX2 only.
+    // out[0 .. n) = the powers StagePowers gives for this key (n <= kRun).
     void Fill(std::uint64_t firstDone, std::uint64_t length, float exponent, float* out, std::uint32_t n);
 
 private:

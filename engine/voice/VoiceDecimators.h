@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/dsp/Decimator.h"
+#include "engine/dsp/WindowSums.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,10 +16,11 @@ namespace kestrune::dsp {
 
 // The six decimators of a voice (left, right, delay left, delay right, reverb left, reverb right)
 // run as one: the channels of an oversampled sample are stored side by side, so one pass over
-// the window filters them all with the coefficients of the engine's Decimator. Each output is
-// the Decimator's windowed-sinc sum in double precision (the float samples are widened exactly). Two exact shortcuts: when the reverb
-// sends have equalled the delay sends over the whole window their outputs are the same, and
-// sends that have been zero over the whole window give zero.
+// the window filters them all with the coefficients of the engine's Decimator (WindowSums.h).
+// Each output is the Decimator's windowed-sinc sum in double precision (the float samples are
+// widened exactly). Exact shortcuts, each taken when it has held over the whole window: reverb
+// sends equal to the delay sends give the same outputs, zero sends give zero, and a window that
+// is all zero gives zero without work.
 class VoiceDecimators {
 public:
     static constexpr int kChannels = 6;
@@ -47,14 +49,16 @@ public:
         const bool zero = frame[2] == 0.0f && frame[3] == 0.0f && frame[4] == 0.0f && frame[5] == 0.0f;
         const bool same = frame[2] == frame[4] && frame[3] == frame[5];
 #endif
+        const bool silent = zero && frame[0] == 0.0f && frame[1] == 0.0f;
         zeroSendRun_ = zero ? std::min(zeroSendRun_ + 1, kRunCap) : 0;
         sameSendRun_ = same ? std::min(sameSendRun_ + 1, kRunCap) : 0;
+        silentRun_ = silent ? std::min(silentRun_ + 1, kRunCap) : 0;
     }
 
     // The six outputs for the window of the last `taps` samples.
     void Output(float* out) const;
     // Output of `count` decimators of the same factor at once (at most 4), the same results:
-    // decimators whose sends follow the same shortcut share one interleaved pass.
+    // decimators that take the same shortcut share one pass.
     static void OutputGroup(const VoiceDecimators* const* decimators, int count, float (*out)[kChannels]);
 
     std::uint32_t Factor() const { return factor_; }
@@ -72,18 +76,19 @@ private:
     std::uint32_t position_ = 0;
     std::uint32_t zeroSendRun_ = 0;
     std::uint32_t sameSendRun_ = 0;
-    // By window slot, oldest sample first; each coefficient twice, for both lanes of a pair.
-#if KESTRUNE_VOICE_DECIMATORS_SSE2
-    __m128d coefficients_[Decimator::kMaxTaps] = {};
-    void StoreCoefficient(std::uint32_t slot, double c) { coefficients_[slot] = _mm_set1_pd(c); }
-#else
-    double coefficients_[Decimator::kMaxTaps][2] = {};
-    void StoreCoefficient(std::uint32_t slot, double c) { coefficients_[slot][0] = coefficients_[slot][1] = c; }
-#endif
-    // The same coefficients once each, for the four-channel registers of the AVX2 path.
-    double plainCoefficients_[Decimator::kMaxTaps] = {};
-    bool avx2_ = false;
-    alignas(16) double history_[2 * Decimator::kMaxTaps][kChannels] = {};
+    std::uint32_t silentRun_ = 0;
+    // The window sums' build for the target allowed when the bank was prepared.
+    WindowSumsFunction sums_ = nullptr;
+    // By window slot, oldest sample first.
+    double coefficients_[Decimator::kMaxTaps] = {};
+    // The channels each window sum must give (the rest follow from the shortcuts); 0 for none.
+    int ChannelsToSum() const;
+    // The outputs the shortcuts give, after the window sums of `channels` channels.
+    static void Finish(int channels, float* out);
+
+    // Every row twice, so the window of the last `taps` rows is one contiguous run; one more
+    // row that the sums may read past the last.
+    alignas(16) double history_[2 * Decimator::kMaxTaps + 1][kChannels] = {};
 };
 
 } // namespace kestrune::dsp

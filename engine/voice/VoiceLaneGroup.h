@@ -22,6 +22,10 @@ struct VoiceLaneGroup {
     static constexpr int kCoefficients = 6;
     alignas(32) float mainCoefficients[kMaxRun][kCoefficients][kLanes];
     alignas(32) float layerCoefficients[kMaxRun][kCoefficients][kLanes];
+    // A bit per voice (lanes 2v and 2v+1) whose coefficient rows above were set at that sample;
+    // the lanes of the others keep their coefficients from the sample before. Row 0 is read whole.
+    std::uint8_t mainSet[kMaxRun];
+    std::uint8_t layerSet[kMaxRun];
     alignas(32) float layerEnvelope[kMaxRun][kLanes];
 
     // Per lane, fixed for the run. Masks are 0 or -1.

@@ -67,17 +67,17 @@ struct FilterLanes {
 // state-variable lanes, LadderFilter::Process on the ladder lanes; states move only on live lanes.
 // Without Ladders every lane is a state-variable one.
 template <bool Ladders>
-KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const float (*c)[VoiceLaneGroup::kLanes], __m256 (&state)[4],
-                                          const FilterLanes& f, __m256 live)
+KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const __m256 (&c)[VoiceLaneGroup::kCoefficients],
+                                          __m256 (&state)[4], const FilterLanes& f, __m256 live)
 {
     __m256 s1 = state[0];
     __m256 s2 = state[1];
     __m256 y = x;
     if (!Ladders || f.anySvf) {
-        const __m256 a1 = _mm256_load_ps(c[0]);
-        const __m256 a2 = _mm256_load_ps(c[1]);
-        const __m256 a3 = _mm256_load_ps(c[2]);
-        const __m256 k = _mm256_load_ps(c[3]);
+        const __m256 a1 = c[0];
+        const __m256 a2 = c[1];
+        const __m256 a3 = c[2];
+        const __m256 k = c[3];
         const __m256 e = Sub(x, s2);
         const __m256 bp = Add(Mul(a1, s1), Mul(a2, e));
         const __m256 lp = Add(Add(s2, Mul(a2, s1)), Mul(a3, e));
@@ -92,12 +92,12 @@ KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const float (*c)[VoiceLaneGr
         s2 = Select(svfLive, n2, s2);
     }
     if (Ladders && f.anyLadder) {
-        const __m256 driveGain = _mm256_load_ps(c[0]);
-        const __m256 bias = _mm256_load_ps(c[1]);
-        const __m256 tanhBias = _mm256_load_ps(c[2]);
-        const __m256 h = _mm256_load_ps(c[3]);
-        const __m256 feedback = _mm256_load_ps(c[4]);
-        const __m256 compensation = _mm256_load_ps(c[5]);
+        const __m256 driveGain = c[0];
+        const __m256 bias = c[1];
+        const __m256 tanhBias = c[2];
+        const __m256 h = c[3];
+        const __m256 feedback = c[4];
+        const __m256 compensation = c[5];
         const __m256 s3 = state[2];
         const __m256 s4 = state[3];
         const __m256 l1 = state[0];
@@ -290,6 +290,26 @@ KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLa
     return Mul(Add(panned, _mm256_load_ps(g.noise[j])), o.unisonLevel);
 }
 
+// Coefficient rows into the registers the filters read: row 0 whole, a later row only for the
+// voices whose bit is set (the others keep theirs).
+template <bool Ladders>
+KESTRUNE_TARGET_AVX2 inline void LoadCoefficients(const float (*rows)[VoiceLaneGroup::kLanes], std::uint32_t j,
+                                                  std::uint8_t set, __m256 (&c)[VoiceLaneGroup::kCoefficients])
+{
+    constexpr int kRows = Ladders ? VoiceLaneGroup::kCoefficients : 4;
+    if (j == 0) {
+        for (int k = 0; k < kRows; ++k)
+            c[k] = _mm256_load_ps(rows[k]);
+        return;
+    }
+    if (set == 0)
+        return;
+    const __m256i bits = _mm256_and_si256(_mm256_set1_epi32(set), _mm256_setr_epi32(1, 1, 2, 2, 4, 4, 8, 8));
+    const __m256 mask = _mm256_castsi256_ps(_mm256_cmpgt_epi32(bits, _mm256_setzero_si256()));
+    for (int k = 0; k < kRows; ++k)
+        c[k] = _mm256_blendv_ps(c[k], _mm256_load_ps(rows[k]), mask);
+}
+
 // The run, compiled apart for groups with and without ladder lanes and tone tilts so that the
 // common group pays for neither. Groups of other sources than the classic one skip its stages.
 template <bool Ladders, bool Tones>
@@ -354,6 +374,8 @@ KESTRUNE_TARGET_AVX2 inline void Run(VoiceLaneGroup& g, std::uint32_t count)
                                                  _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
         o.voiceEnd = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.voiceEnd));
     }
+    __m256 mainCoefficients[VoiceLaneGroup::kCoefficients] = {};
+    __m256 layerCoefficients[VoiceLaneGroup::kCoefficients] = {};
     for (std::uint32_t j = 0; j < count; ++j) {
         const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(end, _mm256_set1_epi32(static_cast<int>(j))));
         __m256 x = _mm256_load_ps(g.signal[j]);
@@ -362,9 +384,11 @@ KESTRUNE_TARGET_AVX2 inline void Run(VoiceLaneGroup& g, std::uint32_t count)
                 x = Select(oscillatorsHere, Oscillators(o, g, j), x);
             if (anyClassicDrive)
                 x = Drive(x, classicOn, classicGain, classicTanh);
-            x = Filter<Ladders>(x, g.mainCoefficients[j], mainState, mainOut, live);
+            LoadCoefficients<Ladders>(g.mainCoefficients[j], j, g.mainSet[j], mainCoefficients);
+            x = Filter<Ladders>(x, mainCoefficients, mainState, mainOut, live);
         }
-        x = Filter<Ladders>(x, g.layerCoefficients[j], layerState, layerOut, live);
+        LoadCoefficients<Ladders>(g.layerCoefficients[j], j, g.layerSet[j], layerCoefficients);
+        x = Filter<Ladders>(x, layerCoefficients, layerState, layerOut, live);
         if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.
             const __m256 low = Add(toneLow, Mul(Sub(x, toneLow), toneCoefficient));

@@ -53,21 +53,11 @@ inline void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[Vo
     }
 }
 
-// Row j-1's coefficients of lanes a and a+1 again in row j: `rows` of them, 4 for state-variable
-// lanes, 6 for ladders.
-inline void RepeatCoefficients(float (*coefficients)[VoiceLaneGroup::kCoefficients][VoiceLaneGroup::kLanes],
-                               std::uint32_t j, int a, int rows)
+// Marks in a run's bit row (cleared before the run) that voice `pair` set its coefficients at
+// sample j.
+inline void MarkSet(std::uint8_t* set, std::uint32_t j, int pair)
 {
-    for (int k = 0; k < rows; ++k)
-        std::memcpy(&coefficients[j][k][a], &coefficients[j - 1][k][a], 2 * sizeof(float));
-}
-
-// The number of coefficient rows a steady pair's lanes read.
-int CoefficientRows(const StereoVoiceFilter& filter)
-{
-    const bool ladder = filter.Left().ActiveResponse() == FilterResponse::Ladder ||
-                        filter.Right().ActiveResponse() == FilterResponse::Ladder;
-    return ladder ? 6 : 4;
+    set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
 }
 
 // The states of one filter into or out of its lane.
@@ -201,6 +191,8 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             length = std::min(length, toTick);
         }
         bool any = false;
+        std::fill(std::begin(g.mainSet), std::end(g.mainSet), std::uint8_t{0});
+        std::fill(std::begin(g.layerSet), std::end(g.layerSet), std::uint8_t{0});
         for (int m = 0; m < memberCount; ++m) {
             done[m] = 0;
             if (live[m]) {
@@ -381,8 +373,6 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
     std::uint32_t j = 0;
     std::uint32_t i = 0;
     float setCutoff = 0.0f; // the layer filter's cutoff as last set in the run
-    const int mainRows = classic ? CoefficientRows(v.mainFilter_) : 0;
-    const int layerRows = CoefficientRows(layerFilter);
     for (; i < outputs; ++i) {
         if (!v.IsActive())
             break;
@@ -468,13 +458,13 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
                 v.resonance_.Next();
                 v.drive_.Next();
                 // The coefficients move only when the parameters are set.
-                if ((v.filterUpdateCounter_ & cadence) == 0 || j == 0) {
+                const bool set = (v.filterUpdateCounter_ & cadence) == 0 || j == 0;
+                if (set) {
                     if ((v.filterUpdateCounter_ & cadence) == 0)
                         v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current,
                                                 filter.model, filter.mode);
                     StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
-                } else {
-                    RepeatCoefficients(g.mainCoefficients, j, a, mainRows);
+                    MarkSet(g.mainSet, j, pair);
                 }
                 ++v.filterUpdateCounter_;
             }
@@ -489,13 +479,13 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
             const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
             // The patch copy stays as it is after the run's first sample (its one control tick
             // comes first), so the filter keeps its coefficients while the cutoff stays.
-            if (j == 0 || cutoff != setCutoff) {
+            const bool set = j == 0 || cutoff != setCutoff;
+            if (set) {
                 layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
                                       v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
                 setCutoff = cutoff;
                 StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
-            } else {
-                RepeatCoefficients(g.layerCoefficients, j, a, layerRows);
+                MarkSet(g.layerSet, j, pair);
             }
             v.lastLayerSlot_ = slot;
 

@@ -2,6 +2,11 @@
 
 #include "ui/common/SharedLookAndFeel.h"
 
+#include "io/core/FileReplace.h"
+
+#include <filesystem>
+#include <string_view>
+
 namespace kestrune::desktop {
 namespace {
 
@@ -77,7 +82,8 @@ void JuceUiServices::ShowMessageBox(juce::MessageBoxIconType icon, const juce::S
 void JuceUiServices::ChooseFile(const FileRequest& request, std::function<void(juce::File)> done)
 {
     chooser = std::make_unique<juce::FileChooser>(request.title, request.initial, request.filters, true);
-    const int flags = juce::FileBrowserComponent::canSelectFiles
+    const int flags = request.folder ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
+                    : juce::FileBrowserComponent::canSelectFiles
                     | (request.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                                     : juce::FileBrowserComponent::openMode);
     chooser->launchAsync(flags, [done = std::move(done)](const juce::FileChooser& finished) {
@@ -91,13 +97,11 @@ void JuceUiServices::ClipboardSet(const juce::String& text) { juce::SystemClipbo
 
 bool JuceUiServices::WriteFileAtomically(const juce::File& file, const juce::MemoryBlock& bytes)
 {
-    juce::TemporaryFile temp(file);
-    // replaceWithData deletes the file for zero bytes: an empty file is created instead.
-    const bool written = bytes.getSize() == 0 ? temp.getFile().create().wasOk()
-                                              : temp.getFile().replaceWithData(bytes.getData(), bytes.getSize());
-    if (!written)
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
+    // The one file-replacing helper: it follows links, keeps the file's mode and owner, and leaves
+    // the old file whole on any failure.
+    const std::string_view data(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    return core::ReplaceFileContents(std::filesystem::path(file.getFullPathName().toStdString()), data)
+           == core::FileReplaceResult::kReplaced;
 }
 
 } // namespace kestrune::desktop

@@ -14,6 +14,7 @@ struct FileRequest {
     juce::String title;
     juce::String filters; // "*.kestrune;*.txt"
     juce::File initial;
+    bool folder = false; // choose a folder to open (title and initial only)
 };
 
 // Everything the editor asks of the desktop that a test must be able to script: the clock,

@@ -1,12 +1,14 @@
 #include "ui/main/MainComponent.h"
 
 #include "host/KestruneAudio.h"
+#include "model/EnvelopeRules.h"
 #include "io/FactoryBank.h"
 #include "plugin/state/HostStateText.h"
 #include "ui/common/PanelPainters.h"
 #include "ui/common/ThemePalette.h"
 #include "ui/common/UiServices.h"
 #include "ui/design/VariationPreviewMaker.h"
+#include "ui/main/HeaderLayout.h"
 
 namespace kestrune::desktop {
 
@@ -61,6 +63,7 @@ MainComponent::~MainComponent()
     session.Stop();
     cancelPendingUpdate();
     workspace.onBeforeLayoutSave = nullptr;
+    workspace.onPatchChanged = nullptr;
     layoutEditor.onBeforeSave = nullptr;
     removeMouseListener(this);
     ReleaseComputerKeys();
@@ -85,47 +88,17 @@ void MainComponent::LoadInitialSound()
     soundNameLabel.setText(soundName, juce::dontSendNotification);
 }
 
-void MainComponent::paint(juce::Graphics& g)
-{
-    g.fillAll(CurrentThemePalette().background);
-    PaintPanelBackground(g, getLocalBounds().toFloat().withHeight(static_cast<float>(headerHeight)));
-}
-
 void MainComponent::resized()
 {
     auto area = getLocalBounds();
-    auto header = area.removeFromTop(headerHeight).reduced(10, 8);
-    logo.setBounds(header.removeFromLeft(header.getHeight()));
-    header.removeFromLeft(8);
-    auto titles = header.removeFromLeft(300);
-    titleLabel.setBounds(titles.removeFromTop(titles.getHeight() / 2));
-    subtitleLabel.setBounds(titles);
-    toolsButton.setBounds(header.removeFromRight(70).reduced(2, 6));
-    redoButton.setBounds(header.removeFromRight(54).reduced(2, 6));
-    undoButton.setBounds(header.removeFromRight(54).reduced(2, 6));
-    modelButton.setBounds(header.removeFromRight(70).reduced(2, 6));
-    soundMenu.setBounds(header.removeFromRight(220).reduced(2, 6));
-    soundNameLabel.setBounds(header);
+    ConfigureHeader(area);
+    const WindowBands bands = LayOutWindowBands(getLocalBounds(), headerHeight, KeyboardStripHeight());
+    statusLine.setBounds(bands.statusLine);
 
-    auto status = area.removeFromBottom(22).reduced(10, 2);
-    auto morph = status.removeFromLeft(420);
-    morphAButton.setBounds(morph.removeFromLeft(26));
-    morphBButton.setBounds(morph.removeFromRight(26));
-    morphActionsButton.setBounds(morph.removeFromRight(30));
-    morphSlider.setBounds(morph);
-    statusLine.setBounds(status);
+    auto strip = bands.bottom;
+    LayoutKeyboardStrip(strip);
 
-    if (keyboardShown) {
-        auto strip = area.removeFromBottom(keyHeight);
-        auto controls = strip.removeFromTop(26).reduced(10, 2);
-        keysButton.setBounds(controls.removeFromLeft(70));
-        octaveLabel.setBounds(controls.removeFromLeft(60));
-        keyboard.setBounds(strip.reduced(10, 4));
-        keyboard.setVisible(true);
-    } else {
-        keyboard.setVisible(false);
-        keysButton.setBounds(area.removeFromBottom(26).reduced(10, 2).removeFromLeft(70));
-    }
+    area = bands.content;
     performanceViewport.setBounds(area);
     learnDropZone.setVisible(learnMode);
     learnDropZone.setBounds(area.reduced(24));
@@ -136,34 +109,10 @@ void MainComponent::resized()
 
 // ---- edits
 
-void MainComponent::PushSoundToSession(bool refreshEndpoint)
+bool MainComponent::PushSoundToSession(bool refreshEndpoint)
 {
     CancelLearn(); // a published sound replaces whatever a running learn would bring
-    session.SubmitSoundState(CaptureSessionState(), refreshEndpoint);
-}
-
-void MainComponent::StepUndo(bool redo)
-{
-    try {
-        session.StepUndo(redo);
-    } catch (const std::exception& error) {
-        ShowStatus((redo ? "REDO ERROR / " : "UNDO ERROR / ") + juce::String(error.what()).toUpperCase(), 150);
-    }
-    UpdateUndoButtons();
-}
-
-void MainComponent::UpdateUndoButtons()
-{
-    undoButton.setEnabled(session.History().CanUndo());
-    redoButton.setEnabled(session.History().CanRedo());
-}
-
-void MainComponent::handleAsyncUpdate()
-{
-    const double now = CurrentUiServices().NowMs();
-    if (CurrentUiServices().MouseButtonsDown() != 0 || commitDeadlineMs > now)
-        return;
-    CommitEdit();
+    return session.SubmitSoundState(CaptureSessionState(), refreshEndpoint);
 }
 
 void MainComponent::ShowStatus(const juce::String& text, int holdTicks)
@@ -199,29 +148,26 @@ plugin::HostState MainComponent::CaptureSessionState()
     return state;
 }
 
-// The whole session state in the host-state text, until the window's own layout joins it.
-std::string MainComponent::SerializeUndoState() { return plugin::WriteHostState(CaptureSessionState()); }
-
-void MainComponent::RestoreUndoState(const std::string& text)
-{
-    const plugin::HostState state = plugin::ReadHostState(text);
-    ApplySessionState(state, {true, true, true, false});
-}
-
 VariationPreview MainComponent::BuildVariationPreview(const plugin::HostState& state)
 {
     return MakeVariationPreview(state.patch);
 }
 
-void MainComponent::ApplySessionState(const plugin::HostState& state, SessionChange)
+void MainComponent::ApplySessionState(const plugin::HostState& state, SessionChange change)
 {
     patch = state.patch;
-    hostTempoSync = state.hostTempoSync;
-    soundName = juce::String::fromUTF8(state.name.c_str());
-    patchTags = state.tags;
-    keyboardOctave = state.octave;
-    keyboardShown = state.keyboardShown;
-    soundNameLabel.setText(soundName, juce::dontSendNotification);
+    dsp::EnsureReleaseStages(patch);
+    if (change.reload) {
+        learnRequest.Cancel();
+        soundFile = juce::File();
+    }
+    if (change.sound) {
+        hostTempoSync = state.hostTempoSync;
+        latchButton.setToggleState(state.keyboardLatch, juce::dontSendNotification);
+        if (change.identity)
+            ApplySessionIdentity(state, change.view);
+    }
+    soundMenu.setTextWhenNothingSelected(soundName);
     workspace.SetPatch(patch);
     graphView.SetPatch(patch);
     routingDeck.SetPatch(patch);
@@ -232,6 +178,9 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     modellingView.SetPatch(patch, soundName);
     heritageView.SetPatch(patch, soundName);
     UpdateSequencerStrip();
+    soundNameLabel.setColour(juce::Label::textColourId, CurrentThemePalette().text.brighter(0.1f));
+    if (change.identity)
+        resized();
 }
 
 void MainComponent::SendPatchToEngine(const dsp::Patch& sound)

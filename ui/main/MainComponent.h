@@ -18,6 +18,7 @@
 #include "ui/main/KestruneContextButton.h"
 #include "ui/main/KestruneSlider.h"
 #include "ui/main/PerformanceKeyboard.h"
+#include "ui/main/UndoStateText.h"
 #include "ui/main/VisualDetailGovernor.h"
 #include "ui/modulation/ExpressionAssignment.h"
 #include "ui/modulation/ExpressionWindow.h"
@@ -70,6 +71,9 @@ public:
     // ---- juce::Component
     void paint(juce::Graphics& g) override;
     void resized() override;
+    // Seen for every child too: a release commits what is pending, a wheel step puts the commit off.
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
     // ---- juce::Timer: one 30 ms tick
     void timerCallback() override;
@@ -94,8 +98,23 @@ public:
 
     // ---- commands
     void StepUndo(bool redo);
+    // Names the pending edit (the first label wins) / commits what is pending and names the next.
+    void MarkEdited(const juce::String& label) { session.MarkEdited(label.toStdString()); }
+    void BeginEdit(const juce::String& label) { session.BeginEdit(label.toStdString()); }
     void CommitEdit() { session.CommitPendingEdit(); }
-    void PushSoundToSession(bool refreshEndpoint);
+    // False when the session was applying a host snapshot or the plug-in's host refused the sound.
+    bool PushSoundToSession(bool refreshEndpoint);
+    // The patch browser rewrote a saved file's tags: one undo step "Edit patch tags" that undo and
+    // redo put back on disk.
+    void EditPatchTags(const juce::File& file, std::vector<std::string> oldTags, std::vector<std::string> newTags);
+    // Every load of a sound; false when the plug-in's host refused it and its own session is shown.
+    bool LoadDocumentIntoSession(io::PatchDocument document, const juce::File& file);
+    // Plug-in: takes the host's present state; hands the window's state to the host without an undo step.
+    void PullHostState() { session.PullFromHost(); }
+    bool SyncToHost();
+    // The window's layout as one "Layout" element, and back (held as restoring: no undo step of its own).
+    std::unique_ptr<juce::XmlElement> LayoutToXml() const;
+    void ApplyLayoutXml(const juce::XmlElement& layout);
     // Shows a status text; a hold keeps it for that many 30 ms ticks, else the next tick replaces it.
     void ShowStatus(const juce::String& text, int holdTicks = 0);
     void ReclaimKeyboardFocus();
@@ -143,6 +162,12 @@ public:
     int SequencePage() const { return sequencePage; }
     const VisualDetailGovernor& VisualDetail() const { return visualDetail; }
     bool ArpCapturePending() const { return arpCaptureRequest != 0; }
+    juce::Button& UndoButton() { return undoButton; }
+    juce::Button& RedoButton() { return redoButton; }
+    int StatusHoldTicks() const { return statusHoldTicks; }
+    int HeaderHeight() const { return headerHeight; }
+    const juce::File& SoundFile() const { return soundFile; }
+    const std::vector<std::string>& PatchTags() const { return patchTags; }
 
 private:
     void ConfigureUi();
@@ -153,15 +178,26 @@ private:
     void ConfigureUndoButtons();
     void ConfigureModelling();
     void ConfigureLogo();
+    void ConfigureSoundEdits();
     // Adds a child of the window's own that never takes the keyboard focus.
     void AddOwn(juce::Component& child, bool visible = true);
 
     void LoadInitialSound();
     void UpdateUndoButtons();
+    // Brings saved files' tags in line with an undo state's "TagFile" entries; throws on failure.
+    void ApplyTagFiles(const juce::XmlElement& undoState);
+    // Timer step of the plug-in: follows the host's changes and hands it the window's drift.
+    void FollowHost();
+    // The name, tags, morph position, view and keyboard of a state the session hands over.
+    void ApplySessionIdentity(const plugin::HostState& state, bool viewChanged);
+    bool DriftsFromHost();
+    // The header band: its children's places, texts and tooltips; removes the band from `area`.
+    void ConfigureHeader(juce::Rectangle<int>& area);
+    int KeyboardStripHeight() const;
+    bool ChordDeckWanted() const;
     void UpdateKeyboardDisplay();
     void TakeLearnOutcome();
     void UpdateLiveSnapshot();
-    void FollowHost();
     void PollArpCapture();
     void UpdateVisualDetail(double nowMs);
     void RefreshVisuals(double nowMs);
@@ -170,7 +206,6 @@ private:
     void UpdateStatusLine();
     void LoadVisualDetail();
     void ConfigureLearn();
-    bool LoadLearnedSound(const dsp::Patch& learned, const juce::String& name);
     void ConfigureStrips();
     static juce::PopupMenu BuildArpReplaceMenu(std::uint64_t count);
     juce::String DefaultStatusText() const;
@@ -180,8 +215,8 @@ private:
 
     EditSession session;
     double commitDeadlineMs = 0.0;
-    std::map<juce::File, std::vector<std::string>> knownTagFiles;
-    std::map<juce::File, std::vector<std::string>> appliedTagFiles;
+    TagFileMap knownTagFiles;
+    TagFileMap appliedTagFiles;
     juce::TextButton undoButton{"Undo"}, redoButton{"Redo"};
     std::uint64_t arpCaptureRequest = 0;
     std::uint64_t arpCaptureLane = 0;

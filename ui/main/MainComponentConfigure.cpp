@@ -134,6 +134,7 @@ void MainComponent::ConfigureUi()
         ApplyAccentColours(*button, kViewAccent);
 
     ConfigureLogo();
+    ConfigureSoundEdits();
 }
 
 void MainComponent::ConfigureHeaderLabels()

@@ -5,9 +5,6 @@
 #include "host/KestruneAudio.h"
 #include "io/jobs/Executors.h"
 #include "learn/LearnJob.h"
-#include "model/ControlTable.h"
-#include "model/EnvelopeRules.h"
-#include "model/SanitizePatch.h"
 #include "ui/common/UiServices.h"
 #include "ui/main/StatusTexts.h"
 
@@ -81,7 +78,10 @@ void MainComponent::ShowLearnResult(std::shared_ptr<const learn::LearnResult> re
 {
     learnSummary = LearnSummaryText(static_cast<std::uint8_t>(result->patch.architecture), result->loss, result->renders);
     learnDropZone.SetState(false, "Learned " + fileName + "\n" + learnSummary + "\nLeave LEARN to edit the structure.");
-    if (LoadLearnedSound(result->patch, "LEARN / " + fileName))
+    io::PatchDocument document;
+    document.patch = result->patch;
+    document.name = ("LEARN / " + fileName).toStdString();
+    if (LoadDocumentIntoSession(std::move(document), juce::File()))
         ShowStatus("LEARN / " + learnSummary, 90);
 }
 
@@ -98,33 +98,6 @@ void MainComponent::CancelLearn()
     learnRequest.Cancel();
     if (learnDropZone.IsLearning())
         learnDropZone.SetState(false, {});
-}
-
-// The learned sound becomes the current sound with an undo step of its own, as a loaded patch
-// does. A learned sound has no file, tags or A/B pair.
-bool MainComponent::LoadLearnedSound(const dsp::Patch& learned, const juce::String& name)
-{
-    session.BeginEdit("Load patch");
-    session.BumpChangeCount();
-    soundFile = juce::File();
-    ReleaseComputerKeys();
-    chordDeck.StopAll();
-    audio->SetSequenceHold(false);
-    patch = learned;
-    dsp::EnsureReleaseStages(patch);
-    dsp::SanitizePatch(patch);
-    soundName = name;
-    patchTags.clear();
-    session.LoadSound(patch);
-    soundNameLabel.setText(soundName, juce::dontSendNotification);
-    soundMenu.setSelectedId(0, juce::dontSendNotification);
-    inspectorSurface = dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture));
-    if (!session.SubmitSoundState(CaptureSessionState(), false)) {
-        ShowStatus("HOST SESSION RESTORED / " + soundName, 90);
-        return false;
-    }
-    session.RestartHistoryAfterLoad();
-    return true;
 }
 
 } // namespace kestrune::desktop

@@ -64,7 +64,7 @@ void MainComponent::ShiftKeyboardOctave(int octave)
     keyboard.setKeyPressBaseOctave(keyboardOctave);
     keyboard.setLowestVisibleKey(juce::jlimit(0, kHighestFirstKey, 12 * keyboardOctave - 12));
     octaveLabel.setText("OCT " + juce::String(keyboardOctave - 1), juce::dontSendNotification);
-    session.MarkEdited("Keyboard octave");
+    MarkEdited("Keyboard octave");
     ReclaimKeyboardFocus();
 }
 
@@ -164,7 +164,7 @@ void MainComponent::UpdateSequencerStrip()
 
 void MainComponent::EnableChordKeyboard()
 {
-    session.BeginEdit("Enable chord keyboard");
+    BeginEdit("Enable chord keyboard");
     patch.keyboard.enabled = true;
     if (performView || classicView || modellingShown)
         keyboardShown = true;

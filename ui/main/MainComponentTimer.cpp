@@ -44,8 +44,7 @@ void MainComponent::timerCallback()
         lastResetCount = resets;
         chordDeck.StopAll();
     }
-    if (bridge != nullptr)
-        FollowHost();
+    FollowHost();
     PollArpCapture();
     UpdateVisualDetail(now);
     RefreshVisuals(now);
@@ -102,23 +101,6 @@ void MainComponent::UpdateLiveSnapshot()
         workspace.Launchpad().Matrix().SetVisualSnapshot(live);
         workspace.Launchpad().Matrix().SetReducedDetail(visualDetail.reduced);
     }
-}
-
-void MainComponent::FollowHost()
-{
-    if (bridge->GetHostChangeCount() != session.LastSynced().hostChangeCount)
-        session.PullFromHost();
-
-    const plugin::HostState& synced = session.LastSynced().state;
-    const plugin::HostState editor = CaptureSessionState();
-    if (editor.width != synced.width || editor.height != synced.height || editor.view != synced.view
-        || editor.keyboardShown != synced.keyboardShown || editor.octave != synced.octave
-        || editor.name != synced.name || editor.tags != synced.tags)
-        session.PublishToHost(editor);
-
-    const double bpm = hostTempoSync ? audio->GetHostTempo() : 0.0;
-    workspace.SetTempoDisplay(bpm);
-    routingDeck.SetHostTempo(static_cast<float>(bpm));
 }
 
 void MainComponent::PollArpCapture()
@@ -182,7 +164,7 @@ void MainComponent::CompleteMidiLearn()
     midiLearnBaseline = learned.counter;
     if (learned.controller < 0 || learned.controller >= kLearnableControllers)
         return; // stays armed
-    session.BeginEdit("MIDI learn");
+    BeginEdit("MIDI learn");
     if (dsp::AssignMidiCcRoute(patch, midiLearnTarget, learned.controller)) {
         ShowStatus("MIDI CC " + juce::String(learned.controller) + " > MAPPED", 75);
         midiLearnTarget = dsp::kNoControl;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kestrune::desktop {
 namespace {
 
@@ -40,6 +42,25 @@ TEST(WriteFileAtomically, ReplacesTheWholeFileOrLeavesItAsItWas)
     ASSERT_TRUE(blocker.replaceWithText("x"));
     EXPECT_FALSE(desktop.WriteFileAtomically(blocker.getChildFile("a.txt"), juce::MemoryBlock("a", 1)));
     EXPECT_EQ(blocker.loadFileAsString(), "x");
+}
+
+TEST(WriteFileAtomically, KeepsALinkAndTheFileMode)
+{
+    JuceUiServices desktop;
+    testing::TempDataFolder data;
+    const auto target = data.File("real.kestrune");
+    ASSERT_TRUE(target.replaceWithText("old"));
+    ASSERT_EQ(::chmod(target.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = data.File("link.kestrune");
+    ASSERT_TRUE(target.createSymbolicLink(link, true));
+
+    ASSERT_TRUE(desktop.WriteFileAtomically(link, juce::MemoryBlock("new", 3)));
+
+    EXPECT_TRUE(link.isSymbolicLink());
+    EXPECT_EQ(target.loadFileAsString(), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 } // namespace

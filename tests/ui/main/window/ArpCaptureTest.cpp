@@ -1,7 +1,6 @@
 // Arp capture in a real window: the request and its timeout, refusals, the conversion of a
 // capture into the step sequence and the replace menu.
 #include "model/RhythmLanes.h"
-#include "plugin/state/HostStateText.h"
 #include "tests/ui/main/window/QuietWindow.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +16,19 @@ constexpr std::uint64_t kLane = 2;
 // The window's sound with a note lane in slot 2 and, when asked, one sequence step on.
 void PrepareSound(MainComponent& main, bool stepOn, dsp::NoteDirection direction = dsp::NoteDirection::Up)
 {
-    plugin::HostState state = main.CaptureSessionState();
-    for (auto& step : state.patch.performance.step)
+    io::PatchDocument document;
+    document.patch = main.WorkingPatch();
+    document.name = "Arp test";
+    for (auto& step : document.patch.performance.step)
         step.enabled = false;
-    state.patch.performance.step[5].enabled = stepOn;
-    auto& lane = state.patch.rhythm[kLane];
+    document.patch.performance.step[5].enabled = stepOn;
+    auto& lane = document.patch.rhythm[kLane];
     lane = dsp::RhythmLane{};
     lane.present = true;
     lane.notes = true;
     lane.id = 41;
     lane.note_direction = direction;
-    main.RestoreUndoState(plugin::WriteHostState(state));
+    ASSERT_TRUE(main.LoadDocumentIntoSession(std::move(document), juce::File()));
 }
 
 dsp::ArpCapture Capture(const MainComponent& main, std::uint64_t count)

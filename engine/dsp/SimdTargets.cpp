@@ -1,0 +1,67 @@
+#include "engine/dsp/SimdTargets.h"
+
+#include <hwy/targets.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace kestrune::dsp {
+
+namespace {
+
+// Highway orders its targets best first: AVX2 and every target above it have lower bits.
+constexpr std::int64_t kAvx2AndAbove = (HWY_AVX2 << 1) - 1;
+
+// The highest bit of the compiled set is the lowest target.
+constexpr std::int64_t LowestCompiled(std::int64_t targets)
+{
+    std::int64_t lowest = 0;
+    for (; targets != 0; targets &= targets - 1)
+        lowest = targets & -targets;
+    return lowest;
+}
+
+// What the processor supports, asked before any restriction.
+const std::int64_t kSupported = hwy::SupportedTargets();
+std::atomic<bool> avx2Allowed{true};
+std::atomic<std::int64_t> allowedTargets{0}; // 0 until the first restriction: every target
+
+void Apply(std::int64_t allowed)
+{
+    std::int64_t targets = allowed & kSupported;
+    if (targets == 0)
+        targets = LowestSimdTarget();
+    hwy::SetSupportedTargetsForTest(targets);
+    allowedTargets.store(targets, std::memory_order_relaxed);
+    avx2Allowed.store((targets & kAvx2AndAbove) != 0, std::memory_order_relaxed);
+}
+
+// Read once at start-up, before any engine is made.
+const bool kLowestFromEnvironment = [] {
+    const char* value = std::getenv("KESTRUNE_SIMD_TARGET");
+    const bool lowest = value != nullptr && std::strcmp(value, "lowest") == 0;
+    if (lowest)
+        Apply(LowestSimdTarget());
+    return lowest;
+}();
+
+} // namespace
+
+std::int64_t LowestSimdTarget() { return LowestCompiled(HWY_TARGETS); }
+
+std::int64_t SupportedSimdTargets() { return kSupported & HWY_TARGETS; }
+
+std::int64_t AllowedSimdTargets()
+{
+    const std::int64_t allowed = allowedTargets.load(std::memory_order_relaxed);
+    return allowed != 0 ? allowed : SupportedSimdTargets();
+}
+
+void RestrictSimdTargets(std::int64_t allowed) { Apply(allowed); }
+
+void AllowAllSimdTargets() { Apply(kSupported); }
+
+bool SimdAllowsAvx2() { return avx2Allowed.load(std::memory_order_relaxed); }
+
+} // namespace kestrune::dsp

@@ -1,0 +1,98 @@
+#include "engine/dsp/WindowSums.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/dsp/WindowSums.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace kestrune::dsp::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+template <int Count, int Channels>
+HWY_INLINE void SumWindows(const double* const* windows, const double* c, std::uint32_t first, std::uint32_t last,
+                           float* const* out)
+{
+    // No wider than the channels of a row.
+    const hn::CappedTag<double, 4> d;
+    const hn::Rebind<float, decltype(d)> df;
+    constexpr int n = static_cast<int>(hn::MaxLanes(d));
+    constexpr int kVectors = (Channels + n - 1) / n;
+    constexpr std::ptrdiff_t kRow = kWindowRowWidth;
+    const std::uint32_t rows = last - first + 1;
+    hn::Vec<decltype(d)> even[Count][kVectors];
+    hn::Vec<decltype(d)> odd[Count][kVectors];
+    const double* w[Count];
+    for (int v = 0; v < Count; ++v) {
+        w[v] = windows[v] + first * kRow;
+        for (int i = 0; i < kVectors; ++i)
+            even[v][i] = odd[v][i] = hn::Zero(d);
+    }
+    const double* k = c + first;
+    std::ptrdiff_t offset = 0;
+    for (std::uint32_t pairs = rows / 2; pairs > 0; --pairs, offset += 2 * kRow, k += 2) {
+        const auto k0 = hn::Set(d, k[0]);
+        const auto k1 = hn::Set(d, k[1]);
+        for (int v = 0; v < Count; ++v) {
+            for (int i = 0; i < kVectors; ++i) {
+                even[v][i] = hn::Add(even[v][i], hn::Mul(k0, hn::LoadU(d, w[v] + offset + i * n)));
+                odd[v][i] = hn::Add(odd[v][i], hn::Mul(k1, hn::LoadU(d, w[v] + offset + kRow + i * n)));
+            }
+        }
+    }
+    if ((rows & 1u) != 0) {
+        const auto k0 = hn::Set(d, k[0]);
+        for (int v = 0; v < Count; ++v)
+            for (int i = 0; i < kVectors; ++i)
+                even[v][i] = hn::Add(even[v][i], hn::Mul(k0, hn::LoadU(d, w[v] + offset + i * n)));
+    }
+    for (int v = 0; v < Count; ++v) {
+        HWY_ALIGN float sums[kVectors * n];
+        for (int i = 0; i < kVectors; ++i)
+            hn::Store(hn::DemoteTo(df, hn::Add(even[v][i], odd[v][i])), df, sums + i * n);
+        for (int ch = 0; ch < Channels; ++ch)
+            out[v][ch] = sums[ch];
+    }
+}
+
+template <int Channels>
+HWY_INLINE void SumAll(const double* const* windows, int count, const double* c, std::uint32_t first,
+                       std::uint32_t last, float* const* out)
+{
+    for (; count >= 4; count -= 4, windows += 4, out += 4)
+        SumWindows<4, Channels>(windows, c, first, last, out);
+    switch (count) {
+    case 3: SumWindows<3, Channels>(windows, c, first, last, out); break;
+    case 2: SumWindows<2, Channels>(windows, c, first, last, out); break;
+    case 1: SumWindows<1, Channels>(windows, c, first, last, out); break;
+    default: break;
+    }
+}
+
+void WindowSumsImpl(const double* const* windows, int count, int channels, const double* c, std::uint32_t first,
+                    std::uint32_t last, float* const* out)
+{
+    switch (channels) {
+    case 2: SumAll<2>(windows, count, c, first, last, out); break;
+    case 4: SumAll<4>(windows, count, c, first, last, out); break;
+    case 6: SumAll<6>(windows, count, c, first, last, out); break;
+    default: break;
+    }
+}
+
+} // namespace kestrune::dsp::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace kestrune::dsp {
+
+HWY_EXPORT(WindowSumsImpl);
+
+WindowSumsFunction ChooseWindowSums()
+{
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    return HWY_DISPATCH_TABLE(WindowSumsImpl)[hwy::GetChosenTarget().GetIndex()];
+}
+
+} // namespace kestrune::dsp
+#endif

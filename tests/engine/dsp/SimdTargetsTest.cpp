@@ -1,0 +1,39 @@
+#include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/SimdTargets.h"
+#include "engine/synth/SynthEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kestrune::dsp {
+namespace {
+
+// The restriction reaches every choice an engine makes: the AVX2 builds and the voice lanes
+// stay off, and the restriction is undone exactly.
+TEST(SimdTargets, TheLowestBuildTurnsTheWidePathsOff)
+{
+    const std::int64_t allowed = AllowedSimdTargets();
+    RestrictSimdTargets(LowestSimdTarget());
+    EXPECT_EQ(AllowedSimdTargets(), LowestSimdTarget());
+    EXPECT_FALSE(CpuHasAvx2());
+    auto engine = std::make_unique<SynthEngine>();
+    EXPECT_FALSE(engine->VoiceLanesEnabled());
+    RestrictSimdTargets(allowed);
+    EXPECT_EQ(AllowedSimdTargets(), allowed);
+}
+
+// The test run that holds the engine to its lowest build sets this in the environment.
+TEST(SimdTargets, TheEnvironmentHoldsTheEngineToTheLowestBuild)
+{
+    const char* value = std::getenv("KESTRUNE_SIMD_TARGET");
+    if (value == nullptr || std::strcmp(value, "lowest") != 0)
+        GTEST_SKIP() << "KESTRUNE_SIMD_TARGET is not lowest";
+    EXPECT_EQ(AllowedSimdTargets(), LowestSimdTarget());
+    EXPECT_FALSE(CpuHasAvx2());
+}
+
+} // namespace
+} // namespace kestrune::dsp

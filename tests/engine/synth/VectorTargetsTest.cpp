@@ -1,0 +1,187 @@
+// The engine's vector code against its width-1 reference: many varied sounds rendered through
+// every SIMD target this processor runs (lanes on) and through the lowest build with every voice
+// on its own (the reference). The renders must agree to within -120 dB of the reference's peak,
+// and the voices must make exactly the same decisions: which note each voice holds, and when it
+// is stolen, released or killed.
+#include "tests/engine/synth/EngineTestSupport.h"
+
+#include "engine/dsp/SimdTargets.h"
+#include "model/Mutation.h"
+#include "model/RandomPatch.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrune::dsp {
+namespace {
+
+using namespace engine_test;
+
+constexpr double kLimitDb = -120.0;
+
+struct Sound {
+    std::string name;
+    Patch patch;
+};
+
+struct Setting {
+    double rate;
+    Quality quality;
+    std::size_t block;
+};
+
+// What every voice is doing after each block.
+struct VoiceDecision {
+    std::uint32_t noteId;
+    bool active, released, killed;
+    bool operator==(const VoiceDecision&) const = default;
+};
+
+struct Take {
+    Stereo audio;
+    std::vector<VoiceDecision> decisions;
+};
+
+// A chord above the voice limit so that voices are stolen, a release, a kill and a second chord.
+Take Play(const Patch& patch, const Setting& setting, bool lanes)
+{
+    Patch p = patch;
+    p.quality = setting.quality;
+    p.performance.voice_limit = 8;
+    auto engine = MakeEngine(p, setting.rate, 512, setting.quality);
+    engine->SetVoiceLanes(lanes);
+    const auto samples = static_cast<std::size_t>(0.15 * setting.rate);
+    Take take{{std::vector<float>(samples, 0.0f), std::vector<float>(samples, 0.0f)}, {}};
+    std::vector<std::uint32_t> ids;
+    std::size_t blockIndex = 0;
+    for (std::size_t start = 0; start < samples; start += setting.block, ++blockIndex) {
+        if (blockIndex == 0) {
+            for (int n = 0; n < 10; ++n)
+                ids.push_back(engine->NoteOn(static_cast<std::uint8_t>(43 + 5 * n), 0.3f + 0.07f * n));
+        } else if (blockIndex == 4) {
+            engine->NoteOff(ids[9]);
+            engine->NoteOff(ids[6]);
+            engine->KillNote(ids[8]);
+        } else if (start >= samples / 2 && ids.size() == 10) {
+            for (int n = 0; n < 4; ++n)
+                ids.push_back(engine->NoteOn(static_cast<std::uint8_t>(50 + 7 * n), 0.9f));
+        }
+        const std::size_t n = std::min(setting.block, samples - start);
+        engine->Render({take.audio.left.data() + start, n, take.audio.right.data() + start, n});
+        for (int v = 0; v < 16; ++v) {
+            const Voice& voice = engine->VoiceAt(v);
+            take.decisions.push_back({voice.NoteId(), voice.IsActive(), voice.IsReleased(), voice.IsKilled()});
+        }
+    }
+    return take;
+}
+
+// The worst difference in dB below the reference's peak.
+double WorstDifferenceDb(const Stereo& reference, const Stereo& other)
+{
+    const float peak = std::max(Peak(reference.left), Peak(reference.right));
+    double worst = 0.0;
+    for (std::size_t i = 0; i < reference.left.size(); ++i) {
+        worst = std::max(worst, std::fabs(static_cast<double>(reference.left[i]) - other.left[i]));
+        worst = std::max(worst, std::fabs(static_cast<double>(reference.right[i]) - other.right[i]));
+    }
+    if (worst == 0.0)
+        return -400.0;
+    return 20.0 * std::log10(worst / std::max(static_cast<double>(peak), 1e-30));
+}
+
+std::vector<Sound> Sounds(Architecture architecture)
+{
+    std::vector<Sound> sounds;
+    Patch base;
+    base.architecture = architecture;
+    sounds.push_back({"default", base});
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        sounds.push_back({"random " + std::to_string(seed), RandomizePatch(seed * 7919, architecture)});
+        sounds.push_back({"mutation " + std::to_string(seed), MutatePatch(base, seed * 104729, 0.6f)});
+        // The same random sound with its routes taken away.
+        Patch plain = RandomizePatch(seed * 7919, architecture);
+        for (ModulationRoute& r : plain.mod.route)
+            r.enabled = false;
+        for (EngineRoute& r : plain.route.engine)
+            r.enabled = false;
+        sounds.push_back({"random " + std::to_string(seed) + " without routes", plain});
+    }
+    if (architecture != Architecture::Subtractive && architecture != Architecture::Hybrid)
+        return sounds; // the filter responses below are the subtractive layer's
+    for (FilterModel model : {FilterModel::Multimode, FilterModel::Ladder}) {
+        for (FilterMode mode : {FilterMode::LowPass, FilterMode::BandPass, FilterMode::HighPass, FilterMode::Notch}) {
+            Patch p = base;
+            p.filter.model = model;
+            p.filter.mode = mode;
+            p.filter.resonance = 0.6f;
+            p.filter.env = 0.5f;
+            p.filter.drive = 0.3f;
+            p.mix.engine[kSlotSubtractive].filter_model = model;
+            p.mix.engine[kSlotSubtractive].filter_mode = mode;
+            sounds.push_back({"filter " + std::to_string(static_cast<int>(model)) + "/" +
+                                  std::to_string(static_cast<int>(mode)),
+                              p});
+        }
+    }
+    return sounds;
+}
+
+// Each sound takes the next of these, so every rate, factor and odd block size is met.
+const Setting kSettings[] = {
+    {44100.0, Quality::Factor1, 37}, {48000.0, Quality::Factor2, 101}, {96000.0, Quality::Factor4, 257},
+    {48000.0, Quality::Factor4, 63}, {44100.0, Quality::Factor2, 255}, {96000.0, Quality::Factor1, 129},
+    {96000.0, Quality::Factor2, 77}, {48000.0, Quality::Factor1, 511}, {44100.0, Quality::Factor4, 19},
+};
+
+class VectorTargets : public testing::TestWithParam<Architecture> {
+protected:
+    void SetUp() override { allowed_ = AllowedSimdTargets(); }
+    void TearDown() override { RestrictSimdTargets(allowed_); }
+    std::int64_t allowed_ = 0;
+};
+
+TEST_P(VectorTargets, EveryTargetRendersTheReferenceWithinRounding)
+{
+    std::vector<std::int64_t> targets;
+    for (std::int64_t t = allowed_; t != 0; t &= t - 1)
+        targets.push_back(t & -t);
+    int index = 0;
+    for (const Sound& sound : Sounds(GetParam())) {
+        const Setting& setting = kSettings[index++ % std::size(kSettings)];
+        RestrictSimdTargets(LowestSimdTarget());
+        const Take reference = Play(sound.patch, setting, false);
+        ASSERT_GT(std::max(Peak(reference.audio.left), Peak(reference.audio.right)), 1e-4f) << sound.name;
+        for (std::int64_t target : targets) {
+            RestrictSimdTargets(target);
+            const Take take = Play(sound.patch, setting, true);
+            const std::string where = sound.name + " on " + hwy::TargetName(target) + " at " +
+                                      std::to_string(setting.rate) + " Hz, quality " +
+                                      std::to_string(static_cast<int>(setting.quality)) + ", blocks of " +
+                                      std::to_string(setting.block);
+            EXPECT_LT(WorstDifferenceDb(reference.audio, take.audio), kLimitDb) << where;
+            EXPECT_TRUE(take.decisions == reference.decisions) << where;
+        }
+    }
+}
+
+std::string ArchitectureName(const testing::TestParamInfo<Architecture>& param)
+{
+    static const char* const kNames[] = {"Subtractive", "Fm", "Additive", "Retired", "Hybrid"};
+    return kNames[static_cast<int>(param.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Architectures, VectorTargets,
+                         testing::Values(Architecture::Subtractive, Architecture::Fm, Architecture::Additive,
+                                         Architecture::Hybrid),
+                         ArchitectureName);
+
+} // namespace
+} // namespace kestrune::dsp
