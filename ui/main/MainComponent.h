@@ -207,6 +207,8 @@ private:
     void LoadVisualDetail();
     void ConfigureLearn();
     void ConfigureStrips();
+    // The keyboard's key-press octave, its lowest visible key and the octave label, from keyboardOctave.
+    void ShowKeyboardOctave();
     static juce::PopupMenu BuildArpReplaceMenu(std::uint64_t count);
     juce::String DefaultStatusText() const;
     bool HoldsKeyboardFocus();

@@ -54,18 +54,24 @@ void MainComponent::ConfigureStrips()
         button.setClickingTogglesState(true);
         button.onClick = [this, i] { ToggleSequenceStep(static_cast<std::uint64_t>(i)); };
     }
-    octaveLabel.setText("OCT " + juce::String(keyboardOctave - 1), juce::dontSendNotification);
+    ShowKeyboardOctave();
 }
 
 void MainComponent::ShiftKeyboardOctave(int octave)
 {
     ReleaseComputerKeys();
     keyboardOctave = juce::jlimit(kLowestOctave, kHighestOctave, octave);
+    ShowKeyboardOctave();
+    MarkEdited("Keyboard octave");
+    ReclaimKeyboardFocus();
+}
+
+void MainComponent::ShowKeyboardOctave()
+{
+    keyboardOctave = juce::jlimit(kLowestOctave, kHighestOctave, keyboardOctave);
     keyboard.setKeyPressBaseOctave(keyboardOctave);
     keyboard.setLowestVisibleKey(juce::jlimit(0, kHighestFirstKey, 12 * keyboardOctave - 12));
     octaveLabel.setText("OCT " + juce::String(keyboardOctave - 1), juce::dontSendNotification);
-    MarkEdited("Keyboard octave");
-    ReclaimKeyboardFocus();
 }
 
 void MainComponent::ToggleSoloKeys(std::uint8_t mode)

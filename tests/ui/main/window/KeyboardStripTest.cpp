@@ -54,6 +54,18 @@ TEST(KeyboardStrip, OctaveButtonsClampAndLabelTheOctaveBelow)
     }
 }
 
+TEST(KeyboardStrip, UndoPutsTheOctaveAndItsLabelBack)
+{
+    TestWindow window;
+    auto& main = window.Main();
+    Click(main, "-");
+    ASSERT_TRUE(HasLabel(main, "OCT 2"));
+    main.StepUndo(false);
+    EXPECT_EQ(main.KeyboardOctave(), 4);
+    EXPECT_TRUE(HasLabel(main, "OCT 3"));
+    EXPECT_EQ(main.Keyboard().getLowestVisibleKey(), 36);
+}
+
 TEST(KeyboardStrip, PolyAndSoloStatusesHoldFor55Ticks)
 {
     QuietWindow window;
