@@ -17,6 +17,9 @@ public:
 
     void SetState(bool isLearning, juce::String text);
     void SetPhase(float newPhase); // the scan line moves 38 px per unit of phase
+    bool IsLearning() const { return learning; }
+    const juce::String& Text() const { return message; }
+    float Phase() const { return phase; }
 
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;

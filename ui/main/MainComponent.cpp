@@ -31,6 +31,7 @@ MainComponent::MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridg
     setWantsKeyboardFocus(true);
 
     ConfigureUi();
+    LoadVisualDetail();
     sendLookAndFeelChange();
 
     if (layoutFilePath == juce::File())
@@ -60,6 +61,8 @@ MainComponent::~MainComponent()
     settingsCallout.reset();
     settingsContent.reset();
     learnRequest.Cancel();
+    learnDropZone.onChooseFile = nullptr;
+    workspace.onCaptureArp = nullptr;
     performanceViewport.onVisibleAreaChanged = nullptr;
     workspace.onContentResized = nullptr;
     performanceViewport.setViewedComponent(nullptr, false);
@@ -98,23 +101,14 @@ void MainComponent::resized()
     const WindowBands bands = LayOutWindowBands(getLocalBounds(), headerHeight, KeyboardStripHeight());
     statusLine.setBounds(bands.statusLine);
 
-    // The keyboard strip's own layout comes later; until then its controls share the bottom band.
-    auto strip = bands.bottom.reduced(10, 4);
-    auto controls = strip.removeFromTop(std::min(26, strip.getHeight()));
-    keysButton.setBounds(controls.removeFromLeft(std::min(70, controls.getWidth())));
-    octaveLabel.setBounds(controls.removeFromLeft(std::min(60, controls.getWidth())));
-    auto morph = controls.removeFromLeft(std::min(420, controls.getWidth())).reduced(6, 3);
-    morphAButton.setBounds(morph.removeFromLeft(std::min(26, morph.getWidth())));
-    morphBButton.setBounds(morph.removeFromRight(std::min(26, morph.getWidth())));
-    morphActionsButton.setBounds(morph.removeFromRight(std::min(30, morph.getWidth())));
-    morphSlider.setBounds(morph);
-    keyboard.setVisible(keyboardShown);
-    if (keyboardShown)
-        keyboard.setBounds(strip.removeFromTop(std::min(keyHeight, strip.getHeight())));
+    auto strip = bands.bottom;
+    LayoutKeyboardStrip(strip);
 
     area = bands.content;
     PlaceInspector(area);
     performanceViewport.setBounds(area);
+    learnDropZone.setVisible(learnMode);
+    learnDropZone.setBounds(area.reduced(24));
     workspace.setSize(area.getWidth(), workspace.WorkspaceMinimumHeight(area.getWidth(), area.getHeight()));
     workspace.statusLineBottom = statusLine.getBottom();
     workspace.visibleHeight = performanceViewport.getMaximumVisibleHeight();
@@ -124,6 +118,7 @@ void MainComponent::resized()
 
 bool MainComponent::PushSoundToSession(bool refreshEndpoint)
 {
+    CancelLearn(); // a published sound replaces whatever a running learn would bring
     return session.SubmitSoundState(CaptureSessionState(), refreshEndpoint);
 }
 
@@ -189,6 +184,7 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     expressionWindow.SyncTargetValue(patch);
     modellingView.SetPatch(patch, soundName);
     heritageView.SetPatch(patch, soundName);
+    UpdateSequencerStrip();
     soundNameLabel.setColour(juce::Label::textColourId, CurrentThemePalette().text.brighter(0.1f));
     if (change.identity)
         resized();

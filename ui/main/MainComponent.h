@@ -23,6 +23,7 @@
 #include "ui/main/PerformanceKeyboard.h"
 #include "ui/main/UndoStateText.h"
 #include "ui/main/VisualDetailGovernor.h"
+#include "ui/modulation/ExpressionAssignment.h"
 #include "ui/modulation/ExpressionWindow.h"
 #include "ui/modulation/RoutingDeck.h"
 #include "ui/perform/PerformanceWorkspace.h"
@@ -36,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,34 @@ public:
     void LayoutShapeToggles(juce::Rectangle<int>& rest, int innerWidth);
     void WireInspector(); // the slots, the canvas painting, the expression window and the patch bay
 
+    // ---- visual detail and the performance report
+    void SetVisualDetail(int mode);
+    void PerformanceDetailsText();
+
+    // ---- sound learning
+    void SetLearnMode(bool on);
+    void ChooseLearnFile();
+    void BeginLearn(const juce::File& wav);
+    void ShowLearnResult(std::shared_ptr<const learn::LearnResult> result, const juce::String& fileName);
+    void ShowLearnError(juce::String message);
+    void CancelLearn();
+    void OnLearnFileChosen(const juce::File& chosen);
+    static std::shared_ptr<const learn::LearnResult> LearnJob(const std::string& path, std::stop_token stop);
+
+    // ---- keyboard and sequencer strips
+    void LayoutKeyboardStrip(juce::Rectangle<int>& area);
+    void ShiftKeyboardOctave(int octave);
+    void ToggleSoloKeys(std::uint8_t mode);
+    void CycleSequenceLength();
+    void SetSequencePage(int page);
+    void ToggleSequenceStep(std::uint64_t button);
+    void UpdateSequencerStrip();
+    void EnableChordKeyboard();
+
+    // ---- arp capture
+    void StartArpCapture(std::uint64_t lane);
+    void FinishArpConversion(std::uint64_t lane, const dsp::ArpCapture& capture, bool confirmed);
+
     // ---- reading
     juce::String StatusText() const { return statusLine.getText(); }
     KestruneAudio* Audio() const { return audio; }
@@ -178,6 +208,12 @@ public:
     const dsp::Patch& WorkingPatch() const { return patch; }
     const juce::ComboBox& SoundMenu() const { return soundMenu; }
     const juce::TooltipWindow& Tooltips() const { return tooltipWindow; }
+    const LearnDropZone& DropZone() const { return learnDropZone; }
+    bool IsLearnMode() const { return learnMode; }
+    int KeyboardOctave() const { return keyboardOctave; }
+    int SequencePage() const { return sequencePage; }
+    const VisualDetailGovernor& VisualDetail() const { return visualDetail; }
+    bool ArpCapturePending() const { return arpCaptureRequest != 0; }
     juce::Button& UndoButton() { return undoButton; }
     juce::Button& RedoButton() { return redoButton; }
     int StatusHoldTicks() const { return statusHoldTicks; }
@@ -215,7 +251,19 @@ private:
     int KeyboardStripHeight() const;
     bool ChordDeckWanted() const;
     void UpdateKeyboardDisplay();
+    void TakeLearnOutcome();
+    void UpdateLiveSnapshot();
+    void PollArpCapture();
+    void UpdateVisualDetail(double nowMs);
+    void RefreshVisuals(double nowMs);
+    bool StatusLineBlocked() const;
     void UpdateStatusLine();
+    void LoadVisualDetail();
+    void ConfigureLearn();
+    void ConfigureStrips();
+    // The keyboard's key-press octave, its lowest visible key and the octave label, from keyboardOctave.
+    void ShowKeyboardOctave();
+    static juce::PopupMenu BuildArpReplaceMenu(std::uint64_t count);
     juce::String DefaultStatusText() const;
     bool HoldsKeyboardFocus();
     void ReleaseComputerKeys();
@@ -314,7 +362,7 @@ private:
     std::uint64_t randomSeed = 0x4B45535452554E45ull;
     bool updatingControls = false;
     bool learnMode = false;
-    jobs::Request<learn::LearnResult> learnRequest;
+    jobs::Request<std::shared_ptr<const learn::LearnResult>> learnRequest;
     juce::String learnFileName;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::vector<std::string> patchTags;
@@ -334,6 +382,7 @@ private:
     int groupCount = 0;
     dsp::ControlId midiLearnTarget = dsp::kNoControl;
     std::uint64_t midiLearnBaseline = 0;
+    ExpressionAssignment expressionEdit;
     int statusHoldTicks = 0;
     juce::Rectangle<int> captionPanelArea;
     int headerHeight = 64;

@@ -107,6 +107,7 @@ void MainComponent::ConfigureUi()
         AddOwn(*child);
     AddOwn(learnDropZone);
     learnDropZone.setVisible(false);
+    ConfigureLearn();
     AddOwn(inspectorActions);
     inspectorActions.SetPanelId("inspector");
 
@@ -120,6 +121,7 @@ void MainComponent::ConfigureUi()
     SetLabelStyle(octaveLabel, MakeUiFont(10.0f, juce::Font::bold), kQuietText);
     octaveLabel.setJustificationType(juce::Justification::centred);
     ConfigureKeyboard();
+    ConfigureStrips();
 
     ConfigureUndoButtons();
     addChildComponent(chordSketchpad);

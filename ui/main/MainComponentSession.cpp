@@ -77,6 +77,7 @@ void MainComponent::RestoreUndoState(const std::string& text)
     if (bridge == nullptr)
         audio->SetLatch(state.keyboardLatch);
     keyboardOctave = state.octave;
+    ShowKeyboardOctave();
     morphSlider.setValue(state.morphPosition, juce::dontSendNotification);
     soundNameLabel.setText(soundName, juce::dontSendNotification);
     soundMenu.setSelectedId(0, juce::dontSendNotification);
@@ -121,6 +122,7 @@ void MainComponent::ApplySessionIdentity(const plugin::HostState& state, bool vi
 
     keyboardShown = state.keyboardShown;
     keyboardOctave = state.octave;
+    ShowKeyboardOctave();
     if (viewChanged)
         workspace.ShowClassic(classicView);
 }

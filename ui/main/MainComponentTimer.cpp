@@ -1,18 +1,33 @@
-// The 30 ms tick that keeps the window in step with the audio host, and the status line.
+// The 30 ms tick that keeps the window in step with the audio host and background work, and the
+// status line it writes when no message is held.
 #include "ui/main/MainComponent.h"
 
 #include "host/KestruneAudio.h"
-#include "ui/common/NumberText.h"
+#include "model/MidiCcRoute.h"
+#include "ui/common/ModulationFeedback.h"
 #include "ui/common/UiServices.h"
+#include "ui/main/StatusTexts.h"
+
+#include <array>
 
 namespace kestrune::desktop {
+namespace {
+
+constexpr int kLiveSnapshotTicks = 6;   // a snapshot older than this many ticks is not shown
+constexpr int kSnapshotAgeLimit = 100;
+constexpr int kScopeSamples = 512;
+constexpr float kLearnPhasePerSecond = 2.7f;
+constexpr int kLearnableControllers = 120; // 0..119; the channel-mode messages are not learned
+
+} // namespace
 
 void MainComponent::timerCallback()
 {
     audio->SyncKeyboardState();
+    TakeLearnOutcome();
 
-    if (session.IsPending() && CurrentUiServices().MouseButtonsDown() == 0
-        && commitDeadlineMs <= CurrentUiServices().NowMs())
+    const double now = CurrentUiServices().NowMs();
+    if (session.IsPending() && CurrentUiServices().MouseButtonsDown() == 0 && commitDeadlineMs <= now)
         CommitEdit();
 
     if (HoldsKeyboardFocus())
@@ -20,10 +35,123 @@ void MainComponent::timerCallback()
     else
         ReleaseComputerKeys();
 
+    if (MeterValues meters; audio->TakeMeters(meters))
+        workspace.UpdateOutputMeter(meters);
+    UpdateLiveSnapshot();
     UpdateKeyboardDisplay();
+    workspace.Sequence().SetLoopPlaying(audio->GetSequenceHold());
+    if (const int resets = audio->GetResetGeneration(); resets != lastResetCount) {
+        lastResetCount = resets;
+        chordDeck.StopAll();
+    }
     FollowHost();
+    PollArpCapture();
+    UpdateVisualDetail(now);
+    RefreshVisuals(now);
+    if (workspace.isShowing()) {
+        const std::array<int, kStepIndexCount> steps = audio->GetStepIndices();
+        std::array<int, RhythmEditor::kLaneCount> laneSteps{};
+        std::copy_n(steps.begin(), laneSteps.size(), laneSteps.begin());
+        workspace.Rhythm().SetPlayingSteps(laneSteps);
+        workspace.Sequence().SetPlayingStep(steps[dsp::kRhythmLaneCount]);
+    }
     CompleteMidiLearnTick();
     UpdateStatusLine();
+    layoutEditor.Apply();
+}
+
+void MainComponent::TakeLearnOutcome()
+{
+    auto outcome = learnRequest.TryTake();
+    if (!outcome)
+        return;
+    learnRequest = {};
+    if (outcome->error != nullptr) {
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const std::exception& error) {
+            ShowLearnError(juce::String::fromUTF8(error.what()));
+        } catch (...) {
+            ShowLearnError("Unknown error");
+        }
+        return;
+    }
+    if (outcome->value && *outcome->value != nullptr)
+        ShowLearnResult(std::move(*outcome->value), learnFileName);
+}
+
+void MainComponent::UpdateLiveSnapshot()
+{
+    if (audio->TakeVisualSnapshot(latestSnapshot))
+        snapshotAgeTicks = 0;
+    else
+        snapshotAgeTicks = std::min(snapshotAgeTicks + 1, kSnapshotAgeLimit);
+    const dsp::VisualSnapshot* live = snapshotAgeTicks < kLiveSnapshotTicks ? &latestSnapshot : nullptr;
+
+    ApplyModulationFeedback(*this, modulationSources, live);
+    if (expressionWindow.isVisible()) {
+        expressionWindow.SetVisualSnapshot(live);
+        expressionWindow.SetReducedDetail(visualDetail.reduced);
+    }
+    if (layoutEditor.IsModMatrixShown()) {
+        layoutEditor.Matrix().SetVisualSnapshot(live);
+        layoutEditor.Matrix().SetReducedDetail(visualDetail.reduced);
+    }
+    if (!performView && !classicView && !modellingShown) {
+        workspace.Launchpad().Matrix().SetVisualSnapshot(live);
+        workspace.Launchpad().Matrix().SetReducedDetail(visualDetail.reduced);
+    }
+}
+
+void MainComponent::PollArpCapture()
+{
+    if (arpCaptureRequest == 0)
+        return;
+    if (ArpCaptureSlot slot; audio->TakeArpCapture(slot) && slot.requestId == arpCaptureRequest) {
+        arpCaptureRequest = 0;
+        FinishArpConversion(arpCaptureLane, slot.capture, false);
+        return;
+    }
+    if (--arpCaptureTicks <= 0) {
+        arpCaptureRequest = 0;
+        ShowStatus("CAPTURE / AUDIO IS STOPPED; START PLAYBACK AND TRY AGAIN", 150);
+    }
+}
+
+void MainComponent::UpdateVisualDetail(double now)
+{
+    const double dt = lastTickMs > 0.0 ? (now - lastTickMs) / 1000.0 : 1.0 / 30.0;
+    const bool showing = isShowing();
+    if (showing)
+        lastTickMs = now;
+    const AudioLoadStats stats = audio->GetLoadStats();
+    const double drawMs = workspace.TakeAveragePaintTime();
+    if (!showing)
+        return;
+    const float average = stats.active ? stats.averageLoad : 0.0f;
+    const float peak = stats.active ? stats.peakLoad : 0.0f;
+    if (visualDetail.Update(dt, average, peak, drawMs))
+        workspace.Woven().SetReducedDetail(visualDetail.reduced);
+}
+
+void MainComponent::RefreshVisuals(double now)
+{
+    const double interval = VisualRefreshIntervalMs(visualDetail.reduced);
+    if (!isShowing() || now - lastVisualRefreshMs + 1.0 < interval)
+        return;
+    lastVisualRefreshMs = now;
+    if (soundField.isShowing())
+        soundField.repaint();
+    if (workspace.isShowing()) {
+        float left[kScopeSamples] = {}, right[kScopeSamples] = {};
+        audio->ReadScope(left, kScopeSamples, right, kScopeSamples);
+        workspace.PushScope(left, right);
+    }
+    if (learnDropZone.isShowing() && learnDropZone.IsLearning()) {
+        // The phase moves by the nominal interval, so a late tick does not jump the scan line.
+        learnPhase += static_cast<float>(interval / 1000.0) * kLearnPhasePerSecond;
+        learnDropZone.SetPhase(learnPhase);
+    }
 }
 
 bool MainComponent::HoldsKeyboardFocus()
@@ -51,6 +179,12 @@ void MainComponent::UpdateKeyboardDisplay()
     keyboard.repaint();
 }
 
+bool MainComponent::StatusLineBlocked() const
+{
+    return learnDropZone.IsLearning() || midiLearnTarget != dsp::kNoControl
+           || expressionEdit.target != dsp::kNoControl || layoutEditing;
+}
+
 void MainComponent::UpdateStatusLine()
 {
     if (statusHoldTicks > 0) {
@@ -58,31 +192,25 @@ void MainComponent::UpdateStatusLine()
         return;
     }
     // The line of a mode in progress stays until that mode ends.
-    if (midiLearnTarget != dsp::kNoControl || expressionEdit.target != dsp::kNoControl || layoutEditing)
+    if (StatusLineBlocked())
         return;
     statusLine.setText(DefaultStatusText(), juce::dontSendNotification);
 }
 
 juce::String MainComponent::DefaultStatusText() const
 {
-    juce::String line;
-    if (bridge != nullptr)
-        line = hostTempoSync ? "HOST / " + DecimalText(audio->GetHostTempo(), 1) + " BPM" : juce::String("HOST / MANUAL TEMPO");
-    else
-        line = "OUTPUT / " + audio->GetOutputName() + "   " + DecimalText(audio->GetSampleRate() / 1000.0, 1) + " kHz";
-
+    StatusLineInputs in;
+    in.hosted = bridge != nullptr;
+    in.hostTempoSync = hostTempoSync;
+    in.hostTempoBpm = audio->GetHostTempo();
+    in.outputName = audio->GetOutputName();
+    in.sampleRate = audio->GetSampleRate();
     const AudioLoadStats stats = audio->GetLoadStats();
-    if (stats.active)
-        line << "   CPU " << WholeNumberText(stats.averageLoad * 100.0) << "%";
-
-    const std::uint32_t voices = audio->GetVoiceStatus();
-    const std::uint32_t active = voices & 31u, releasing = (voices >> 5) & 31u, limit = (voices >> 10) & 31u;
-    line << "   VOICES " << static_cast<int>(active) << "/" << static_cast<int>(limit);
-    if (releasing != 0)
-        line << " / " << static_cast<int>(releasing) << " TAILS";
-    if (visualDetail.reduced)
-        line << "   VISUALS REDUCED";
-    return line;
+    in.statsActive = stats.active;
+    in.averageLoad = stats.averageLoad;
+    in.voiceStatus = audio->GetVoiceStatus();
+    in.visualsReduced = visualDetail.reduced;
+    return TimerStatusText(in);
 }
 
 } // namespace kestrune::desktop

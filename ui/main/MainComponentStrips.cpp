@@ -1,0 +1,183 @@
+// The keyboard and sequencer strips: octave, voice mode, sequence length, page and step
+// commands, and the refresh of every strip button from the working patch.
+#include "ui/main/MainComponent.h"
+
+#include "model/RhythmLanes.h"
+
+namespace kestrune::desktop {
+namespace {
+
+constexpr int kStepsPerPage = 16;
+constexpr int kLowestOctave = 1, kHighestOctave = 7;
+constexpr int kHighestFirstKey = 60;
+
+int BarsOf(const dsp::Patch& patch) { return std::max(static_cast<int>(patch.performance.bars), 1); }
+
+// The source layer whose filter and sends the quick toggles show, by the inspector's page.
+int InspectedLayer(dsp::ControlSurface surface)
+{
+    switch (surface) {
+    case 13: return 1; // PERFORMANCE / FM SHAPE
+    case 14: return 2; // PERFORMANCE / ADDITIVE SHAPE
+    case 23: return 4; // PERFORMANCE / WAVETABLE SHAPE
+    default: return 0;
+    }
+}
+
+// The filter type menu's item: 1..4 the multimode's modes, 5 the ladder.
+int FilterTypeItem(dsp::FilterModel model, dsp::FilterMode mode)
+{
+    if (model == dsp::FilterModel::Ladder)
+        return 5;
+    const int index = static_cast<int>(mode);
+    return (index < 4 ? index : 0) + 1;
+}
+
+} // namespace
+
+void MainComponent::ConfigureStrips()
+{
+    octaveDownButton.setButtonText("-");
+    octaveUpButton.setButtonText("+");
+    octaveDownButton.onClick = [this] { ShiftKeyboardOctave(keyboardOctave - 1); };
+    octaveUpButton.onClick = [this] { ShiftKeyboardOctave(keyboardOctave + 1); };
+    polyButton.onClick = [this] {
+        ToggleSoloKeys(patch.performance.voice_mode == dsp::VoiceMode::Monophonic ? 0 : 1);
+    };
+    barsButton.onClick = [this] { CycleSequenceLength(); };
+    pagePrevButton.onClick = [this] { SetSequencePage(sequencePage - 1); };
+    pageNextButton.onClick = [this] { SetSequencePage(sequencePage + 1); };
+    for (int i = 0; i < kStepsPerPage; ++i) {
+        auto& button = stepButtons[i];
+        AddOwn(button);
+        button.setButtonText(juce::String(i + 1));
+        button.setClickingTogglesState(true);
+        button.onClick = [this, i] { ToggleSequenceStep(static_cast<std::uint64_t>(i)); };
+    }
+    ShowKeyboardOctave();
+}
+
+void MainComponent::ShiftKeyboardOctave(int octave)
+{
+    ReleaseComputerKeys();
+    keyboardOctave = juce::jlimit(kLowestOctave, kHighestOctave, octave);
+    ShowKeyboardOctave();
+    MarkEdited("Keyboard octave");
+    ReclaimKeyboardFocus();
+}
+
+void MainComponent::ShowKeyboardOctave()
+{
+    keyboardOctave = juce::jlimit(kLowestOctave, kHighestOctave, keyboardOctave);
+    keyboard.setKeyPressBaseOctave(keyboardOctave);
+    keyboard.setLowestVisibleKey(juce::jlimit(0, kHighestFirstKey, 12 * keyboardOctave - 12));
+    octaveLabel.setText("OCT " + juce::String(keyboardOctave - 1), juce::dontSendNotification);
+}
+
+void MainComponent::ToggleSoloKeys(std::uint8_t mode)
+{
+    patch.performance.voice_mode = mode == 1 ? dsp::VoiceMode::Monophonic : dsp::VoiceMode::Polyphonic;
+    PushSoundToSession(true);
+    ShowStatus(mode == 1 ? "KEYS / SOLO LAST-NOTE PRIORITY" : "KEYS / POLY", 55);
+    ReclaimKeyboardFocus();
+}
+
+void MainComponent::CycleSequenceLength()
+{
+    dsp::PerformanceSettings& perf = patch.performance;
+    perf.sequence_length = 0; // a captured phrase length is dropped
+    perf.sequence_rate = 4;
+    perf.sequence_long_first = false;
+    switch (perf.bars) {
+    case 0:
+    case 1: perf.bars = 2; break;
+    case 2: perf.bars = 4; break;
+    case 3:
+    case 4: perf.bars = 8; break;
+    default: perf.bars = 1; break;
+    }
+    sequencePage = std::min(sequencePage, BarsOf(patch) - 1);
+    PushSoundToSession(true);
+    ReclaimKeyboardFocus();
+}
+
+void MainComponent::SetSequencePage(int page)
+{
+    sequencePage = juce::jlimit(0, std::max(BarsOf(patch) - 1, 0), page);
+    UpdateSequencerStrip();
+    ReclaimKeyboardFocus();
+}
+
+void MainComponent::ToggleSequenceStep(std::uint64_t button)
+{
+    if (button >= static_cast<std::uint64_t>(kStepsPerPage))
+        return;
+    const std::uint64_t step = static_cast<std::uint64_t>(sequencePage) * kStepsPerPage + button;
+    if (step >= static_cast<std::uint64_t>(dsp::kSequenceStepCount))
+        return;
+    patch.performance.step[step].enabled = stepButtons[button].getToggleState();
+    PushSoundToSession(true);
+    ReclaimKeyboardFocus();
+}
+
+void MainComponent::UpdateSequencerStrip()
+{
+    const bool chordsWereOn = chordsButton.getToggleState();
+    chordDeck.SetChords(patch.keyboard);
+    chordSketchpad.SetPatch(patch);
+    chordDeck.SetLatch(latchButton.getToggleState());
+    chordsButton.setToggleState(patch.keyboard.enabled, juce::dontSendNotification);
+    if (patch.keyboard.enabled != chordsWereOn)
+        resized();
+
+    const int layer = InspectedLayer(inspectorSurface);
+    const bool sharedBus = inspectorSurface == 0 || inspectorSurface == 9; // SUBTRACTIVE / ENGINE, HYBRID / SOURCE MIX
+    const dsp::SourceLayer& filterLayer = patch.mix.engine[sharedBus ? 0 : layer];
+    filterTypeBox.setSelectedId(sharedBus ? FilterTypeItem(patch.filter.model, patch.filter.mode)
+                                          : FilterTypeItem(filterLayer.filter_model, filterLayer.filter_mode),
+                                juce::dontSendNotification);
+
+    const dsp::PerformanceSettings& perf = patch.performance;
+    polyButton.setButtonText(perf.voice_mode == dsp::VoiceMode::Monophonic ? "SOLO" : "POLY");
+    arpButton.setToggleState(dsp::HasActiveNoteLane(patch.rhythm), juce::dontSendNotification);
+    seqButton.setToggleState(perf.mode == dsp::PerformanceMode::Sequence, juce::dontSendNotification);
+    barsButton.setButtonText(perf.sequence_length != 0 ? juce::String(perf.sequence_length) + " STEPS"
+                                                       : juce::String(perf.bars) + " BAR");
+
+    for (int slot = 0; slot < dsp::kSourceSlotCount && slot < 5; ++slot)
+        sourceButtons[slot].setToggleState(patch.mix.engine[slot].enabled, juce::dontSendNotification);
+    const dsp::SourceLayer& sends = patch.mix.engine[layer];
+    filterButton.setToggleState(sends.filter_enabled, juce::dontSendNotification);
+    delaySendButton.setToggleState(sends.delay_send_enabled, juce::dontSendNotification);
+    reverbSendButton.setToggleState(sends.reverb_send_enabled, juce::dontSendNotification);
+    const bool effects[5] = {patch.fx.saturation_enabled, patch.fx.tone_enabled, patch.fx.chorus_enabled,
+                             patch.fx.delay_enabled, patch.fx.reverb_enabled};
+    for (int i = 0; i < 5; ++i)
+        effectButtons[i].setToggleState(effects[i], juce::dontSendNotification);
+
+    const int bars = BarsOf(patch);
+    sequencePage = juce::jlimit(0, std::max(bars - 1, 0), sequencePage);
+    for (int i = 0; i < kStepsPerPage; ++i) {
+        const int step = sequencePage * kStepsPerPage + i;
+        stepButtons[i].setToggleState(step < dsp::kSequenceStepCount && perf.step[step].enabled,
+                                      juce::dontSendNotification);
+    }
+    pagePrevButton.setButtonText(sequencePage > 0 ? juce::String(juce::CharPointer_UTF8("\xe2\x97\x80"))
+                                                  : juce::String(juce::CharPointer_UTF8("\xc2\xb7")));
+    pageNextButton.setButtonText(sequencePage + 1 < bars ? juce::String(juce::CharPointer_UTF8("\xe2\x96\xb6"))
+                                                         : juce::String(juce::CharPointer_UTF8("\xc2\xb7")));
+}
+
+void MainComponent::EnableChordKeyboard()
+{
+    BeginEdit("Enable chord keyboard");
+    patch.keyboard.enabled = true;
+    if (performView || classicView || modellingShown)
+        keyboardShown = true;
+    PushSoundToSession(true);
+    sketchpadShown = true;
+    resized();
+    ReclaimKeyboardFocus();
+}
+
+} // namespace kestrune::desktop
