@@ -393,7 +393,6 @@ private:
     ModellingView heritageView{false};
     juce::TextButton modelButton{"MODEL"};
     bool modellingShown = false;
-    ExpressionAssignment expressionEdit;
 };
 
 } // namespace kestrune::desktop
