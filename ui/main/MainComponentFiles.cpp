@@ -39,8 +39,9 @@ void MainComponent::filesDropped(const juce::StringArray& files, int, int)
         break;
     case DroppedFileKind::recording:
         learnMode = true;
-        learnButton.setToggleState(true, juce::dontSendNotification);
         resized();
+        learnButton.setToggleState(true, juce::dontSendNotification);
+        BeginLearn(drop->file);
         break;
     case DroppedFileKind::layout:
     case DroppedFileKind::none:

@@ -58,6 +58,21 @@ Clock::duration TimeUntilLearnExecutorIdle()
     return Clock::now() - start;
 }
 
+TEST(MainWindowLearn, ADroppedWavStartsLearningUntilLEARNIsLeft)
+{
+    testing::TempDataFolder folder;
+    const juce::File wav = MakeWav(folder.Folder(), "dropped.wav", 220.0, 1.0);
+    QuietWindow window;
+    auto& main = window.Main();
+
+    main.filesDropped({wav.getFullPathName()}, 10, 10);
+    EXPECT_TRUE(main.IsLearnMode());
+    EXPECT_TRUE(main.DropZone().IsLearning());
+    EXPECT_EQ(main.StatusText(), "LEARN / ANALYZING");
+    main.SetLearnMode(false);
+    EXPECT_FALSE(main.DropZone().IsLearning()) << "leaving LEARN cancels the job";
+}
+
 TEST(MainWindowLearn, ALearnedWavBecomesTheCurrentSound)
 {
     testing::TempDataFolder folder;
