@@ -12,6 +12,7 @@
 #include "plugin/state/HostedBridge.h"
 #include "ui/common/KestruneLookAndFeel.h"
 #include "ui/common/PanelActions.h"
+#include "ui/browser/PatchBrowser.h"
 #include "ui/design/GraphView.h"
 #include "ui/editors/ModellingView.h"
 #include "ui/layout/ElementLayoutEditor.h"
@@ -107,7 +108,12 @@ public:
     void StepUndo(bool redo);
     // Names the pending edit (the first label wins) / commits what is pending and names the next.
     void MarkEdited(const juce::String& label) { session.MarkEdited(label.toStdString()); }
-    void BeginEdit(const juce::String& label) { session.BeginEdit(label.toStdString()); }
+    // Nothing while the patch browser is rewriting a file's tags: that rewrite ends in its own step.
+    void BeginEdit(const juce::String& label)
+    {
+        if (!browser.IsSavingTags())
+            session.BeginEdit(label.toStdString());
+    }
     void CommitEdit() { session.CommitPendingEdit(); }
     // False when the session was applying a host snapshot or the plug-in's host refused the sound.
     bool PushSoundToSession(bool refreshEndpoint);
@@ -219,6 +225,8 @@ public:
     int StatusHoldTicks() const { return statusHoldTicks; }
     int HeaderHeight() const { return headerHeight; }
     const std::vector<std::string>& PatchTags() const { return patchTags; }
+    PatchBrowser& Browser() { return browser; }
+    bool IsBrowserShown() const { return browserShown; }
 
 private:
     void ConfigureUi();
@@ -231,6 +239,11 @@ private:
     void ConfigureLogo();
     void ConfigureSoundEdits();
     void ConfigureFileCommands();
+    void ConfigureBrowser();
+    // The browser column: shown or hidden by BROWSE and the panel's own close button.
+    void ShowBrowser(bool shown);
+    // Takes the browser column out of `area`, or floats the browser over it.
+    void LayoutBrowser(juce::Rectangle<int>& area);
     // Adds a child of the window's own that never takes the keyboard focus.
     void AddOwn(juce::Component& child, bool visible = true);
 
@@ -293,6 +306,7 @@ private:
     ChordKeyboardView chordDeck;
     ChordSketchpad chordSketchpad;
     bool sketchpadShown = false;
+    PatchBrowser browser{BuildBrowserIndex};
     juce::TextButton chordsButton{"CHORDS"}, browseButton{"BROWSE"};
     bool browserShown = false;
     int lastResetCount = 0;

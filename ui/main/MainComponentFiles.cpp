@@ -89,7 +89,7 @@ bool MainComponent::LoadOpenedDocument(io::PatchDocument document, const juce::F
 
 void MainComponent::NewPatch()
 {
-    session.BeginEdit("New patch");
+    BeginEdit("New patch");
     io::PatchDocument document;
     document.patch = MakeBasicPatch();
     document.name = "NEW / BASIC";
@@ -146,6 +146,7 @@ void MainComponent::SavePatchFile(const juce::File& chosen)
         soundFile = file;
         AddPresetLocation("Sounds", file);
         PopulateSoundMenu();
+        browser.ScanTags();
         soundName = name;
         session.SetSessionFile(document.name);
         soundNameLabel.setText(soundName, juce::dontSendNotification);
