@@ -5,6 +5,7 @@
 #include "tests/ui/main/window/TestWindow.h"
 #include "ui/main/BasicPatch.h"
 #include "ui/testing/ComponentSearch.h"
+#include "ui/testing/Snapshot.h"
 #include "ui/testing/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,8 @@ TEST_F(BrowserWindow, BrowseShowsTheColumnBesideTheWorkspaceAndHidesIt)
     EXPECT_EQ(browser.getWidth(), 250);
     EXPECT_EQ(scroller->getX(), 258);
     EXPECT_EQ(scroller->getWidth(), fullWidth - 258);
+    testing::PumpMessages(0);
+    EXPECT_TRUE(testing::SavePng(testing::Snapshot(main), "main-window-browser").existsAsFile());
 
     ToggleBrowse();
     EXPECT_FALSE(browser.isVisible());
