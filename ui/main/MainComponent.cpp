@@ -62,6 +62,7 @@ MainComponent::~MainComponent()
     browser.onClose = nullptr;
     browser.onTagSaveChanged = nullptr;
     browser.onLoadStarted = nullptr;
+    browser.onFactorySoundChosen = nullptr;
     browser.onTagsChanged = nullptr;
     settingsCallout.reset();
     settingsContent.reset();

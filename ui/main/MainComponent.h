@@ -139,6 +139,8 @@ public:
     void SavePatchFile(const juce::File& chosen);
     bool OpenPatchAt(const juce::File& file);
     void PopulateSoundMenu();
+    // Loads the factory sound at `index` of the FACTORY SOUNDS list; nothing for an index outside it.
+    void LoadBankSound(int index);
     void ChooseSoundMenuEntry(int id);
 
     // ---- control context menu, modulation and MIDI learn (MainComponentControlMenu.cpp)

@@ -18,6 +18,10 @@ void MainComponent::ConfigureBrowser()
     browser.onClose = [this] { ShowBrowser(false); };
     browser.onTagSaveChanged = [this] { UpdateUndoButtons(); };
     browser.onLoadStarted = [this] { CancelLearn(); };
+    browser.onFactorySoundChosen = [this](int index) {
+        LoadBankSound(index);
+        ReclaimKeyboardFocus();
+    };
     browser.onTagsChanged = [this](const juce::File& file, const std::vector<std::string>& oldTags,
                                    const std::vector<std::string>& newTags) { EditPatchTags(file, oldTags, newTags); };
     browseButton.onClick = [this] { ShowBrowser(!browserShown); };

@@ -1,5 +1,6 @@
 // The patch browser in the real window, over a real library folder: BROWSE and the column, a
 // clicked patch becoming the sound, and a tag rewrite in flight holding undo back.
+#include "io/FactoryBank.h"
 #include "io/PatchFile.h"
 #include "tests/ui/browser/BrowserTestSupport.h"
 #include "tests/ui/main/window/TestWindow.h"
@@ -112,6 +113,24 @@ TEST_F(BrowserWindow, AClickedPatchBecomesTheSoundWithAnOpenStatusThatIsHeld)
     window.Tick(2);
     EXPECT_NE(main.StatusText(), "OPEN / Warm Bass.kestrune");
 
+    main.CommitEdit();
+    EXPECT_EQ(main.Session().History().UndoLabel(), "Load patch");
+}
+
+TEST_F(BrowserWindow, AFactorySoundChosenInTheBrowserLoadsWithoutAFile)
+{
+    ClickPatch();
+    ASSERT_TRUE(testing::PumpUntil([this] { return main.SoundFile() == patchFile; }));
+    auto& location = testing::LocationBox(browser);
+    location.setSelectedItemIndex(1, juce::sendNotificationSync); // FACTORY SOUNDS
+    ASSERT_EQ(location.getText(), "FACTORY SOUNDS");
+    const auto sounds = io::CollectFactorySounds();
+    ASSERT_GE(sounds.size(), 2u);
+
+    testing::ClickRow(browser, 1);
+    EXPECT_EQ(main.SoundName(), juce::String::fromUTF8(sounds[1].name.c_str()));
+    EXPECT_EQ(main.SoundFile(), juce::File());
+    EXPECT_EQ(main.SoundMenu().getSelectedId(), 2);
     main.CommitEdit();
     EXPECT_EQ(main.Session().History().UndoLabel(), "Load patch");
 }
