@@ -60,6 +60,7 @@ MainComponent::~MainComponent()
     // Owners disarm what could call back into them before any member goes.
     browser.onPatchLoaded = nullptr;
     browser.onClose = nullptr;
+    browser.onSaveAsPreset = nullptr;
     browser.onTagSaveChanged = nullptr;
     browser.onLoadStarted = nullptr;
     browser.onFactorySoundChosen = nullptr;

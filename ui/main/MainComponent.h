@@ -141,6 +141,12 @@ public:
     void PopulateSoundMenu();
     // Loads the factory sound at `index` of the FACTORY SOUNDS list; nothing for an index outside it.
     void LoadBankSound(int index);
+    // The captured sound with its name, tags and A/B pair, as a sound file holds it.
+    io::PatchDocument CurrentSoundDocument();
+    // Asks where to save `document` as a new sound file (named after it plus " - " + suffix); the
+    // current sound and its file stay as they are.
+    void SaveSoundCopy(io::PatchDocument document, const juce::String& suffix);
+    void SaveNewSoundFile(io::PatchDocument document, const juce::File& chosen);
     void ChooseSoundMenuEntry(int id);
 
     // ---- control context menu, modulation and MIDI learn (MainComponentControlMenu.cpp)

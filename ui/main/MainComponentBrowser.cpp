@@ -16,6 +16,7 @@ void MainComponent::ConfigureBrowser()
     };
     browser.SetFactorySounds(factorySounds);
     browser.onClose = [this] { ShowBrowser(false); };
+    browser.onSaveAsPreset = [this] { SaveSoundCopy(CurrentSoundDocument(), "Preset"); };
     browser.onTagSaveChanged = [this] { UpdateUndoButtons(); };
     browser.onLoadStarted = [this] { CancelLearn(); };
     browser.onFactorySoundChosen = [this](int index) {

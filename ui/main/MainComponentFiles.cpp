@@ -181,6 +181,10 @@ void MainComponent::LoadBankSound(int index)
 
 void MainComponent::ChooseSoundMenuEntry(int id)
 {
+    if (id == kSaveSoundPresetId) {
+        soundMenu.setSelectedId(0, juce::dontSendNotification);
+        SaveSoundCopy(CurrentSoundDocument(), "Preset");
+    }
     if (id >= 1 && id < kFirstUserSoundId)
         LoadBankSound(id - 1);
     const int userIndex = id - kFirstUserSoundId;

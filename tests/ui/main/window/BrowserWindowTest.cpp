@@ -135,6 +135,31 @@ TEST_F(BrowserWindow, AFactorySoundChosenInTheBrowserLoadsWithoutAFile)
     EXPECT_EQ(main.Session().History().UndoLabel(), "Load patch");
 }
 
+TEST_F(BrowserWindow, SaveAsNewPresetWritesACopyBesideTheSoundAndKeepsTheSound)
+{
+    ClickPatch();
+    ASSERT_TRUE(testing::PumpUntil([this] { return main.SoundFile() == patchFile; }));
+    ASSERT_TRUE(testing::PumpUntil([this] { return !browser.isTimerRunning(); }));
+    const juce::File copy = library.getChildFile("Copy.kestrune");
+    window.services.fileAnswers.push_back(library.getChildFile("Copy"));
+    testing::Button(browser, "SAVE AS NEW PRESET...").triggerClick();
+    testing::PumpMessages(20);
+
+    ASSERT_EQ(window.services.fileRequests.size(), 1u);
+    EXPECT_EQ(window.services.fileRequests[0].title, "Save a new Kestrune sound");
+    EXPECT_EQ(window.services.fileRequests[0].initial, library.getChildFile("Warm Bass - Preset.kestrune"));
+    ASSERT_TRUE(copy.existsAsFile());
+    const auto written = io::ReadPatchFile(PathOf(copy));
+    EXPECT_EQ(written.name, "Copy");
+    EXPECT_EQ(written.tags, std::vector<std::string>{"bass"});
+    EXPECT_NE(written.snapshots, nullptr);
+    EXPECT_EQ(main.StatusText(), "NEW SOUND SAVED / Copy.kestrune");
+    EXPECT_EQ(main.SoundFile(), patchFile);
+    EXPECT_EQ(main.SoundName(), "Warm Bass");
+    EXPECT_TRUE(browser.isTimerRunning()); // the library is read again, copy included
+    EXPECT_TRUE(testing::PumpUntil([this] { return !browser.isTimerRunning(); }));
+}
+
 TEST_F(BrowserWindow, UndoWaitsForATagRewriteInFlightThenPutsTheTagsBack)
 {
     ClickPatch();
