@@ -90,6 +90,20 @@ TEST_F(BrowserWindow, BrowseShowsTheColumnBesideTheWorkspaceAndHidesIt)
     EXPECT_EQ(scroller->getX(), 0);
     EXPECT_EQ(scroller->getWidth(), fullWidth);
 
+    // Where the workspace would keep 945 or less beside the column, the browser floats over it.
+    ToggleBrowse();
+    for (const auto& [width, floats] : {std::pair{1203, true}, std::pair{1204, false}}) {
+        main.setSize(width, 800);
+        EXPECT_EQ(scroller->getX(), floats ? 0 : 258) << width;
+        EXPECT_EQ(browser.getX(), 4) << width;
+        if (floats) // over every other child of the window but the always-on-top tooltips
+            for (auto* child : main.getChildren())
+                if (child != &browser && !child->isAlwaysOnTop())
+                    EXPECT_LT(main.getIndexOfChildComponent(child), main.getIndexOfChildComponent(&browser)) << width;
+    }
+    main.setSize(1280, 800);
+    ToggleBrowse();
+
     // The panel's own close button hides the column as well.
     ToggleBrowse();
     testing::Button(browser, "X").triggerClick();
