@@ -58,6 +58,13 @@ MainComponent::MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridg
 MainComponent::~MainComponent()
 {
     // Owners disarm what could call back into them before any member goes.
+    browser.onPatchLoaded = nullptr;
+    browser.onClose = nullptr;
+    browser.onSaveAsPreset = nullptr;
+    browser.onTagSaveChanged = nullptr;
+    browser.onLoadStarted = nullptr;
+    browser.onFactorySoundChosen = nullptr;
+    browser.onTagsChanged = nullptr;
     settingsCallout.reset();
     settingsContent.reset();
     learnRequest.Cancel();
@@ -105,6 +112,7 @@ void MainComponent::resized()
     LayoutKeyboardStrip(strip);
 
     area = bands.content;
+    LayoutBrowser(area);
     PlaceInspector(area);
     performanceViewport.setBounds(area);
     learnDropZone.setVisible(learnMode);
@@ -166,6 +174,7 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     dsp::EnsureReleaseStages(patch);
     if (change.reload) {
         learnRequest.Cancel();
+        browser.CancelRead();
         soundFile = juce::File();
     }
     if (change.sound) {

@@ -12,6 +12,7 @@
 #include "plugin/state/HostedBridge.h"
 #include "ui/common/KestruneLookAndFeel.h"
 #include "ui/common/PanelActions.h"
+#include "ui/browser/PatchBrowser.h"
 #include "ui/design/GraphView.h"
 #include "ui/editors/ModellingView.h"
 #include "ui/layout/ElementLayoutEditor.h"
@@ -107,7 +108,12 @@ public:
     void StepUndo(bool redo);
     // Names the pending edit (the first label wins) / commits what is pending and names the next.
     void MarkEdited(const juce::String& label) { session.MarkEdited(label.toStdString()); }
-    void BeginEdit(const juce::String& label) { session.BeginEdit(label.toStdString()); }
+    // Nothing while the patch browser is rewriting a file's tags: that rewrite ends in its own step.
+    void BeginEdit(const juce::String& label)
+    {
+        if (!browser.IsSavingTags())
+            session.BeginEdit(label.toStdString());
+    }
     void CommitEdit() { session.CommitPendingEdit(); }
     // False when the session was applying a host snapshot or the plug-in's host refused the sound.
     bool PushSoundToSession(bool refreshEndpoint);
@@ -133,6 +139,14 @@ public:
     void SavePatchFile(const juce::File& chosen);
     bool OpenPatchAt(const juce::File& file);
     void PopulateSoundMenu();
+    // Loads the factory sound at `index` of the FACTORY SOUNDS list; nothing for an index outside it.
+    void LoadBankSound(int index);
+    // The captured sound with its name, tags and A/B pair, as a sound file holds it.
+    io::PatchDocument CurrentSoundDocument();
+    // Asks where to save `document` as a new sound file (named after it plus " - " + suffix); the
+    // current sound and its file stay as they are.
+    void SaveSoundCopy(io::PatchDocument document, const juce::String& suffix);
+    void SaveNewSoundFile(io::PatchDocument document, const juce::File& chosen);
     void ChooseSoundMenuEntry(int id);
 
     // ---- control context menu, modulation and MIDI learn (MainComponentControlMenu.cpp)
@@ -219,6 +233,8 @@ public:
     int StatusHoldTicks() const { return statusHoldTicks; }
     int HeaderHeight() const { return headerHeight; }
     const std::vector<std::string>& PatchTags() const { return patchTags; }
+    PatchBrowser& Browser() { return browser; }
+    bool IsBrowserShown() const { return browserShown; }
 
 private:
     void ConfigureUi();
@@ -231,6 +247,11 @@ private:
     void ConfigureLogo();
     void ConfigureSoundEdits();
     void ConfigureFileCommands();
+    void ConfigureBrowser();
+    // The browser column: shown or hidden by BROWSE and the panel's own close button.
+    void ShowBrowser(bool shown);
+    // Takes the browser column out of `area`, or floats the browser over it.
+    void LayoutBrowser(juce::Rectangle<int>& area);
     // Adds a child of the window's own that never takes the keyboard focus.
     void AddOwn(juce::Component& child, bool visible = true);
 
@@ -293,6 +314,7 @@ private:
     ChordKeyboardView chordDeck;
     ChordSketchpad chordSketchpad;
     bool sketchpadShown = false;
+    PatchBrowser browser{BuildBrowserIndex};
     juce::TextButton chordsButton{"CHORDS"}, browseButton{"BROWSE"};
     bool browserShown = false;
     int lastResetCount = 0;

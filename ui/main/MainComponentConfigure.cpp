@@ -51,10 +51,12 @@ void MainComponent::ConfigureUi()
     workspace.layoutParent = this;
 
     addAndMakeVisible(chordDeck);
+    addChildComponent(browser); // its focus settings are its own; shown by BROWSE
     AddOwn(chordsButton);
     AddOwn(browseButton);
     chordsButton.setTooltip("Switch the laptop keyboard and visible deck to eight editable chord pads (A S D F G H J K). "
                             "Saved with the patch.");
+    ConfigureBrowser();
 
     for (auto* button : {&keysButton, &detailsButton, &backButton}) {
         AddOwn(*button);

@@ -184,7 +184,7 @@ void MainComponent::ApplyExpression(const std::string& text)
     const auto result = expressionEdit.Apply(patch, text);
     switch (result.status) {
     case ExpressionApplyResult::kApplied:
-        session.BeginEdit("Apply expression");
+        BeginEdit("Apply expression");
         patch.mod.route[result.slot] = result.route;
         expressionEdit.Reset();
         ShowStatus((result.route.enabled ? "EXPRESSION LIVE / " : "EXPRESSION BYPASSED / ") + juce::String(text), 90);
@@ -216,7 +216,7 @@ void MainComponent::CompleteMidiLearnTick()
     midiLearnBaseline = state.baseline;
     if (!learn)
         return;
-    session.BeginEdit("MIDI learn");
+    BeginEdit("MIDI learn");
     const auto result = CompleteMidiLearn(state, patch, learned.controller);
     midiLearnTarget = state.target;
     ShowReport(result.status);

@@ -89,7 +89,7 @@ bool MainComponent::LoadOpenedDocument(io::PatchDocument document, const juce::F
 
 void MainComponent::NewPatch()
 {
-    session.BeginEdit("New patch");
+    BeginEdit("New patch");
     io::PatchDocument document;
     document.patch = MakeBasicPatch();
     document.name = "NEW / BASIC";
@@ -146,6 +146,7 @@ void MainComponent::SavePatchFile(const juce::File& chosen)
         soundFile = file;
         AddPresetLocation("Sounds", file);
         PopulateSoundMenu();
+        browser.ScanTags();
         soundName = name;
         session.SetSessionFile(document.name);
         soundNameLabel.setText(soundName, juce::dontSendNotification);
@@ -162,8 +163,30 @@ void MainComponent::PopulateSoundMenu()
     FillSoundMenu(soundMenu, factorySounds, userSoundFiles);
 }
 
+void MainComponent::LoadBankSound(int index)
+{
+    if (index < 0 || index >= static_cast<int>(factorySounds.size()))
+        return;
+    const io::FactorySound& sound = factorySounds[static_cast<std::size_t>(index)];
+    io::PatchDocument document;
+    document.patch = sound.patch;
+    document.name = sound.name;
+    document.tags = sound.tags;
+    document.snapshots = sound.snapshots;
+    if (!LoadDocumentIntoSession(std::move(document), juce::File()))
+        return;
+    soundMenu.setSelectedId(index + 1, juce::dontSendNotification);
+    soundMenu.setTooltip(juce::String::fromUTF8(sound.description.data(), static_cast<int>(sound.description.size())));
+}
+
 void MainComponent::ChooseSoundMenuEntry(int id)
 {
+    if (id == kSaveSoundPresetId) {
+        soundMenu.setSelectedId(0, juce::dontSendNotification);
+        SaveSoundCopy(CurrentSoundDocument(), "Preset");
+    }
+    if (id >= 1 && id < kFirstUserSoundId)
+        LoadBankSound(id - 1);
     const int userIndex = id - kFirstUserSoundId;
     if (userIndex >= 0 && userIndex < static_cast<int>(userSoundFiles.size()))
         OpenPatchAt(userSoundFiles[static_cast<size_t>(userIndex)]);

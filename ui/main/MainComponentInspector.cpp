@@ -156,7 +156,7 @@ void MainComponent::SetReleaseStage(int index)
 {
     if (index < 0 || index > 4)
         return;
-    session.BeginEdit("Change release stage");
+    BeginEdit("Change release stage");
     dsp::EnsureReleaseStages(patch);
     static constexpr int kSourceSlot[] = {-1, 0, 1, 2, 4};
     bool& flag = index == 0 ? patch.release_stages.env : patch.release_stages.source[kSourceSlot[index]];

@@ -56,6 +56,7 @@ void MainComponent::OnLearnFileChosen(const juce::File& chosen)
 void MainComponent::BeginLearn(const juce::File& wav)
 {
     CancelLearn();
+    browser.CancelRead(); // a patch still being read must not replace the learned sound
     learnDropZone.SetState(true, "Analyzing " + wav.getFileName() + "\nSearching Kestrune's synthesis space"
                                      + juce::String::charToString(juce::juce_wchar(0x2026)));
     ShowStatus("LEARN / ANALYZING");

@@ -34,7 +34,7 @@ void MainComponent::CreateMacroFromSelection()
             return;
         auto* self = window.getComponent();
         MacroPinCallbacks callbacks;
-        callbacks.beginEdit = [self] { self->session.BeginEdit("Map macro"); };
+        callbacks.beginEdit = [self] { self->BeginEdit("Map macro"); };
         callbacks.storeMacro = [self, k](const dsp::RelativeMacro& m) {
             self->patch.macro[k] = m;
             self->PushSoundToSession(true);
@@ -64,7 +64,7 @@ void MainComponent::EditRelativeMacro(dsp::ControlId id)
             return;
         // The editor never moves the macro itself.
         macro.amount = window->patch.macro[k].amount;
-        window->session.BeginEdit("Edit macro");
+        window->BeginEdit("Edit macro");
         window->patch.macro[k] = macro;
         window->PushSoundToSession(true);
     });

@@ -96,7 +96,8 @@ void MainComponent::RestoreUndoState(const std::string& text)
 
 void MainComponent::ApplyTagFiles(const juce::XmlElement& undoState)
 {
-    desktop::ApplyTagFiles(WantedTagFiles(undoState), knownTagFiles, appliedTagFiles);
+    if (desktop::ApplyTagFiles(WantedTagFiles(undoState), knownTagFiles, appliedTagFiles))
+        browser.ScanTags();
 }
 
 // ---- a state shown in the window
@@ -142,6 +143,7 @@ void MainComponent::ConfigureSoundEdits()
 
 bool MainComponent::LoadDocumentIntoSession(io::PatchDocument document, const juce::File& file)
 {
+    browser.CancelRead();
     BeginEdit("Load patch");
     session.BumpChangeCount();
     soundFile = file;
@@ -221,7 +223,8 @@ void MainComponent::ApplyLayoutXml(const juce::XmlElement& layout)
 
 void MainComponent::StepUndo(bool redo)
 {
-    if (!session.IsRecording() || session.IsRestoring() || CurrentUiServices().MouseButtonsDown() != 0)
+    if (!session.IsRecording() || session.IsRestoring() || browser.IsSavingTags()
+        || CurrentUiServices().MouseButtonsDown() != 0)
         return;
     if (InsideTextEditor(juce::Component::getCurrentlyFocusedComponent()))
         grabKeyboardFocus();
@@ -238,8 +241,10 @@ void MainComponent::StepUndo(bool redo)
 void MainComponent::UpdateUndoButtons()
 {
     const UndoHistory& history = session.History();
-    undoButton.setEnabled(history.CanUndo());
-    redoButton.setEnabled(history.CanRedo());
+    // A tag rewrite in flight would race the files an undo step puts back.
+    const bool saving = browser.IsSavingTags();
+    undoButton.setEnabled(!saving && history.CanUndo());
+    redoButton.setEnabled(!saving && history.CanRedo());
     const auto label = [](std::string_view text) { return juce::String::fromUTF8(text.data(), static_cast<int>(text.size())); };
     undoButton.setTooltip("Undo " + label(history.UndoLabel()) + " / Cmd-Z (Ctrl-Z)");
     redoButton.setTooltip("Redo " + label(history.RedoLabel()) + " / Shift-Cmd-Z (Ctrl-Y)");
