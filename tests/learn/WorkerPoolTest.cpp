@@ -17,6 +17,7 @@
 
 using namespace kestrune::learn;
 using kestrune::learn::testing::ProcessThreads;
+using kestrune::learn::testing::ProcessThreadsOnceSettledAt;
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(WorkerPool, StartsItsWorkersOnceAndJoinsThemWhenItEnds)
             EXPECT_EQ(ProcessThreads(), before + workers) << "work starts no thread of its own";
         }
         EXPECT_EQ(ran.load(), 50) << "every queued task runs before the workers are joined";
-        EXPECT_EQ(ProcessThreads(), before);
+        EXPECT_EQ(ProcessThreadsOnceSettledAt(before), before);
     }
     EXPECT_EQ(WorkerPool(0).WorkerCount(), 1u);
 }
