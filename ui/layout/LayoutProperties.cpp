@@ -20,17 +20,17 @@ void MarkLayoutControlUnit(juce::Component& control, std::span<juce::Component* 
     }
 }
 
-void SetLayoutElement(juce::Component& component, const LayoutElementSpec& spec)
+void SetLayoutElement(juce::Component& component, const LayoutElementSpec& element)
 {
     auto& properties = component.getProperties();
-    properties.set("layoutElementKind", spec.kind);
-    properties.set("layoutMinWidth", spec.minWidth);
-    properties.set("layoutMinHeight", spec.minHeight);
-    properties.set("layoutPalette", spec.palette);
-    properties.set("layoutItem", spec.kind != 3);
-    properties.set("layoutBox", spec.kind == 3);
-    if (spec.name.isNotEmpty())
-        component.setName(spec.name);
+    properties.set("layoutElementKind", element.kind);
+    properties.set("layoutMinWidth", element.minWidth);
+    properties.set("layoutMinHeight", element.minHeight);
+    properties.set("layoutPalette", element.palette);
+    properties.set("layoutItem", element.kind != 3);
+    properties.set("layoutBox", element.kind == 3);
+    if (element.name.isNotEmpty())
+        component.setName(element.name);
 }
 
 } // namespace kestrune::desktop

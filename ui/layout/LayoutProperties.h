@@ -18,7 +18,7 @@ struct LayoutElementSpec {
 // The control keeps a unit it already has; captions also get the caption minimum size.
 void MarkLayoutControlUnit(juce::Component& control, std::span<juce::Component* const> captions);
 
-// Declares the component a layout element of the spec's kind and minimum size.
-void SetLayoutElement(juce::Component& component, const LayoutElementSpec& spec);
+// Declares the component a layout element of the given kind and minimum size.
+void SetLayoutElement(juce::Component& component, const LayoutElementSpec& element);
 
 } // namespace kestrune::desktop

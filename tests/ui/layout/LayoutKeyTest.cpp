@@ -197,7 +197,7 @@ TEST(LayoutProperties, ControlUnitIsOneUuidSharedWithItsCaptions)
 TEST(LayoutProperties, ElementKindDecidesItemOrBox)
 {
     struct Row {
-        LayoutElementSpec spec;
+        LayoutElementSpec element;
         bool item;
         bool box;
         const char* name;
@@ -209,12 +209,12 @@ TEST(LayoutProperties, ElementKindDecidesItemOrBox)
     };
     for (const auto& row : rows) {
         juce::Component c("before");
-        SetLayoutElement(c, row.spec);
+        SetLayoutElement(c, row.element);
         const auto& properties = c.getProperties();
-        EXPECT_EQ(static_cast<int>(properties["layoutElementKind"]), row.spec.kind);
-        EXPECT_EQ(static_cast<int>(properties["layoutMinWidth"]), row.spec.minWidth);
-        EXPECT_EQ(static_cast<int>(properties["layoutMinHeight"]), row.spec.minHeight);
-        EXPECT_EQ(static_cast<bool>(properties["layoutPalette"]), row.spec.palette);
+        EXPECT_EQ(static_cast<int>(properties["layoutElementKind"]), row.element.kind);
+        EXPECT_EQ(static_cast<int>(properties["layoutMinWidth"]), row.element.minWidth);
+        EXPECT_EQ(static_cast<int>(properties["layoutMinHeight"]), row.element.minHeight);
+        EXPECT_EQ(static_cast<bool>(properties["layoutPalette"]), row.element.palette);
         EXPECT_EQ(static_cast<bool>(properties["layoutItem"]), row.item);
         EXPECT_EQ(static_cast<bool>(properties["layoutBox"]), row.box);
         EXPECT_EQ(c.getName(), row.name);
