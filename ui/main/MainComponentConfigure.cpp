@@ -134,6 +134,9 @@ void MainComponent::ConfigureUi()
         ApplyAccentColours(*button, kViewAccent);
     ApplyAccentColours(morphSlider, kViewAccent);
     morphSlider.getProperties().set("kestruneMorph", true);
+    morphSlider.setSliderStyle(juce::Slider::LinearHorizontal);
+    morphSlider.setTextBoxStyle(juce::Slider::TextBoxBelow, true, 210, 18);
+    morphSlider.setRange(0.0, 1.0, 0.0001);
     for (auto* button : {&arpButton, &seqButton, &chordsButton})
         ApplyAccentColours(*button, kViewAccent);
 
