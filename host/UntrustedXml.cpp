@@ -1,6 +1,8 @@
 #include "host/UntrustedXml.h"
 
-#include <cstring>
+#include "base/Utf8Validity.h"
+
+#include <string_view>
 #include <filesystem>
 #include <system_error>
 
@@ -9,9 +11,9 @@ namespace kestrune::desktop {
 std::unique_ptr<juce::XmlElement> ParseUntrustedXml(const juce::String& text)
 {
     // JUCE's XML parser steps over a malformed UTF-8 sequence by its lead byte's length and can
-    // read past the end of the text: only valid UTF-8 reaches it.
-    const char* raw = text.toRawUTF8();
-    if (!juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(std::strlen(raw))))
+    // read past the end of the text: only clean UTF-8 reaches it (JUCE's own check lets
+    // overlong sequences and bad continuation bytes through).
+    if (!core::IsCleanUtf8(std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8())))
         return nullptr;
     if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY"))
         return nullptr;
@@ -47,7 +49,11 @@ std::unique_ptr<juce::XmlElement> ReadUntrustedXmlFile(const juce::File& file, j
     in.readIntoMemoryBlock(bytes, maxBytes + 1);
     if (static_cast<juce::int64>(bytes.getSize()) > maxBytes)
         return nullptr;
-    return ParseUntrustedXml(bytes.toString());
+    // Checked as bytes, before a juce::String could drop or mend any of them.
+    if (!core::IsCleanUtf8(std::string_view(static_cast<const char*>(bytes.getData()), bytes.getSize())))
+        return nullptr;
+    return ParseUntrustedXml(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()),
+                                                    static_cast<int>(bytes.getSize())));
 }
 
 } // namespace kestrune::desktop

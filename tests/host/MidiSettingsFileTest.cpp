@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -161,6 +162,46 @@ TEST(UntrustedXml, RefusesLargeAndSpecialFilesAndDeclarations)
     EXPECT_EQ(ReadUntrustedXmlFile(fifo, 1 << 20), nullptr); // returns at once instead of blocking
     EXPECT_EQ(ParseUntrustedXml("<!doctype A SYSTEM \"file:///etc/passwd\"><A/>"), nullptr);
     EXPECT_EQ(ParseUntrustedXml("<A><!ENTITY x \"y\"></A>"), nullptr);
+}
+
+TEST(UntrustedXml, OnlyCleanUtf8ReachesTheParser)
+{
+    struct Row {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    };
+    using namespace std::string_literals;
+    const Row rows[] = {
+        {"plain", "<A b=\"1\"/>", true},
+        {"two- three- and four-byte characters", "<A b=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\"/>", true},
+        {"overlong two-byte sequence", "<A b=\"\xc0\xbe\"/>", false},
+        {"overlong three-byte sequence", "<A b=\"\xe0\x80\xbe\"/>", false},
+        {"bad continuation byte", "<A b=\"\xe2\x28\xa1\"/>", false},
+        {"lone continuation byte", "<A b=\"\x89\"/>", false},
+        {"surrogate", "<A b=\"\xed\xa0\x80\"/>", false},
+        {"above U+10FFFF", "<A b=\"\xf4\x90\x80\x80\"/>", false},
+        {"truncated at the end", "<A/>\xe2\x82", false},
+        {"NUL byte", "<A/>\0<B/>"s, false},
+        // A fuzzer's input that made the parser read past the end of its text.
+        {"overlong sequences around NULs",
+         "\x20\x76\x6e\x26\x65\x69\x3c\x49\xc1\x89\xc0\xbe\x3c\x73\x74\x4b\x3a\x65\xc3\x89\x3c\x49\xc1\x89\xc0\xbe\x3c"
+         "\x73\x74\x4b\x3a\x65\xc3\x89\xc0\xbe\x73\x74\x4b\x3a\x65\xc3\x89\xc0\xbe\x65\x3c\x4b\x3c\xc0\xbe\x73\x74\x4b"
+         "\x3a\x65\xc3\x89\xc0\xbe\x00\x00\x00\x65\x3c\x49\x3c\x74"s,
+         false},
+    };
+    TempHome home;
+    const juce::File folder = home.SettingsFile().getParentDirectory();
+    ASSERT_TRUE(folder.createDirectory());
+    const juce::File file = folder.getChildFile("bytes.xml");
+    for (const auto& row : rows) {
+        ASSERT_TRUE(file.replaceWithData(row.bytes.data(), row.bytes.size()));
+        EXPECT_EQ(ReadUntrustedXmlFile(file, 1 << 20) != nullptr, row.accepted) << row.what;
+        const auto text = juce::String::fromUTF8(row.bytes.data(), static_cast<int>(row.bytes.size()));
+        // A juce::String ends at a NUL byte, so only the file reader can see one.
+        if (!row.accepted && row.bytes.find('\0') == std::string::npos)
+            EXPECT_EQ(ParseUntrustedXml(text), nullptr) << row.what;
+    }
 }
 
 } // namespace
