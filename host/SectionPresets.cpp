@@ -1,5 +1,7 @@
 #include "host/SectionPresets.h"
 
+#include "base/Utf8Validity.h"
+
 #include "host/SettingsFolder.h"
 #include "host/UntrustedXml.h"
 
@@ -83,7 +85,10 @@ juce::String ReadSectionPreset(const juce::File& file, const juce::String& kind)
 
     juce::MemoryOutputStream decoded;
     if (!juce::Base64::convertFromBase64(decoded, xml->getAllSubText())
-        || decoded.getDataSize() > kMaxSectionPresetPayloadBytes)
+        || decoded.getDataSize() > kMaxSectionPresetPayloadBytes
+        // The payload is the text a section wrote: bytes that are not clean UTF-8 would not come
+        // back the same from a juce::String.
+        || !core::IsCleanUtf8(std::string_view(static_cast<const char*>(decoded.getData()), decoded.getDataSize())))
         Fail("Invalid preset data");
     return juce::String::fromUTF8(static_cast<const char*>(decoded.getData()),
                                   static_cast<int>(decoded.getDataSize()));

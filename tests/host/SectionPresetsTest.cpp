@@ -132,6 +132,8 @@ TEST_F(SectionPresets, DamagedOrForeignFilesAreRefused)
         {"leading declaration after blanks", "\n <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KestrunePreset "
                                              "version=\"1\" kind=\"Chords\">" + good + "</KestrunePreset>", ""},
         {"not base64", "<KestrunePreset version=\"1\" kind=\"Chords\">%%%%</KestrunePreset>", "Invalid preset data"},
+        {"payload that is not UTF-8 text", "<KestrunePreset version=\"1\" kind=\"Chords\">wL4=</KestrunePreset>",
+         "Invalid preset data"},
         {"payload over 1 MiB", "<KestrunePreset version=\"1\" kind=\"Chords\">" + big + "</KestrunePreset>",
          "Invalid preset data"},
         {"file over 2 MiB", "<KestrunePreset version=\"1\" kind=\"Chords\">" + good + "</KestrunePreset>"
