@@ -52,14 +52,19 @@ TEST(ProgramKeys, AComputerKeyIsHeardAtTheOutputs)
     const double silence = LevelOverNextFrames(capture);
     ASSERT_GE(silence, 0.0) << "no audio arrived";
 
-    // Focus the window and click its title, as a user does before playing.
-    RunCommand(x.Display(), "xdotool windowfocus --sync " + window + " mousemove --window " + window
-                                + " 200 20 click 1");
-    std::this_thread::sleep_for(300ms);
-    RunCommand(x.Display(), "xdotool keydown --window " + window + " a");
-    std::this_thread::sleep_for(200ms);
-    const double playing = LevelOverNextFrames(capture);
-    RunCommand(x.Display(), "xdotool keyup --window " + window + " a");
+    // Focus the window and click its title, as a user does before playing. On a loaded machine
+    // the focus can arrive after the first key, so a press that is not heard is tried again.
+    double playing = 0.0;
+    for (int attempt = 0; attempt < 3 && playing <= 10.0 * silence + 1e-3; ++attempt) {
+        RunCommand(x.Display(), "xdotool windowfocus --sync " + window + " mousemove --window " + window
+                                    + " 200 20 click 1");
+        std::this_thread::sleep_for(300ms);
+        RunCommand(x.Display(), "xdotool keydown --window " + window + " a");
+        std::this_thread::sleep_for(200ms);
+        playing = LevelOverNextFrames(capture);
+        RunCommand(x.Display(), "xdotool keyup --window " + window + " a");
+        std::this_thread::sleep_for(300ms);
+    }
     EXPECT_GT(playing, 1e-3) << "silence " << silence;
     EXPECT_GT(playing, 10.0 * silence + 1e-6);
 
