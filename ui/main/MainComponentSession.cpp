@@ -162,7 +162,7 @@ bool MainComponent::LoadDocumentIntoSession(io::PatchDocument document, const ju
     morphSlider.setValue(session.Current().morphPosition, juce::dontSendNotification);
     soundNameLabel.setText(soundName, juce::dontSendNotification);
     soundMenu.setSelectedId(0, juce::dontSendNotification);
-    inspectorSurface = dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture));
+    SetInspectorSurface(dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture)));
     if (PushSoundToSession(false)) {
         session.RestartHistoryAfterLoad();
         return true;

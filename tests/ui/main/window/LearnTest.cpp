@@ -73,6 +73,29 @@ TEST(MainWindowLearn, ADroppedWavStartsLearningUntilLEARNIsLeft)
     EXPECT_FALSE(main.DropZone().IsLearning()) << "leaving LEARN cancels the job";
 }
 
+TEST(MainWindowLearn, SaveWaitsForTheLearnWhileOpenStillAsks)
+{
+    testing::TempDataFolder folder;
+    const juce::File wav = MakeWav(folder.Folder(), "learning.wav", 220.0, 1.0);
+    QuietWindow window;
+    auto& main = window.Main();
+
+    main.filesDropped({wav.getFullPathName()}, 10, 10);
+    ASSERT_TRUE(main.DropZone().IsLearning());
+    main.SavePatch();
+    testing::PumpMessages(20);
+    EXPECT_TRUE(window.services.fileRequests.empty()) << "SAVE does nothing during a learn";
+    main.LoadPatch();
+    testing::PumpMessages(20);
+    ASSERT_EQ(window.services.fileRequests.size(), 1u);
+    EXPECT_EQ(window.services.fileRequests[0].title, "Open Kestrune patch");
+
+    main.SetLearnMode(false);
+    main.SavePatch();
+    testing::PumpMessages(20);
+    EXPECT_EQ(window.services.fileRequests.size(), 2u) << "after the learn, SAVE asks again";
+}
+
 TEST(MainWindowLearn, ALearnedWavBecomesTheCurrentSound)
 {
     testing::TempDataFolder folder;
