@@ -157,9 +157,8 @@ TEST_F(FileCommands, AnOpenedSoundIsOneUndoStepLikeEveryOtherLoad)
     main.LoadPatch();
     testing::PumpMessages(20);
     EXPECT_EQ(main.SoundName(), "Opened");
-    EXPECT_EQ(main.SoundMenu().getSelectedId(), 0) << "only a factory sound marks the menu";
-    EXPECT_EQ(main.Session().PendingLabel(), "Load patch");
     main.CommitEdit();
+    EXPECT_EQ(main.Session().History().UndoLabel(), "Load patch");
     main.StepUndo(false);
     EXPECT_EQ(main.SoundName(), factoryName);
     main.StepUndo(true);

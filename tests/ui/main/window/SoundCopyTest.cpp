@@ -93,11 +93,13 @@ TEST_F(SoundCopies, TheSpawnDialogSwitchesToTheCopyOrKeepsTheExploration)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->getName(), "New sound saved");
         EXPECT_EQ(dialog->getNumButtons(), 2);
-        if (row.answer == Answer::escape)
+        if (row.answer == Answer::escape) {
             EXPECT_TRUE(testing::SavePng(testing::Snapshot(*dialog), "spawn-dialog").existsAsFile());
+        }
+        juce::Component& keys = *dialog; // the alert's own key handling, as a key press reaches it
         switch (row.answer) {
-        case Answer::escape: dialog->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); break;
-        case Answer::returnKey: dialog->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); break;
+        case Answer::escape: keys.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); break;
+        case Answer::returnKey: keys.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); break;
         case Answer::stayButton: dialog->triggerButtonClick("Stay here"); break;
         case Answer::switchButton: dialog->triggerButtonClick("Switch to new sound"); break;
         }
