@@ -12,26 +12,6 @@ namespace {
 
 using testing::QuietWindow;
 
-bool Focus(juce::Component& component)
-{
-    component.grabKeyboardFocus();
-    for (int i = 0; i < 40 && !component.hasKeyboardFocus(false); ++i)
-        testing::PumpMessages(25);
-    return component.hasKeyboardFocus(false);
-}
-
-template <typename T>
-T* FindFirst(juce::Component& root)
-{
-    for (auto* child : root.getChildren()) {
-        if (auto* found = dynamic_cast<T*>(child))
-            return found;
-        if (auto* found = FindFirst<T>(*child))
-            return found;
-    }
-    return nullptr;
-}
-
 const juce::KeyPress kEscape(juce::KeyPress::escapeKey);
 const juce::KeyPress kSpace(juce::KeyPress::spaceKey, 0, ' ');
 
@@ -61,10 +41,10 @@ TEST(MainWindowShortcuts, SpaceTogglesTheSequenceLoopOnlyWhileTheSequencerShows)
 {
     QuietWindow window;
     auto& main = window.Main();
-    auto* workspace = FindFirst<PerformanceWorkspace>(main);
+    auto* workspace = testing::FindFirst<PerformanceWorkspace>(main);
     ASSERT_NE(workspace, nullptr);
     window.toFront(true);
-    ASSERT_TRUE(Focus(main));
+    ASSERT_TRUE(testing::GrabFocus(main));
     auto* audio = main.Audio();
 
     workspace->sequencerPanelShown = false;
