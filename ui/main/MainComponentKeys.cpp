@@ -4,7 +4,6 @@
 #include "ui/main/MainComponent.h"
 
 #include "host/KestruneAudio.h"
-
 #include "ui/common/UiServices.h"
 
 namespace kestrune::desktop {

@@ -147,6 +147,9 @@ bool MainComponent::LoadDocumentIntoSession(io::PatchDocument document, const ju
     BeginEdit("Load patch");
     session.BumpChangeCount();
     soundFile = file;
+    // Marks of the last sound's variations, and the sequence view of the last sound, go with it.
+    workspace.Board().ClearVariationChanges();
+    workspace.Sequence().viewState = {};
     ReleaseComputerKeys();
     chordDeck.StopAll();
     audio->SetSequenceHold(false);
