@@ -132,6 +132,8 @@ public:
     void ShowStatus(const juce::String& text, int holdTicks = 0);
     // Asks for the keyboard focus to come back to the window once the current event is done.
     void ReclaimKeyboardFocus();
+    // Makes the working sound a custom sound of another architecture, named "<WORD> / CUSTOM".
+    void SetArchitecture(int architecture);
     // Patch files: the chooser of each command answers through the body after it.
     void NewPatch();
     void LoadPatch();
@@ -144,9 +146,13 @@ public:
     // The captured sound with its name, tags and A/B pair, as a sound file holds it.
     io::PatchDocument CurrentSoundDocument();
     // Asks where to save `document` as a new sound file (named after it plus " - " + suffix); the
-    // current sound and its file stay as they are.
-    void SaveSoundCopy(io::PatchDocument document, const juce::String& suffix);
-    void SaveNewSoundFile(io::PatchDocument document, const juce::File& chosen);
+    // current sound and its file stay as they are. With `offerSwitch` a dialog then offers to
+    // make the saved copy the current sound.
+    void SaveSoundCopy(io::PatchDocument document, const juce::String& suffix, bool offerSwitch = false);
+    void SaveNewSoundFile(io::PatchDocument document, const juce::File& chosen, bool offerSwitch = false);
+    void OfferSwitchToNewSound(io::PatchDocument document, juce::File file);
+    // 1 switches to the saved copy; anything else (Escape, closing) stays with the exploration.
+    void FinishSpawnChoice(int result, io::PatchDocument document, const juce::File& file);
     void ChooseSoundMenuEntry(int id);
 
     // ---- control context menu, modulation and MIDI learn (MainComponentControlMenu.cpp)
@@ -288,9 +294,10 @@ private:
     juce::String DefaultStatusText() const;
     bool HoldsKeyboardFocus();
     void ReleaseComputerKeys();
+    // Escape: closes the overlays, the expression draft, the details and LEARN mode.
+    void CloseOverlays();
+    void ConfigureSequencePlay();
     // Plays or releases the computer keys whose state `isDown` reports changed; true when any did.
-    // Makes an opened document the current sound; false when the host kept its own session.
-    bool LoadOpenedDocument(io::PatchDocument document, const juce::File& file);
     bool UpdateComputerKeys(const juce::ModifierKeys& modifiers, const std::function<bool(int)>& isDown);
     int ViewCode() const;
 

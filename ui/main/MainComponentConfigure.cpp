@@ -124,6 +124,7 @@ void MainComponent::ConfigureUi()
     octaveLabel.setJustificationType(juce::Justification::centred);
     ConfigureKeyboard();
     ConfigureStrips();
+    ConfigureSequencePlay();
 
     ConfigureUndoButtons();
     addChildComponent(chordSketchpad);

@@ -1,6 +1,7 @@
 // The patch file commands: OPEN, SAVE, files dropped on the window and the sound menu.
 #include "ui/main/MainComponent.h"
 #include "ui/main/BasicPatch.h"
+#include "ui/main/ControlSlotRules.h"
 #include "ui/main/PatchFileRules.h"
 #include "ui/main/SoundMenu.h"
 
@@ -24,6 +25,21 @@ void MainComponent::ConfigureFileCommands()
     openButton.onClick = [this] { LoadPatch(); };
     soundMenu.onChange = [this] { ChooseSoundMenuEntry(soundMenu.getSelectedId()); };
     PopulateSoundMenu();
+    for (const int architecture : {0, 1, 2, 4}) // 3 is retired: its button is never shown
+        architectureButtons[architecture].onClick = [this, architecture] {
+            SetArchitecture(architecture);
+            ReclaimKeyboardFocus();
+        };
+}
+
+void MainComponent::SetArchitecture(int architecture)
+{
+    patch.architecture = static_cast<dsp::Architecture>(architecture);
+    soundName = ArchitectureWord(static_cast<std::uint8_t>(architecture)) + " / CUSTOM";
+    soundNameLabel.setText(soundName, juce::dontSendNotification);
+    soundMenu.setSelectedId(0, juce::dontSendNotification);
+    SetInspectorSurface(dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(architecture)));
+    PushSoundToSession(true); // under the session's pending label: no label of its own
 }
 
 bool MainComponent::isInterestedInFileDrag(const juce::StringArray& files) { return FirstUsableDrop(files).has_value(); }
@@ -56,8 +72,8 @@ bool MainComponent::OpenPatchAt(const juce::File& file)
         document = io::ReadPatchFile(PathOf(file));
         if (document.name.empty())
             document.name = file.getFileNameWithoutExtension().toStdString();
-        if (!LoadOpenedDocument(std::move(document), file))
-            return false;
+        if (!LoadDocumentIntoSession(std::move(document), file))
+            return false; // the host kept its own session: no status of this command
     } catch (const std::exception& error) {
         ShowStatus("OPEN ERROR / " + juce::String::fromUTF8(error.what()), 120);
         ReclaimKeyboardFocus();
@@ -68,36 +84,16 @@ bool MainComponent::OpenPatchAt(const juce::File& file)
     return true;
 }
 
-bool MainComponent::LoadOpenedDocument(io::PatchDocument document, const juce::File& file)
-{
-    ReleaseComputerKeys();
-    chordDeck.StopAll();
-    patch = document.patch;
-    soundName = juce::String::fromUTF8(document.name.c_str());
-    patchTags = document.tags;
-    soundFile = file;
-    if (document.snapshots != nullptr)
-        session.LoadSoundWithSnapshots(patch, *document.snapshots);
-    else
-        session.LoadSound(patch);
-    session.SetSessionFile(document.name);
-    soundNameLabel.setText(soundName, juce::dontSendNotification);
-    soundMenu.setSelectedId(0, juce::dontSendNotification);
-    PushSoundToSession(false);
-    return true;
-}
-
 void MainComponent::NewPatch()
 {
     BeginEdit("New patch");
     io::PatchDocument document;
     document.patch = MakeBasicPatch();
     document.name = "NEW / BASIC";
-    if (!LoadOpenedDocument(std::move(document), juce::File()))
+    if (!LoadDocumentIntoSession(std::move(document), juce::File()))
         return;
     // The load's step carries the command's own label.
     session.SetPendingLabel("New patch");
-    inspectorSurface = dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture));
     ShowStatus("NEW / BASIC PATCH", 60);
 }
 
@@ -115,6 +111,8 @@ void MainComponent::LoadPatch()
 
 void MainComponent::SavePatch()
 {
+    if (learnDropZone.IsLearning())
+        return; // the learned sound is about to replace the working one
     FileRequest request;
     request.save = true;
     request.title = "Save Kestrune patch";

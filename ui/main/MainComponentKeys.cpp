@@ -1,7 +1,9 @@
-// The computer keyboard: playing keys, the window's shortcuts, and grouping of wheel edits.
+// The computer keyboard: playing keys, the window's shortcuts (undo, redo, Escape, Space) and the
+// step sequence's play commands that Space shares.
 #include "ui/main/ComputerKeys.h"
 #include "ui/main/MainComponent.h"
 
+#include "host/KestruneAudio.h"
 #include "ui/common/UiServices.h"
 
 namespace kestrune::desktop {
@@ -23,19 +25,50 @@ bool MainComponent::keyPressed(const juce::KeyPress& key)
         return true;
 
     if (shortcut == WindowShortcut::escape) {
-        workspace.Navigation().CloseOverlays(true);
-        sketchpadShown = false;
-        chordDeck.StopAll();
-        detailsShown = false;
-        routingShown = false;
-        learnMode = false;
-        resized();
+        CloseOverlays();
         return true;
     }
 
     if (!HoldsKeyboardFocus())
         return false;
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && workspace.sequencerPanelShown) {
+        if (workspace.onSequencePlay)
+            workspace.onSequencePlay(!audio->GetSequenceHold()); // starts or stops the loop
+        return true;
+    }
     return IsPlayingKey(key.getKeyCode(), patch.keyboard.enabled);
+}
+
+void MainComponent::CloseOverlays()
+{
+    workspace.Navigation().CloseOverlays(true);
+    expressionEdit.Reset();
+    expressionWindow.setVisible(false);
+    sketchpadShown = false;
+    chordDeck.StopAll();
+    detailsShown = false;
+    routingShown = false;
+    SetLearnMode(false); // lays the window, the workspace with it, out again
+}
+
+void MainComponent::ConfigureSequencePlay()
+{
+    // The step-sequence canvas's PLAY LOOP / STOP, and Space while the sequencer panel shows.
+    workspace.onSequencePlay = [this](bool play) {
+        patch.performance.mode = play ? dsp::PerformanceMode::Sequence : dsp::PerformanceMode::Keys;
+        PushSoundToSession(true);
+        audio->SetSequenceHold(play);
+        workspace.Sequence().SetLoopPlaying(play);
+        ReclaimKeyboardFocus();
+    };
+    // KEY TRIGGER: the sequence follows held keys instead of looping.
+    workspace.onSequenceEnable = [this](bool on) {
+        audio->SetSequenceHold(false);
+        workspace.Sequence().SetLoopPlaying(false);
+        patch.performance.mode = on ? dsp::PerformanceMode::Sequence : dsp::PerformanceMode::Keys;
+        PushSoundToSession(true);
+        ReclaimKeyboardFocus();
+    };
 }
 
 bool MainComponent::keyStateChanged(bool)

@@ -147,6 +147,9 @@ bool MainComponent::LoadDocumentIntoSession(io::PatchDocument document, const ju
     BeginEdit("Load patch");
     session.BumpChangeCount();
     soundFile = file;
+    // Marks of the last sound's variations, and the sequence view of the last sound, go with it.
+    workspace.Board().ClearVariationChanges();
+    workspace.Sequence().viewState = {};
     ReleaseComputerKeys();
     chordDeck.StopAll();
     audio->SetSequenceHold(false);
@@ -162,7 +165,7 @@ bool MainComponent::LoadDocumentIntoSession(io::PatchDocument document, const ju
     morphSlider.setValue(session.Current().morphPosition, juce::dontSendNotification);
     soundNameLabel.setText(soundName, juce::dontSendNotification);
     soundMenu.setSelectedId(0, juce::dontSendNotification);
-    inspectorSurface = dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture));
+    SetInspectorSurface(dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture)));
     if (PushSoundToSession(false)) {
         session.RestartHistoryAfterLoad();
         return true;

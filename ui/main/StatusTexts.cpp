@@ -1,20 +1,10 @@
 #include "ui/main/StatusTexts.h"
 
 #include "host/HostStatus.h"
+#include "ui/main/ControlSlotRules.h"
 #include "ui/common/NumberText.h"
 
 namespace kestrune::desktop {
-namespace {
-
-// The architecture's word in capitals, as the inspector names it.
-juce::String ArchitectureWord(std::uint8_t architecture)
-{
-    static constexpr const char* kWords[] = {"SUBTRACTIVE", "FM", "ADDITIVE", "RETIRED", "HYBRID"};
-    return architecture < 5 ? kWords[architecture] : "UNKNOWN";
-}
-
-} // namespace
-
 juce::String TimerStatusText(const StatusLineInputs& in)
 {
     juce::String line;

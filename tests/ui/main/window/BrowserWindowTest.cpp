@@ -174,6 +174,18 @@ TEST_F(BrowserWindow, SaveAsNewPresetWritesACopyBesideTheSoundAndKeepsTheSound)
     EXPECT_TRUE(testing::PumpUntil([this] { return !browser.isTimerRunning(); }));
 }
 
+TEST_F(BrowserWindow, SaveReadsTheLibraryAgainWithTheSavedPatch)
+{
+    const int rowsBefore = browser.getNumRows();
+    window.services.fileAnswers.push_back(library.getChildFile("Fresh"));
+    main.SavePatch();
+    testing::PumpMessages(20);
+    ASSERT_TRUE(library.getChildFile("Fresh.kestrune").existsAsFile());
+    EXPECT_TRUE(browser.isTimerRunning());
+    ASSERT_TRUE(testing::PumpUntil([this] { return !browser.isTimerRunning(); }));
+    EXPECT_EQ(browser.getNumRows(), rowsBefore + 1);
+}
+
 TEST_F(BrowserWindow, UndoWaitsForATagRewriteInFlightThenPutsTheTagsBack)
 {
     ClickPatch();

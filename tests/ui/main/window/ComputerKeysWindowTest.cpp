@@ -10,22 +10,13 @@ namespace {
 
 using testing::TestWindow;
 
-// Gives `component` the keyboard focus and waits until it has it.
-bool Focus(juce::Component& component)
-{
-    component.grabKeyboardFocus();
-    for (int i = 0; i < 40 && !component.hasKeyboardFocus(false); ++i)
-        testing::PumpMessages(25);
-    return component.hasKeyboardFocus(false);
-}
-
 TEST(MainWindowKeys, HeldKeysSoundTheirNotesUntilReleasedOrTheFocusMovesToAText)
 {
     TestWindow window;
     auto& main = window.Main();
     auto& state = main.Audio()->GetKeyboardState();
     window.toFront(true);
-    ASSERT_TRUE(Focus(main));
+    ASSERT_TRUE(testing::GrabFocus(main));
 
     struct Row {
         const char* what;
@@ -55,7 +46,7 @@ TEST(MainWindowKeys, HeldKeysSoundTheirNotesUntilReleasedOrTheFocusMovesToAText)
     juce::TextEditor field;
     main.addAndMakeVisible(field);
     field.setBounds(10, 10, 100, 24);
-    ASSERT_TRUE(Focus(field));
+    ASSERT_TRUE(testing::GrabFocus(field));
     window.Tick();
     EXPECT_FALSE(state.isNoteOn(1, 48));
     window.services.keysDown = {'S'};
@@ -66,7 +57,7 @@ TEST(MainWindowKeys, HeldKeysSoundTheirNotesUntilReleasedOrTheFocusMovesToAText)
     EXPECT_FALSE(main.keyPressed(juce::KeyPress('A', 0, 'a')));
 
     main.removeChildComponent(&field);
-    ASSERT_TRUE(Focus(main));
+    ASSERT_TRUE(testing::GrabFocus(main));
     EXPECT_TRUE(main.keyPressed(juce::KeyPress('Z', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_FALSE(main.keyPressed(juce::KeyPress('S', juce::ModifierKeys::ctrlModifier, 0)))
         << "Ctrl+S passes on, to a host's own shortcut";

@@ -143,5 +143,47 @@ TEST_F(FileCommands, NewLoadsTheBasicPatchUnderItsOwnUndoLabel)
     ExpectHeld("NEW / BASIC PATCH", 60);
 }
 
+
+TEST_F(FileCommands, AnOpenedSoundIsOneUndoStepLikeEveryOtherLoad)
+{
+    Save(songs.getChildFile("Opened"));
+    const auto opened = songs.getChildFile("Opened.kestrune");
+    main.LoadBankSound(0);
+    main.CommitEdit();
+    const auto factoryName = main.SoundName();
+    ASSERT_NE(factoryName, "Opened");
+
+    window.services.fileAnswers.push_back(opened);
+    main.LoadPatch();
+    testing::PumpMessages(20);
+    EXPECT_EQ(main.SoundName(), "Opened");
+    main.CommitEdit();
+    EXPECT_EQ(main.Session().History().UndoLabel(), "Load patch");
+    main.StepUndo(false);
+    EXPECT_EQ(main.SoundName(), factoryName);
+    main.StepUndo(true);
+    EXPECT_EQ(main.SoundName(), "Opened");
+    EXPECT_EQ(main.SoundFile(), opened);
+}
+
+TEST_F(FileCommands, AnArchitectureMakesACustomSoundOfTheWorkingOne)
+{
+    const std::pair<int, const char*> rows[] = {
+        {1, "FM / CUSTOM"}, {2, "ADDITIVE / CUSTOM"}, {4, "HYBRID / CUSTOM"}, {0, "SUBTRACTIVE / CUSTOM"}};
+    for (const auto& [architecture, name] : rows) {
+        main.LoadBankSound(0);
+        main.CommitEdit();
+        const float cutoff = main.WorkingPatch().filter.cutoff;
+        main.SetArchitecture(architecture);
+        EXPECT_EQ(static_cast<int>(main.WorkingPatch().architecture), architecture);
+        EXPECT_EQ(main.SoundName(), name);
+        EXPECT_EQ(main.SoundMenu().getSelectedId(), 0);
+        EXPECT_FLOAT_EQ(main.WorkingPatch().filter.cutoff, cutoff) << "the rest of the sound stays";
+        ASSERT_TRUE(main.Session().IsPending()) << name;
+        main.CommitEdit();
+        EXPECT_EQ(main.Session().History().UndoLabel(), "Sound edit") << "no label of its own";
+    }
+}
+
 } // namespace
 } // namespace kestrune::desktop

@@ -67,10 +67,23 @@ TEST(MainWindowLearn, ADroppedWavStartsLearningUntilLEARNIsLeft)
 
     main.filesDropped({wav.getFullPathName()}, 10, 10);
     EXPECT_TRUE(main.IsLearnMode());
-    EXPECT_TRUE(main.DropZone().IsLearning());
+    ASSERT_TRUE(main.DropZone().IsLearning());
     EXPECT_EQ(main.StatusText(), "LEARN / ANALYZING");
+
+    // SAVE does nothing during the learn; OPEN still asks for a file.
+    main.SavePatch();
+    testing::PumpMessages(20);
+    EXPECT_TRUE(window.services.fileRequests.empty());
+    main.LoadPatch();
+    testing::PumpMessages(20);
+    ASSERT_EQ(window.services.fileRequests.size(), 1u);
+    EXPECT_EQ(window.services.fileRequests[0].title, "Open Kestrune patch");
+
     main.SetLearnMode(false);
     EXPECT_FALSE(main.DropZone().IsLearning()) << "leaving LEARN cancels the job";
+    main.SavePatch();
+    testing::PumpMessages(20);
+    EXPECT_EQ(window.services.fileRequests.size(), 2u) << "after the learn, SAVE asks again";
 }
 
 TEST(MainWindowLearn, ALearnedWavBecomesTheCurrentSound)

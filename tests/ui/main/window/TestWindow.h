@@ -39,4 +39,13 @@ public:
     ScriptedUiServices services;
 };
 
+// Gives `component` the keyboard focus and waits until it has it.
+inline bool GrabFocus(juce::Component& component)
+{
+    component.grabKeyboardFocus();
+    for (int i = 0; i < 40 && !component.hasKeyboardFocus(false); ++i)
+        PumpMessages(25);
+    return component.hasKeyboardFocus(false);
+}
+
 } // namespace kestrune::desktop::testing

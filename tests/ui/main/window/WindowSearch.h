@@ -28,4 +28,17 @@ inline bool HasLabel(juce::Component& root, const juce::String& text)
     return false;
 }
 
+// The first component of type T under `root` (depth first), or null.
+template <typename T>
+T* FindFirst(juce::Component& root)
+{
+    for (auto* child : root.getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+        if (auto* found = FindFirst<T>(*child))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace kestrune::desktop::testing
