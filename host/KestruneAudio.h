@@ -146,6 +146,8 @@ public:
     // The newest scope entries, oldest first; the rest of each buffer is zeroed.
     void ReadScope(float* left, int leftCount, float* right, int rightCount) const { scope_.Read(left, leftCount, right, rightCount); }
     juce::String GetOutputName() const;
+    // The device manager's current device type ("JACK", "ALSA", ...); empty when hosted or none was chosen yet.
+    juce::String GetAudioDeviceType() const;
     double GetSampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
     double GetHostTempo() const { return hostTempo_.load(std::memory_order_relaxed); }
 

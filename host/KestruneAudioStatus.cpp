@@ -185,4 +185,9 @@ juce::String KestruneAudio::GetOutputName() const
     return "No audio output";
 }
 
+juce::String KestruneAudio::GetAudioDeviceType() const
+{
+    return hosted_ ? juce::String() : deviceManager_.getCurrentAudioDeviceType();
+}
+
 } // namespace kestrune::desktop

@@ -13,6 +13,7 @@ TEST(AudioHost, ConstructionStartsNoTimerAndNamesItsOutput)
     auto hosted = std::make_unique<KestruneAudio>(keyboard, true);
     EXPECT_FALSE(hosted->isTimerRunning());
     EXPECT_EQ(hosted->GetOutputName(), juce::String("DAW output"));
+    EXPECT_EQ(hosted->GetAudioDeviceType(), juce::String());
     EXPECT_EQ(hosted->GetSampleRate(), 48000.0);
     EXPECT_EQ(VoiceLimitOf(hosted->GetVoiceStatus()), 8);
     EXPECT_EQ(hosted->GetResetGeneration(), 0);
@@ -25,6 +26,7 @@ TEST(AudioHost, ConstructionStartsNoTimerAndNamesItsOutput)
     auto standalone = std::make_unique<KestruneAudio>(keyboard, false);
     EXPECT_FALSE(standalone->isTimerRunning());
     EXPECT_EQ(standalone->GetOutputName(), juce::String("No audio output"));
+    EXPECT_EQ(standalone->GetAudioDeviceType(), juce::String()) << "no type chosen before the device opens";
 }
 
 // Four voices sound; 69 patches with a voice limit of 1 and then a 70th with 8 are queued. One

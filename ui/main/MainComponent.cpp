@@ -70,6 +70,7 @@ MainComponent::~MainComponent()
     learnRequest.Cancel();
     learnDropZone.onChooseFile = nullptr;
     workspace.onCaptureArp = nullptr;
+    workspace.onLearnReference = nullptr;
     performanceViewport.onVisibleAreaChanged = nullptr;
     workspace.onContentResized = nullptr;
     performanceViewport.setViewedComponent(nullptr, false);

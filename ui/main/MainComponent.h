@@ -189,6 +189,14 @@ public:
     void LayoutShapeToggles(juce::Rectangle<int>& rest, int innerWidth);
     void WireInspector(); // the slots, the canvas painting, the expression window and the patch bay
 
+    // ---- Tools menu (MainComponentTools.cpp): shown asynchronously; a result of 0 or an unknown id does nothing
+    void ShowToolsMenu();
+    void HandleToolsMenu(int id);
+
+    // ---- element layout editing: the status line stays while it lasts
+    void SetElementLayoutEditing(bool on);
+    bool IsLayoutEditing() const { return layoutEditing; }
+
     // ---- visual detail and the performance report
     void SetVisualDetail(int mode);
     void PerformanceDetailsText();
@@ -291,6 +299,12 @@ private:
     // The keyboard's key-press octave, its lowest visible key and the octave label, from keyboardOctave.
     void ShowKeyboardOctave();
     static juce::PopupMenu BuildArpReplaceMenu(std::uint64_t count);
+    static juce::PopupMenu BuildToolsMenu(int visualMode);
+    void ConfigureTools();
+    void ConfigureChordDeck();
+    // Copies the working patch into the chord deck and binds its DICE/LOCK strip to that copy.
+    void BindChordDeck();
+    void ConfigureLayoutEditing();
     juce::String DefaultStatusText() const;
     bool HoldsKeyboardFocus();
     void ReleaseComputerKeys();

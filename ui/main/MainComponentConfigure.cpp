@@ -51,6 +51,7 @@ void MainComponent::ConfigureUi()
     workspace.layoutParent = this;
 
     addAndMakeVisible(chordDeck);
+    ConfigureChordDeck();
     addChildComponent(browser); // its focus settings are its own; shown by BROWSE
     AddOwn(chordsButton);
     AddOwn(browseButton);
@@ -76,6 +77,8 @@ void MainComponent::ConfigureUi()
     toolsButton.setComponentID("tools");
     toolsButton.getProperties().set("layoutNavigation", true);
     toolsButton.getProperties().set("layoutProtected", true);
+    ConfigureTools();
+    ConfigureLayoutEditing();
 
     AddOwn(inspectorViewport);
     inspectorViewport.setViewedComponent(&controlCanvas, false);

@@ -15,6 +15,7 @@ void MainComponent::ConfigureLearn()
     learnDropZone.onChooseFile = [this] { ChooseLearnFile(); };
     learnButton.onClick = [this] { SetLearnMode(!learnMode); };
     workspace.onCaptureArp = [this](std::uint64_t lane) { StartArpCapture(lane); };
+    workspace.onLearnReference = [this] { ChooseLearnFile(); };
 }
 
 void MainComponent::SetLearnMode(bool on)

@@ -123,7 +123,7 @@ void MainComponent::ToggleSequenceStep(std::uint64_t button)
 void MainComponent::UpdateSequencerStrip()
 {
     const bool chordsWereOn = chordsButton.getToggleState();
-    chordDeck.SetChords(patch.keyboard);
+    BindChordDeck();
     chordSketchpad.SetPatch(patch);
     chordDeck.SetLatch(latchButton.getToggleState());
     chordsButton.setToggleState(patch.keyboard.enabled, juce::dontSendNotification);

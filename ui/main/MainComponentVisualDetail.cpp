@@ -29,6 +29,7 @@ void MainComponent::PerformanceDetailsText()
 {
     PerformanceFacts facts;
     facts.hosted = bridge != nullptr;
+    facts.deviceType = audio->GetAudioDeviceType();
     facts.outputName = audio->GetOutputName();
     facts.sampleRate = audio->GetSampleRate();
     facts.stats = audio->GetLoadStats();

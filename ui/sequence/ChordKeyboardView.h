@@ -1,6 +1,7 @@
 #pragma once
 #include "model/ChordKeyboard.h"
 #include "model/Patch.h"
+#include "ui/common/PanelActions.h"
 #include "ui/sequence/harmony/PlayStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,6 +22,13 @@ public:
     void SetChords(const dsp::ChordKeyboard& chords) { pads = chords; }
     void SetLatch(bool on) { latch = on; }
     void SetPlayStyle(harmony::PlayStyle style) { playStyle = style; }
+    // The deck's copy of the sound and its DICE/LOCK strip (panel id "chords"); the owner copies
+    // the working patch in and binds the strip to it for the chord-pad lock panel after every
+    // change. A DICE or LOCK result goes to onPatchChanged first, then becomes the copy.
+    dsp::Patch& HeldPatch() { return heldPatch; }
+    PanelActions& Actions() { return actions; }
+
+    void resized() override;
 
     std::function<void(const dsp::Patch&)> onPatchChanged;
     std::function<void(harmony::PlayStyle)> onPlayStyleChanged;
@@ -31,6 +39,8 @@ public:
 
 private:
     dsp::ChordKeyboard pads{};
+    dsp::Patch heldPatch{};
+    PanelActions actions;
     bool latch = false;
     harmony::PlayStyle playStyle = harmony::PlayStyle::Block;
 };

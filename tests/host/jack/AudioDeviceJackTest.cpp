@@ -41,6 +41,7 @@ TEST_F(AudioDevice, PlaysAKeyboardNoteIntoJack)
     auto* device = audio->GetDeviceManager().getCurrentAudioDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->getTypeName(), "JACK");
+    EXPECT_EQ(audio->GetAudioDeviceType(), "JACK");
     EXPECT_EQ(device->getCurrentSampleRate(), 48000.0);
     EXPECT_EQ(audio->GetSampleRate(), 48000.0); // the device prepared the engine
 
