@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <regex>
 
 namespace kestrune::desktop {
@@ -117,6 +118,47 @@ TEST(MainWindowLearn, ALearnedWavBecomesTheCurrentSound)
     EXPECT_EQ(main.StatusText(), status) << "held for 90 ticks";
     window.Tick(2);
     EXPECT_TRUE(main.StatusText().startsWith("OUTPUT / ")) << main.StatusText();
+}
+
+template <typename T>
+T* FindFirst(juce::Component& root)
+{
+    if (auto* found = dynamic_cast<T*>(&root))
+        return found;
+    for (auto* child : root.getChildren())
+        if (auto* found = FindFirst<T>(*child))
+            return found;
+    return nullptr;
+}
+
+// The playing surface's "+ REFERENCE" and a click on the drop zone open the same WAV chooser; a
+// chosen file turns LEARN on and starts learning it.
+TEST(MainWindowLearn, TheSurfacesReferenceButtonAndTheDropZoneOpenTheChooser)
+{
+    testing::TempDataFolder folder;
+    const juce::File wav = MakeWav(folder.Folder(), "reference.wav", 220.0, 1.0);
+    struct Row {
+        const char* source;
+        std::function<void(MainComponent&)> ask;
+    };
+    const Row rows[] = {
+        {"+ REFERENCE", [](MainComponent& m) { FindFirst<PerformanceWorkspace>(m)->onLearnReference(); }},
+        {"drop zone", [](MainComponent& m) { FindFirst<LearnDropZone>(m)->onChooseFile(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        QuietWindow window;
+        auto& main = window.Main();
+        window.services.fileAnswers.push_back(wav);
+        row.ask(main);
+        testing::PumpMessages(10);
+        ASSERT_EQ(window.services.fileRequests.size(), 1u);
+        EXPECT_EQ(window.services.fileRequests[0].title, "Teach Kestrune a sound");
+        EXPECT_TRUE(main.IsLearnMode());
+        EXPECT_TRUE(main.DropZone().IsLearning());
+        EXPECT_EQ(main.StatusText(), "LEARN / ANALYZING");
+        main.CancelLearn();
+    }
 }
 
 TEST(MainWindowLearn, AFileThatIsNotAWavShowsTheReadersMessage)
