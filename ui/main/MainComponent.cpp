@@ -174,9 +174,10 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     patch = state.patch;
     dsp::EnsureReleaseStages(patch);
     if (change.reload) {
-        learnRequest.Cancel();
+        CancelLearn(); // also clears the drop zone, whose learning flag keeps the status line
         browser.CancelRead();
         soundFile = juce::File();
+        expressionEdit.Reset();
     }
     if (change.sound) {
         hostTempoSync = state.hostTempoSync;

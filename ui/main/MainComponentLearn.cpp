@@ -13,7 +13,11 @@ namespace kestrune::desktop {
 void MainComponent::ConfigureLearn()
 {
     learnDropZone.onChooseFile = [this] { ChooseLearnFile(); };
-    learnButton.onClick = [this] { SetLearnMode(!learnMode); };
+    learnButton.setClickingTogglesState(true);
+    learnButton.onClick = [this] {
+        SetLearnMode(learnButton.getToggleState());
+        ReclaimKeyboardFocus();
+    };
     workspace.onCaptureArp = [this](std::uint64_t lane) { StartArpCapture(lane); };
     workspace.onLearnReference = [this] { ChooseLearnFile(); };
 }

@@ -3,6 +3,7 @@
 // running, until the mode ends.
 #include "host/KestruneAudio.h"
 #include "model/ControlTable.h"
+#include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/QuietWindow.h"
 #include "tests/ui/main/window/WindowSearch.h"
 #include "ui/testing/TempDataFolder.h"
@@ -89,6 +90,50 @@ TEST(MainWindowStatusLine, AModeInProgressKeepsTheTimersLineOffUntilItEnds)
         EXPECT_TRUE(main.StatusText().startsWith("OUTPUT / ")) << main.StatusText();
     }
     audio->Stop();
+}
+
+// The plug-in's host replacing the session drops a learn in flight and an open draft, so neither
+// keeps the line once the host's sound is shown.
+TEST(MainWindowStatusLine, AHostReplacingTheSessionEndsLearningAndTheDraft)
+{
+    testing::TempDataFolder data;
+    const juce::File wav = data.File("long.wav");
+    juce::ChildProcess sox;
+    ASSERT_TRUE(sox.start(juce::StringArray{"sox", "-n", "-r", "44100", "-b", "16", "-c", "1", wav.getFullPathName(),
+                                            "synth", "6", "sawtooth", "110"}));
+    ASSERT_TRUE(sox.waitForProcessToFinish(20000));
+    const dsp::ControlId control = FirstModulatableControl();
+
+    struct Row {
+        const char* mode;
+        std::function<void(MainComponent&)> begin;
+    };
+    const Row rows[] = {
+        {"learning", [&](MainComponent& m) { m.BeginLearn(wav); }},
+        {"expression draft", [&](MainComponent& m) { m.OpenExpressionDraft(control, -1, ""); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        juce::MidiKeyboardState keys;
+        auto audio = std::make_unique<KestruneAudio>(keys, true);
+        test::FakeBridge bridge;
+        bridge.host->state.hostTempoSync = false;
+        {
+            QuietWindow window(audio.get(), &bridge);
+            auto& main = window.Main();
+            window.Tick();
+            row.begin(main);
+            window.Tick(10);
+            ASSERT_FALSE(main.StatusText().startsWith("HOST / ")) << main.StatusText();
+
+            plugin::HostState replaced = bridge.host->state;
+            replaced.name = "FROM THE HOST";
+            bridge.HostLoad(replaced);
+            window.Tick(2);
+            EXPECT_FALSE(main.DropZone().IsLearning());
+            EXPECT_EQ(main.StatusText(), "HOST / MANUAL TEMPO   VOICES 0/8");
+        }
+    }
 }
 
 TEST(MainWindowStatusLine, EditLayoutTogglesLayoutEditingAndItsStatus)
