@@ -29,7 +29,11 @@ TEST(ChordDeck, LockIsOneChordPanelStepThatUndoPutsBack)
     auto* deck = testing::FindAs<ChordKeyboardView>(main, "chord-keyboard");
     ASSERT_NE(deck, nullptr);
     EXPECT_TRUE(deck->isVisible());
-    ASSERT_NE(testing::FindByPath(main, "chord-keyboard/chords-actions"), nullptr);
+    auto* strip = testing::FindByPath(main, "chord-keyboard/chords-actions");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(deck->getHeight(), 108);
+    EXPECT_EQ(strip->getBounds(), juce::Rectangle<int>(deck->getWidth() - 90, 72 + 6, 90, 24))
+        << "the right end of the deck's bottom 36-pixel row";
     juce::Button& lock = DeckButton(main, "chords-lock");
     const auto steps = main.Session().History().Entries().size();
 
