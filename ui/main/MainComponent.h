@@ -220,6 +220,10 @@ public:
     void ToggleSequenceStep(std::uint64_t button);
     void UpdateSequencerStrip();
     void EnableChordKeyboard();
+    // LATCH, CHORDS, and ARPS / SEQ (which open the rhythm lanes or the sequencer).
+    void SetKeyboardLatch(bool on);
+    void ToggleChordKeys();
+    void ShowPlayingPanel(bool sequencer);
 
     // ---- arp capture
     void StartArpCapture(std::uint64_t lane);

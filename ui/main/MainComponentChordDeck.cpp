@@ -1,7 +1,9 @@
-// The chord deck's link to the working patch: its DICE/LOCK strip edits a copy that comes back
-// here as one "Chord panel" step, and its SKETCH button turns the chord keys on.
+// The chord deck and the chord sketchpad: their DICE/LOCK strips edit a copy of the sound that
+// comes back here as one "Chord panel" step, pad edits become sound edits, the sounding chord goes
+// to the audio side, and the sketchpad's pads, STOP and play style reach the deck.
 #include "ui/main/MainComponent.h"
 
+#include "host/KestruneAudio.h"
 #include "model/LockPanels.h"
 
 namespace kestrune::desktop {
@@ -15,6 +17,30 @@ void MainComponent::ConfigureChordDeck()
         CommitEdit();
     };
     chordDeck.onSketch = [this] { EnableChordKeyboard(); };
+    chordDeck.onChordsEdited = [this](const dsp::ChordKeyboard& pads) {
+        patch.keyboard = pads;
+        PushSoundToSession(true);
+    };
+    chordDeck.onSoundChord = [this](const dsp::KeyboardChord& chord) { audio->SendChord(chord); };
+    chordDeck.onReturnFocus = chordSketchpad.onReturnFocus = [this] { grabKeyboardFocus(); };
+    chordDeck.onPlayStyleChanged = [this](harmony::PlayStyle style) {
+        chordSketchpad.PlayStyleSelector().setSelectedId(static_cast<int>(style) + 1, juce::dontSendNotification);
+    };
+
+    chordSketchpad.onChordsEdited = [this](const dsp::ChordKeyboard& pads, const juce::String& label) {
+        BeginEdit(label);
+        patch.keyboard = pads;
+        PushSoundToSession(true);
+    };
+    chordSketchpad.onPlayStyleChanged = [this](harmony::PlayStyle style) { chordDeck.SetPlayStyle(style); };
+    chordSketchpad.onPadPressed = [this](std::uint64_t pad, bool down) { chordDeck.PressPad(pad, down); };
+    chordSketchpad.onStop = [this] { chordDeck.StopAll(); };
+    chordSketchpad.onClose = [this] {
+        sketchpadShown = false;
+        chordDeck.StopAll();
+        resized();
+        ReclaimKeyboardFocus();
+    };
 }
 
 void MainComponent::BindChordDeck()

@@ -2,6 +2,7 @@
 // commands, and the refresh of every strip button from the working patch.
 #include "ui/main/MainComponent.h"
 
+#include "host/KestruneAudio.h"
 #include "model/RhythmLanes.h"
 
 namespace kestrune::desktop {
@@ -44,6 +45,12 @@ void MainComponent::ConfigureStrips()
     polyButton.onClick = [this] {
         ToggleSoloKeys(patch.performance.voice_mode == dsp::VoiceMode::Monophonic ? 0 : 1);
     };
+    latchButton.setClickingTogglesState(true);
+    latchButton.onClick = [this] { SetKeyboardLatch(latchButton.getToggleState()); };
+    keyboard.onKeyClick = [this](int note) { return audio->QueueLatchToggle(note); };
+    chordsButton.onClick = [this] { ToggleChordKeys(); };
+    arpButton.onClick = [this] { ShowPlayingPanel(false); };
+    seqButton.onClick = [this] { ShowPlayingPanel(true); };
     barsButton.onClick = [this] { CycleSequenceLength(); };
     pagePrevButton.onClick = [this] { SetSequencePage(sequencePage - 1); };
     pageNextButton.onClick = [this] { SetSequencePage(sequencePage + 1); };
@@ -55,6 +62,45 @@ void MainComponent::ConfigureStrips()
         button.onClick = [this, i] { ToggleSequenceStep(static_cast<std::uint64_t>(i)); };
     }
     ShowKeyboardOctave();
+}
+
+void MainComponent::SetKeyboardLatch(bool on)
+{
+    chordDeck.SetLatch(on);
+    if (bridge != nullptr)
+        SyncToHost(); // the latch travels with the session state to the processor
+    else
+        audio->SetLatch(on);
+    MarkEdited("Latch");
+    ShowStatus(on ? "LATCH / NOTES HELD UNTIL RELEASED" : "LATCH OFF", 60);
+    ReclaimKeyboardFocus();
+}
+
+void MainComponent::ToggleChordKeys()
+{
+    ReleaseComputerKeys();
+    chordDeck.StopAll();
+    patch.keyboard.enabled = !patch.keyboard.enabled;
+    // The pads live in the keyboard strip outside the design view, and in the sketchpad inside it.
+    if (performView || classicView || modellingShown)
+        keyboardShown = true;
+    else
+        sketchpadShown = patch.keyboard.enabled;
+    PushSoundToSession(true);
+    resized();
+    ReclaimKeyboardFocus();
+}
+
+void MainComponent::ShowPlayingPanel(bool sequencer)
+{
+    routingShown = false;
+    detailsShown = false;
+    if (sequencer)
+        workspace.ShowSequencer();
+    else
+        workspace.ShowRhythm(-1);
+    resized();
+    ReclaimKeyboardFocus();
 }
 
 void MainComponent::ShiftKeyboardOctave(int octave)

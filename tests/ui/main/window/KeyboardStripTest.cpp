@@ -1,5 +1,7 @@
 // The keyboard and sequencer strips of a real window: octave, voice mode, sequence length,
 // pages and steps, clicked as a user clicks them.
+#include "host/KestruneAudio.h"
+#include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/QuietWindow.h"
 #include "tests/ui/main/window/WindowSearch.h"
 #include "ui/testing/ComponentSearch.h"
@@ -87,6 +89,56 @@ TEST(KeyboardStrip, PolyAndSoloStatusesHoldFor55Ticks)
         EXPECT_EQ(main.StatusText(), row.status);
         window.Tick();
         EXPECT_TRUE(main.StatusText().startsWith("OUTPUT / ")) << main.StatusText();
+    }
+}
+
+// LATCH reaches the audio side (standalone) or the host's session state (plug-in), names its
+// step "Latch", and makes a click on the on-screen keyboard toggle a latched key instead of playing.
+TEST(KeyboardStrip, LatchReachesTheAudioSideAndTheKeyboardClicks)
+{
+    for (const bool plugin : {false, true}) {
+        SCOPED_TRACE(plugin ? "plug-in" : "standalone");
+        juce::MidiKeyboardState keys;
+        auto audio = std::make_unique<KestruneAudio>(keys, plugin);
+        test::FakeBridge bridge;
+        QuietWindow window(audio.get(), plugin ? &bridge : nullptr);
+        auto& main = window.Main();
+        struct Row {
+            bool on;
+            const char* status;
+        };
+        for (const Row row : {Row{true, "LATCH / NOTES HELD UNTIL RELEASED"}, Row{false, "LATCH OFF"}}) {
+            SCOPED_TRACE(row.status);
+            Click(main, "LATCH");
+            window.Tick();
+            EXPECT_EQ(main.StatusText(), row.status);
+            if (plugin)
+                EXPECT_EQ(bridge.host->state.keyboardLatch, row.on);
+            else
+                EXPECT_EQ(audio->GetLatch(), row.on);
+            EXPECT_EQ(main.Keyboard().onKeyClick(60), row.on && !plugin) << "a latched key is toggled, not played";
+            EXPECT_EQ(main.Session().History().Entries().back().label, "Latch");
+            window.Tick(59);
+            EXPECT_EQ(main.StatusText(), row.status) << "held for 60 ticks";
+        }
+    }
+}
+
+// CHORDS flips the chord pads as a plain sound edit; outside the design view it opens the
+// keyboard strip, where the deck shows while the pads are on.
+TEST(KeyboardStrip, ChordsFlipsThePadsAndShowsTheDeck)
+{
+    QuietWindow window;
+    auto& main = window.Main();
+    auto* deck = testing::FindById(main, "chord-keyboard");
+    ASSERT_NE(deck, nullptr);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        Click(main, "CHORDS");
+        EXPECT_EQ(main.WorkingPatch().keyboard.enabled, on);
+        EXPECT_TRUE(main.Keyboard().isVisible());
+        EXPECT_EQ(deck->isVisible(), on);
+        EXPECT_EQ(main.Session().History().Entries().back().label, "Sound edit");
     }
 }
 
