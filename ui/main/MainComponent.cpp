@@ -178,6 +178,7 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
         browser.CancelRead();
         soundFile = juce::File();
         expressionEdit.Reset();
+        expressionWindow.setVisible(false);
     }
     if (change.sound) {
         hostTempoSync = state.hostTempoSync;
