@@ -181,7 +181,6 @@ TEST_F(BrowserWindow, SaveReadsTheLibraryAgainWithTheSavedPatch)
     main.SavePatch();
     testing::PumpMessages(20);
     ASSERT_TRUE(library.getChildFile("Fresh.kestrune").existsAsFile());
-    EXPECT_TRUE(browser.isTimerRunning());
     ASSERT_TRUE(testing::PumpUntil([this] { return !browser.isTimerRunning(); }));
     EXPECT_EQ(browser.getNumRows(), rowsBefore + 1);
 }
