@@ -41,6 +41,7 @@ void MainComponent::ConfigureUi()
     for (auto* handle : {&keyboardHandle, &browserHandle, &inspectorHandle})
         AddOwn(*handle, false);
 
+    ConfigureFilterTypeBox();
     AddOwn(performanceViewport);
     performanceViewport.setComponentID("performance-scroll");
     performanceViewport.getProperties().set("layoutBackgroundOwner", true);
@@ -104,6 +105,7 @@ void MainComponent::ConfigureUi()
     arpButton.setButtonText("ARPS");
 
     ConfigureReleaseStageButtons();
+    ConfigureInspectorButtons();
 
     for (auto* child : std::initializer_list<juce::Component*>{&graphView, &routingDeck, &soundField})
         AddOwn(*child);

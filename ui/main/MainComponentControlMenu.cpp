@@ -45,9 +45,8 @@ void MainComponent::HandleModulationMenu(dsp::ControlId id, int releaseStage, co
     using A = ModulationMenuAction;
     const auto choice = DecodeModulationMenuResult(result);
     switch (choice.action) {
-    case A::None:
-    case A::Connections: // the design view's matrix is not part of this window yet
-        return;
+    case A::None: return;
+    case A::Connections: ShowConnectionsFor(id); return;
     case A::ReleaseStage:
         if (releaseStage >= 0)
             SetReleaseStage(releaseStage);
@@ -75,6 +74,7 @@ void MainComponent::HandleModulationMenu(dsp::ControlId id, int releaseStage, co
     case A::TempoDivision:
         patch.tempo.control[id] = static_cast<std::uint8_t>(choice.index);
         PushSoundToSession(true);
+        ReclaimKeyboardFocus();
         return;
     case A::AssignSource: AssignRoute(id, static_cast<std::uint8_t>(choice.index)); return;
     case A::EditExpression:
@@ -126,6 +126,7 @@ void MainComponent::HandleModulationMenu(dsp::ControlId id, int releaseStage, co
             return;
         PushSoundToSession(true);
         UpdateControlBadges();
+        ReclaimKeyboardFocus();
         return;
     }
     case A::Smoothing:
@@ -138,6 +139,18 @@ void MainComponent::HandleModulationMenu(dsp::ControlId id, int releaseStage, co
     }
 }
 
+void MainComponent::ShowConnectionsFor(dsp::ControlId id)
+{
+    const auto* descriptor = dsp::FindControlDescriptor(id);
+    if (descriptor == nullptr || !descriptor->modulatable)
+        return; // the menu item is disabled for these
+    ShowDesignView();
+    workspace.Navigation().CloseSection();
+    workspace.resized();
+    workspace.Launchpad().ShowMatrix(true);
+    workspace.Launchpad().Matrix().FocusControl(id);
+}
+
 void MainComponent::AssignRoute(dsp::ControlId id, std::uint8_t sourceKind)
 {
     switch (AssignModulationRoute(patch, id, sourceKind)) {
@@ -146,13 +159,17 @@ void MainComponent::AssignRoute(dsp::ControlId id, std::uint8_t sourceKind)
         expressionWindow.ShowApplyProblem(kNoFreeRouteMessage);
         ShowStatus("ALL 24 ROUTES ARE IN USE / REMOVE AN ASSIGNMENT FIRST", 150);
         return;
-    case AssignOutcome::Reenabled: PushSoundToSession(true); return;
+    case AssignOutcome::Reenabled:
+        PushSoundToSession(true);
+        ReclaimKeyboardFocus();
+        return;
     case AssignOutcome::Mapped: break;
     }
     soundName = "MODDED / " + ArchitectureWord(static_cast<std::uint8_t>(patch.architecture));
     soundNameLabel.setText(soundName, juce::dontSendNotification);
     ShowStatus(ModulationSourceLabel(sourceKind) + " > MAPPED", 55);
     PushSoundToSession(true);
+    ReclaimKeyboardFocus();
 }
 
 void MainComponent::ClearModulation(dsp::ControlId id)
@@ -163,6 +180,7 @@ void MainComponent::ClearModulation(dsp::ControlId id)
     ShowStatus("MODULATION CLEARED", 55);
     PushSoundToSession(true);
     resized();
+    ReclaimKeyboardFocus();
 }
 
 void MainComponent::OpenExpressionDraft(dsp::ControlId id, int routeSlot, const juce::String& draftText)
@@ -172,8 +190,9 @@ void MainComponent::OpenExpressionDraft(dsp::ControlId id, int routeSlot, const 
         return;
     expressionWindow.Open(patch, expressionEdit.target, expressionEdit.found ? &expressionEdit.route : nullptr,
                           expressionEdit.slot);
-    juce::ignoreUnused(draftText); // the window's draft editor takes texts once it has one
-    expressionWindow.SetVisualSnapshot(snapshotAgeTicks < 100 ? &latestSnapshot : nullptr);
+    if (draftText.isNotEmpty())
+        expressionWindow.SetDraftText(draftText);
+    expressionWindow.SetVisualSnapshot(LiveSnapshot());
     resized();
     expressionWindow.FocusDraft();
     ShowStatus("EXPRESSION / DRAFT PREVIEW / APPLY TO HEAR CHANGES");
@@ -191,6 +210,7 @@ void MainComponent::ApplyExpression(const std::string& text)
         PushSoundToSession(true);
         CommitEdit();
         resized();
+        ReclaimKeyboardFocus();
         return;
     case ExpressionApplyResult::kNoTarget: return;
     case ExpressionApplyResult::kCompileError:
