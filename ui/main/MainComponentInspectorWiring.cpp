@@ -111,6 +111,12 @@ void MainComponent::ConfigureInspectorButtons()
     for (int i = 0; i < 5; ++i)
         inspectorTabs[i + 2].onClick = [this, i] { SetInspectorSurface(kFixedTabPages[i]); };
     graphView.onSurfaceChosen = [this](dsp::ControlSurface surface) { SetInspectorSurface(surface); };
+    workspace.onShowSourceDetails = [this](std::uint64_t slot) {
+        detailsShown = true;
+        routingShown = false;
+        SetInspectorSurface(SourceTabSurface(slot));
+        resized();
+    };
     designButton.onClick = [this] { ShowDesignView(); };
 }
 
