@@ -161,6 +161,10 @@ public:
     void UpdateControlBadges();
     // The design view with its modulation matrix filtered to `id` (the menu's "Connections" item).
     void ShowConnectionsFor(dsp::ControlId id);
+    // A route's expression from the modulation matrix: edits it, or drafts a new one reading the route.
+    void EditRouteExpression(std::uint64_t slot);
+    // The control-menu and expression requests of the workspace, the matrices and the inspector's strip.
+    void WireControlMenus();
     // ---- relative macros (MainComponentMacros.cpp)
     void CreateMacroFromSelection();
     void EditRelativeMacro(dsp::ControlId id);

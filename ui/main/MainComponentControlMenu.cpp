@@ -4,6 +4,7 @@
 
 #include "host/KestruneAudio.h"
 #include "model/ControlTable.h"
+#include "model/ModulationRouteUse.h"
 #include "model/RelativeMacros.h"
 #include "model/RhythmLanes.h"
 #include "ui/common/ControlCaptions.h"
@@ -256,6 +257,51 @@ void MainComponent::UpdateControlBadges()
         const juce::String name = descriptor != nullptr ? juce::String(descriptor->name) : slot.caption.getText();
         slot.caption.setText(name + ControlBadge(patch, slot.controlId), juce::dontSendNotification);
     }
+}
+
+void MainComponent::EditRouteExpression(std::uint64_t slot)
+{
+    if (slot >= dsp::kModulationRouteCount)
+        return;
+    const auto& route = patch.mod.route[slot];
+    if (route.source == dsp::ModSourceKind::Expression) {
+        OpenExpressionDraft(route.destination, static_cast<int>(slot), {});
+        return;
+    }
+    for (const auto& candidate : patch.mod.route)
+        if (!candidate.random_locked && !dsp::IsModulationRouteInUse(candidate)) {
+            // A new expression route on the same control that reads what this route sends.
+            OpenExpressionDraft(route.destination, -2, "x * sent(" + juce::String(slot + 1) + ")");
+            return;
+        }
+    ShowStatus("ALL 24 ROUTES ARE IN USE / REMOVE AN ASSIGNMENT FIRST", 120);
+}
+
+void MainComponent::WireControlMenus()
+{
+    workspace.onModulationMenu = [this](dsp::ControlId id, juce::Component* target) { ShowModulationMenuFor(id, target); };
+    workspace.onChooseExpressionControl = [this] { ShowDesignExpressionPicker(); };
+    for (auto* view : {&modellingView, &heritageView})
+        view->onControlMenu = [this](dsp::ControlId id, juce::Component* target) { ShowModulationMenuFor(id, target); };
+    for (auto* matrix : {&layoutEditor.Matrix(), &workspace.Launchpad().Matrix()}) {
+        matrix->onPatchChanged = [this](const dsp::Patch& edited) {
+            if (workspace.onPatchChanged)
+                workspace.onPatchChanged(edited);
+        };
+        matrix->onPatchEdited = [this](const dsp::Patch& edited, const juce::String& label) {
+            BeginEdit(label);
+            if (workspace.onPatchChanged)
+                workspace.onPatchChanged(edited);
+            CommitEdit();
+        };
+        matrix->onEditExpression = [this](std::uint64_t slot) { EditRouteExpression(slot); };
+    }
+    inspectorActions.onChange = [this](const dsp::Patch& edited) {
+        BeginEdit("Panel variation / lock");
+        patch = edited;
+        PushSoundToSession(true);
+        CommitEdit();
+    };
 }
 
 void MainComponent::ShowDesignExpressionPicker()

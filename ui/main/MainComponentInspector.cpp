@@ -183,6 +183,7 @@ void MainComponent::WireInspector()
     routingDeck.onUpdateRoute = [this](std::uint64_t slot, dsp::EngineRoute route) { UpdatePatchCable(slot, route); };
     routingDeck.onRemoveRoute = [this](std::uint64_t slot) { RemovePatchCable(slot); };
     routingDeck.onClearRoutes = [this] { ClearPatchBay(); };
+    WireControlMenus();
 }
 
 } // namespace kestrune::desktop

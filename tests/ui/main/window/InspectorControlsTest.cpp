@@ -1,6 +1,7 @@
 // The inspector's own controls in the real window: the page selector and tabs, the filter-type
 // chooser, the release stages and quick toggles, the keyboard focus after an edit, the expression
 // draft and the control menu's "Connections" item.
+#include "engine/ExpressionCompiler.h"
 #include "host/KestruneAudio.h"
 #include "io/PatchFile.h"
 #include "model/EnvelopeRules.h"
@@ -325,6 +326,49 @@ TEST(InspectorControls, AnExpressionDraftTakesItsTextAndOnlyALiveSnapshot)
         EXPECT_EQ(expression->LiveSnapshot(), nullptr);
     }
     audio->Stop();
+}
+
+TEST(InspectorControls, TheMatrixEditsARouteExpressionOrDraftsOneReadingTheRoute)
+{
+    OpenInspector window;
+    auto& main = window.Main();
+    auto* expression = ExpressionOf(main);
+    ASSERT_NE(expression, nullptr);
+    auto* slot = FirstBoundSlot(main);
+    ASSERT_NE(slot, nullptr);
+    const auto id = slot->controlId;
+
+    io::PatchDocument document;
+    document.patch = main.WorkingPatch();
+    auto& routes = document.patch.mod.route;
+    routes[0] = {};
+    routes[0].enabled = true;
+    routes[0].source = dsp::ModSourceKind::Expression;
+    routes[0].destination = id;
+    routes[0].expression = dsp::CompileExpression("x * 0.5").program;
+    ASSERT_TRUE(routes[0].expression.valid);
+    routes[2] = {};
+    routes[2].enabled = true;
+    routes[2].source = dsp::ModSourceKind::Lfo1;
+    routes[2].destination = id;
+    ASSERT_TRUE(main.LoadDocumentIntoSession(document, juce::File()));
+    auto& matrix = WorkspaceOf(main).Launchpad().Matrix();
+    ASSERT_TRUE(matrix.onEditExpression != nullptr);
+
+    matrix.onEditExpression(0);
+    EXPECT_EQ(expression->DraftText(), "x * 0.5");
+    matrix.onEditExpression(2);
+    EXPECT_EQ(expression->DraftText(), "x * sent(3)");
+    EXPECT_EQ(main.StatusText(), "EXPRESSION / DRAFT PREVIEW / APPLY TO HEAR CHANGES");
+
+    for (auto& route : routes) {
+        route.enabled = true;
+        route.destination = id;
+    }
+    ASSERT_TRUE(main.LoadDocumentIntoSession(document, juce::File()));
+    matrix.onEditExpression(2);
+    window.Tick();
+    EXPECT_EQ(main.StatusText(), "ALL 24 ROUTES ARE IN USE / REMOVE AN ASSIGNMENT FIRST");
 }
 
 TEST(InspectorControls, ConnectionsOpensTheDesignViewForAModulatableControl)
