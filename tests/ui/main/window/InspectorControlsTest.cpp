@@ -64,6 +64,17 @@ juce::Button* OwnButton(MainComponent& main, const juce::String& text, int n = 0
     return nullptr;
 }
 
+KestruneSlider* FirstBoundSlot(juce::Component& root)
+{
+    for (auto* child : root.getChildren()) {
+        if (auto* slot = dynamic_cast<KestruneSlider*>(child); slot != nullptr && slot->inUse)
+            return slot;
+        if (auto* found = FirstBoundSlot(*child))
+            return found;
+    }
+    return nullptr;
+}
+
 // Whether the inspector is open: its page tabs show.
 bool InspectorShown(MainComponent& main) { return OwnButton(main, "MIX")->isVisible(); }
 
@@ -237,6 +248,24 @@ TEST(InspectorControls, ReleaseStagesAndQuickTogglesEditTheSound)
     }
 }
 
+TEST(InspectorControls, TheInspectorsLockIsOneUndoStep)
+{
+    OpenInspector window;
+    auto& main = window.Main();
+    main.SetInspectorSurface(17); // VOICE / UNISON
+    auto* slot = FirstBoundSlot(main);
+    ASSERT_NE(slot, nullptr);
+    main.UpdateSourceToggles(); // binds the strip to the page's controls
+    auto* lock = dynamic_cast<juce::Button*>(testing::FindById(main, "inspector-lock"));
+    ASSERT_NE(lock, nullptr);
+    const auto steps = main.Session().History().Entries().size();
+    ASSERT_FALSE(main.WorkingPatch().lock.control[slot->controlId]);
+    Click(*lock);
+    EXPECT_TRUE(main.WorkingPatch().lock.control[slot->controlId]);
+    ASSERT_EQ(main.Session().History().Entries().size(), steps + 1);
+    EXPECT_EQ(main.Session().History().Entries().back().label, "Panel variation / lock");
+}
+
 // Gives `component` the keyboard focus and waits until it has it.
 bool Focus(juce::Component& component)
 {
@@ -244,17 +273,6 @@ bool Focus(juce::Component& component)
     for (int i = 0; i < 40 && !component.hasKeyboardFocus(false); ++i)
         PumpMessages(5);
     return component.hasKeyboardFocus(false);
-}
-
-KestruneSlider* FirstBoundSlot(juce::Component& root)
-{
-    for (auto* child : root.getChildren()) {
-        if (auto* slot = dynamic_cast<KestruneSlider*>(child); slot != nullptr && slot->inUse)
-            return slot;
-        if (auto* found = FirstBoundSlot(*child))
-            return found;
-    }
-    return nullptr;
 }
 
 TEST(InspectorControls, AnEditHandsTheKeyboardBackUnlessATextFieldHasIt)
