@@ -2,9 +2,9 @@
 // chooser, the release stages and quick toggles, the keyboard focus after an edit, the expression
 // draft and the control menu's "Connections" item.
 #include "engine/ExpressionCompiler.h"
-#include "host/KestruneAudio.h"
 #include "io/PatchFile.h"
 #include "model/EnvelopeRules.h"
+#include "tests/ui/main/window/HostBlockAudio.h"
 #include "tests/ui/main/window/TestWindow.h"
 #include "tests/ui/main/window/WindowSearch.h"
 #include "ui/main/ControlSlotRules.h"
@@ -313,37 +313,28 @@ ExpressionWindow* ExpressionOf(MainComponent& main)
 
 TEST(InspectorControls, AnExpressionDraftTakesItsTextAndOnlyALiveSnapshot)
 {
-    juce::MidiKeyboardState keys;
-    auto audio = std::make_unique<KestruneAudio>(keys, true);
-    audio->Prepare(48000.0, 256);
-    {
-        OpenInspector window(audio.get());
-        auto& main = window.Main();
-        auto* expression = ExpressionOf(main);
-        ASSERT_NE(expression, nullptr);
-        auto* slot = FirstBoundSlot(main);
-        ASSERT_NE(slot, nullptr);
+    testing::HostBlockAudio host;
+    OpenInspector window(host.audio.get());
+    auto& main = window.Main();
+    auto* expression = ExpressionOf(main);
+    ASSERT_NE(expression, nullptr);
+    auto* slot = FirstBoundSlot(main);
+    ASSERT_NE(slot, nullptr);
 
-        main.OpenExpressionDraft(slot->controlId, -1, "lfo1 * 0.5");
-        EXPECT_EQ(expression->DraftText(), "lfo1 * 0.5");
-        EXPECT_EQ(main.StatusText(), "EXPRESSION / DRAFT PREVIEW / APPLY TO HEAR CHANGES");
-        main.OpenExpressionDraft(slot->controlId, -1, {});
-        EXPECT_EQ(expression->DraftText(), ""); // no route yet: the default draft
+    main.OpenExpressionDraft(slot->controlId, -1, "lfo1 * 0.5");
+    EXPECT_EQ(expression->DraftText(), "lfo1 * 0.5");
+    EXPECT_EQ(main.StatusText(), "EXPRESSION / DRAFT PREVIEW / APPLY TO HEAR CHANGES");
+    main.OpenExpressionDraft(slot->controlId, -1, {});
+    EXPECT_EQ(expression->DraftText(), ""); // no route yet: the default draft
 
-        // The next block answers the tick's request for a snapshot.
-        window.Tick();
-        std::vector<float> left(256), right(256);
-        float* channels[] = {left.data(), right.data()};
-        juce::MidiBuffer midi;
-        audio->ProcessHostBlock(channels, 2, 256, &midi, HostBlockInfo{});
-        window.Tick();
-        main.OpenExpressionDraft(slot->controlId, -1, {});
-        EXPECT_NE(expression->LiveSnapshot(), nullptr);
-        window.Tick(6); // no blocks: the snapshot grows old
-        main.OpenExpressionDraft(slot->controlId, -1, {});
-        EXPECT_EQ(expression->LiveSnapshot(), nullptr);
-    }
-    audio->Stop();
+    window.Tick(); // asks for a snapshot, which the next block answers
+    host.Block();
+    window.Tick();
+    main.OpenExpressionDraft(slot->controlId, -1, {});
+    EXPECT_NE(expression->LiveSnapshot(), nullptr);
+    window.Tick(6); // no blocks: the snapshot grows old
+    main.OpenExpressionDraft(slot->controlId, -1, {});
+    EXPECT_EQ(expression->LiveSnapshot(), nullptr);
 }
 
 TEST(InspectorControls, TheMatrixEditsARouteExpressionOrDraftsOneReadingTheRoute)
