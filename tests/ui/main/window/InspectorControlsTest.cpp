@@ -4,6 +4,7 @@
 #include "engine/ExpressionCompiler.h"
 #include "io/PatchFile.h"
 #include "model/EnvelopeRules.h"
+#include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/HostBlockAudio.h"
 #include "tests/ui/main/window/TestWindow.h"
 #include "tests/ui/main/window/WindowSearch.h"
@@ -301,6 +302,23 @@ TEST(InspectorControls, AnEditHandsTheKeyboardBackUnlessATextFieldHasIt)
         EXPECT_EQ(r.focused->hasKeyboardFocus(false), !r.windowGetsIt);
     }
     main.removeChildComponent(&field);
+}
+
+TEST(InspectorControls, TheWindowTakesTheFocusFromItsFrameOnlyInTheProgram)
+{
+    for (const bool plugin : {false, true}) {
+        SCOPED_TRACE(plugin ? "plug-in" : "program");
+        testing::HostBlockAudio host;
+        test::FakeBridge bridge;
+        TestWindow window(plugin ? host.audio.get() : nullptr, plugin ? &bridge : nullptr);
+        auto& main = window.Main();
+        window.setWantsKeyboardFocus(true);
+        ASSERT_TRUE(Focus(window)); // the frame around the editor: the host's, in a plug-in
+        main.ReclaimKeyboardFocus();
+        PumpMessages(30);
+        EXPECT_EQ(main.hasKeyboardFocus(false), !plugin);
+        EXPECT_EQ(window.hasKeyboardFocus(false), plugin);
+    }
 }
 
 ExpressionWindow* ExpressionOf(MainComponent& main)
