@@ -68,6 +68,7 @@ void MainComponent::ConfigureUi()
         ReleaseComputerKeys();
         keyboardShown = !keyboardShown;
         resized();
+        ReclaimKeyboardFocus();
     };
 
     AddOwn(surfaceSelector);
@@ -129,6 +130,11 @@ void MainComponent::ConfigureUi()
 
     ConfigureUndoButtons();
     addChildComponent(chordSketchpad);
+    // Once the window is on screen, so the playing keys work from the start.
+    juce::Timer::callAfterDelay(120, [window = juce::Component::SafePointer<MainComponent>(this)] {
+        if (window != nullptr)
+            window->ReclaimKeyboardFocus();
+    });
     ConfigureModelling();
 
     for (auto* button : {&designButton, &performanceButton, static_cast<juce::TextButton*>(&morphAButton),

@@ -281,6 +281,10 @@ void MainComponent::WireControlMenus()
 {
     workspace.onModulationMenu = [this](dsp::ControlId id, juce::Component* target) { ShowModulationMenuFor(id, target); };
     workspace.onChooseExpressionControl = [this] { ShowDesignExpressionPicker(); };
+    workspace.onMatrixOpened = [this] {
+        if (!performView && !classicView && !modellingShown)
+            ReclaimKeyboardFocus();
+    };
     for (auto* view : {&modellingView, &heritageView})
         view->onControlMenu = [this](dsp::ControlId id, juce::Component* target) { ShowModulationMenuFor(id, target); };
     for (auto* matrix : {&layoutEditor.Matrix(), &workspace.Launchpad().Matrix()}) {

@@ -178,6 +178,7 @@ void MainComponent::WireInspector()
     expressionWindow.onClose = [this] {
         expressionEdit.Reset();
         resized();
+        ReclaimKeyboardFocus();
     };
     routingDeck.onAddRoute = [this](dsp::EngineRoute route) { AddPatchCable(route); };
     routingDeck.onUpdateRoute = [this](std::uint64_t slot, dsp::EngineRoute route) { UpdatePatchCable(slot, route); };

@@ -76,6 +76,14 @@ KestruneSlider* FirstBoundSlot(juce::Component& root)
     return nullptr;
 }
 
+ExpressionWindow* ExpressionOf(MainComponent& main)
+{
+    for (auto* child : main.getChildren())
+        if (auto* expression = dynamic_cast<ExpressionWindow*>(child))
+            return expression;
+    return nullptr;
+}
+
 // Whether the inspector is open: its page tabs show.
 bool InspectorShown(MainComponent& main) { return OwnButton(main, "MIX")->isVisible(); }
 
@@ -267,11 +275,21 @@ TEST(InspectorControls, TheInspectorsLockIsOneUndoStep)
     EXPECT_EQ(main.Session().History().Entries().back().label, "Panel variation / lock");
 }
 
-// Gives `component` the keyboard focus and waits until it has it.
+// Gives `component` the keyboard focus and waits until it has it. The X server's own focus
+// events for a new window arrive late and move JUCE's focus too, so they are let in first.
 bool Focus(juce::Component& component)
 {
+    PumpMessages(150);
     component.grabKeyboardFocus();
     for (int i = 0; i < 40 && !component.hasKeyboardFocus(false); ++i)
+        PumpMessages(5);
+    return component.hasKeyboardFocus(false);
+}
+
+// Whether `component` has the keyboard focus within a few hundred milliseconds.
+bool GetsFocus(juce::Component& component)
+{
+    for (int i = 0; i < 60 && !component.hasKeyboardFocus(false); ++i)
         PumpMessages(5);
     return component.hasKeyboardFocus(false);
 }
@@ -297,11 +315,27 @@ TEST(InspectorControls, AnEditHandsTheKeyboardBackUnlessATextFieldHasIt)
         ASSERT_TRUE(Focus(*r.focused));
         slot->setValue(slot->getValue() == slot->getMaximum() ? slot->getMinimum() : slot->getMaximum(),
                        juce::sendNotificationSync);
-        PumpMessages(30);
-        EXPECT_EQ(main.hasKeyboardFocus(false), r.windowGetsIt);
+        EXPECT_EQ(GetsFocus(main), r.windowGetsIt);
         EXPECT_EQ(r.focused->hasKeyboardFocus(false), !r.windowGetsIt);
     }
     main.removeChildComponent(&field);
+}
+
+TEST(InspectorControls, TheWindowTakesTheKeyboardBackWhenTheExpressionWindowCloses)
+{
+    OpenInspector window;
+    auto& main = window.Main();
+
+    auto* ribbon = testing::FindById(main, "morph-ribbon");
+    ASSERT_NE(ribbon, nullptr);
+    auto* expression = ExpressionOf(main);
+    ASSERT_NE(expression, nullptr);
+    auto* slot = FirstBoundSlot(main);
+    ASSERT_NE(slot, nullptr);
+    main.OpenExpressionDraft(slot->controlId, -1, {});
+    ASSERT_TRUE(Focus(*ribbon));
+    expression->onClose();
+    EXPECT_TRUE(GetsFocus(main));
 }
 
 TEST(InspectorControls, TheWindowTakesTheFocusFromItsFrameOnlyInTheProgram)
@@ -315,18 +349,9 @@ TEST(InspectorControls, TheWindowTakesTheFocusFromItsFrameOnlyInTheProgram)
         window.setWantsKeyboardFocus(true);
         ASSERT_TRUE(Focus(window)); // the frame around the editor: the host's, in a plug-in
         main.ReclaimKeyboardFocus();
-        PumpMessages(30);
-        EXPECT_EQ(main.hasKeyboardFocus(false), !plugin);
+        EXPECT_EQ(GetsFocus(main), !plugin);
         EXPECT_EQ(window.hasKeyboardFocus(false), plugin);
     }
-}
-
-ExpressionWindow* ExpressionOf(MainComponent& main)
-{
-    for (auto* child : main.getChildren())
-        if (auto* expression = dynamic_cast<ExpressionWindow*>(child))
-            return expression;
-    return nullptr;
 }
 
 TEST(InspectorControls, AnExpressionDraftTakesItsTextAndOnlyALiveSnapshot)
