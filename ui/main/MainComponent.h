@@ -165,6 +165,12 @@ public:
     void ApplyExpression(const std::string& text);
     void ArmMidiLearn(dsp::ControlId id);
     void UpdateControlBadges();
+    // The design view with its modulation matrix filtered to `id` (the menu's "Connections" item).
+    void ShowConnectionsFor(dsp::ControlId id);
+    // A route's expression from the modulation matrix: edits it, or drafts a new one reading the route.
+    void EditRouteExpression(std::uint64_t slot);
+    // The control-menu and expression requests of the workspace, the matrices and the inspector's strip.
+    void WireControlMenus();
     // ---- relative macros (MainComponentMacros.cpp)
     void CreateMacroFromSelection();
     void EditRelativeMacro(dsp::ControlId id);
@@ -188,6 +194,8 @@ public:
     void PlaceInspector(juce::Rectangle<int> sidePanel);
     void LayoutShapeToggles(juce::Rectangle<int>& rest, int innerWidth);
     void WireInspector(); // the slots, the canvas painting, the expression window and the patch bay
+    // The source slot the filter-type chooser and the FILTER / SEND toggles act on.
+    int InspectedSourceSlot() const;
 
     // ---- Tools menu (MainComponentTools.cpp): shown asynchronously; a result of 0 or an unknown id does nothing
     void ShowToolsMenu();
@@ -258,6 +266,14 @@ private:
     void ConfigureUi();
     void ConfigureHeaderLabels();
     void ConfigureReleaseStageButtons();
+    // The inspector's chooser, tabs, selector and toggles (MainComponentInspectorWiring.cpp).
+    void ConfigureFilterTypeBox();
+    void ConfigureInspectorButtons();
+    void ShowFilterType();
+    void MarkSoundCustom();
+    void ShowDesignView(); // the DESIGN button's action
+    // The newest snapshot while it is recent enough to show, else null.
+    const dsp::VisualSnapshot* LiveSnapshot() const { return snapshotAgeTicks < 6 ? &latestSnapshot : nullptr; }
     void ConfigureKeyboard();
     void ConfigureMorphControls();
     void ConfigureUndoButtons();

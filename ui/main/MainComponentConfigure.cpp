@@ -41,6 +41,7 @@ void MainComponent::ConfigureUi()
     for (auto* handle : {&keyboardHandle, &browserHandle, &inspectorHandle})
         AddOwn(*handle, false);
 
+    ConfigureFilterTypeBox();
     AddOwn(performanceViewport);
     performanceViewport.setComponentID("performance-scroll");
     performanceViewport.getProperties().set("layoutBackgroundOwner", true);
@@ -68,6 +69,7 @@ void MainComponent::ConfigureUi()
         ReleaseComputerKeys();
         keyboardShown = !keyboardShown;
         resized();
+        ReclaimKeyboardFocus();
     };
 
     AddOwn(surfaceSelector);
@@ -107,6 +109,7 @@ void MainComponent::ConfigureUi()
     arpButton.setButtonText("ARPS");
 
     ConfigureReleaseStageButtons();
+    ConfigureInspectorButtons();
 
     for (auto* child : std::initializer_list<juce::Component*>{&graphView, &routingDeck, &soundField})
         AddOwn(*child);
@@ -131,6 +134,11 @@ void MainComponent::ConfigureUi()
 
     ConfigureUndoButtons();
     addChildComponent(chordSketchpad);
+    // Once the window is on screen, so the playing keys work from the start.
+    juce::Timer::callAfterDelay(120, [window = juce::Component::SafePointer<MainComponent>(this)] {
+        if (window != nullptr)
+            window->ReclaimKeyboardFocus();
+    });
     ConfigureModelling();
 
     for (auto* button : {&designButton, &performanceButton, static_cast<juce::TextButton*>(&morphAButton),

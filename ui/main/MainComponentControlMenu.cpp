@@ -4,6 +4,7 @@
 
 #include "host/KestruneAudio.h"
 #include "model/ControlTable.h"
+#include "model/ModulationRouteUse.h"
 #include "model/RelativeMacros.h"
 #include "model/RhythmLanes.h"
 #include "ui/common/ControlCaptions.h"
@@ -45,9 +46,8 @@ void MainComponent::HandleModulationMenu(dsp::ControlId id, int releaseStage, co
     using A = ModulationMenuAction;
     const auto choice = DecodeModulationMenuResult(result);
     switch (choice.action) {
-    case A::None:
-    case A::Connections: // the design view's matrix is not part of this window yet
-        return;
+    case A::None: return;
+    case A::Connections: ShowConnectionsFor(id); return;
     case A::ReleaseStage:
         if (releaseStage >= 0)
             SetReleaseStage(releaseStage);
@@ -75,6 +75,7 @@ void MainComponent::HandleModulationMenu(dsp::ControlId id, int releaseStage, co
     case A::TempoDivision:
         patch.tempo.control[id] = static_cast<std::uint8_t>(choice.index);
         PushSoundToSession(true);
+        ReclaimKeyboardFocus();
         return;
     case A::AssignSource: AssignRoute(id, static_cast<std::uint8_t>(choice.index)); return;
     case A::EditExpression:
@@ -126,6 +127,7 @@ void MainComponent::HandleModulationMenu(dsp::ControlId id, int releaseStage, co
             return;
         PushSoundToSession(true);
         UpdateControlBadges();
+        ReclaimKeyboardFocus();
         return;
     }
     case A::Smoothing:
@@ -138,6 +140,18 @@ void MainComponent::HandleModulationMenu(dsp::ControlId id, int releaseStage, co
     }
 }
 
+void MainComponent::ShowConnectionsFor(dsp::ControlId id)
+{
+    const auto* descriptor = dsp::FindControlDescriptor(id);
+    if (descriptor == nullptr || !descriptor->modulatable)
+        return; // the menu item is disabled for these
+    ShowDesignView();
+    workspace.Navigation().CloseSection();
+    workspace.resized();
+    workspace.Launchpad().ShowMatrix(true);
+    workspace.Launchpad().Matrix().FocusControl(id);
+}
+
 void MainComponent::AssignRoute(dsp::ControlId id, std::uint8_t sourceKind)
 {
     switch (AssignModulationRoute(patch, id, sourceKind)) {
@@ -146,13 +160,17 @@ void MainComponent::AssignRoute(dsp::ControlId id, std::uint8_t sourceKind)
         expressionWindow.ShowApplyProblem(kNoFreeRouteMessage);
         ShowStatus("ALL 24 ROUTES ARE IN USE / REMOVE AN ASSIGNMENT FIRST", 150);
         return;
-    case AssignOutcome::Reenabled: PushSoundToSession(true); return;
+    case AssignOutcome::Reenabled:
+        PushSoundToSession(true);
+        ReclaimKeyboardFocus();
+        return;
     case AssignOutcome::Mapped: break;
     }
     soundName = "MODDED / " + ArchitectureWord(static_cast<std::uint8_t>(patch.architecture));
     soundNameLabel.setText(soundName, juce::dontSendNotification);
     ShowStatus(ModulationSourceLabel(sourceKind) + " > MAPPED", 55);
     PushSoundToSession(true);
+    ReclaimKeyboardFocus();
 }
 
 void MainComponent::ClearModulation(dsp::ControlId id)
@@ -163,6 +181,7 @@ void MainComponent::ClearModulation(dsp::ControlId id)
     ShowStatus("MODULATION CLEARED", 55);
     PushSoundToSession(true);
     resized();
+    ReclaimKeyboardFocus();
 }
 
 void MainComponent::OpenExpressionDraft(dsp::ControlId id, int routeSlot, const juce::String& draftText)
@@ -172,8 +191,9 @@ void MainComponent::OpenExpressionDraft(dsp::ControlId id, int routeSlot, const 
         return;
     expressionWindow.Open(patch, expressionEdit.target, expressionEdit.found ? &expressionEdit.route : nullptr,
                           expressionEdit.slot);
-    juce::ignoreUnused(draftText); // the window's draft editor takes texts once it has one
-    expressionWindow.SetVisualSnapshot(snapshotAgeTicks < 100 ? &latestSnapshot : nullptr);
+    if (draftText.isNotEmpty())
+        expressionWindow.SetDraftText(draftText);
+    expressionWindow.SetVisualSnapshot(LiveSnapshot());
     resized();
     expressionWindow.FocusDraft();
     ShowStatus("EXPRESSION / DRAFT PREVIEW / APPLY TO HEAR CHANGES");
@@ -191,6 +211,7 @@ void MainComponent::ApplyExpression(const std::string& text)
         PushSoundToSession(true);
         CommitEdit();
         resized();
+        ReclaimKeyboardFocus();
         return;
     case ExpressionApplyResult::kNoTarget: return;
     case ExpressionApplyResult::kCompileError:
@@ -236,6 +257,55 @@ void MainComponent::UpdateControlBadges()
         const juce::String name = descriptor != nullptr ? juce::String(descriptor->name) : slot.caption.getText();
         slot.caption.setText(name + ControlBadge(patch, slot.controlId), juce::dontSendNotification);
     }
+}
+
+void MainComponent::EditRouteExpression(std::uint64_t slot)
+{
+    if (slot >= dsp::kModulationRouteCount)
+        return;
+    const auto& route = patch.mod.route[slot];
+    if (route.source == dsp::ModSourceKind::Expression) {
+        OpenExpressionDraft(route.destination, static_cast<int>(slot), {});
+        return;
+    }
+    for (const auto& candidate : patch.mod.route)
+        if (!candidate.random_locked && !dsp::IsModulationRouteInUse(candidate)) {
+            // A new expression route on the same control that reads what this route sends.
+            OpenExpressionDraft(route.destination, -2, "x * sent(" + juce::String(slot + 1) + ")");
+            return;
+        }
+    ShowStatus("ALL 24 ROUTES ARE IN USE / REMOVE AN ASSIGNMENT FIRST", 120);
+}
+
+void MainComponent::WireControlMenus()
+{
+    workspace.onModulationMenu = [this](dsp::ControlId id, juce::Component* target) { ShowModulationMenuFor(id, target); };
+    workspace.onChooseExpressionControl = [this] { ShowDesignExpressionPicker(); };
+    workspace.onMatrixOpened = [this] {
+        if (!performView && !classicView && !modellingShown)
+            ReclaimKeyboardFocus();
+    };
+    for (auto* view : {&modellingView, &heritageView})
+        view->onControlMenu = [this](dsp::ControlId id, juce::Component* target) { ShowModulationMenuFor(id, target); };
+    for (auto* matrix : {&layoutEditor.Matrix(), &workspace.Launchpad().Matrix()}) {
+        matrix->onPatchChanged = [this](const dsp::Patch& edited) {
+            if (workspace.onPatchChanged)
+                workspace.onPatchChanged(edited);
+        };
+        matrix->onPatchEdited = [this](const dsp::Patch& edited, const juce::String& label) {
+            BeginEdit(label);
+            if (workspace.onPatchChanged)
+                workspace.onPatchChanged(edited);
+            CommitEdit();
+        };
+        matrix->onEditExpression = [this](std::uint64_t slot) { EditRouteExpression(slot); };
+    }
+    inspectorActions.onChange = [this](const dsp::Patch& edited) {
+        BeginEdit("Panel variation / lock");
+        patch = edited;
+        PushSoundToSession(true);
+        CommitEdit();
+    };
 }
 
 void MainComponent::ShowDesignExpressionPicker()

@@ -54,6 +54,7 @@ void MainComponent::SetInspectorSurface(dsp::ControlSurface surface)
         }
         workspace.ShowMixOrEffects(1);
         resized();
+        ReclaimKeyboardFocus();
         return;
     }
     if (surface != inspectorSurface)
@@ -77,6 +78,7 @@ void MainComponent::SetInspectorSurface(dsp::ControlSurface surface)
     UpdateControlBadges();
     repaint();
     resized();
+    ReclaimKeyboardFocus();
 }
 
 void MainComponent::ConfigureControlSlot(int index)
@@ -98,10 +100,9 @@ void MainComponent::ConfigureControlSlot(int index)
         if (updatingControls || !s.inUse)
             return;
         dsp::EditControlValue(patch, s.controlId, static_cast<float>(s.getValue()));
-        soundName = "CUSTOM / " + ArchitectureWord(static_cast<std::uint8_t>(patch.architecture));
-        soundNameLabel.setText(soundName, juce::dontSendNotification);
-        soundMenu.setSelectedId(0, juce::dontSendNotification);
+        MarkSoundCustom();
         PushSoundToSession(true);
+        ReclaimKeyboardFocus();
     };
     slot.onRightClick = [this, index](const juce::MouseEvent&) {
         auto& s = controlSlots[index];
@@ -177,11 +178,13 @@ void MainComponent::WireInspector()
     expressionWindow.onClose = [this] {
         expressionEdit.Reset();
         resized();
+        ReclaimKeyboardFocus();
     };
     routingDeck.onAddRoute = [this](dsp::EngineRoute route) { AddPatchCable(route); };
     routingDeck.onUpdateRoute = [this](std::uint64_t slot, dsp::EngineRoute route) { UpdatePatchCable(slot, route); };
     routingDeck.onRemoveRoute = [this](std::uint64_t slot) { RemovePatchCable(slot); };
     routingDeck.onClearRoutes = [this] { ClearPatchBay(); };
+    WireControlMenus();
 }
 
 } // namespace kestrune::desktop

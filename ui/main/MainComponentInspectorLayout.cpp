@@ -79,6 +79,7 @@ void MainComponent::LayoutInspector(juce::Rectangle<int>& area)
         filterTypeBox.setBounds(Take(rest, 32).reduced(2));
         filterTypeBox.setTooltip(shape ? "Selected engine filter response" : "Filter Bus response");
         filterTypeBox.setVisible(true);
+        ShowFilterType();
     }
 
     if (shape)

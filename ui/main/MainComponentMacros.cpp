@@ -90,7 +90,10 @@ void MainComponent::HandleRelativeMacroMenu(dsp::ControlId id, int result)
     case MacroMenuOutcome::Edit: EditRelativeMacro(id); return;
     case MacroMenuOutcome::TargetsFull: ShowReport(kMacroTargetsFull); return;
     case MacroMenuOutcome::Changed:
-    case MacroMenuOutcome::Nothing: PushSoundToSession(true); return;
+    case MacroMenuOutcome::Nothing:
+        PushSoundToSession(true);
+        ReclaimKeyboardFocus();
+        return;
     }
 }
 

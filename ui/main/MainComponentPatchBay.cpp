@@ -13,8 +13,10 @@ bool Report(MainComponent& window, const PatchBayResult& result)
 {
     if (result.status)
         window.ShowStatus(result.status->text, result.status->hold);
-    if (result.changed)
+    if (result.changed) {
         window.PushSoundToSession(true);
+        window.ReclaimKeyboardFocus();
+    }
     return result.changed;
 }
 

@@ -14,26 +14,6 @@ constexpr int kHighestFirstKey = 60;
 
 int BarsOf(const dsp::Patch& patch) { return std::max(static_cast<int>(patch.performance.bars), 1); }
 
-// The source layer whose filter and sends the quick toggles show, by the inspector's page.
-int InspectedLayer(dsp::ControlSurface surface)
-{
-    switch (surface) {
-    case 13: return 1; // PERFORMANCE / FM SHAPE
-    case 14: return 2; // PERFORMANCE / ADDITIVE SHAPE
-    case 23: return 4; // PERFORMANCE / WAVETABLE SHAPE
-    default: return 0;
-    }
-}
-
-// The filter type menu's item: 1..4 the multimode's modes, 5 the ladder.
-int FilterTypeItem(dsp::FilterModel model, dsp::FilterMode mode)
-{
-    if (model == dsp::FilterModel::Ladder)
-        return 5;
-    const int index = static_cast<int>(mode);
-    return (index < 4 ? index : 0) + 1;
-}
-
 } // namespace
 
 void MainComponent::ConfigureStrips()
@@ -176,12 +156,8 @@ void MainComponent::UpdateSequencerStrip()
     if (patch.keyboard.enabled != chordsWereOn)
         resized();
 
-    const int layer = InspectedLayer(inspectorSurface);
-    const bool sharedBus = inspectorSurface == 0 || inspectorSurface == 9; // SUBTRACTIVE / ENGINE, HYBRID / SOURCE MIX
-    const dsp::SourceLayer& filterLayer = patch.mix.engine[sharedBus ? 0 : layer];
-    filterTypeBox.setSelectedId(sharedBus ? FilterTypeItem(patch.filter.model, patch.filter.mode)
-                                          : FilterTypeItem(filterLayer.filter_model, filterLayer.filter_mode),
-                                juce::dontSendNotification);
+    const int layer = InspectedSourceSlot();
+    ShowFilterType();
 
     const dsp::PerformanceSettings& perf = patch.performance;
     polyButton.setButtonText(perf.voice_mode == dsp::VoiceMode::Monophonic ? "SOLO" : "POLY");

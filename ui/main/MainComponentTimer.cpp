@@ -13,7 +13,6 @@
 namespace kestrune::desktop {
 namespace {
 
-constexpr int kLiveSnapshotTicks = 6;   // a snapshot older than this many ticks is not shown
 constexpr int kSnapshotAgeLimit = 100;
 constexpr int kScopeSamples = 512;
 constexpr float kLearnPhasePerSecond = 2.7f;
@@ -86,7 +85,7 @@ void MainComponent::UpdateLiveSnapshot()
         snapshotAgeTicks = 0;
     else
         snapshotAgeTicks = std::min(snapshotAgeTicks + 1, kSnapshotAgeLimit);
-    const dsp::VisualSnapshot* live = snapshotAgeTicks < kLiveSnapshotTicks ? &latestSnapshot : nullptr;
+    const dsp::VisualSnapshot* live = LiveSnapshot();
 
     ApplyModulationFeedback(*this, modulationSources, live);
     if (expressionWindow.isVisible()) {

@@ -42,6 +42,8 @@ void ExpressionAssignment::Begin(const dsp::Patch& patch, dsp::ControlId id, std
     if (descriptor == nullptr || !descriptor->modulatable)
         return;
     target = id;
+    if (preferredSlot < -1)
+        return; // a new route is asked for: applying must not replace the control's existing one
     for (std::int32_t i = 0; i < dsp::kModulationRouteCount; ++i) {
         const ModulationRoute& candidate = patch.mod.route[i];
         if (preferredSlot >= 0 && i != preferredSlot)

@@ -32,7 +32,7 @@ struct ExpressionAssignment {
 
     // Starts a draft for `target`: a control without a descriptor or a macro control leaves the
     // target at none. An existing expression route of the control is taken, the one at
-    // `preferredSlot` only when that is 0 or more.
+    // `preferredSlot` only when that is 0 or more; -2 asks for a new route and takes none.
     void Begin(const dsp::Patch& patch, dsp::ControlId target, std::int32_t preferredSlot);
     void Reset();
     // Compiles `text` and builds the route to store; the patch and this record stay as they are.

@@ -14,6 +14,7 @@ void ExpressionWindow::Open(const dsp::Patch& patch, dsp::ControlId target, cons
     targetControl = target;
     draftRoute = route != nullptr ? *route : dsp::ModulationRoute{};
     routeSlot = slot;
+    draftText = juce::String::fromUTF8(draftRoute.expression.text);
 }
 
 void ExpressionWindow::SyncTargetValue(const dsp::Patch& patch) { sound = patch; }

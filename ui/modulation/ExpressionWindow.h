@@ -23,6 +23,11 @@ public:
     void SetVisualSnapshot(const dsp::VisualSnapshot* snapshot) { liveSnapshot = snapshot; }
     void SetReducedDetail(bool reduced) { reducedDetail = reduced; }
     void ShowApplyProblem(const juce::String& text) { problem = text; }
+    // The draft editor's text: set as if typed (the preview follows it), read back as APPLY sends it.
+    void SetDraftText(const juce::String& text) { draftText = text; }
+    const juce::String& DraftText() const { return draftText; }
+    // The snapshot the preview shows live values from; null when there are none.
+    const dsp::VisualSnapshot* LiveSnapshot() const { return liveSnapshot; }
 
     std::function<void(const std::string& text)> onApply;
     std::function<void()> onClose;
@@ -32,6 +37,7 @@ private:
     dsp::ControlId targetControl = dsp::kNoControl;
     dsp::ModulationRoute draftRoute{};
     int routeSlot = -1;
+    juce::String draftText;
     const dsp::VisualSnapshot* liveSnapshot = nullptr;
     bool reducedDetail = false;
     juce::String problem;

@@ -112,6 +112,9 @@ TEST(ExpressionAssignment, BeginAndApplyAgainstThePatchRoutes)
              ExpressionRoute(p, 7, kCutoff, "x * 3");
          },
          kCutoff, -1, kCutoff, 7, none, "x * 0.5", {Status::kApplied, 7}},
+        {"slot -2 asks for a new route beside the control's own",
+         [](Patch& p) { ExpressionRoute(p, 7, kCutoff, "x * 3"); }, kCutoff, -2, kCutoff, -1, none, "x * 0.5",
+         {Status::kApplied, 0}},
         {"the preferred slot is taken when it holds this control's route",
          [](Patch& p) {
              ExpressionRoute(p, 7, kCutoff, "x * 3");

@@ -31,6 +31,38 @@ TEST(ControlSlotRules, ArchitectureWordsAndPagesOfTheInspector)
     }
 }
 
+TEST(ControlSlotRules, PagesOfTheSelectorAndTheTabs)
+{
+    const struct { int surface; const char* text; } selector[] = {
+        {0, "SUB SOURCE"}, {6, "FM ROUTING"}, {8, ""}, {10, "MIXER"}, {11, "BUS"}, {15, ""},
+        {16, "MASTER ENVELOPE"}, {20, "CLASSIC OSCILLATORS"}, {21, ""}, {23, ""}, {255, ""}};
+    for (const auto& s : selector)
+        EXPECT_EQ(SurfaceSelectorText(static_cast<dsp::ControlSurface>(s.surface)), s.text) << s.surface;
+
+    const struct { std::uint64_t slot; int surface; } source[] = {{0, 0}, {1, 1}, {2, 7}, {4, 22}, {9, 0}};
+    for (const auto& s : source)
+        EXPECT_EQ(SourceTabSurface(s.slot), s.surface) << s.slot;
+
+    const struct { int architecture; int current; int surface; } shape[] = {
+        {0, 13, 12}, {1, 12, 13}, {2, 0, 14},                // one page per architecture
+        {4, 12, 13}, {4, 13, 14}, {4, 14, 23}, {4, 23, 12}, {4, 16, 12}}; // hybrid steps through
+    for (const auto& s : shape)
+        EXPECT_EQ(ShapeTabSurface(static_cast<std::uint8_t>(s.architecture), static_cast<dsp::ControlSurface>(s.current)),
+                  s.surface)
+            << s.architecture << " from " << s.current;
+}
+
+TEST(ControlSlotRules, FilterChooserItems)
+{
+    using M = dsp::FilterModel;
+    using F = dsp::FilterMode;
+    const struct { M model; F mode; int item; } rows[] = {
+        {M::Multimode, F::LowPass, 1}, {M::Multimode, F::BandPass, 2}, {M::Multimode, F::HighPass, 3},
+        {M::Multimode, F::Notch, 4},   {M::Ladder, F::HighPass, 5},    {M::Multimode, static_cast<F>(7), 1}};
+    for (const auto& r : rows)
+        EXPECT_EQ(FilterTypeItem(r.model, r.mode), r.item) << static_cast<int>(r.mode);
+}
+
 // Width 808 gives half-width frames of 400; row height 120.
 TEST(InspectorRowLayout, GroupsPairUpAndWideGroupsTakeTheirOwnRow)
 {

@@ -1,4 +1,5 @@
 // The inspector slots, the control menu, MIDI learn and the patch bay through the real window.
+#include "tests/ui/main/window/HostBlockAudio.h"
 #include "tests/ui/main/window/TestWindow.h"
 
 #include "host/KestruneAudio.h"
@@ -63,30 +64,23 @@ TEST(InspectorCommands, MenuAssignsARouteAndMovingAKnobNamesTheSoundCustom)
 
 TEST(InspectorCommands, MidiLearnCompletesFromAControllerInAHostBlock)
 {
-    juce::MidiKeyboardState keys;
-    auto audio = std::make_unique<KestruneAudio>(keys, true);
-    audio->Prepare(48000.0, 256);
-    {
-        TestWindow window(audio.get());
-        auto& main = window.Main();
-        auto* slot = BoundSlot(main);
-        ASSERT_NE(slot, nullptr);
-        main.ArmMidiLearn(slot->controlId);
-        EXPECT_TRUE(main.StatusText().startsWith("MIDI LEARN / MOVE A CC FOR "));
-        window.Tick(3);
-        EXPECT_TRUE(main.StatusText().startsWith("MIDI LEARN / MOVE A CC FOR ")); // armed: the line stays
+    testing::HostBlockAudio host;
+    TestWindow window(host.audio.get());
+    auto& main = window.Main();
+    auto* slot = BoundSlot(main);
+    ASSERT_NE(slot, nullptr);
+    main.ArmMidiLearn(slot->controlId);
+    EXPECT_TRUE(main.StatusText().startsWith("MIDI LEARN / MOVE A CC FOR "));
+    window.Tick(3);
+    EXPECT_TRUE(main.StatusText().startsWith("MIDI LEARN / MOVE A CC FOR ")); // armed: the line stays
 
-        std::vector<float> left(256), right(256);
-        float* channels[] = {left.data(), right.data()};
-        juce::MidiBuffer midi;
-        midi.addEvent(juce::MidiMessage::controllerEvent(1, 74, 100), 0);
-        audio->ProcessHostBlock(channels, 2, 256, &midi, HostBlockInfo{});
-        window.Tick();
-        EXPECT_EQ(main.StatusText(), "MIDI CC 74 > MAPPED");
-        window.Tick(10);
-        EXPECT_EQ(main.StatusText(), "MIDI CC 74 > MAPPED");
-    }
-    audio->Stop();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 74, 100), 0);
+    host.Block(midi);
+    window.Tick();
+    EXPECT_EQ(main.StatusText(), "MIDI CC 74 > MAPPED");
+    window.Tick(10);
+    EXPECT_EQ(main.StatusText(), "MIDI CC 74 > MAPPED");
 }
 
 TEST(InspectorCommands, PatchBayMessagesAreHeld)
