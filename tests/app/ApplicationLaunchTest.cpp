@@ -87,7 +87,12 @@ TEST_F(Program, OpensOneCentredWindowWithItsSizeLimits)
     const auto windows = FindWindows();
     ASSERT_EQ(windows.size(), 1u);
 
-    const std::string geometry = Info("xwininfo", windows[0]);
+    // Under load the window can be mapped before its centred position reaches the server.
+    std::string geometry = Info("xwininfo", windows[0]);
+    for (int attempt = 0; attempt < 100 && Field(geometry, R"(Absolute upper-left X: +(\d+))") == 0; ++attempt) {
+        std::this_thread::sleep_for(50ms);
+        geometry = Info("xwininfo", windows[0]);
+    }
     EXPECT_EQ(Field(geometry, R"(Width: (\d+))"), 1280) << geometry;
     EXPECT_EQ(Field(geometry, R"(Height: (\d+))"), 800) << geometry;
     EXPECT_EQ(Field(geometry, R"(Absolute upper-left X: +(\d+))"), (2560 - 1280) / 2) << geometry;
@@ -146,7 +151,12 @@ TEST_F(Program, FileArgumentsChangeNothing)
     auto program = Launch({sound.string(), (home_ / "missing.kestrune").string(), "--anything"});
     const auto windows = FindWindows();
     ASSERT_EQ(windows.size(), 1u);
-    const std::string geometry = Info("xwininfo", windows[0]);
+    // Under load the window can be mapped before its centred position reaches the server.
+    std::string geometry = Info("xwininfo", windows[0]);
+    for (int attempt = 0; attempt < 100 && Field(geometry, R"(Absolute upper-left X: +(\d+))") == 0; ++attempt) {
+        std::this_thread::sleep_for(50ms);
+        geometry = Info("xwininfo", windows[0]);
+    }
     EXPECT_EQ(Field(geometry, R"(Width: (\d+))"), 1280);
     EXPECT_EQ(Field(geometry, R"(Height: (\d+))"), 800);
     EXPECT_EQ(fs::last_write_time(sound), before);

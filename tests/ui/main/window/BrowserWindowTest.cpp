@@ -155,6 +155,7 @@ TEST_F(BrowserWindow, SaveAsNewPresetWritesACopyBesideTheSoundAndKeepsTheSound)
     ASSERT_TRUE(testing::PumpUntil([this] { return main.SoundFile() == patchFile; }));
     ASSERT_TRUE(testing::PumpUntil([this] { return !browser.isTimerRunning(); }));
     const juce::File copy = library.getChildFile("Copy.kestrune");
+    const int rowsBefore = browser.getNumRows();
     window.services.fileAnswers.push_back(library.getChildFile("Copy"));
     testing::Button(browser, "SAVE AS NEW PRESET...").triggerClick();
     testing::PumpMessages(20);
@@ -170,8 +171,8 @@ TEST_F(BrowserWindow, SaveAsNewPresetWritesACopyBesideTheSoundAndKeepsTheSound)
     EXPECT_EQ(main.StatusText(), "NEW SOUND SAVED / Copy.kestrune");
     EXPECT_EQ(main.SoundFile(), patchFile);
     EXPECT_EQ(main.SoundName(), "Warm Bass");
-    EXPECT_TRUE(browser.isTimerRunning()); // the library is read again, copy included
-    EXPECT_TRUE(testing::PumpUntil([this] { return !browser.isTimerRunning(); }));
+    ASSERT_TRUE(testing::PumpUntil([this] { return !browser.isTimerRunning(); }));
+    EXPECT_EQ(browser.getNumRows(), rowsBefore + 1); // the library is read again, copy included
 }
 
 TEST_F(BrowserWindow, SaveReadsTheLibraryAgainWithTheSavedPatch)
