@@ -24,6 +24,7 @@
 #include "ui/main/PerformanceKeyboard.h"
 #include "ui/main/UndoStateText.h"
 #include "ui/main/VisualDetailGovernor.h"
+#include "ui/main/WindowPlaces.h"
 #include "ui/modulation/ExpressionAssignment.h"
 #include "ui/modulation/ExpressionWindow.h"
 #include "ui/modulation/RoutingDeck.h"
@@ -183,6 +184,13 @@ public:
     void LayoutShapeToggles(juce::Rectangle<int>& rest, int innerWidth);
     void WireInspector(); // the slots, the canvas painting, the expression window and the patch bay
 
+    // ---- window layout (MainComponentLayout.cpp) and layout settings (MainComponentLayoutSettings.cpp)
+    // Gives the workspace the height it needs at the viewport's width.
+    void FitWorkspaceHeight();
+    void LoadLayoutSettings();
+    void SaveLayoutSettings();
+    void SaveWorkspaceMode();
+
     // ---- visual detail and the performance report
     void SetVisualDetail(int mode);
     void PerformanceDetailsText();
@@ -250,8 +258,6 @@ private:
     void ConfigureBrowser();
     // The browser column: shown or hidden by BROWSE and the panel's own close button.
     void ShowBrowser(bool shown);
-    // Takes the browser column out of `area`, or floats the browser over it.
-    void LayoutBrowser(juce::Rectangle<int>& area);
     // Adds a child of the window's own that never takes the keyboard focus.
     void AddOwn(juce::Component& child, bool visible = true);
 
@@ -270,6 +276,8 @@ private:
     // The header band: its children's places, texts and tooltips; removes the band from `area`.
     void ConfigureHeader(juce::Rectangle<int>& area);
     int KeyboardStripHeight() const;
+    WindowPlacesInput LayoutInput() const;
+    void WireLayoutHandles(); // the three layout grips resize the keyboard, browser and inspector
     bool ChordDeckWanted() const;
     void UpdateKeyboardDisplay();
     void TakeLearnOutcome();

@@ -40,6 +40,7 @@ void MainComponent::ConfigureUi()
 
     for (auto* handle : {&keyboardHandle, &browserHandle, &inspectorHandle})
         AddOwn(*handle, false);
+    WireLayoutHandles();
 
     AddOwn(performanceViewport);
     performanceViewport.setComponentID("performance-scroll");
@@ -49,6 +50,11 @@ void MainComponent::ConfigureUi()
     performanceViewport.setScrollBarThickness(12);
     performanceViewport.setScrollOnDragMode(juce::Viewport::ScrollOnDragMode::never);
     workspace.layoutParent = this;
+    workspace.onContentResized = [this] { FitWorkspaceHeight(); };
+    performanceViewport.onVisibleAreaChanged = [this] {
+        layoutEditor.Apply();
+        layoutEditor.repaint();
+    };
 
     addAndMakeVisible(chordDeck);
     addChildComponent(browser); // its focus settings are its own; shown by BROWSE
