@@ -24,6 +24,7 @@ MainComponent::MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridg
 {
     keyboard.setBlackNoteLengthProportion(0.64f);
     keyboard.setBlackNoteWidthProportion(0.62f);
+    layoutEditor.migrationHook = &MigrateFmRackLayout;
 
     setLookAndFeel(&lookAndFeel);
     setOpaque(true);

@@ -190,6 +190,9 @@ public:
     void LoadLayoutSettings();
     void SaveLayoutSettings();
     void SaveWorkspaceMode();
+    // The layout editor's migration of layouts saved with the FM rack's earlier arrangement; true
+    // when it changed an adjustment. A second run changes nothing (MainComponentFmRack.cpp).
+    static bool MigrateFmRackLayout(LayoutMigrationContext& context);
 
     // ---- visual detail and the performance report
     void SetVisualDetail(int mode);
