@@ -2,6 +2,7 @@
 // the layout editor registers them.
 #include "ui/layout/LayoutIdentityRegistry.h"
 #include "tests/ui/main/window/QuietWindow.h"
+#include "tests/ui/main/window/WindowSearch.h"
 #include "ui/testing/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -169,10 +170,7 @@ TEST_F(FmRackMigration, AHiddenRackIsSkippedAndAZeroWidthOneOnlyByTheFirstPass)
 TEST(FmRackMigrationHook, TheWindowGivesItToItsLayoutEditor)
 {
     testing::QuietWindow window;
-    ElementLayoutEditor* editor = nullptr;
-    for (auto* child : window.Main().getChildren())
-        if (auto* found = dynamic_cast<ElementLayoutEditor*>(child))
-            editor = found;
+    auto* editor = testing::FindOfType<ElementLayoutEditor>(window.Main());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->migrationHook, &MainComponent::MigrateFmRackLayout);
 }

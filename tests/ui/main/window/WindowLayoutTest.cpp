@@ -1,9 +1,9 @@
 // The whole window layout on a real X display: the bands, the LEARN side panel, the browser
 // column and overlay, the expression editor, the layout settings read at start, and the
 // tooltips that the window's own tooltip window shows after its delay.
-#include "model/ControlTable.h"
 #include "tests/ui/main/window/QuietWindow.h"
 #include "tests/ui/main/window/WindowSearch.h"
+#include "ui/layout/LayoutHandle.h"
 #include "ui/modulation/ExpressionWindow.h"
 #include "ui/testing/ComponentSearch.h"
 #include "ui/testing/Snapshot.h"
@@ -20,18 +20,9 @@ namespace {
 using R = juce::Rectangle<int>;
 using testing::QuietWindow;
 
-template <typename T>
-T* FindChild(juce::Component& root, const std::function<bool(T&)>& matches = nullptr)
-{
-    for (auto* child : root.getChildren())
-        if (auto* found = dynamic_cast<T*>(child); found != nullptr && (!matches || matches(*found)))
-            return found;
-    return nullptr;
-}
-
 juce::Label& StatusLabel(MainComponent& main)
 {
-    auto* label = FindChild<juce::Label>(main, [](juce::Label& l) { return l.getTooltip().startsWith("VOICES"); });
+    auto* label = testing::FindOfType<juce::Label>(main, [](juce::Label& l) { return l.getTooltip().startsWith("VOICES"); });
     EXPECT_NE(label, nullptr);
     return *label;
 }
@@ -93,13 +84,10 @@ TEST(MainWindowLayout, TheExpressionEditorIsCentredAndNeverLargerThanItsLimit)
 {
     QuietWindow window;
     auto& main = window.Main();
-    auto* editor = FindChild<ExpressionWindow>(main);
+    auto* editor = testing::FindOfType<ExpressionWindow>(main);
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editor->isVisible());
-    dsp::ControlId modulatable = dsp::kNoControl;
-    for (dsp::ControlId id = 0; id < dsp::kNoControl && modulatable == dsp::kNoControl; ++id)
-        if (const auto* d = dsp::FindControlDescriptor(id); d != nullptr && d->modulatable)
-            modulatable = id;
+    const dsp::ControlId modulatable = testing::FirstModulatableControl();
     ASSERT_NE(modulatable, dsp::kNoControl);
 
     main.OpenExpressionDraft(modulatable, -1, {});
@@ -109,7 +97,7 @@ TEST(MainWindowLayout, TheExpressionEditorIsCentredAndNeverLargerThanItsLimit)
     testing::PumpMessages(20);
     EXPECT_EQ(editor->getBounds(), R(620, 375, 760, 650));
     EXPECT_GT(ChildIndex(main, editor), ChildIndex(main, testing::FindById(main, "performance-scroll")));
-    EXPECT_GT(ChildIndex(main, editor), ChildIndex(main, FindChild<ElementLayoutEditor>(main)));
+    EXPECT_GT(ChildIndex(main, editor), ChildIndex(main, testing::FindOfType<ElementLayoutEditor>(main)));
 }
 
 TEST(MainWindowLayout, StartsFromTheStoredLayoutSettingsAndStoresThemAtTheEnd)
@@ -134,6 +122,43 @@ TEST(MainWindowLayout, StartsFromTheStoredLayoutSettingsAndStoresThemAtTheEnd)
     EXPECT_EQ(folder.File("layout-v1.txt").loadFileAsString(), "11 10 9 8 7 6 5 4 3 2 1 0 ");
     EXPECT_EQ(folder.File("layout-file-v1.txt").loadFileAsString(), layoutFile.getFullPathName());
     EXPECT_EQ(folder.File("workspace-mode-v1.txt").loadFileAsString(), "perform");
+}
+
+// The three layout grips, in the order the window adds them: keyboard, browser, inspector. Each
+// resizes from where its drag began, within its limits, and the end of a drag stores the sizes.
+TEST(MainWindowLayout, LayoutGripsResizeWithinTheirLimitsAndStoreTheSizes)
+{
+    testing::TempDataFolder folder;
+    QuietWindow window;
+    auto& main = window.Main();
+    std::vector<LayoutHandle*> grips;
+    for (auto* child : main.getChildren())
+        if (auto* grip = dynamic_cast<LayoutHandle*>(child))
+            grips.push_back(grip);
+    ASSERT_EQ(grips.size(), 3u);
+    struct Row {
+        std::size_t grip;
+        juce::Point<int> offset;
+        const char* attribute;
+        int expected;
+    };
+    const Row rows[] = {
+        {0, {0, -50}, "keyHeight", 212},  {0, {0, -1000}, "keyHeight", 480}, {0, {0, 1000}, "keyHeight", 80},
+        {1, {40, 0}, "browser", 298},     {1, {-500, 0}, "browser", 180},    {2, {0, 30}, "inspector", 166},
+        {2, {0, 900}, "inspector", 300},  {2, {0, -300}, "inspector", 112},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(juce::String(row.attribute) + " " + row.offset.toString());
+        const int before = main.LayoutToXml()->getIntAttribute(row.attribute);
+        grips[row.grip]->onDragStart();
+        grips[row.grip]->onDrag(row.offset);
+        EXPECT_EQ(main.LayoutToXml()->getIntAttribute(row.attribute), row.expected);
+        grips[row.grip]->onDrag({}); // back to where it began
+        EXPECT_EQ(main.LayoutToXml()->getIntAttribute(row.attribute), before);
+        grips[row.grip]->onDrag(row.offset);
+        grips[row.grip]->onDragEnd();
+    }
+    EXPECT_EQ(folder.File("layout-sizes-v2.txt").loadFileAsString().trim(), "80 180 112");
 }
 
 // The tip of a hovered button appears only after the window's tooltip delay. The tooltip window

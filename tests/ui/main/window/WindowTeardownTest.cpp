@@ -1,9 +1,9 @@
 // Closing the main window with work in flight: its members see no callback into the window once
 // they start to go, a plug-in host keeps the editor's last size, and a window closed mid-learn,
 // mid-draft and mid-edit ends cleanly (the sanitizer build checks for leaks).
-#include "model/ControlTable.h"
 #include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/QuietWindow.h"
+#include "tests/ui/main/window/WindowSearch.h"
 #include "ui/testing/ComponentSearch.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +13,10 @@ namespace {
 
 using testing::QuietWindow;
 
-template <typename T>
-T* FindChild(juce::Component& root)
-{
-    for (auto* child : root.getChildren())
-        if (auto* found = dynamic_cast<T*>(child))
-            return found;
-        else if (auto* deeper = FindChild<T>(*child))
-            return deeper;
-    return nullptr;
-}
-
 // Records, as each watched component starts to go, whether its callbacks into the window are empty.
 struct TeardownWatch : juce::ComponentListener {
     explicit TeardownWatch(MainComponent& main)
-        : layoutEditor(FindChild<ElementLayoutEditor>(main)), workspace(FindChild<PerformanceWorkspace>(main)),
+        : layoutEditor(testing::FindOfType<ElementLayoutEditor>(main)), workspace(testing::FindOfType<PerformanceWorkspace>(main)),
           viewport(dynamic_cast<MainComponent::PerformanceViewport*>(testing::FindById(main, "performance-scroll")))
     {
         for (juce::Component* c : std::initializer_list<juce::Component*>{layoutEditor, workspace, viewport}) {
@@ -82,10 +71,7 @@ TEST(MainWindowTeardown, WithALearnADraftMidiLearnAndAnEditInFlight)
         ASSERT_NE(writer, nullptr);
         ASSERT_TRUE(writer->writeFromAudioSampleBuffer(tone, 0, tone.getNumSamples()));
     }
-    dsp::ControlId modulatable = dsp::kNoControl;
-    for (dsp::ControlId id = 0; id < dsp::kNoControl && modulatable == dsp::kNoControl; ++id)
-        if (const auto* d = dsp::FindControlDescriptor(id); d != nullptr && d->modulatable)
-            modulatable = id;
+    const dsp::ControlId modulatable = testing::FirstModulatableControl();
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
