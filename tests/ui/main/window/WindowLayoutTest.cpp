@@ -72,10 +72,15 @@ TEST(MainWindowLayout, TheBrowserTakesAColumnAtFullWidthAndFloatsOverANarrowSurf
     ASSERT_TRUE(main.IsBrowserShown());
     EXPECT_EQ(main.Browser().getBounds(), R(4, 66, 250, 626));
     EXPECT_EQ(viewport->getBounds(), R(258, 64, 1022, 630));
+    auto* workspace = testing::FindOfType<PerformanceWorkspace>(main);
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_EQ(workspace->getBounds(), R(0, 0, 1022, 630)); // fitted to the viewport it scrolls in
+    EXPECT_EQ(workspace->visibleHeight, 630);
 
     window.setContentComponentSize(1203, 800);
     testing::PumpMessages(20);
     EXPECT_EQ(viewport->getBounds(), R(0, 64, 1203, 630));
+    EXPECT_EQ(workspace->getWidth(), 1203);
     EXPECT_EQ(main.Browser().getBounds(), R(4, 66, 250, 626));
     EXPECT_GT(ChildIndex(main, &main.Browser()), ChildIndex(main, viewport)); // drawn over the surface
 }
