@@ -31,6 +31,8 @@ public:
     void Apply() {}
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override {}
+    // The overlay covers the whole window: it takes the mouse only while it is open.
+    bool hitTest(int, int) override { return isActive; }
     std::vector<dsp::ControlId> SelectedControls() const { return {}; }
     void SelectElement(juce::Component* element, bool add, bool toggle, bool memberOnly);
     void RestoreFromXml(const juce::XmlElement& elements);

@@ -24,6 +24,7 @@ MainComponent::MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridg
 {
     keyboard.setBlackNoteLengthProportion(0.64f);
     keyboard.setBlackNoteWidthProportion(0.62f);
+    layoutEditor.migrationHook = &MigrateFmRackLayout;
 
     setLookAndFeel(&lookAndFeel);
     setOpaque(true);
@@ -31,14 +32,13 @@ MainComponent::MainComponent(KestruneAudio* audioHost, HostedBridge* hostedBridg
     setWantsKeyboardFocus(true);
 
     ConfigureUi();
-    LoadVisualDetail();
     sendLookAndFeelChange();
+    LoadLayoutSettings();
 
     if (layoutFilePath == juce::File())
         workspace.ApplyNewDefaultPanelSizes();
     LoadInitialSound();
-    inspectorSurface = dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture));
-    SetInspectorSurface(inspectorSurface);
+    SetInspectorSurface(dsp::ShapeSurfaceFor(static_cast<std::uint8_t>(patch.architecture)));
     session.EnableHostSync();
     if (bridge != nullptr)
         session.PullFromHost();
@@ -83,7 +83,12 @@ MainComponent::~MainComponent()
     ReleaseComputerKeys();
     chordDeck.StopAll();
     audio->SetSequenceHold(false); // the step sequence stops looping with the window
+    if (bridge != nullptr && DriftsFromHost())
+        SyncToHost(); // the host keeps the editor's last size, view and keyboard
+    SaveLayoutSettings();
     stopTimer();
+    if (ownedAudio != nullptr)
+        ownedAudio->CloseAudio();
     setLookAndFeel(nullptr);
 }
 
@@ -100,27 +105,6 @@ void MainComponent::LoadInitialSound()
         session.LoadSound(patch);
     session.SetSessionFile(document.name);
     soundNameLabel.setText(soundName, juce::dontSendNotification);
-}
-
-void MainComponent::resized()
-{
-    auto area = getLocalBounds();
-    ConfigureHeader(area);
-    const WindowBands bands = LayOutWindowBands(getLocalBounds(), headerHeight, KeyboardStripHeight());
-    statusLine.setBounds(bands.statusLine);
-
-    auto strip = bands.bottom;
-    LayoutKeyboardStrip(strip);
-
-    area = bands.content;
-    LayoutBrowser(area);
-    PlaceInspector(area);
-    performanceViewport.setBounds(area);
-    learnDropZone.setVisible(learnMode);
-    learnDropZone.setBounds(area.reduced(24));
-    workspace.setSize(area.getWidth(), workspace.WorkspaceMinimumHeight(area.getWidth(), area.getHeight()));
-    workspace.statusLineBottom = statusLine.getBottom();
-    workspace.visibleHeight = performanceViewport.getMaximumVisibleHeight();
 }
 
 // ---- edits

@@ -24,6 +24,7 @@
 #include "ui/main/PerformanceKeyboard.h"
 #include "ui/main/UndoStateText.h"
 #include "ui/main/VisualDetailGovernor.h"
+#include "ui/main/WindowPlaces.h"
 #include "ui/modulation/ExpressionAssignment.h"
 #include "ui/modulation/ExpressionWindow.h"
 #include "ui/modulation/RoutingDeck.h"
@@ -205,6 +206,16 @@ public:
     void SetElementLayoutEditing(bool on);
     bool IsLayoutEditing() const { return layoutEditing; }
 
+    // ---- window layout (MainComponentLayout.cpp) and layout settings (MainComponentLayoutSettings.cpp)
+    // Gives the workspace the height it needs at the viewport's width.
+    void FitWorkspaceHeight();
+    void LoadLayoutSettings();
+    void SaveLayoutSettings();
+    void SaveWorkspaceMode();
+    // The layout editor's migration of layouts saved with the FM rack's earlier arrangement; true
+    // when it changed an adjustment. A second run changes nothing (MainComponentFmRack.cpp).
+    static bool MigrateFmRackLayout(LayoutMigrationContext& context);
+
     // ---- visual detail and the performance report
     void SetVisualDetail(int mode);
     void PerformanceDetailsText();
@@ -284,8 +295,6 @@ private:
     void ConfigureBrowser();
     // The browser column: shown or hidden by BROWSE and the panel's own close button.
     void ShowBrowser(bool shown);
-    // Takes the browser column out of `area`, or floats the browser over it.
-    void LayoutBrowser(juce::Rectangle<int>& area);
     // Adds a child of the window's own that never takes the keyboard focus.
     void AddOwn(juce::Component& child, bool visible = true);
 
@@ -304,6 +313,8 @@ private:
     // The header band: its children's places, texts and tooltips; removes the band from `area`.
     void ConfigureHeader(juce::Rectangle<int>& area);
     int KeyboardStripHeight() const;
+    WindowPlacesInput LayoutInput() const;
+    void WireLayoutHandles(); // the three layout grips resize the keyboard, browser and inspector
     bool ChordDeckWanted() const;
     void UpdateKeyboardDisplay();
     void TakeLearnOutcome();

@@ -37,17 +37,4 @@ void MainComponent::ShowBrowser(bool shown)
     ReclaimKeyboardFocus();
 }
 
-void MainComponent::LayoutBrowser(juce::Rectangle<int>& area)
-{
-    browser.setVisible(browserShown);
-    if (!browserShown)
-        return;
-    const int width = std::min(std::max(getWidth() / 2, 180), browserWidth);
-    const bool overlay = performView && !classicView && !modellingShown && area.getWidth() - width <= 945;
-    const juce::Rectangle<int> slice = overlay ? area.withWidth(width) : area.removeFromLeft(std::min(area.getWidth(), width));
-    browser.setBounds(slice.getX() + 4, area.getY() + 2, std::max(slice.getWidth() - 8, 0), std::max(area.getHeight() - 4, 0));
-    if (overlay)
-        browser.toFront(false);
-}
-
 } // namespace kestrune::desktop

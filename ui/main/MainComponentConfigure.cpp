@@ -40,6 +40,7 @@ void MainComponent::ConfigureUi()
 
     for (auto* handle : {&keyboardHandle, &browserHandle, &inspectorHandle})
         AddOwn(*handle, false);
+    WireLayoutHandles();
 
     ConfigureFilterTypeBox();
     AddOwn(performanceViewport);
@@ -50,6 +51,11 @@ void MainComponent::ConfigureUi()
     performanceViewport.setScrollBarThickness(12);
     performanceViewport.setScrollOnDragMode(juce::Viewport::ScrollOnDragMode::never);
     workspace.layoutParent = this;
+    workspace.onContentResized = [this] { FitWorkspaceHeight(); };
+    performanceViewport.onVisibleAreaChanged = [this] {
+        layoutEditor.Apply();
+        layoutEditor.repaint();
+    };
 
     addAndMakeVisible(chordDeck);
     ConfigureChordDeck();

@@ -218,6 +218,7 @@ void MainComponent::ApplyLayoutXml(const juce::XmlElement& layout)
         workspace.ReadWorkspaceXml(*workspaceXml);
     if (const auto* elements = layout.getChildByName("Elements"))
         layoutEditor.RestoreFromXml(*elements);
+    SaveLayoutSettings(); // the settings files follow the applied layout; no undo step while restoring
     resized();
     repaint();
 }

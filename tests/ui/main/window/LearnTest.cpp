@@ -2,6 +2,7 @@
 // the timer ticked while the job runs.
 #include "io/jobs/Executors.h"
 #include "tests/ui/main/window/QuietWindow.h"
+#include "tests/ui/main/window/WindowSearch.h"
 #include "ui/testing/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -120,17 +121,6 @@ TEST(MainWindowLearn, ALearnedWavBecomesTheCurrentSound)
     EXPECT_TRUE(main.StatusText().startsWith("OUTPUT / ")) << main.StatusText();
 }
 
-template <typename T>
-T* FindFirst(juce::Component& root)
-{
-    if (auto* found = dynamic_cast<T*>(&root))
-        return found;
-    for (auto* child : root.getChildren())
-        if (auto* found = FindFirst<T>(*child))
-            return found;
-    return nullptr;
-}
-
 // The playing surface's "+ REFERENCE" and a click on the drop zone open the same WAV chooser; a
 // chosen file turns LEARN on and starts learning it.
 TEST(MainWindowLearn, TheSurfacesReferenceButtonAndTheDropZoneOpenTheChooser)
@@ -142,8 +132,8 @@ TEST(MainWindowLearn, TheSurfacesReferenceButtonAndTheDropZoneOpenTheChooser)
         std::function<void(MainComponent&)> ask;
     };
     const Row rows[] = {
-        {"+ REFERENCE", [](MainComponent& m) { FindFirst<PerformanceWorkspace>(m)->onLearnReference(); }},
-        {"drop zone", [](MainComponent& m) { FindFirst<LearnDropZone>(m)->onChooseFile(); }},
+        {"+ REFERENCE", [](MainComponent& m) { testing::FindOfType<PerformanceWorkspace>(m)->onLearnReference(); }},
+        {"drop zone", [](MainComponent& m) { testing::FindOfType<LearnDropZone>(m)->onChooseFile(); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.source);

@@ -1,6 +1,10 @@
 #pragma once
 // Finding the main window's buttons and labels by what they show.
+#include "model/ControlTable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace kestrune::desktop::testing {
 
@@ -28,17 +32,26 @@ inline bool HasLabel(juce::Component& root, const juce::String& text)
     return false;
 }
 
-// The first component of type T under `root` (depth first), or null.
+// The first component under `root` (depth first) of type T that `matches` accepts (any when empty).
 template <typename T>
-T* FindFirst(juce::Component& root)
+T* FindOfType(juce::Component& root, const std::function<bool(T&)>& matches = nullptr)
 {
     for (auto* child : root.getChildren()) {
-        if (auto* found = dynamic_cast<T*>(child))
+        if (auto* found = dynamic_cast<T*>(child); found != nullptr && (!matches || matches(*found)))
             return found;
-        if (auto* found = FindFirst<T>(*child))
-            return found;
+        if (auto* deeper = FindOfType<T>(*child, matches))
+            return deeper;
     }
     return nullptr;
+}
+
+// The lowest control id that modulation (and so an expression) can target.
+inline dsp::ControlId FirstModulatableControl()
+{
+    for (dsp::ControlId id = 0; id < dsp::kNoControl; ++id)
+        if (const auto* d = dsp::FindControlDescriptor(id); d != nullptr && d->modulatable)
+            return id;
+    return dsp::kNoControl;
 }
 
 } // namespace kestrune::desktop::testing

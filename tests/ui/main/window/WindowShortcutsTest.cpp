@@ -41,7 +41,7 @@ TEST(MainWindowShortcuts, SpaceTogglesTheSequenceLoopOnlyWhileTheSequencerShows)
 {
     QuietWindow window;
     auto& main = window.Main();
-    auto* workspace = testing::FindFirst<PerformanceWorkspace>(main);
+    auto* workspace = testing::FindOfType<PerformanceWorkspace>(main);
     ASSERT_NE(workspace, nullptr);
     window.toFront(true);
     ASSERT_TRUE(testing::GrabFocus(main));
