@@ -124,6 +124,7 @@ void MainComponent::ShowDesignView()
 {
     modellingShown = classicView = performView = routingShown = detailsShown = false;
     workspace.ShowClassic(false);
+    SaveWorkspaceMode();
     resized();
     repaint();
     ReclaimKeyboardFocus();

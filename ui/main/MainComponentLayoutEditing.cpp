@@ -27,6 +27,7 @@ void MainComponent::SetElementLayoutEditing(bool on)
         ShowStatus("EDIT LAYOUT / SELECT AREA, GROUP, LABEL OR DELETE / ALT SELECTS ONE MEMBER");
     } else {
         ShowStatus("LAYOUT LOCKED", 45);
+        SaveLayoutSettings();
         ReclaimKeyboardFocus();
     }
     resized();

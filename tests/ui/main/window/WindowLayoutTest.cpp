@@ -129,6 +129,28 @@ TEST(MainWindowLayout, StartsFromTheStoredLayoutSettingsAndStoresThemAtTheEnd)
     EXPECT_EQ(folder.File("workspace-mode-v1.txt").loadFileAsString(), "perform");
 }
 
+// The end of layout editing stores the four layout files; the DESIGN view stores the mode alone.
+TEST(MainWindowLayout, TheEndOfLayoutEditingAndTheDesignViewStoreTheSettings)
+{
+    testing::TempDataFolder folder;
+    QuietWindow window;
+    auto& main = window.Main();
+    main.SetElementLayoutEditing(true);
+    EXPECT_FALSE(folder.File("layout-v1.txt").existsAsFile()) << "nothing is stored while editing";
+    main.SetElementLayoutEditing(false);
+    for (const char* name : {"layout-v1.txt", "layout-sizes-v2.txt", "layout-presentation-v1.txt", "layout-file-v1.txt"})
+        EXPECT_TRUE(folder.File(name).existsAsFile()) << name;
+    EXPECT_EQ(folder.File("workspace-mode-v1.txt").loadFileAsString(), "perform");
+
+    ASSERT_TRUE(folder.File("layout-v1.txt").deleteFile());
+    auto* design = testing::FindOfType<juce::TextButton>(main, [](juce::TextButton& b) { return b.getButtonText() == "DESIGN"; });
+    ASSERT_NE(design, nullptr);
+    design->triggerClick();
+    testing::PumpMessages(5);
+    EXPECT_EQ(folder.File("workspace-mode-v1.txt").loadFileAsString(), "design");
+    EXPECT_FALSE(folder.File("layout-v1.txt").existsAsFile()) << "a view change writes only the mode";
+}
+
 // The three layout grips, in the order the window adds them: keyboard, browser, inspector. Each
 // resizes from where its drag began, within its limits, and the end of a drag stores the sizes.
 TEST(MainWindowLayout, LayoutGripsResizeWithinTheirLimitsAndStoreTheSizes)
