@@ -23,11 +23,15 @@ void SynthEngine::SetPatch(const Patch& patch) KESTRUNE_NONBLOCKING
 
 void SynthEngine::DeriveWorkingPatch()
 {
+    Patch& derived = patches_->derived;
+    derived = patches_->source;
+    EnsureReleaseStages(derived);
+    ApplyTempoSync(derived, PlayingTempo());
+    ApplyRelativeMacros(derived);
+    // Only the chunks that changed are written, and noted for the voices to copy the same.
     Patch& working = patches_->working;
-    working = patches_->source;
-    EnsureReleaseStages(working);
-    ApplyTempoSync(working, PlayingTempo());
-    ApplyRelativeMacros(working);
+    PatchChunkMask changed;
+    UpdatePatchChunks(derived, working, changed);
 
     voiceLimit_ = std::clamp<std::uint64_t>(working.performance.voice_limit, 1, kVoiceCount);
     const std::span<Voice> voices(voices_.get(), kVoiceCount);
@@ -38,8 +42,10 @@ void SynthEngine::DeriveWorkingPatch()
         voice->Kill();
     }
 
+    const std::uint64_t previousGeneration = patchGeneration_;
     if (++patchGeneration_ == 0)
         patchGeneration_ = 1;
+    patches_->changes.Record(previousGeneration, patchGeneration_, changed);
     outputGainTarget_ = working.gain;
     patches_->rhythm = working;
     RebuildGlobalModulation(false);

@@ -30,12 +30,17 @@ bool IsVoiceShapeRoute(const ModulationRoute& route)
 
 } // namespace
 
-void Voice::AdoptPatch(const Patch& working, std::uint64_t generation)
+void Voice::AdoptPatch(const Patch& working, std::uint64_t generation, const PatchChangeHistory* history)
 {
     if (generation == patchGeneration_)
         return;
+    // The copy differs from the working patch it was taken from only where the routes wrote, so
+    // those chunks and the ones the working patch changed since make it the new working patch.
+    PatchChunkMask copy = writtenChunks_;
+    if (history == nullptr || !history->ChangesBetween(patchGeneration_, generation, copy))
+        copy.all = true;
+    CopyPatchChunks(working, patch_, copy);
     patchGeneration_ = generation;
-    patch_ = working;
     timeRunning_ = false;
 
     // Shape routes keep their captured start while their text and destination stay the same.
@@ -91,6 +96,9 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation)
         plan_.slewCoefficients[i] = TickSlewCoefficient(route.slew, oversampledRate_);
     }
     BuildRoutePlan(working, plan_.routes, plan_.routeCount, false, routePlan_);
+    writtenChunks_ = PatchChunkMask{};
+    for (std::uint32_t r = 0; r < routePlan_.count; ++r)
+        writtenChunks_.MarkField(routePlan_.steps[r].fieldOffset);
     plan_.engineRouteCount = 0;
     plan_.pitchRoute = false;
     for (int k = 0; k < kEngineRouteCount; ++k) {
@@ -100,6 +108,7 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation)
         plan_.engineRoutes[plan_.engineRouteCount++] = static_cast<std::uint64_t>(k);
         plan_.pitchRoute = plan_.pitchRoute || route.source == EngineSignalSource::NotePitch;
         plan_.engineRouteCoefficients[k] = TickSlewCoefficient(route.slew, oversampledRate_);
+        writtenChunks_.MarkField(MappingOf(route.control).fieldOffset);
     }
 
     UpdateClassicTuning(working);

@@ -118,10 +118,11 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
         const ControlDescriptor* descriptor = FindControlDescriptor(d);
         if (descriptor == nullptr)
             continue;
+        const ControlMapping& mapping = MappingOf(d);
+        writtenChunks_.MarkField(mapping.fieldOffset);
         if (!touched[d])
             WriteControl(patch_, d, ReadControl(working, d));
         touched[d] = true;
-        const ControlMapping& mapping = MappingOf(d);
         const float n = std::clamp(MappedToNormalized(mapping, ReadControl(patch_, d)) + rhythm.offsets[d], 0.0f, 1.0f);
         const float v = std::clamp(NormalizedToMapped(mapping, n) * rhythm.scales[d], descriptor->min, descriptor->max);
         WriteControl(patch_, d, v);
