@@ -145,6 +145,9 @@ private:
         float sampleHold[kEngineRouteCount] = {};
         std::uint64_t engineRoutes[kEngineRouteCount] = {};
         std::uint64_t engineRouteCount = 0;
+        // Each listed typed route's destination mapping and its adapter with Auto resolved.
+        const ControlMapping* engineRouteMappings[kEngineRouteCount] = {};
+        EngineRouteAdapter engineRouteAdapters[kEngineRouteCount] = {};
         bool pitchRoute = false;
     };
 
@@ -160,6 +163,8 @@ private:
         float cachedSlope = 0.0f;
         float cachedStretch = 0.0f;
         float cachedOddEven = 0.0f;
+        float cachedShimmer = 0.0f;     // and, for a seeded table, the variation it was drawn with
+        std::uint64_t cachedAgeSeed = 0;
         bool valid = false;
         bool seeded = false;
         // The renderer's normaliser for the number of partials below the band limit.

@@ -2,6 +2,7 @@
 
 #include "engine/synth/MasterBusControls.h"
 #include "engine/synth/RouteEvaluation.h"
+#include "engine/voice/AudioSources.h"
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
 
@@ -106,9 +107,14 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation, const Pat
         if (!route.enabled || route.target != EngineRouteTarget::Control || FindControlDescriptor(route.control) == nullptr)
             continue;
         plan_.engineRoutes[plan_.engineRouteCount++] = static_cast<std::uint64_t>(k);
+        plan_.engineRouteMappings[k] = &MappingOf(route.control);
+        EngineRouteAdapter adapter = route.adapter;
+        if (adapter == EngineRouteAdapter::Auto)
+            adapter = IsAudioSource(route.source) ? EngineRouteAdapter::EnvelopeFollower : EngineRouteAdapter::Direct;
+        plan_.engineRouteAdapters[k] = adapter;
         plan_.pitchRoute = plan_.pitchRoute || route.source == EngineSignalSource::NotePitch;
         plan_.engineRouteCoefficients[k] = TickSlewCoefficient(route.slew, oversampledRate_);
-        writtenChunks_.MarkField(MappingOf(route.control).fieldOffset);
+        writtenChunks_.MarkField(plan_.engineRouteMappings[k]->fieldOffset);
     }
 
     UpdateClassicTuning(working);
@@ -165,7 +171,10 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
     const AdditiveSource& add = patch.add;
     const bool slopeChanged = !t.valid || add.slope != t.cachedSlope;
     const bool stretchChanged = !t.valid || add.stretch != t.cachedStretch;
-    const bool amplitudesDue = seeded || seeded != t.seeded || slopeChanged || add.odd_even != t.cachedOddEven;
+    // A seeded table's variation follows from the shimmer and the note's age alone.
+    const bool variationChanged = seeded && (add.shimmer != t.cachedShimmer || age_ % 997 != t.cachedAgeSeed);
+    const bool amplitudesDue = !t.valid || seeded != t.seeded || slopeChanged || add.odd_even != t.cachedOddEven ||
+                               variationChanged;
 
     const double slope = std::max(static_cast<double>(add.slope), 0.05);
     const double stretch = add.stretch;
@@ -198,6 +207,8 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
     t.cachedSlope = add.slope;
     t.cachedStretch = add.stretch;
     t.cachedOddEven = add.odd_even;
+    t.cachedShimmer = add.shimmer;
+    t.cachedAgeSeed = age_ % 997;
     t.valid = true;
     t.seeded = seeded;
 }
