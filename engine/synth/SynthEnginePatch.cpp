@@ -11,9 +11,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <span>
 
 namespace kestrune::dsp {
+
+namespace {
+
+// Where the engine's own copies of the working patch (the master-bus routes' and the rhythm
+// routes') may differ from it: the output gain, the effects and every master-bus control.
+PatchChunkMask MasterBusChunks()
+{
+    PatchChunkMask mask;
+    mask.MarkRange(offsetof(Patch, gain), sizeof(Patch::gain));
+    mask.MarkRange(offsetof(Patch, fx), sizeof(Patch::fx));
+    for (int id = 0; id < kControlCount; ++id) {
+        if (IsMasterBusControl(static_cast<ControlId>(id)) && MappingOf(static_cast<ControlId>(id)).live)
+            mask.MarkField(MappingOf(static_cast<ControlId>(id)).fieldOffset);
+    }
+    return mask;
+}
+
+} // namespace
 
 void SynthEngine::SetPatch(const Patch& patch) KESTRUNE_NONBLOCKING
 {
@@ -47,7 +66,11 @@ void SynthEngine::DeriveWorkingPatch()
         patchGeneration_ = 1;
     patches_->changes.Record(previousGeneration, patchGeneration_, changed);
     outputGainTarget_ = working.gain;
-    patches_->rhythm = working;
+    // The master-bus copies differ from the working patch only in the master-bus controls.
+    PatchChunkMask masterBusCopy = MasterBusChunks();
+    masterBusCopy.Add(changed);
+    CopyPatchChunks(working, patches_->rhythm, masterBusCopy);
+    CopyPatchChunks(working, patches_->global, masterBusCopy);
     RebuildGlobalModulation(false);
     RebuildRhythmRoutes();
 }
@@ -73,7 +96,10 @@ void SynthEngine::RebuildGlobalModulation(bool reset)
 {
     const Patch& working = patches_->working;
     GlobalModulationState& g = global_;
-    patches_->global = working;
+    if (reset) { // after a reset or new rates; a patch change has brought both up to date
+        patches_->global = working;
+        patches_->rhythm = working;
+    }
     g.has_global_routes = false;
     g.control_counter = 0; // the next rendered sample ticks
     g.route_count = 0;

@@ -31,6 +31,11 @@ struct PatchChunkMask {
         else
             all = true;
     }
+    void MarkRange(std::size_t offset, std::size_t size)
+    {
+        for (std::size_t chunk = offset / kPatchChunkBytes; chunk * kPatchChunkBytes < offset + size; ++chunk)
+            words[chunk / 64] |= std::uint64_t{1} << (chunk % 64);
+    }
     void Add(const PatchChunkMask& other)
     {
         for (std::size_t w = 0; w < kWords; ++w)

@@ -4,6 +4,9 @@
 #include "tests/engine/synth/EngineTestSupport.h"
 
 #include "engine/synth/SynthEnginePatchChanges.h"
+#include "engine/synth/MasterBusControls.h"
+#include "engine/synth/VisualSnapshot.h"
+#include "model/ControlAccess.h"
 #include "model/ControlMapping.h"
 #include "model/Mutation.h"
 #include "model/RandomPatch.h"
@@ -131,6 +134,39 @@ TEST(PatchChangesDuringPlay, EveryVoiceCopyFollowsTheWorkingPatch)
                 EXPECT_EQ(FirstUnroutedDifference(voice, engine->WorkingPatch()), "")
                     << "voice " << v << " after block " << block << ", architecture " << static_cast<int>(architecture);
             }
+        }
+    }
+}
+
+// The engine's own copy for the master-bus routes follows patch changes too: every master-bus
+// control that no route moves shows its patch value live, and a route that is taken away leaves
+// its control at the patch value.
+TEST(PatchChangesDuringPlay, TheMasterBusFollowsTheWorkingPatch)
+{
+    Patch patch;
+    patch.mod.route[0] = Route(ModSourceKind::Lfo1, 141, ModMode::Add, 0.4f);
+    patch.mod.route[1] = Route(ModSourceKind::Envelope, 0, ModMode::Add, 0.2f);
+    auto engine = MakeEngine(patch);
+    engine->NoteOn(60, 0.8f);
+    for (int block = 0; block < 30; ++block) {
+        Patch p = patch;
+        if (block >= 15) { // the routes are taken away
+            p.mod.route[0].enabled = false;
+            p.mod.route[1].enabled = false;
+        }
+        const float x = static_cast<float>(block % 7) / 7.0f;
+        SetControlValue(p, 143, x);
+        SetControlValue(p, 146, 1.0f - x);
+        SetControlValue(p, 152, 0.5f * x);
+        engine->SetPatch(p);
+        Render(*engine, 256, 256);
+        VisualSnapshot snapshot;
+        engine->CaptureVisualSnapshot(snapshot);
+        for (int id = 0; id < kControlCount; ++id) {
+            const auto c = static_cast<ControlId>(id);
+            if (!IsMasterBusControl(c) || FindControlDescriptor(c) == nullptr || (block < 15 && (c == 141 || c == 0)))
+                continue;
+            EXPECT_EQ(snapshot.live_values[id], snapshot.patch_values[id]) << "control " << id << " after block " << block;
         }
     }
 }
