@@ -9,6 +9,8 @@
 // Last, one sound learn of a 2 s sawtooth (the learn job's budget of 144 steps), printed beside the
 // engine figures since a learn renders through the same engine:
 //   learn sawtooth threads <n> seconds <wall> cpu_seconds <CPU of the whole process>
+// Each figure with an aim is followed by whether this machine meets it:
+//   aim <case> <voices> <aim> met|missed
 #include "engine/synth/SynthEngine.h"
 #include "io/FactoryBank.h"
 #include "learn/LearnJob.h"
@@ -109,6 +111,15 @@ void Report(benchmark::State& state, const std::string& name, int voices, double
     std::fflush(stdout);
 }
 
+constexpr double kFactoryAim = 10.0;      // every factory sound at 16 voices
+constexpr double kAutomatedAim = 0.9;     // automated within 10 % of the steady sound
+
+void PrintAim(const std::string& name, int voices, double aim, double figure)
+{
+    std::printf("aim %s %d %.2f %s\n", name.c_str(), voices, aim, figure >= aim ? "met" : "missed");
+    std::fflush(stdout);
+}
+
 void FactoryCase(benchmark::State& state, std::size_t index, bool ownBudget)
 {
     const kestrune::io::PatchDocument& document = kestrune::io::FactoryBank()[index];
@@ -120,6 +131,8 @@ void FactoryCase(benchmark::State& state, std::size_t index, bool ownBudget)
     for (auto _ : state)
         factor = RenderChord(patch, HoldStill);
     Report(state, CaseName(document.name), voices, factor);
+    if (!ownBudget)
+        PrintAim(CaseName(document.name), voices, kFactoryAim, factor);
 }
 
 void AutomatedCase(benchmark::State& state)
@@ -138,8 +151,9 @@ void AutomatedCase(benchmark::State& state)
     std::sort(steady, steady + kPairs);
     std::sort(automated, automated + kPairs);
     Report(state, "default_automated", 16, automated[kPairs / 2]);
-    std::printf("automated_over_steady default 16 %.3f\n", automated[kPairs / 2] / steady[kPairs / 2]);
-    std::fflush(stdout);
+    const double ratio = automated[kPairs / 2] / steady[kPairs / 2];
+    std::printf("automated_over_steady default 16 %.3f\n", ratio);
+    PrintAim("automated_over_steady", 16, kAutomatedAim, ratio);
 }
 
 // A band-limited sawtooth at 220 Hz, 2 s at 48 kHz, at half scale.
