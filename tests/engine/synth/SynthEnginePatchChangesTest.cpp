@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +170,31 @@ TEST(PatchChangesDuringPlay, TheMasterBusFollowsTheWorkingPatch)
             EXPECT_EQ(snapshot.live_values[id], snapshot.patch_values[id]) << "control " << id << " after block " << block;
         }
     }
+}
+
+// A held additive note keeps its partial table across patch changes that leave the partials'
+// inputs alone, and hears a change of its shimmer at once.
+TEST(PatchChangesDuringPlay, AnAdditiveNoteHearsItsShimmerChange)
+{
+    Patch patch;
+    patch.architecture = Architecture::Additive;
+    patch.add.shimmer = 0.2f;
+    const auto play = [&](float laterShimmer) {
+        auto engine = MakeEngine(patch);
+        engine->NoteOn(57, 0.8f);
+        Stereo before = Render(*engine, 1024, 256);
+        Patch p = patch;
+        p.filter.cutoff *= 0.9f; // a change that leaves the partials alone
+        p.add.shimmer = laterShimmer;
+        engine->SetPatch(p);
+        Stereo after = Render(*engine, 1024, 256);
+        before.left.insert(before.left.end(), after.left.begin(), after.left.end());
+        return before.left;
+    };
+    const std::vector<float> kept = play(0.2f);
+    const std::vector<float> changed = play(0.9f);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.begin() + 1024, changed.begin()));
+    EXPECT_FALSE(std::equal(kept.begin() + 1024, kept.end(), changed.begin() + 1024)) << "the new shimmer is not heard";
 }
 
 } // namespace
