@@ -8,6 +8,7 @@
 #include "engine/synth/OutputLimiter.h"
 #include "engine/synth/RenderTarget.h"
 #include "engine/synth/RhythmRoutePlan.h"
+#include "engine/synth/SynthEnginePatchChanges.h"
 #include "engine/synth/VisualSnapshot.h"
 #include "engine/voice/Voice.h"
 #include "engine/voice/VoiceLanes.h"
@@ -103,6 +104,8 @@ private:
         Patch rhythm;  // global patch with rhythm-lane modulation of the master-bus controls
         Patch working; // the sound the voices play
         Patch source;  // the patch exactly as given
+        Patch derived; // scratch: the next working patch, before it is compared with the last
+        PatchChangeHistory changes; // what each new working patch changed, for the voices' copies
     };
 
     template <Architecture A>

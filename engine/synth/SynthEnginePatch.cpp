@@ -11,9 +11,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <span>
 
 namespace kestrune::dsp {
+
+namespace {
+
+// Where the engine's own copies of the working patch (the master-bus routes' and the rhythm
+// routes') may differ from it: the output gain, the effects and every master-bus control.
+PatchChunkMask MasterBusChunks()
+{
+    PatchChunkMask mask;
+    mask.MarkRange(offsetof(Patch, gain), sizeof(Patch::gain));
+    mask.MarkRange(offsetof(Patch, fx), sizeof(Patch::fx));
+    for (int id = 0; id < kControlCount; ++id) {
+        if (IsMasterBusControl(static_cast<ControlId>(id)) && MappingOf(static_cast<ControlId>(id)).live)
+            mask.MarkField(MappingOf(static_cast<ControlId>(id)).fieldOffset);
+    }
+    return mask;
+}
+
+} // namespace
 
 void SynthEngine::SetPatch(const Patch& patch) KESTRUNE_NONBLOCKING
 {
@@ -23,11 +42,15 @@ void SynthEngine::SetPatch(const Patch& patch) KESTRUNE_NONBLOCKING
 
 void SynthEngine::DeriveWorkingPatch()
 {
+    Patch& derived = patches_->derived;
+    derived = patches_->source;
+    EnsureReleaseStages(derived);
+    ApplyTempoSync(derived, PlayingTempo());
+    ApplyRelativeMacros(derived);
+    // Only the chunks that changed are written, and noted for the voices to copy the same.
     Patch& working = patches_->working;
-    working = patches_->source;
-    EnsureReleaseStages(working);
-    ApplyTempoSync(working, PlayingTempo());
-    ApplyRelativeMacros(working);
+    PatchChunkMask changed;
+    UpdatePatchChunks(derived, working, changed);
 
     voiceLimit_ = std::clamp<std::uint64_t>(working.performance.voice_limit, 1, kVoiceCount);
     const std::span<Voice> voices(voices_.get(), kVoiceCount);
@@ -38,10 +61,16 @@ void SynthEngine::DeriveWorkingPatch()
         voice->Kill();
     }
 
+    const std::uint64_t previousGeneration = patchGeneration_;
     if (++patchGeneration_ == 0)
         patchGeneration_ = 1;
+    patches_->changes.Record(previousGeneration, patchGeneration_, changed);
     outputGainTarget_ = working.gain;
-    patches_->rhythm = working;
+    // The master-bus copies differ from the working patch only in the master-bus controls.
+    PatchChunkMask masterBusCopy = MasterBusChunks();
+    masterBusCopy.Add(changed);
+    CopyPatchChunks(working, patches_->rhythm, masterBusCopy);
+    CopyPatchChunks(working, patches_->global, masterBusCopy);
     RebuildGlobalModulation(false);
     RebuildRhythmRoutes();
 }
@@ -67,7 +96,10 @@ void SynthEngine::RebuildGlobalModulation(bool reset)
 {
     const Patch& working = patches_->working;
     GlobalModulationState& g = global_;
-    patches_->global = working;
+    if (reset) { // after a reset or new rates; a patch change has brought both up to date
+        patches_->global = working;
+        patches_->rhythm = working;
+    }
     g.has_global_routes = false;
     g.control_counter = 0; // the next rendered sample ticks
     g.route_count = 0;

@@ -28,7 +28,7 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
     for (int v = 0; v < kVoiceCount; ++v) {
         Voice& voice = voices_[v];
         if (voice.IsActive()) {
-            voice.AdoptPatch(working, patchGeneration_);
+            voice.AdoptPatch(working, patchGeneration_, &patches_->changes);
             voice.SetBeatsPerSecond(beatsPerSecond);
         }
     }

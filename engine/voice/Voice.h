@@ -10,6 +10,7 @@
 #include "engine/synth/NoteExpression.h"
 #include "engine/synth/RoutePlan.h"
 #include "engine/synth/RouteTrigger.h"
+#include "engine/synth/SynthEnginePatchChanges.h"
 #include "engine/voice/PartialBank.h"
 #include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/VoiceDecimators.h"
@@ -47,8 +48,9 @@ public:
     // New smoother targets for the note's expression (clamped).
     void SetExpression(const NoteExpression& expression);
 
-    // Brings the voice up to a new working patch; nothing when the generation is the same.
-    void AdoptPatch(const Patch& working, std::uint64_t generation);
+    // Brings the voice up to a new working patch; nothing when the generation is the same. With
+    // the engine's history of changes, only what changed since the voice's generation is copied.
+    void AdoptPatch(const Patch& working, std::uint64_t generation, const PatchChangeHistory* history = nullptr);
     void UpdatePartialTable(const Patch& patch, bool seeded);
     void UpdateClassicTuning(const Patch& patch);
 
@@ -143,6 +145,9 @@ private:
         float sampleHold[kEngineRouteCount] = {};
         std::uint64_t engineRoutes[kEngineRouteCount] = {};
         std::uint64_t engineRouteCount = 0;
+        // Each listed typed route's destination mapping and its adapter with Auto resolved.
+        const ControlMapping* engineRouteMappings[kEngineRouteCount] = {};
+        EngineRouteAdapter engineRouteAdapters[kEngineRouteCount] = {};
         bool pitchRoute = false;
     };
 
@@ -158,6 +163,8 @@ private:
         float cachedSlope = 0.0f;
         float cachedStretch = 0.0f;
         float cachedOddEven = 0.0f;
+        float cachedShimmer = 0.0f;     // and, for a seeded table, the variation it was drawn with
+        std::uint64_t cachedAgeSeed = 0;
         bool valid = false;
         bool seeded = false;
         // The renderer's normaliser for the number of partials below the band limit.
@@ -342,6 +349,9 @@ private:
     std::uint8_t slotsDone_ = 0;
 
     Patch patch_;
+    // The chunks where patch_ may differ from the working patch of patchGeneration_: what the
+    // routes of that generation and the rhythm routes write.
+    PatchChunkMask writtenChunks_;
 };
 
 } // namespace kestrune::dsp

@@ -2,6 +2,7 @@
 
 #include "engine/synth/MasterBusControls.h"
 #include "engine/synth/RouteEvaluation.h"
+#include "engine/voice/AudioSources.h"
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
 
@@ -30,12 +31,17 @@ bool IsVoiceShapeRoute(const ModulationRoute& route)
 
 } // namespace
 
-void Voice::AdoptPatch(const Patch& working, std::uint64_t generation)
+void Voice::AdoptPatch(const Patch& working, std::uint64_t generation, const PatchChangeHistory* history)
 {
     if (generation == patchGeneration_)
         return;
+    // The copy differs from the working patch it was taken from only where the routes wrote, so
+    // those chunks and the ones the working patch changed since make it the new working patch.
+    PatchChunkMask copy = writtenChunks_;
+    if (history == nullptr || !history->ChangesBetween(patchGeneration_, generation, copy))
+        copy.all = true;
+    CopyPatchChunks(working, patch_, copy);
     patchGeneration_ = generation;
-    patch_ = working;
     timeRunning_ = false;
 
     // Shape routes keep their captured start while their text and destination stay the same.
@@ -91,6 +97,9 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation)
         plan_.slewCoefficients[i] = TickSlewCoefficient(route.slew, oversampledRate_);
     }
     BuildRoutePlan(working, plan_.routes, plan_.routeCount, false, routePlan_);
+    writtenChunks_ = PatchChunkMask{};
+    for (std::uint32_t r = 0; r < routePlan_.count; ++r)
+        writtenChunks_.MarkField(routePlan_.steps[r].fieldOffset);
     plan_.engineRouteCount = 0;
     plan_.pitchRoute = false;
     for (int k = 0; k < kEngineRouteCount; ++k) {
@@ -98,8 +107,14 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation)
         if (!route.enabled || route.target != EngineRouteTarget::Control || FindControlDescriptor(route.control) == nullptr)
             continue;
         plan_.engineRoutes[plan_.engineRouteCount++] = static_cast<std::uint64_t>(k);
+        plan_.engineRouteMappings[k] = &MappingOf(route.control);
+        EngineRouteAdapter adapter = route.adapter;
+        if (adapter == EngineRouteAdapter::Auto)
+            adapter = IsAudioSource(route.source) ? EngineRouteAdapter::EnvelopeFollower : EngineRouteAdapter::Direct;
+        plan_.engineRouteAdapters[k] = adapter;
         plan_.pitchRoute = plan_.pitchRoute || route.source == EngineSignalSource::NotePitch;
         plan_.engineRouteCoefficients[k] = TickSlewCoefficient(route.slew, oversampledRate_);
+        writtenChunks_.MarkField(plan_.engineRouteMappings[k]->fieldOffset);
     }
 
     UpdateClassicTuning(working);
@@ -156,7 +171,10 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
     const AdditiveSource& add = patch.add;
     const bool slopeChanged = !t.valid || add.slope != t.cachedSlope;
     const bool stretchChanged = !t.valid || add.stretch != t.cachedStretch;
-    const bool amplitudesDue = seeded || seeded != t.seeded || slopeChanged || add.odd_even != t.cachedOddEven;
+    // A seeded table's variation follows from the shimmer and the note's age alone.
+    const bool variationChanged = seeded && (add.shimmer != t.cachedShimmer || age_ % 997 != t.cachedAgeSeed);
+    const bool amplitudesDue = !t.valid || seeded != t.seeded || slopeChanged || add.odd_even != t.cachedOddEven ||
+                               variationChanged;
 
     const double slope = std::max(static_cast<double>(add.slope), 0.05);
     const double stretch = add.stretch;
@@ -189,6 +207,8 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
     t.cachedSlope = add.slope;
     t.cachedStretch = add.stretch;
     t.cachedOddEven = add.odd_even;
+    t.cachedShimmer = add.shimmer;
+    t.cachedAgeSeed = age_ % 997;
     t.valid = true;
     t.seeded = seeded;
 }

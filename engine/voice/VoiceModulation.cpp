@@ -115,15 +115,16 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
         const ControlId d = rhythm.destinations[i];
         if (IsMasterBusControl(d))
             continue;
-        const ControlDescriptor* descriptor = FindControlDescriptor(d);
-        if (descriptor == nullptr)
+        // The mapping of a control is live exactly when it has a descriptor, with its range.
+        const ControlMapping& mapping = MappingOf(d);
+        if (!mapping.live)
             continue;
+        writtenChunks_.MarkField(mapping.fieldOffset);
         if (!touched[d])
             WriteControl(patch_, d, ReadControl(working, d));
         touched[d] = true;
-        const ControlMapping& mapping = MappingOf(d);
         const float n = std::clamp(MappedToNormalized(mapping, ReadControl(patch_, d)) + rhythm.offsets[d], 0.0f, 1.0f);
-        const float v = std::clamp(NormalizedToMapped(mapping, n) * rhythm.scales[d], descriptor->min, descriptor->max);
+        const float v = std::clamp(NormalizedToMapped(mapping, n) * rhythm.scales[d], mapping.min, mapping.max);
         WriteControl(patch_, d, v);
     }
 
@@ -168,13 +169,18 @@ void Voice::ApplyEngineControlRoutes(const Patch& working, Patch& copy)
 
     for (std::uint64_t r = 0; r < plan_.engineRouteCount; ++r) {
         const std::uint64_t k = plan_.engineRoutes[r];
+        // The plan lists only enabled control routes onto live controls of the working patch.
         const EngineRoute& route = working.route.engine[k];
-        if (!route.enabled || route.target != EngineRouteTarget::Control || route.control >= kControlCount ||
-            FindControlDescriptor(route.control) == nullptr)
-            continue;
         const ControlId c = route.control;
+        const ControlMapping& mapping = *plan_.engineRouteMappings[k];
+        float* field = mapping.fieldOffset >= 0
+                           ? reinterpret_cast<float*>(reinterpret_cast<char*>(&copy) + mapping.fieldOffset)
+                           : nullptr;
         if (!touched[c]) {
-            WriteControl(copy, c, ReadControl(working, c));
+            if (field != nullptr)
+                *field = ReadControl(working, c);
+            else
+                WriteControl(copy, c, ReadControl(working, c));
             touched[c] = true;
         }
 
@@ -195,11 +201,8 @@ void Voice::ApplyEngineControlRoutes(const Patch& working, Patch& copy)
             }
         }
 
-        EngineRouteAdapter adapter = route.adapter;
-        if (adapter == EngineRouteAdapter::Auto)
-            adapter = audio ? EngineRouteAdapter::EnvelopeFollower : EngineRouteAdapter::Direct;
         float signal = raw;
-        switch (adapter) {
+        switch (plan_.engineRouteAdapters[k]) {
         case EngineRouteAdapter::EnvelopeFollower: signal = level; break;
         case EngineRouteAdapter::Rectify: signal = std::fabs(raw); break;
         case EngineRouteAdapter::SampleHold:
@@ -215,10 +218,12 @@ void Voice::ApplyEngineControlRoutes(const Patch& working, Patch& copy)
                      (signal - plan_.engineRouteSlewStates[k]) * plan_.engineRouteCoefficients[k];
         plan_.engineRouteSlewStates[k] = signal;
 
-        const ControlMapping& mapping = MappingOf(c);
-        const float n = std::clamp(MappedToNormalized(mapping, ReadControl(copy, c)) + route.bias + signal * route.amount,
-                                   0.0f, 1.0f);
-        WriteControl(copy, c, NormalizedToMapped(mapping, n));
+        const float before = field != nullptr ? *field : ReadControl(copy, c);
+        const float n = std::clamp(MappedToNormalized(mapping, before) + route.bias + signal * route.amount, 0.0f, 1.0f);
+        if (field != nullptr)
+            *field = NormalizedToMapped(mapping, n);
+        else
+            WriteControl(copy, c, NormalizedToMapped(mapping, n));
     }
 }
 
