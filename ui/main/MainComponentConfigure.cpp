@@ -142,6 +142,7 @@ void MainComponent::ConfigureUi()
 
     ConfigureLogo();
     ConfigureSoundEdits();
+    ConfigureVariationCommands();
 }
 
 void MainComponent::ConfigureHeaderLabels()
