@@ -278,7 +278,49 @@ TEST(MainWindowVariations, NamesAndNotesAreCappedBeforeTheyReachTheTree)
     EXPECT_EQ(main.Session().Variations().Find(node)->label, "Warm");
 }
 
-TEST(MainWindowMorphPlugin, ARefusedEndpointLeavesNoStepWaitingAndTheAudioEntryTogglesTempoSync)
+// A plug-in instance that can turn edits down while keeping its own state and revision.
+class RefusingBridge final : public HostedBridge {
+public:
+    plugin::HostSnapshot GetSnapshot() override { return host.GetSnapshot(); }
+    std::uint64_t GetHostChangeCount() const override { return host.GetHostChangeCount(); }
+    ApplyEditResult ApplyEdit(const plugin::HostState& edited, const plugin::HostState& previous,
+                              std::uint64_t revision) override
+    {
+        return refuse ? ApplyEditResult{} : host.ApplyEdit(edited, previous, revision);
+    }
+    void BeginGesture() override {}
+    void EndGestures() override {}
+
+    test::FakeBridge host;
+    bool refuse = false;
+};
+
+TEST(MainWindowMorphPlugin, AnEndpointTheHostTurnsDownLeavesNoStepWaiting)
+{
+    juce::MidiKeyboardState keys;
+    auto audio = std::make_unique<KestruneAudio>(keys, true);
+    RefusingBridge bridge;
+    QuietWindow window(audio.get(), &bridge);
+    auto& main = window.Main();
+    const std::size_t entries = Entries(main);
+
+    bridge.refuse = true;
+    auto sound = std::make_unique<dsp::Patch>(main.WorkingPatch());
+    sound->gain = 0.13f;
+    main.StoreMorphEndpoint(*sound, false, "Probe");
+    EXPECT_NE(main.StatusText(), "Probe / STORED IN A");
+    EXPECT_TRUE(main.Session().PendingLabel().empty()) << main.Session().PendingLabel();
+    EXPECT_FALSE(main.Session().IsPending());
+
+    bridge.refuse = false;
+    main.handleUpdateNowIfNeeded();
+    EXPECT_EQ(Entries(main), entries);
+    main.ShowAudioOptions(); // the next edit carries its own name
+    main.handleUpdateNowIfNeeded();
+    EXPECT_EQ(UndoLabel(main), "Host tempo sync");
+}
+
+TEST(MainWindowMorphPlugin, AHostRestoreDuringAStoreAndTheAudioEntryTogglingTempoSync)
 {
     juce::MidiKeyboardState keys;
     auto audio = std::make_unique<KestruneAudio>(keys, true);
