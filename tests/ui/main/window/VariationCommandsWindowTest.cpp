@@ -4,6 +4,7 @@
 #include "host/KestruneAudio.h"
 #include "io/PatchFile.h"
 #include "io/PatchTextWriter.h"
+#include "model/LockPanels.h"
 #include "model/SanitizePatch.h"
 #include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/QuietWindow.h"
@@ -90,6 +91,30 @@ TEST(MainWindowRandomize, SeedsNamesEndpointsStatusesAndTheTree)
     ExpectVariationStatus(main);
     EXPECT_EQ(UndoLabel(main), "Mutate");
     EXPECT_EQ(main.Session().Variations().Current()->label, "Mutate");
+}
+
+TEST(MainWindowRandomize, AWhollyLockedSoundChangesNothingYetRandomizeStillBranches)
+{
+    QuietWindow window;
+    auto& main = window.Main();
+    auto locked = std::make_unique<dsp::Patch>(main.WorkingPatch());
+    locked->lock.panel[dsp::kPanelWholeSound] = true;
+    Workspace(main).onPatchChanged(*locked);
+    main.CommitEdit();
+    const std::string sound = SoundText(main.WorkingPatch());
+    const std::size_t nodes = Nodes(main);
+
+    main.RandomizeCurrentSound();
+    EXPECT_EQ(main.StatusText(), "NO UNLOCKED CHANGES");
+    EXPECT_EQ(main.StatusHoldTicks(), 120);
+    EXPECT_EQ(SoundText(main.WorkingPatch()), sound);
+    EXPECT_EQ(Nodes(main), nodes + 1) << "a randomize is a new variation even when nothing changed";
+
+    main.MutateCurrentSound(); // renamed "MUTATION": a new node
+    main.MutateCurrentSound();
+    EXPECT_EQ(main.StatusText(), "NO UNLOCKED CHANGES");
+    EXPECT_EQ(Nodes(main), nodes + 2) << "a mutation that changes nothing is a duplicate";
+    EXPECT_EQ(main.RandomSeed(), kFirstRandomSeed + 3);
 }
 
 TEST(MainWindowMorph, TheSliderMorphsSwapMirrorsItAndStoreKeepsTheSound)
