@@ -283,6 +283,8 @@ private:
     void ConfigureUi();
     void ConfigureVariationCommands();
     void StoreCurrentEndpoint(bool toB);
+    // A = the sound before, B = the result (the working patch, morph at 1), under `name`.
+    void TakeVariationResult(const dsp::Patch& before, const dsp::Patch& result, const juce::String& name);
     void ConfigureHeaderLabels();
     void ConfigureReleaseStageButtons();
     void ConfigureKeyboard();

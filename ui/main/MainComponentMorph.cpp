@@ -74,16 +74,7 @@ void MainComponent::RandomizeCurrentSound()
     const auto before = std::make_unique<dsp::Patch>(patch);
     ++randomSeed;
     const auto result = std::make_unique<dsp::Patch>(RandomizedSound(*before, randomSeed, classicView));
-    session.SetEndpoints(*before, *result);
-    session.StoreEndpoint(*result, true);
-    patch = *result;
-    soundName = "RANDOM / " + Word(patch);
-    soundNameLabel.setText(soundName, juce::dontSendNotification);
-    {
-        const EditSession::FlagScope moving(updatingControls);
-        morphSlider.setValue(1.0, juce::dontSendNotification);
-    }
-    PushSoundToSession(true);
+    TakeVariationResult(*before, *result, "RANDOM / " + Word(*result));
     ShowVariationResult(false);
     CommitEdit();
 }
@@ -95,18 +86,23 @@ void MainComponent::MutateCurrentSound()
     const auto before = std::make_unique<dsp::Patch>(patch);
     ++randomSeed;
     const auto result = std::make_unique<dsp::Patch>(MutatedSound(*before, randomSeed));
-    session.SetEndpoints(*before, *result);
-    session.StoreEndpoint(*result, true);
-    patch = *result;
-    soundName = "MUTATION";
+    TakeVariationResult(*before, *result, "MUTATION");
+    ShowVariationResult(true);
+    CommitEdit();
+}
+
+void MainComponent::TakeVariationResult(const dsp::Patch& before, const dsp::Patch& result, const juce::String& name)
+{
+    session.SetEndpoints(before, result);
+    session.StoreEndpoint(result, true);
+    patch = result;
+    soundName = name;
     soundNameLabel.setText(soundName, juce::dontSendNotification);
     {
         const EditSession::FlagScope moving(updatingControls);
         morphSlider.setValue(1.0, juce::dontSendNotification);
     }
     PushSoundToSession(true);
-    ShowVariationResult(true);
-    CommitEdit();
 }
 
 void MainComponent::ShowVariationResult(bool keep)
