@@ -2,6 +2,7 @@
 // the audio panel's device choices, the MIDI panel's CANCEL LEARN, and dismissing.
 #include "host/KestruneAudio.h"
 #include "tests/ui/main/window/QuietWindow.h"
+#include "ui/main/MidiSettingsPanel.h"
 #include "ui/testing/ComponentSearch.h"
 #include "ui/testing/Snapshot.h"
 
@@ -9,6 +10,24 @@
 
 namespace kestrune::desktop {
 namespace {
+
+TEST(SettingsCallout, ThePanelsCallbacksDoNothingOnceTheWindowIsGone)
+{
+    std::function<void()> cancel;
+    std::function<void(dsp::ControlId)> learn;
+    {
+        testing::QuietWindow window;
+        window.Main().ShowMidiSettings();
+        auto* panel = dynamic_cast<MidiSettingsPanel*>(window.Main().SettingsPanel());
+        ASSERT_NE(panel, nullptr);
+        cancel = panel->onCancelLearn;
+        learn = panel->onLearnControl;
+    }
+    ASSERT_TRUE(cancel && learn);
+    cancel();
+    learn(9);
+    SUCCEED();
+}
 
 TEST(SettingsCallout, OnePanelAtATimeAndTheMidiPanelCancelsLearn)
 {

@@ -160,6 +160,61 @@ TEST(MainWindowMorph, TheSliderMorphsSwapMirrorsItAndStoreKeepsTheSound)
     EXPECT_FALSE(testing::FindAs<juce::Button>(main, "morph-b")->getToggleState());
 }
 
+TEST(MainWindowMorph, TheMenuSavesThePairSpawnsTheBlendAndModulatesAControl)
+{
+    testing::TempDataFolder folder;
+    QuietWindow window;
+    auto& main = window.Main();
+    auto& services = window.services;
+    main.RandomizeCurrentSound();
+    main.MorphSlider().setValue(0.5, juce::sendNotificationSync);
+    main.CommitEdit();
+    const std::string blend = SoundText(main.WorkingPatch()), a = AText(main), b = BText(main);
+
+    struct Row {
+        int item;
+        const char* file;
+        bool pair;
+    };
+    for (const Row row : {Row{4, "Pair.kestrune", true}, Row{6, "Blend.kestrune", false}}) {
+        services.menuAnswers = {row.item};
+        services.fileAnswers = {folder.File(row.file)};
+        main.ShowMorphMenu(nullptr, dsp::kNoControl);
+        testing::PumpMessages(30);
+        ASSERT_TRUE(folder.File(row.file).existsAsFile()) << row.file;
+        const io::PatchDocument saved = io::ReadPatchFile(folder.File(row.file).getFullPathName().toStdString());
+        ASSERT_NE(saved.snapshots, nullptr);
+        EXPECT_EQ(SoundText(saved.patch), blend);
+        EXPECT_EQ(SoundText(saved.snapshots->a), row.pair ? a : blend) << row.file;
+        EXPECT_EQ(SoundText(saved.snapshots->b), row.pair ? b : blend) << row.file;
+    }
+    EXPECT_EQ(SoundText(main.WorkingPatch()), blend) << "saving a copy keeps the current sound";
+
+    const std::size_t shown = services.menusShown.size();
+    services.menuAnswers = {5, 0};
+    main.ShowMorphMenu(&main, 9);
+    testing::PumpMessages(30);
+    ASSERT_EQ(services.menusShown.size(), shown + 2) << "item 5 opens the control's modulation menu";
+    EXPECT_EQ(services.menusShown[shown].back().text, "Modulate this control...");
+}
+
+TEST(MainWindowMorph, AFieldGestureNamesTheSoundAndIsOneSoundEdit)
+{
+    QuietWindow window;
+    auto& main = window.Main();
+    SoundField* field = nullptr;
+    for (auto* child : main.getChildren())
+        if (auto* found = dynamic_cast<SoundField*>(child))
+            field = found;
+    const std::string before = SoundText(main.WorkingPatch());
+    ASSERT_NE(field, nullptr);
+    field->onGesture(dsp::PerceptualForce::Bright, 0.5f);
+    EXPECT_EQ(main.SoundName(), "FIELD / " + ArchitectureWord(static_cast<std::uint8_t>(main.WorkingPatch().architecture)));
+    EXPECT_NE(SoundText(main.WorkingPatch()), before);
+    main.handleUpdateNowIfNeeded();
+    EXPECT_EQ(UndoLabel(main), "Sound edit");
+}
+
 TEST(MainWindowMorphEndpoint, FilesGoToAnEndAndAPairAsksWhichEnd)
 {
     testing::TempDataFolder folder;
@@ -377,6 +432,11 @@ TEST(MainWindowMorphPlugin, AHostRestoreDuringAStoreAndTheAudioEntryTogglingTemp
     ASSERT_GE(history.size(), entries + 2);
     EXPECT_EQ(history[history.size() - 1].label, "Host tempo sync");
     EXPECT_EQ(history[history.size() - 2].label, "Host tempo sync");
+
+    main.ShowMidiSettings();
+    ASSERT_NE(main.SettingsPanel(), nullptr);
+    EXPECT_EQ(main.SettingsPanel()->getComponentID(), "midi-settings");
+    EXPECT_EQ(main.SettingsPanel()->getHeight(), 218) << "hosted: the host routes MIDI";
 }
 
 } // namespace
