@@ -11,6 +11,7 @@
 #include "ui/main/ControlSlotRules.h"
 #include "ui/main/VariationCommands.h"
 #include "ui/testing/ComponentSearch.h"
+#include "ui/testing/SyntheticMouse.h"
 #include "ui/testing/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,36 @@ TEST(MainWindowVariations, RecallKeepsThePairAndSetStoresAnEnd)
     testing::PumpMessages(30);
     ASSERT_EQ(window.services.menusShown.size(), 2u);
     EXPECT_EQ(window.services.menusShown[1].size(), 1u) << "an unknown node offers only the pair";
+}
+
+TEST(MainWindowVariations, ADragOnTheRibbonLeavesThePreviewOfARecalledSound)
+{
+    QuietWindow window;
+    auto& main = window.Main();
+    const std::uint64_t root = main.Session().Variations().Nodes().front().id;
+    main.RandomizeCurrentSound();
+    main.RandomizeCurrentSound(); // the first sound is neither end now
+    main.RecallVariation(root);
+    ASSERT_TRUE(main.Session().IsMorphPreview());
+    const std::string a = AText(main), b = BText(main);
+
+    auto& slider = main.MorphSlider();
+    ASSERT_TRUE(slider.isShowing());
+    const auto track = main.getLocalArea(&slider, slider.getLocalBounds()).toFloat();
+    window.services.menuAnswers = {0};
+    testing::Click(main, track.getCentre(), juce::ModifierKeys::rightButtonModifier);
+    testing::PumpMessages(30);
+    EXPECT_EQ(window.services.menusShown.size(), 1u) << "a right click opens the A/B menu";
+    EXPECT_TRUE(main.Session().IsMorphPreview()) << "and moves nothing";
+
+    testing::Drag(main, track.getCentre(), track.getCentre().translated(track.getWidth() / 5.0f, 0.0f));
+    EXPECT_FALSE(main.Session().IsMorphPreview());
+    EXPECT_EQ(main.SoundName(), "MORPH");
+    EXPECT_FLOAT_EQ(main.Session().Current().morphPosition, static_cast<float>(slider.getValue()));
+    EXPECT_EQ(AText(main), a);
+    EXPECT_EQ(BText(main), b);
+    main.handleUpdateNowIfNeeded();
+    EXPECT_EQ(UndoLabel(main), "Morph A/B");
 }
 
 TEST(MainWindowVariations, NamesAndNotesAreCappedBeforeTheyReachTheTree)
