@@ -175,6 +175,54 @@ TEST(MidiSettingsPanel, TheMonitorShowsMessagesFromTheHostsMidiInput)
     EXPECT_EQ(MonitorText(panel), "CH 3 / CC 74 / 20 / FILTERED") << "no new message, no new text";
 }
 
+// One 256-sample block of the device callback, as the audio device would run it.
+void DeviceBlock(KestruneAudio& audio)
+{
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    audio.audioDeviceIOCallbackWithContext(nullptr, 0, outputs, 2, 256, juce::AudioIODeviceCallbackContext{});
+}
+
+TEST(MidiSettingsPanel, ItsControlsGoStraightToTheHost)
+{
+    Host host;
+    host.audio->SetMidiChannel(4);
+    host.audio->SetPitchBendRange(12);
+    MidiSettingsPanel panel(*host.audio, false, dsp::Patch{});
+    auto* channel = testing::FindAs<juce::ComboBox>(panel, "midi-channel");
+    auto* bend = testing::FindAs<juce::Slider>(panel, "midi-bend-range");
+    EXPECT_EQ(channel->getText(), "Channel 4");
+    EXPECT_EQ(bend->getValue(), 12.0);
+
+    channel->setSelectedId(1, juce::sendNotificationSync);
+    EXPECT_EQ(host.audio->GetMidiChannel(), 0) << "Omni";
+    channel->setSelectedId(17, juce::sendNotificationSync);
+    EXPECT_EQ(host.audio->GetMidiChannel(), 16);
+    bend->setValue(48.0, juce::sendNotificationSync);
+    EXPECT_EQ(host.audio->GetPitchBendRange(), 48);
+    auto* autoEnable = testing::FindAs<juce::Button>(panel, "midi-auto-enable");
+    autoEnable->setToggleState(!host.audio->GetAutoEnableMidiInputs(), juce::dontSendNotification);
+    autoEnable->onClick();
+    EXPECT_EQ(host.audio->GetAutoEnableMidiInputs(), autoEnable->getToggleState());
+}
+
+TEST(MidiSettingsPanel, AllNotesOffSilencesWhatTheInputPlays)
+{
+    Host host;
+    MidiSettingsPanel panel(*host.audio, false, dsp::Patch{});
+    host.audio->handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)));
+    host.audio->handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 64, static_cast<juce::uint8>(100)));
+    for (int i = 0; i < 4; ++i)
+        DeviceBlock(*host.audio);
+    ASSERT_EQ(ActiveVoicesOf(host.audio->GetVoiceStatus()), 2);
+
+    testing::FindAs<juce::Button>(panel, "midi-panic")->onClick();
+    for (int i = 0; i < 4; ++i)
+        DeviceBlock(*host.audio);
+    EXPECT_EQ(ActiveVoicesOf(host.audio->GetVoiceStatus()), 0);
+    EXPECT_FALSE(host.audio->GetKeyMasks().keys.Has(60));
+}
+
 TEST(MidiSettingsPanel, LearnOffersModulatableControlsAndWaitsForAChoice)
 {
     Host host;
