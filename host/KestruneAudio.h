@@ -114,12 +114,17 @@ public:
     // Disabling an input releases every note. Hosted: nothing.
     void SetMidiInputEnabled(const juce::String& identifier, bool enabled);
     bool IsMidiInputEnabled(const juce::String& identifier) const;
+    // The MIDI inputs present now, in the system's order; none when hosted.
+    juce::Array<juce::MidiDeviceInfo> GetMidiInputs() const;
+    // Every sounding note is released at the next block (the panel's ALL NOTES OFF).
+    void RequestAllNotesOff() { allNotesOffRequest_.store(true); }
     // Newly seen inputs without a stored choice are enabled automatically while this is on.
     void SetAutoEnableMidiInputs(bool on);
     bool GetAutoEnableMidiInputs() const { return autoEnable_; }
     // Following the system's output device is not available on this platform.
     bool CanFollowSystemOutput() const { return false; }
     void SetFollowSystemOutput(bool) {}
+    bool IsFollowingSystemOutput() const { return false; }
 
     // ---- Status (message thread)
     std::uint32_t GetVoiceStatus() const { return voiceStatus_.load(std::memory_order_relaxed); }

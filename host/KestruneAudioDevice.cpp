@@ -112,6 +112,11 @@ bool KestruneAudio::IsMidiInputEnabled(const juce::String& identifier) const
     return !hosted_ && midiDevices_->IsInputEnabled(identifier);
 }
 
+juce::Array<juce::MidiDeviceInfo> KestruneAudio::GetMidiInputs() const
+{
+    return hosted_ ? juce::Array<juce::MidiDeviceInfo>() : midiDevices_->AvailableInputs();
+}
+
 void KestruneAudio::SetAutoEnableMidiInputs(bool on)
 {
     autoEnable_ = on;

@@ -79,6 +79,19 @@ void JuceUiServices::ShowMessageBox(juce::MessageBoxIconType icon, const juce::S
     window->enterModalState(true, nullptr, true);
 }
 
+void JuceUiServices::ShowChoiceDialog(const ChoiceRequest& request, std::function<void(int)> done)
+{
+    auto* window = new juce::AlertWindow(request.title, request.message, juce::MessageBoxIconType::NoIcon);
+    window->setComponentID(request.componentId);
+    window->setLookAndFeel(&SharedLookAndFeel());
+    for (const auto& [text, result] : request.buttons)
+        window->addButton(text, result, result == 0 ? juce::KeyPress(juce::KeyPress::escapeKey) : juce::KeyPress());
+    window->enterModalState(true, juce::ModalCallbackFunction::create([done = std::move(done)](int result) {
+        if (done)
+            done(result);
+    }), true);
+}
+
 void JuceUiServices::ChooseFile(const FileRequest& request, std::function<void(juce::File)> done)
 {
     chooser = std::make_unique<juce::FileChooser>(request.title, request.initial, request.filters, true);

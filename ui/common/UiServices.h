@@ -2,6 +2,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kestrune::desktop {
 
@@ -15,6 +17,14 @@ struct FileRequest {
     juce::String filters; // "*.kestrune;*.txt"
     juce::File initial;
     bool folder = false; // choose a folder to open (title and initial only)
+};
+
+// A question answered by one of a few buttons.
+struct ChoiceRequest {
+    juce::String title;
+    juce::String message;
+    juce::String componentId;
+    std::vector<std::pair<juce::String, int>> buttons; // text and result; result 0 also answers Escape
 };
 
 // Everything the editor asks of the desktop that a test must be able to script: the clock,
@@ -37,6 +47,8 @@ public:
                                 std::function<void(bool, juce::String)> done) = 0;
     virtual void ShowMessageBox(juce::MessageBoxIconType icon, const juce::String& title,
                                 const juce::String& message) = 0;
+    // `done` receives the result of the button pressed (0 for Escape).
+    virtual void ShowChoiceDialog(const ChoiceRequest& request, std::function<void(int)> done) = 0;
     // `done` receives the chosen file, or an empty File when the user cancelled.
     virtual void ChooseFile(const FileRequest& request, std::function<void(juce::File)> done) = 0;
 
@@ -60,6 +72,7 @@ public:
                         std::function<void(bool, juce::String)> done) override;
     void ShowMessageBox(juce::MessageBoxIconType icon, const juce::String& title,
                         const juce::String& message) override;
+    void ShowChoiceDialog(const ChoiceRequest& request, std::function<void(int)> done) override;
     void ChooseFile(const FileRequest& request, std::function<void(juce::File)> done) override;
     juce::String ClipboardGet() override;
     void ClipboardSet(const juce::String& text) override;

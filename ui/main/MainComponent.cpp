@@ -187,6 +187,7 @@ void MainComponent::ApplySessionState(const plugin::HostState& state, SessionCha
     UpdateSourceToggles();
     UpdateArchitectureButtons();
     UpdateControlBadges();
+    UpdateMorphTooltip();
 }
 
 void MainComponent::SendPatchToEngine(const dsp::Patch& sound)

@@ -30,6 +30,7 @@
 #include "ui/modulation/RoutingDeck.h"
 #include "ui/perform/PerformanceWorkspace.h"
 #include "ui/perform/SoundField.h"
+#include "model/FieldGesture.h"
 #include "ui/sequence/ChordKeyboardView.h"
 #include "ui/sequence/ChordSketchpad.h"
 
@@ -248,7 +249,49 @@ public:
     void StartArpCapture(std::uint64_t lane);
     void FinishArpConversion(std::uint64_t lane, const dsp::ArpCapture& capture, bool confirmed);
 
+    // ---- randomize, mutate, the A/B morph (MainComponentMorph*.cpp) and the variations
+    // (MainComponentVariations.cpp)
+    void RandomizeCurrentSound();
+    void MutateCurrentSound();
+    void ShowVariationResult(bool keep);
+    void MorphFromSlider();
+    void HandleFieldGesture(dsp::PerceptualForce force, float amount);
+    void UpdateMorphTooltip();
+    void SyncMorphSlider();
+    void StoreMorphEndpoint(const dsp::Patch& sound, bool toB, const juce::String& name);
+    void StoreCurrentInA() { StoreCurrentEndpoint(false); }
+    void StoreCurrentInB() { StoreCurrentEndpoint(true); }
+    // `target` may be null (the "..." button is used); a control of 226 or above is none.
+    void ShowMorphMenu(juce::Component* target, dsp::ControlId control);
+    void HandleMorphMenuResult(int item, const io::PatchDocument& pair, const io::PatchDocument& blend,
+                               dsp::ControlId control);
+    void LoadMorphEndpoint(bool toB);
+    // `epoch` is the design epoch when the chooser opened: a later load makes the file stale.
+    void HandleMorphEndpointFile(const juce::File& file, bool toB, std::uint64_t epoch);
+    void AskMorphImportEndpoint(io::PatchDocument document, bool toB);
+    void HandleMorphImportChoice(int result, const io::PatchDocument& document, bool toB, std::uint64_t epoch);
+    void ShowDesignVariationMenu(std::uint64_t node, juce::Component* target);
+    // `nodeState` is null when the node could not be read.
+    void HandleVariationMenuResult(int item, std::uint64_t node, const plugin::HostState* nodeState,
+                                   const io::PatchDocument& pair);
+    void SetVariation(std::uint64_t node, bool toB);
+    void RecallVariation(std::uint64_t node);
+    // A node renamed (asLabel) or given notes in a design view; the text is capped first.
+    void LabelVariation(std::uint64_t node, const std::string& text, bool asLabel);
+
+    // ---- the audio and MIDI settings callouts (MainComponentSettings.cpp)
+    void ShowAudioOptions();
+    void ShowMidiSettings();
+    void ShowSettingsCallout(std::unique_ptr<juce::Component> panel, juce::Rectangle<int> area);
+    void CloseSettingsPanels();
+    juce::Component* SettingsPanel() const { return settingsContent.get(); }
+    juce::CallOutBox* SettingsCallout() const { return settingsCallout.get(); }
+
     // ---- reading
+    std::uint64_t RandomSeed() const { return randomSeed; }
+    bool HostTempoSync() const { return hostTempoSync; }
+    dsp::ControlId MidiLearnTarget() const { return midiLearnTarget; }
+    juce::Slider& MorphSlider() { return morphSlider; }
     juce::String StatusText() const { return statusLine.getText(); }
     KestruneAudio* Audio() const { return audio; }
     bool OwnsAudio() const { return ownedAudio != nullptr; }
@@ -275,6 +318,10 @@ public:
 
 private:
     void ConfigureUi();
+    void ConfigureVariationCommands();
+    void StoreCurrentEndpoint(bool toB);
+    // A = the sound before, B = the result (the working patch, morph at 1), under `name`.
+    void TakeVariationResult(const dsp::Patch& before, const dsp::Patch& result, const juce::String& name);
     void ConfigureHeaderLabels();
     void ConfigureReleaseStageButtons();
     // The inspector's chooser, tabs, selector and toggles (MainComponentInspectorWiring.cpp).

@@ -160,6 +160,7 @@ void MainComponent::ConfigureUi()
 
     ConfigureLogo();
     ConfigureSoundEdits();
+    ConfigureVariationCommands();
 }
 
 void MainComponent::ConfigureHeaderLabels()

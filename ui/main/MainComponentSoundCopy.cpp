@@ -2,6 +2,7 @@
 // and the offer to switch to a copy just saved.
 #include "ui/main/MainComponent.h"
 #include "ui/main/PatchFileRules.h"
+#include "ui/main/VariationCommands.h"
 
 #include "host/SectionPresets.h"
 #include "io/PatchFile.h"
@@ -12,17 +13,7 @@ namespace kestrune::desktop {
 
 io::PatchDocument MainComponent::CurrentSoundDocument()
 {
-    const plugin::HostState state = CaptureSessionState();
-    io::PatchDocument document;
-    document.patch = state.patch;
-    document.name = state.name;
-    document.tags = state.tags;
-    auto pair = std::make_shared<io::PatchSnapshots>();
-    pair->a = state.patchA;
-    pair->b = state.patchB;
-    pair->position = state.morphPosition;
-    document.snapshots = std::move(pair);
-    return document;
+    return DocumentFromHostState(*std::make_unique<plugin::HostState>(CaptureSessionState()));
 }
 
 void MainComponent::SaveSoundCopy(io::PatchDocument document, const juce::String& suffix, bool offerSwitch)

@@ -60,6 +60,12 @@ void ScriptedUiServices::ShowMessageBox(juce::MessageBoxIconType icon, const juc
     messageBoxes.push_back({icon, title, message});
 }
 
+void ScriptedUiServices::ShowChoiceDialog(const ChoiceRequest& request, std::function<void(int)> done)
+{
+    choicesShown.push_back(request);
+    AnswerLater(std::move(done), Next(choiceAnswers, 0));
+}
+
 void ScriptedUiServices::ChooseFile(const FileRequest& request, std::function<void(juce::File)> done)
 {
     fileRequests.push_back(request);

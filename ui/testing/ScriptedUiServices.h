@@ -22,6 +22,7 @@ public:
     std::vector<int> keysDown;
     std::deque<int> menuAnswers;                            // item ids; an empty queue dismisses (0)
     std::deque<std::optional<juce::String>> textAnswers;    // text for OK; nullopt cancels
+    std::deque<int> choiceAnswers;                          // button results; an empty queue answers 0
     std::deque<juce::File> fileAnswers;                     // an empty File cancels; empty queue too
     juce::String clipboard;
     int failWrites = 0; // the next this many WriteFileAtomically calls fail and write nothing
@@ -37,6 +38,7 @@ public:
     std::vector<std::vector<MenuEntry>> menusShown;
     std::vector<juce::String> textDialogsShown; // titles
     std::vector<MessageBoxShown> messageBoxes;
+    std::vector<ChoiceRequest> choicesShown;
     std::vector<FileRequest> fileRequests;
     std::vector<juce::File> filesWritten; // successful writes, in order
 
@@ -50,6 +52,7 @@ public:
                         std::function<void(bool, juce::String)> done) override;
     void ShowMessageBox(juce::MessageBoxIconType icon, const juce::String& title,
                         const juce::String& message) override;
+    void ShowChoiceDialog(const ChoiceRequest& request, std::function<void(int)> done) override;
     void ChooseFile(const FileRequest& request, std::function<void(juce::File)> done) override;
     juce::String ClipboardGet() override { return clipboard; }
     void ClipboardSet(const juce::String& text) override { clipboard = text; }
