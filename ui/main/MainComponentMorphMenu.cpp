@@ -56,7 +56,7 @@ void MainComponent::HandleMorphMenuResult(int item, const io::PatchDocument& pai
         if (control < dsp::kControlCount)
             ShowModulationMenuFor(control, &workspace);
         break;
-    case 6: SaveSoundCopy(blend, "blend"); break;
+    case 6: SaveSoundCopy(blend, "blend", true); break;
     case 7: LoadMorphEndpoint(false); break;
     case 8: LoadMorphEndpoint(true); break;
     default: break;

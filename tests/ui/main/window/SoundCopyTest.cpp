@@ -144,5 +144,24 @@ TEST_F(SoundCopies, ACopyOfASoundWithAFileIsSuggestedBesideItNumberedWhenTaken)
     EXPECT_EQ(main.SoundMenu().getSelectedId(), 0);
 }
 
+// The morph menu: only "Spawn current blend" (6) offers to switch; "Save A/B pair" (4) does not.
+TEST_F(SoundCopies, OnlyTheMorphMenusSpawnOffersTheSwitch)
+{
+    const io::PatchDocument document = main.CurrentSoundDocument();
+    for (const auto& [item, offers] : {std::pair{4, false}, std::pair{6, true}}) {
+        SCOPED_TRACE(item);
+        window.services.fileAnswers.push_back(songs.getChildFile("Menu item " + juce::String(item)));
+        main.HandleMorphMenuResult(item, document, document, dsp::kNoControl);
+        testing::PumpMessages(20);
+        ASSERT_TRUE(songs.getChildFile("Menu item " + juce::String(item) + ".kestrune").existsAsFile());
+        auto* dialog = offers ? OpenDialog() : dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+        EXPECT_EQ(dialog != nullptr, offers);
+        if (dialog != nullptr) {
+            dialog->triggerButtonClick("Stay here");
+            testing::PumpMessages(40);
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrune::desktop
