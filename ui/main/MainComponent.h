@@ -377,7 +377,7 @@ private:
     // The keyboard's key-press octave, its lowest visible key and the octave label, from keyboardOctave.
     void ShowKeyboardOctave();
     static juce::PopupMenu BuildArpReplaceMenu(std::uint64_t count);
-    static juce::PopupMenu BuildToolsMenu(int visualMode);
+    juce::PopupMenu BuildToolsMenu(int visualMode) const;
     void ConfigureTools();
     void ConfigureChordDeck();
     // Copies the working patch into the chord deck and binds its DICE/LOCK strip to that copy.

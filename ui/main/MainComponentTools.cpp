@@ -8,7 +8,10 @@ namespace kestrune::desktop {
 namespace {
 
 enum ToolsItem {
+    kRandomize = 1,
     kLearnSound = 3,
+    kAudioOptions = 4, // the plug-in: host tempo sync; the standalone program: audio settings
+    kMidiSettings = 15,
     kChordSketchpad = 11,
     kPerformanceDetails = 16,
     kVisualDetailAuto = 200, // + the mode: 200 Auto, 201 Full, 202 Reduced
@@ -22,13 +25,19 @@ void MainComponent::ConfigureTools()
     toolsButton.onClick = [this] { ShowToolsMenu(); };
 }
 
-juce::PopupMenu MainComponent::BuildToolsMenu(int visualMode)
+juce::PopupMenu MainComponent::BuildToolsMenu(int visualMode) const
 {
     juce::PopupMenu menu = MakeThemedPopupMenu();
     menu.addItem(kChordSketchpad, "Chord sketchpad...");
     menu.addSeparator();
+    menu.addItem(kRandomize, "Randomize patch");
     menu.addItem(kLearnSound, "Learn a sound");
     menu.addSeparator();
+    if (bridge != nullptr)
+        menu.addItem(kAudioOptions, "Host tempo sync", true, hostTempoSync);
+    else
+        menu.addItem(kAudioOptions, "Audio settings");
+    menu.addItem(kMidiSettings, "MIDI settings...");
 
     juce::PopupMenu visualDetailMenu = MakeThemedPopupMenu();
     static constexpr const char* kModes[] = {"Auto", "Full", "Reduced"};
@@ -57,6 +66,9 @@ void MainComponent::HandleToolsMenu(int id)
     }
     switch (id) {
     case kChordSketchpad: EnableChordKeyboard(); break;
+    case kRandomize: RandomizeCurrentSound(); break;
+    case kAudioOptions: ShowAudioOptions(); break;
+    case kMidiSettings: ShowMidiSettings(); break;
     case kLearnSound:
         SetLearnMode(true);
         ChooseLearnFile();

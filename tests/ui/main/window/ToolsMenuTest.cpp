@@ -1,6 +1,7 @@
 // The TOOLS menu of a real window: what it offers, and each item's command as the menu's
 // asynchronous answer runs it.
 #include "host/KestruneAudio.h"
+#include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/QuietWindow.h"
 #include "ui/testing/ComponentSearch.h"
 #include "ui/testing/TempDataFolder.h"
@@ -39,8 +40,10 @@ TEST(ToolsMenu, OffersItsItemsInOrderAndADismissalChangesNothing)
     for (const auto& entry : menu)
         if (!entry.separator)
             texts.push_back(entry.text);
-    EXPECT_EQ(texts, (std::vector<juce::String>{"Chord sketchpad...", "Learn a sound", "Visual detail",
+    EXPECT_EQ(texts, (std::vector<juce::String>{"Chord sketchpad...", "Randomize patch", "Learn a sound",
+                                                "Audio settings", "MIDI settings...", "Visual detail",
                                                 "Performance details..."}));
+    EXPECT_FALSE(FindMenuEntry(menu, "Audio settings")->ticked);
     const auto* visual = FindMenuEntry(menu, "Visual detail");
     ASSERT_NE(visual, nullptr);
     ASSERT_EQ(visual->subMenu.size(), 3u);
@@ -137,6 +140,48 @@ TEST(ToolsMenu, PerformanceDetailsShowsTheReport)
     EXPECT_TRUE(box.message.contains("\n\nAudio: No audio output\n48000 Hz\nKestrune processing: waiting for live audio"))
         << box.message;
     EXPECT_TRUE(box.message.contains("\n\nVisual detail: Auto (currently Full)\n")) << box.message;
+}
+
+// Randomize, and the settings entries of the standalone program: audio and MIDI panels.
+TEST(ToolsMenu, RandomizeAndTheSettingsPanels)
+{
+    QuietWindow window;
+    auto& main = window.Main();
+    OpenTools(window, 1);
+    EXPECT_TRUE(main.SoundName().startsWith("RANDOM / ")) << main.SoundName();
+
+    const struct {
+        int item;
+        const char* panel;
+    } rows[] = {{4, "audio-settings"}, {15, "midi-settings"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        OpenTools(window, row.item);
+        testing::PumpMessages(50);
+        ASSERT_NE(main.SettingsPanel(), nullptr);
+        EXPECT_EQ(main.SettingsPanel()->getComponentID(), row.panel);
+    }
+}
+
+// In the plug-in item 4 is "Host tempo sync", ticked while on; choosing it switches sync and
+// opens no panel.
+TEST(ToolsMenu, ThePluginsItemFourTogglesHostTempoSync)
+{
+    juce::MidiKeyboardState keys;
+    auto audio = std::make_unique<KestruneAudio>(keys, true);
+    test::FakeBridge bridge;
+    QuietWindow window(audio.get(), &bridge);
+    auto& main = window.Main();
+    const bool sync = main.HostTempoSync();
+    const auto* entry = FindMenuEntry(OpenTools(window, 0), 4);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text, "Host tempo sync");
+    EXPECT_EQ(entry->ticked, sync);
+
+    OpenTools(window, 4);
+    EXPECT_EQ(main.HostTempoSync(), !sync);
+    EXPECT_EQ(main.SettingsPanel(), nullptr);
+    EXPECT_EQ(FindMenuEntry(OpenTools(window, 0), 4)->ticked, !sync);
 }
 
 } // namespace
