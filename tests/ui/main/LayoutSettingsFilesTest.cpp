@@ -10,7 +10,9 @@ namespace {
 class LayoutSettingsFiles : public ::testing::Test {
 protected:
     LayoutSettingsFiles()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kestrune-layout", ""))
+        // A name of its own: ctest runs each case in its own process, side by side.
+        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                     .getChildFile("kestrune-layout-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

@@ -1,6 +1,6 @@
 // Closing the main window with work in flight: its members see no callback into the window once
 // they start to go, a plug-in host keeps the editor's last size, and a window closed mid-learn,
-// mid-draft and mid-edit ends cleanly (the sanitizer build checks for leaks).
+// mid-draft and mid-edit, with a settings callout open, ends cleanly (the sanitizer build checks for leaks).
 #include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/QuietWindow.h"
 #include "tests/ui/main/window/WindowSearch.h"
@@ -58,7 +58,7 @@ TEST(MainWindowTeardown, MembersGoWithTheirCallbacksIntoTheWindowCleared)
     EXPECT_FALSE(watch.viewportArmed);
 }
 
-TEST(MainWindowTeardown, WithALearnADraftMidiLearnAndAnEditInFlight)
+TEST(MainWindowTeardown, WithASettingsCalloutALearnADraftMidiLearnAndAnEditInFlight)
 {
     juce::TemporaryFile wav(".wav");
     {
@@ -75,16 +75,28 @@ TEST(MainWindowTeardown, WithALearnADraftMidiLearnAndAnEditInFlight)
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        QuietWindow window;
-        auto& main = window.Main();
-        main.PushSoundToSession(false); // an edit pending (a published sound also ends any learn)
-        ASSERT_TRUE(main.Session().IsPending());
-        main.OpenExpressionDraft(modulatable, -1, {});
-        main.ArmMidiLearn(modulatable);
-        main.SetLearnMode(true);
-        main.BeginLearn(wav.getFile());
-        ASSERT_TRUE(main.DropZone().IsLearning());
-        testing::PumpMessages(30);
+        juce::Component::SafePointer<juce::Component> callout;
+        {
+            QuietWindow window;
+            auto& main = window.Main();
+            if (round == 0)
+                main.ShowAudioOptions();
+            else
+                main.ShowMidiSettings();
+            testing::PumpMessages(30);
+            callout = main.SettingsCallout();
+            ASSERT_NE(callout, nullptr);
+            main.PushSoundToSession(false); // an edit pending (a published sound also ends any learn)
+            ASSERT_TRUE(main.Session().IsPending());
+            main.OpenExpressionDraft(modulatable, -1, {});
+            main.ArmMidiLearn(modulatable);
+            main.SetLearnMode(true);
+            main.BeginLearn(wav.getFile());
+            ASSERT_TRUE(main.DropZone().IsLearning());
+            testing::PumpMessages(30);
+        }
+        testing::PumpMessages(10);
+        EXPECT_EQ(callout, nullptr) << "the callout goes with the window";
     }
 }
 
