@@ -2,6 +2,7 @@
 // the timer ticked while the job runs.
 #include "io/jobs/Executors.h"
 #include "tests/ui/main/window/QuietWindow.h"
+#include "tests/ui/main/window/SawWav.h"
 #include "tests/ui/main/window/WindowSearch.h"
 #include "ui/testing/TempDataFolder.h"
 
@@ -14,26 +15,13 @@
 namespace kestrune::desktop {
 namespace {
 
+using testing::MakeWav;
 using testing::QuietWindow;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kLearnTimeLimit = std::chrono::seconds(120);
 // How long a stopped learn may keep the executor's worker busy.
 constexpr auto kStopLatency = std::chrono::milliseconds(2000); // a whole learn takes seconds
-
-// A 16-bit mono WAV made by sox: a saw at `hz` for `seconds`.
-juce::File MakeWav(const juce::File& folder, const juce::String& name, double hz, double seconds)
-{
-    const juce::File file = folder.getChildFile(name);
-    juce::ChildProcess sox;
-    const juce::StringArray args{"sox", "-n", "-r", "44100", "-b", "16", "-c", "1", file.getFullPathName(),
-                                 "synth", juce::String(seconds), "sawtooth", juce::String(hz), "vol", "0.5"};
-    EXPECT_TRUE(sox.start(args));
-    EXPECT_TRUE(sox.waitForProcessToFinish(20000));
-    EXPECT_EQ(sox.getExitCode(), 0u);
-    EXPECT_TRUE(file.existsAsFile()) << file.getFullPathName();
-    return file;
-}
 
 // Ticks the window, 30 ms of fake clock and about 10 ms of real time each, until the drop zone
 // stops learning or the time limit passes. False on the time limit.

@@ -5,6 +5,7 @@
 #include "model/ControlTable.h"
 #include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/QuietWindow.h"
+#include "tests/ui/main/window/SawWav.h"
 #include "tests/ui/main/window/WindowSearch.h"
 #include "ui/testing/TempDataFolder.h"
 
@@ -39,11 +40,7 @@ void SendController(KestruneAudio& audio, int controller)
 TEST(MainWindowStatusLine, AModeInProgressKeepsTheTimersLineOffUntilItEnds)
 {
     testing::TempDataFolder data;
-    const juce::File wav = data.File("long.wav");
-    juce::ChildProcess sox;
-    ASSERT_TRUE(sox.start(juce::StringArray{"sox", "-n", "-r", "44100", "-b", "16", "-c", "1", wav.getFullPathName(),
-                                            "synth", "6", "sawtooth", "110"}));
-    ASSERT_TRUE(sox.waitForProcessToFinish(20000));
+    const juce::File wav = testing::MakeWav(data.Folder(), "long.wav", 110.0, 6.0);
     const dsp::ControlId control = FirstModulatableControl();
     ASSERT_NE(control, dsp::kNoControl);
 
@@ -97,11 +94,7 @@ TEST(MainWindowStatusLine, AModeInProgressKeepsTheTimersLineOffUntilItEnds)
 TEST(MainWindowStatusLine, AHostReplacingTheSessionEndsLearningAndTheDraft)
 {
     testing::TempDataFolder data;
-    const juce::File wav = data.File("long.wav");
-    juce::ChildProcess sox;
-    ASSERT_TRUE(sox.start(juce::StringArray{"sox", "-n", "-r", "44100", "-b", "16", "-c", "1", wav.getFullPathName(),
-                                            "synth", "6", "sawtooth", "110"}));
-    ASSERT_TRUE(sox.waitForProcessToFinish(20000));
+    const juce::File wav = testing::MakeWav(data.Folder(), "long.wav", 110.0, 6.0);
     const dsp::ControlId control = FirstModulatableControl();
 
     struct Row {

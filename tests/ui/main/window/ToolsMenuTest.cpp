@@ -3,6 +3,7 @@
 #include "host/KestruneAudio.h"
 #include "tests/ui/main/SessionTestSupport.h"
 #include "tests/ui/main/window/QuietWindow.h"
+#include "tests/ui/main/window/SawWav.h"
 #include "ui/testing/ComponentSearch.h"
 #include "ui/testing/TempDataFolder.h"
 
@@ -101,11 +102,7 @@ TEST(ToolsMenu, ChordSketchpadTurnsTheChordKeysOnAsOneStep)
 TEST(ToolsMenu, LearnASoundOpensTheChooserAndLearnsTheChosenWav)
 {
     testing::TempDataFolder data;
-    const juce::File wav = data.File("tools.wav");
-    juce::ChildProcess sox;
-    ASSERT_TRUE(sox.start(juce::StringArray{"sox", "-n", "-r", "44100", "-b", "16", "-c", "1", wav.getFullPathName(),
-                                            "synth", "1", "sawtooth", "220"}));
-    ASSERT_TRUE(sox.waitForProcessToFinish(20000));
+    const juce::File wav = testing::MakeWav(data.Folder(), "tools.wav", 220.0, 1.0);
 
     struct Row {
         juce::File answer;

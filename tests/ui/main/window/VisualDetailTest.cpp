@@ -2,6 +2,7 @@
 // refresh interval of the drawn visuals.
 #include "host/SettingsFolder.h"
 #include "tests/ui/main/window/QuietWindow.h"
+#include "tests/ui/main/window/SawWav.h"
 #include "ui/main/VisualDetailFile.h"
 #include "ui/testing/TempDataFolder.h"
 
@@ -58,11 +59,7 @@ TEST(MainWindowVisualDetail, TheStoredModeIsReadAtStart)
 TEST(MainWindowVisualDetail, ReducedVisualsRefreshHalfAsOften)
 {
     testing::TempDataFolder data;
-    const juce::File wav = data.File("long.wav");
-    juce::ChildProcess sox;
-    ASSERT_TRUE(sox.start(juce::StringArray{"sox", "-n", "-r", "44100", "-b", "16", "-c", "1", wav.getFullPathName(),
-                                            "synth", "6", "sawtooth", "110"}));
-    ASSERT_TRUE(sox.waitForProcessToFinish(20000));
+    const juce::File wav = testing::MakeWav(data.Folder(), "long.wav", 110.0, 6.0);
 
     struct Row {
         int mode;
