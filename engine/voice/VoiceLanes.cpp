@@ -29,8 +29,10 @@ bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
            r.ActiveResponse() == response;
 }
 
+} // namespace
+
 // The coefficients the lanes of a steady pair run on (VoiceLaneGroup's rows).
-inline void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
+void VoiceLanes::StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
 {
     const VoiceFilter* pair[2] = {&filter.Left(), &filter.Right()};
     for (int side = 0; side < 2; ++side) {
@@ -53,12 +55,7 @@ inline void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[Vo
     }
 }
 
-// Marks in a run's bit row (cleared before the run) that voice `pair` set its coefficients at
-// sample j.
-inline void MarkSet(std::uint8_t* set, std::uint32_t j, int pair)
-{
-    set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
-}
+namespace {
 
 // The states of one filter into or out of its lane.
 void LoadFilterState(const VoiceFilter& filter, float (*state)[VoiceLaneGroup::kLanes], int lane)
@@ -370,6 +367,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
     BlepOscillator& o2 = v.osc2_[0];
     const double ratio1 = v.tuning_.osc1Ratio;
     const double ratio2 = v.tuning_.osc2Ratio;
+    if (classic && laneOscillators && !v.hasControlWork_)
+        return ControlPass(v, g, pair, outputs, scalars, slot);
     std::uint32_t j = 0;
     std::uint32_t i = 0;
     float setCutoff = 0.0f; // the layer filter's cutoff as last set in the run
