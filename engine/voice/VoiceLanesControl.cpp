@@ -69,26 +69,14 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float panOffset = v.panOffset_;
         std::uint32_t vibratoCounter = v.vibratoCounter_;
         PanLaw pan = v.unisonPans_[0];
-        for (std::uint32_t j = 0; j < n; ++j) {
-            bend.Next();
-            pressure[j] = pressureSmoother.Next();
-            timbre[j] = timbreSmoother.Next();
-            panOffset = panSmoother.Next();
-            if (bend.current != cachedBend) {
-                cachedBend = bend.current;
-                bendRatio = std::exp2(cachedBend / 12.0f);
-            }
-            frequency = baseFrequency * bendRatio;
-            if ((vibratoCounter++ & 15u) == 0)
-                v.UpdateVibrato(patch);
+        const auto tune = [&](std::uint32_t j) {
             const double pitch = static_cast<double>(frequency * v.vibratoRatios_[kSlotSubtractive]);
             classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
             classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
             g.increment1[j][pair] = o1.Increment();
             g.increment2[j][pair] = o2.Increment();
-            pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
-            g.panGain[j][a] = pan.LeftGain();
-            g.panGain[j][a + 1] = pan.RightGain();
+        };
+        const auto addNoise = [&](std::uint32_t j) {
             float noiseLeft = 0.0f, noiseRight = 0.0f;
             if (noise) {
                 v.voicePan_.Set(panOffset);
@@ -98,6 +86,57 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             }
             g.noise[j][a] = noiseLeft;
             g.noise[j][a + 1] = noiseRight;
+        };
+        if (bend.Settled() && pressureSmoother.Settled() && timbreSmoother.Settled() && panSmoother.Settled()) {
+            // Settled smoothers hold their values for the run: the pitch moves only with the
+            // vibrato, and the pan stays.
+            bend.current = bend.Held();
+            pressureSmoother.current = pressureSmoother.Held();
+            timbreSmoother.current = timbreSmoother.Held();
+            panSmoother.current = panSmoother.Held();
+            panOffset = panSmoother.current;
+            if (bend.current != cachedBend) {
+                cachedBend = bend.current;
+                bendRatio = std::exp2(cachedBend / 12.0f);
+            }
+            frequency = baseFrequency * bendRatio;
+            pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
+            const float left = pan.LeftGain(), right = pan.RightGain();
+            for (std::uint32_t j = 0; j < n; ++j) {
+                pressure[j] = pressureSmoother.current;
+                timbre[j] = timbreSmoother.current;
+                if ((vibratoCounter++ & 15u) == 0) {
+                    v.UpdateVibrato(patch);
+                    tune(j);
+                } else if (j == 0) {
+                    tune(j);
+                } else {
+                    g.increment1[j][pair] = g.increment1[j - 1][pair];
+                    g.increment2[j][pair] = g.increment2[j - 1][pair];
+                }
+                g.panGain[j][a] = left;
+                g.panGain[j][a + 1] = right;
+                addNoise(j);
+            }
+        } else {
+            for (std::uint32_t j = 0; j < n; ++j) {
+                bend.Next();
+                pressure[j] = pressureSmoother.Next();
+                timbre[j] = timbreSmoother.Next();
+                panOffset = panSmoother.Next();
+                if (bend.current != cachedBend) {
+                    cachedBend = bend.current;
+                    bendRatio = std::exp2(cachedBend / 12.0f);
+                }
+                frequency = baseFrequency * bendRatio;
+                if ((vibratoCounter++ & 15u) == 0)
+                    v.UpdateVibrato(patch);
+                tune(j);
+                pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
+                g.panGain[j][a] = pan.LeftGain();
+                g.panGain[j][a + 1] = pan.RightGain();
+                addNoise(j);
+            }
         }
         v.voicePan_.Set(panOffset); // the state the last sample's Set leaves
         v.bend_ = bend;
