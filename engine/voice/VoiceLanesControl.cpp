@@ -31,6 +31,19 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         StageEnvelope& amp = v.ampEnvelope_;
         StageEnvelope& fe = v.layerFilterEnvelopes_[slot];
         StageEnvelope& ae = v.layerAmpEnvelopes_[slot];
+        const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
+        if (!v.killed_ && !held && amp.ActiveThrough(std::uint64_t{outputs} * oversampling)) {
+            // The amplitude envelope sounds through the run: every output sample renders.
+            n = outputs * oversampling;
+            i = outputs;
+            if (n > 0) {
+                v.sourceMask_ = static_cast<std::uint8_t>(1u << slot);
+                v.tailCounter_ = kVoiceTailSamples;
+            }
+            amp.NextRun(env, n);
+            fe.NextRun(filterEnv, n);
+            ae.NextRun(layerEnv, n);
+        }
         for (; i < outputs; ++i) {
             if (!v.IsActive())
                 break;
