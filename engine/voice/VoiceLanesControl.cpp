@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrune::dsp {
 
@@ -176,6 +177,17 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float cutoffExponent = v.cutoffExponent_;
         float cutoffPower = v.cutoffPower_;
         std::uint32_t counter = v.filterUpdateCounter_;
+        // Resonance and drive follow fixed targets over the run; settled, they hold.
+        resonance.target = filter.resonance;
+        drive.target = filter.drive;
+        const bool steady = resonance.Settled() && drive.Settled();
+        if (steady) {
+            resonance.current = resonance.Held();
+            drive.current = drive.Held();
+        }
+        // The parameters last set in the run: setting them again changes no coefficient, so the
+        // lanes keep theirs.
+        float setCutoff = 0.0f, setResonance = 0.0f, setDrive = 0.0f;
         for (std::uint32_t j = 0; j < n; ++j) {
             const float e = held >= 0.0f ? held : env[j];
             const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
@@ -184,16 +196,24 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 cutoffPower = std::exp2(exponent);
             }
             cutoff.target = cutoffPower * filter.cutoff;
-            resonance.target = filter.resonance;
-            drive.target = filter.drive;
             cutoff.Next();
-            resonance.Next();
-            drive.Next();
+            if (!steady) {
+                resonance.Next();
+                drive.Next();
+            }
             const bool due = (counter & cadence) == 0;
-            if (due || j == 0) {
-                if (due)
+            if (j == 0 || (due && (cutoff.current != setCutoff || resonance.current != setResonance ||
+                                   drive.current != setDrive))) {
+                if (due) {
                     v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
                                             filter.mode);
+                    setCutoff = cutoff.current;
+                    setResonance = resonance.current;
+                    setDrive = drive.current;
+                } else {
+                    // The filter's own parameters, which a due sample compares against.
+                    setCutoff = std::numeric_limits<float>::quiet_NaN();
+                }
                 StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
                 MarkSet(g.mainSet, j, pair);
             }
