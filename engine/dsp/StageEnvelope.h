@@ -59,6 +59,9 @@ public:
         while (k < n) {
             if (stage_ == EnvelopeStage::Idle || stage_ == EnvelopeStage::Sustain) {
                 const float held = stage_ == EnvelopeStage::Idle ? 0.0f : value_;
+                // Eight at a time, which the compiler turns into vector stores.
+                for (; k + 8 <= n; k += 8)
+                    for (std::uint32_t t = 0; t < 8; ++t) out[k + t] = held;
                 for (; k < n; ++k) out[k] = held;
                 return;
             }
