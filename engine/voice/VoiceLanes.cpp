@@ -132,8 +132,9 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
             memberCount = 0;
         }
     }
-    // A voice left alone renders faster on its own than in a group of mostly empty lanes.
-    if (memberCount > 1)
+    // A voice left alone renders faster on its own than in a group of mostly empty lanes, except
+    // a classic one, whose front end runs as the control pass here.
+    if (memberCount > 1 || (memberCount == 1 && slot_ == kSlotSubtractive))
         RenderGroup(voices, members, memberCount, count, slot_);
 }
 
