@@ -16,7 +16,8 @@ class Voice;
 // layer level run on the group's lanes at once, and
 // each voice's decimators and output stage finish its samples into a buffer of its own. The
 // engine then adds the buffers in voice order, so the mix is the one the voices' own renderers
-// make, bit for bit.
+// make, bit for bit. A classic voice with one unison voice and no control ticks runs its front
+// end as a control pass over the whole run, a pass per concern (ControlPass).
 //
 // A voice qualifies while it is active and plays one source alone (subtractive, FM or additive,
 // no layered routing) through its one enabled layer with steady responses (no crossfade between
