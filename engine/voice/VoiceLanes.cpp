@@ -144,14 +144,18 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
     const Output& o = outputs_[v];
     if (n == 0)
         return 0;
+    // Channel by channel: the voice's buffers are not the mix's, so each sum runs as one loop.
+    const auto add = [n](float* __restrict into, const float* __restrict from) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            into[i] += from[i];
+    };
+    add(mix.left, o.left);
+    add(mix.right, o.right);
+    for (int k = 0; k < kVoiceSendCount; ++k)
+        add(mix.sends[k], o.sends[k]);
     float peak = mix.sourcePeak[slot_];
-    for (std::uint32_t i = 0; i < n; ++i) {
-        mix.left[i] += o.left[i];
-        mix.right[i] += o.right[i];
-        for (int k = 0; k < kVoiceSendCount; ++k)
-            mix.sends[k][i] += o.sends[k][i];
+    for (std::uint32_t i = 0; i < n; ++i)
         peak = std::max(peak, o.meter[i]);
-    }
     // The voice's meters: its one slot's peak, the other slots clear (a max with zero taken once
     // is the same as taken at every sample).
     for (int s = 0; s < kSourceSlotCount; ++s)
