@@ -24,6 +24,10 @@ struct RetainSmoother {
     float coefficient = 0.0f;
 
     void Snap(float value) { current = target = value; }
+    // Whether Next gives the same value for ever: at the (finite) target, where target + 0 * c
+    // is Held() (the target, +0 for either zero).
+    bool Settled() const { return current == target && target - target == 0.0f; }
+    float Held() const { return target + 0.0f; }
     float Next() { return current = RetainToward(current, target, coefficient); }
     float Next(float newTarget) {
         target = newTarget;

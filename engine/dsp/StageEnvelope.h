@@ -52,6 +52,46 @@ public:
         return value_;
     }
 
+    // The next n values of Next into out, with the same values and state: the samples of a timed
+    // stage before its last run as one loop.
+    void NextRun(float* out, std::uint32_t n) {
+        std::uint32_t k = 0;
+        while (k < n) {
+            if (stage_ == EnvelopeStage::Idle || stage_ == EnvelopeStage::Sustain) {
+                const float held = stage_ == EnvelopeStage::Idle ? 0.0f : value_;
+                // Eight at a time, which the compiler turns into vector stores.
+                for (; k + 8 <= n; k += 8)
+                    for (std::uint32_t t = 0; t < 8; ++t) out[k + t] = held;
+                for (; k < n; ++k) out[k] = held;
+                return;
+            }
+            const std::uint64_t before = length_ - 1 - count_; // done < length_ for these
+            const std::uint32_t m = static_cast<std::uint32_t>(before < n - k ? before : n - k);
+            const float span = target_ - start_;
+            if (m > 0) {
+                if (exponent_ == 1.0f || span == 0.0f) {
+                    const double first = static_cast<double>(count_);
+                    const double length = static_cast<double>(length_);
+                    const float start = start_;
+                    for (std::uint32_t t = 0; t < m; ++t)
+                        out[k + t] = start + span * static_cast<float>((first + static_cast<double>(t + 1)) / length);
+                    count_ += m;
+                } else {
+                    for (std::uint32_t t = 0; t < m; ++t)
+                        out[k + t] = start_ + span * AheadPower(++count_);
+                }
+                value_ = out[k + m - 1];
+                k += m;
+            }
+            if (k < n) out[k++] = Next();
+        }
+    }
+    // Whether the envelope is still active after `samples` more calls of Next.
+    bool ActiveThrough(std::uint64_t samples) const {
+        return stage_ == EnvelopeStage::Attack || stage_ == EnvelopeStage::Decay || stage_ == EnvelopeStage::Sustain ||
+               (stage_ == EnvelopeStage::Release && count_ + samples < length_);
+    }
+
     // Begins a stage from the current value (internal; exposed for the voice's release logic).
     void Enter(EnvelopeStage stage);
 

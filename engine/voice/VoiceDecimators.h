@@ -31,25 +31,42 @@ public:
     void Reset();
 
     // One oversampled sample of the six channels, in the order above.
-    void Push(const float* frame)
+    void Push(const float* frame) { PushPairs(frame, frame + 2, frame + 4); }
+
+    // Push of the frame {dry[0], dry[1], delay[0], delay[1], reverb[0], reverb[1]}.
+    void PushPairs(const float* dry, const float* delay, const float* reverb)
     {
         // Stored widened once here rather than at each of the taps that read a sample.
         double* a = history_[position_];
         double* b = history_[position_ + taps_];
-        for (int c = 0; c < kChannels; ++c)
-            a[c] = b[c] = static_cast<double>(frame[c]);
         position_ = position_ + 1 == taps_ ? 0 : position_ + 1;
 #if KESTRUNE_VOICE_DECIMATORS_SSE2
+        // Widened two channels at a time.
+        const __m128 dryPair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(dry)));
+        const __m128 delayPair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(delay)));
+        const __m128 reverbPair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(reverb)));
+        const __m128d pair0 = _mm_cvtps_pd(dryPair);
+        const __m128d pair1 = _mm_cvtps_pd(delayPair);
+        const __m128d pair2 = _mm_cvtps_pd(reverbPair);
+        _mm_storeu_pd(a, pair0);
+        _mm_storeu_pd(a + 2, pair1);
+        _mm_storeu_pd(a + 4, pair2);
+        _mm_storeu_pd(b, pair0);
+        _mm_storeu_pd(b + 2, pair1);
+        _mm_storeu_pd(b + 4, pair2);
         // The four sends in one register: both tests as lane compares (the same float ==, so a
         // NaN send is neither zero nor the same, and -0 counts as zero).
-        const __m128 sends = _mm_loadu_ps(frame + 2);
+        const __m128 sends = _mm_movelh_ps(delayPair, reverbPair);
         const bool zero = _mm_movemask_ps(_mm_cmpeq_ps(sends, _mm_setzero_ps())) == 0xf;
         const bool same = (_mm_movemask_ps(_mm_cmpeq_ps(sends, _mm_movehl_ps(sends, sends))) & 3) == 3;
 #else
+        const float frame[kChannels] = {dry[0], dry[1], delay[0], delay[1], reverb[0], reverb[1]};
+        for (int c = 0; c < kChannels; ++c)
+            a[c] = b[c] = static_cast<double>(frame[c]);
         const bool zero = frame[2] == 0.0f && frame[3] == 0.0f && frame[4] == 0.0f && frame[5] == 0.0f;
         const bool same = frame[2] == frame[4] && frame[3] == frame[5];
 #endif
-        const bool silent = zero && frame[0] == 0.0f && frame[1] == 0.0f;
+        const bool silent = zero && dry[0] == 0.0f && dry[1] == 0.0f;
         zeroSendRun_ = zero ? std::min(zeroSendRun_ + 1, kRunCap) : 0;
         sameSendRun_ = same ? std::min(sameSendRun_ + 1, kRunCap) : 0;
         silentRun_ = silent ? std::min(silentRun_ + 1, kRunCap) : 0;

@@ -29,8 +29,10 @@ bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
            r.ActiveResponse() == response;
 }
 
+} // namespace
+
 // The coefficients the lanes of a steady pair run on (VoiceLaneGroup's rows).
-inline void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
+void VoiceLanes::StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
 {
     const VoiceFilter* pair[2] = {&filter.Left(), &filter.Right()};
     for (int side = 0; side < 2; ++side) {
@@ -53,12 +55,7 @@ inline void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[Vo
     }
 }
 
-// Marks in a run's bit row (cleared before the run) that voice `pair` set its coefficients at
-// sample j.
-inline void MarkSet(std::uint8_t* set, std::uint32_t j, int pair)
-{
-    set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
-}
+namespace {
 
 // The states of one filter into or out of its lane.
 void LoadFilterState(const VoiceFilter& filter, float (*state)[VoiceLaneGroup::kLanes], int lane)
@@ -135,8 +132,9 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
             memberCount = 0;
         }
     }
-    // A voice left alone renders faster on its own than in a group of mostly empty lanes.
-    if (memberCount > 1)
+    // A voice left alone renders faster on its own than in a group of mostly empty lanes, except
+    // a classic one, whose front end runs as the control pass here.
+    if (memberCount > 1 || (memberCount == 1 && slot_ == kSlotSubtractive))
         RenderGroup(voices, members, memberCount, count, slot_);
 }
 
@@ -146,14 +144,18 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
     const Output& o = outputs_[v];
     if (n == 0)
         return 0;
+    // Channel by channel: the voice's buffers are not the mix's, so each sum runs as one loop.
+    const auto add = [n](float* __restrict into, const float* __restrict from) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            into[i] += from[i];
+    };
+    add(mix.left, o.left);
+    add(mix.right, o.right);
+    for (int k = 0; k < kVoiceSendCount; ++k)
+        add(mix.sends[k], o.sends[k]);
     float peak = mix.sourcePeak[slot_];
-    for (std::uint32_t i = 0; i < n; ++i) {
-        mix.left[i] += o.left[i];
-        mix.right[i] += o.right[i];
-        for (int k = 0; k < kVoiceSendCount; ++k)
-            mix.sends[k][i] += o.sends[k][i];
+    for (std::uint32_t i = 0; i < n; ++i)
         peak = std::max(peak, o.meter[i]);
-    }
     // The voice's meters: its one slot's peak, the other slots clear (a max with zero taken once
     // is the same as taken at every sample).
     for (int s = 0; s < kSourceSlotCount; ++s)
@@ -370,6 +372,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
     BlepOscillator& o2 = v.osc2_[0];
     const double ratio1 = v.tuning_.osc1Ratio;
     const double ratio2 = v.tuning_.osc2Ratio;
+    if (classic && laneOscillators && !v.hasControlWork_)
+        return ControlPass(v, g, pair, outputs, scalars, slot);
     std::uint32_t j = 0;
     std::uint32_t i = 0;
     float setCutoff = 0.0f; // the layer filter's cutoff as last set in the run
@@ -502,22 +506,59 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
     return i;
 }
 
-// RenderSample from the layer's meters and sends on, for the members that rendered: their
-// decimators take each output sample's oversampled frames, then run their window sums together.
+// RenderSample from the layer's meters and sends on, for the members that rendered: the frames of
+// the run are made on all lanes at once, then each output sample's oversampled frames go into
+// the members' decimators, which run their window sums together.
 KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
                       std::uint32_t first)
 {
+    constexpr int kLanes = VoiceLaneGroup::kLanes;
     const VoiceLaneGroup& g = group_;
     std::uint32_t outputs = 0;
-    float delaySend[4], reverbSend[4];
-    float meters[4] = {};
+    // Per lane: the send levels of the voice's layer, 0 where a send is off (a finite wet signal
+    // times 0 adds +0 to the cleared accumulator, as leaving it is).
+    alignas(32) float delaySend[kLanes] = {}, reverbSend[kLanes] = {};
     for (int m = 0; m < memberCount; ++m) {
         outputs = std::max(outputs, done[m]);
         const SourceLayer& layer = voices[members[m]].patch_.mix.engine[slot_];
-        delaySend[m] = std::clamp(layer.delay_send, 0.0f, 1.0f);
-        reverbSend[m] = std::clamp(layer.reverb_send, 0.0f, 1.0f);
+        for (int lane = 2 * m; lane < 2 * m + 2; ++lane) {
+            delaySend[lane] = layer.delay_send_enabled ? std::clamp(layer.delay_send, 0.0f, 1.0f) : 0.0f;
+            reverbSend[lane] = layer.reverb_send_enabled ? std::clamp(layer.reverb_send, 0.0f, 1.0f) : 0.0f;
+        }
     }
     const std::uint32_t oversampling = voices[members[0]].oversampling_;
+    const std::uint32_t samples = outputs * oversampling;
+
+    // The frames: the layer's output times the level and the gain, the sends (the voice's send
+    // accumulators, cleared before every sample, plus the wet signal times the send) times the
+    // gain; and the meter of each sample (the larger wet magnitude of the lane's voice).
+    alignas(32) float gain[VoiceLaneGroup::kMaxRun][kLanes], level[VoiceLaneGroup::kMaxRun][kLanes];
+    for (int m = 0; m < memberCount; ++m) {
+        const Scalars& scalars = scalars_[m];
+        for (std::uint32_t j = 0; j < done[m] * oversampling; ++j) {
+            gain[j][2 * m] = gain[j][2 * m + 1] = scalars.gain[j];
+            level[j][2 * m] = level[j][2 * m + 1] = scalars.level[j];
+        }
+    }
+    for (int m = memberCount; m < 4; ++m)
+        for (std::uint32_t j = 0; j < samples; ++j)
+            gain[j][2 * m] = gain[j][2 * m + 1] = level[j][2 * m] = level[j][2 * m + 1] = 0.0f;
+    alignas(32) float dry[VoiceLaneGroup::kMaxRun][kLanes];
+    alignas(32) float delay[VoiceLaneGroup::kMaxRun][kLanes];
+    alignas(32) float reverb[VoiceLaneGroup::kMaxRun][kLanes];
+    alignas(32) float meter[VoiceLaneGroup::kMaxRun][kLanes];
+    for (std::uint32_t j = 0; j < samples; ++j) {
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const float wet = g.wet[j][lane];
+            const float k = gain[j][lane];
+            dry[j][lane] = g.signal[j][lane] * level[j][lane] * k;
+            delay[j][lane] = (0.0f + wet * delaySend[lane]) * k;
+            reverb[j][lane] = (0.0f + wet * reverbSend[lane]) * k;
+            meter[j][lane] = std::fabs(wet);
+        }
+    }
+
+    float meters[4] = {};
     for (std::uint32_t i = 0; i < outputs; ++i) {
         const VoiceDecimators* decimators[4];
         int group[4];
@@ -526,34 +567,13 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             if (i >= done[m])
                 continue;
             Voice& v = voices[members[m]];
-            const SourceLayer& layer = v.patch_.mix.engine[slot_];
-            const Scalars& scalars = scalars_[m];
             const int a = 2 * m;
-            float meter = 0.0f;
-            const bool delayOn = layer.delay_send_enabled;
-            const bool reverbOn = layer.reverb_send_enabled;
+            float peak = 0.0f;
             for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j) {
-                const float wetLeft = g.wet[j][a];
-                const float wetRight = g.wet[j][a + 1];
-                meter = std::max(meter, std::max(std::fabs(wetLeft), std::fabs(wetRight)));
-                // The voice's send accumulators, which its renderer clears before every sample.
-                float acc[kVoiceSendCount] = {};
-                if (delayOn) {
-                    acc[0] += wetLeft * delaySend[m];
-                    acc[1] += wetRight * delaySend[m];
-                }
-                if (reverbOn) {
-                    acc[2] += wetLeft * reverbSend[m];
-                    acc[3] += wetRight * reverbSend[m];
-                }
-                const float gain = scalars.gain[j];
-                const float level = scalars.level[j];
-                const float frame[VoiceDecimators::kChannels] = {
-                    g.signal[j][a] * level * gain, g.signal[j][a + 1] * level * gain, acc[0] * gain,
-                    acc[1] * gain,                 acc[2] * gain,                     acc[3] * gain};
-                v.decimators_.Push(frame);
+                peak = std::max(peak, std::max(meter[j][a], meter[j][a + 1]));
+                v.decimators_.PushPairs(&dry[j][a], &delay[j][a], &reverb[j][a]);
             }
-            meters[m] = meter;
+            meters[m] = peak;
             decimators[count] = &v.decimators_;
             group[count++] = m;
         }

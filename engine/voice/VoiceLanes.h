@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/VoiceLaneGroup.h"
 #include "engine/voice/VoiceMix.h"
 #include "engine/voice/VoiceRenderContext.h"
@@ -15,7 +16,8 @@ class Voice;
 // layer level run on the group's lanes at once, and
 // each voice's decimators and output stage finish its samples into a buffer of its own. The
 // engine then adds the buffers in voice order, so the mix is the one the voices' own renderers
-// make, bit for bit.
+// make, bit for bit. A classic voice with one unison voice and no control ticks runs its front
+// end as a control pass over the whole run, a pass per concern (ControlPass).
 //
 // A voice qualifies while it is active and plays one source alone (subtractive, FM or additive,
 // no layered routing) through its one enabled layer with steady responses (no crossfade between
@@ -61,6 +63,16 @@ private:
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
     static std::uint32_t Front(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs, Scalars& scalars,
                                const VoiceRenderContext& context, int slot);
+    // Front for a classic voice with one unison voice and no control ticks, a pass per concern.
+    static std::uint32_t ControlPass(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs,
+                                     Scalars& scalars, int slot);
+    // The coefficient rows of a steady filter pair into lanes a and a+1, and the bit of voice
+    // `pair` in a run's row of set marks (cleared before the run) at sample j.
+    static void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a);
+    static void MarkSet(std::uint8_t* set, std::uint32_t j, int pair)
+    {
+        set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
+    }
     void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
 
     VoiceLaneGroup group_;

@@ -1,0 +1,270 @@
+#include "engine/dsp/CpuFeatures.h"
+#include "engine/voice/ClassicSource.h"
+#include "engine/voice/Voice.h"
+#include "engine/voice/VoiceLanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kestrune::dsp {
+
+// Front for a classic voice with one unison voice and no control ticks, as one pass per concern
+// over the whole run instead of all concerns per oversampled sample. Each pass keeps its state in
+// locals and its results in arrays of the run, so the values are those the per-sample order
+// gives: the passes touch disjoint state (envelopes; smoothers, tuning and pan; the classic
+// filter; the layer filter), and within each the operations run in the voice's own order.
+KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs,
+                                                         Scalars& scalars, int slot)
+{
+    constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    const Patch& patch = v.patch_;
+    const FilterBus& filter = patch.filter;
+    const SourceLayer& layer = patch.mix.engine[slot];
+    const std::uint32_t oversampling = v.oversampling_;
+    const int a = 2 * pair;
+
+    // Envelopes and activity: a voice stops at the first output sample it is no longer active.
+    float env[kRun], filterEnv[kRun], layerEnv[kRun];
+    std::uint32_t i = 0;
+    std::uint32_t n = 0;
+    {
+        StageEnvelope& amp = v.ampEnvelope_;
+        StageEnvelope& fe = v.layerFilterEnvelopes_[slot];
+        StageEnvelope& ae = v.layerAmpEnvelopes_[slot];
+        const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
+        if (!v.killed_ && !held && amp.ActiveThrough(std::uint64_t{outputs} * oversampling)) {
+            // The amplitude envelope sounds through the run: every output sample renders.
+            n = outputs * oversampling;
+            i = outputs;
+            if (n > 0) {
+                v.sourceMask_ = static_cast<std::uint8_t>(1u << slot);
+                v.tailCounter_ = kVoiceTailSamples;
+            }
+            amp.NextRun(env, n);
+            fe.NextRun(filterEnv, n);
+            ae.NextRun(layerEnv, n);
+        }
+        for (; i < outputs; ++i) {
+            if (!v.IsActive())
+                break;
+            v.sourceMask_ = static_cast<std::uint8_t>(1u << slot);
+            for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++n) {
+                env[n] = amp.Next();
+                filterEnv[n] = fe.Next();
+                layerEnv[n] = ae.Next();
+            }
+            if (v.IsSounding())
+                v.tailCounter_ = kVoiceTailSamples;
+            else if (v.tailCounter_ > 0)
+                --v.tailCounter_;
+        }
+    }
+    if (n == 0)
+        return 0;
+    v.amplitudeLevel_ = env[n - 1];
+
+    // Smoothers, tuning, pan and noise.
+    float pressure[kRun], timbre[kRun];
+    {
+        RetainSmoother bend = v.bend_, pressureSmoother = v.pressureSmoother_, timbreSmoother = v.timbreSmoother_,
+                       panSmoother = v.panSmoother_;
+        BlepOscillator& o1 = v.osc1_[0];
+        BlepOscillator& o2 = v.osc2_[0];
+        const double ratio1 = v.tuning_.osc1Ratio;
+        const double ratio2 = v.tuning_.osc2Ratio;
+        const double detune = v.unisonDetune_[0];
+        const float spread = v.unisonSpread_[0];
+        const float baseFrequency = v.baseFrequency_;
+        const bool noise = patch.osc.noise > 0.0f;
+        float cachedBend = v.cachedBend_;
+        float bendRatio = v.bendRatio_;
+        float frequency = v.frequency_;
+        float panOffset = v.panOffset_;
+        std::uint32_t vibratoCounter = v.vibratoCounter_;
+        PanLaw pan = v.unisonPans_[0];
+        const auto tune = [&](std::uint32_t j) {
+            const double pitch = static_cast<double>(frequency * v.vibratoRatios_[kSlotSubtractive]);
+            classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
+            classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
+            g.increment1[j][pair] = o1.Increment();
+            g.increment2[j][pair] = o2.Increment();
+        };
+        const auto addNoise = [&](std::uint32_t j) {
+            float noiseLeft = 0.0f, noiseRight = 0.0f;
+            if (noise) {
+                v.voicePan_.Set(panOffset);
+                const float x = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
+                noiseLeft = x * v.voicePan_.LeftGain();
+                noiseRight = x * v.voicePan_.RightGain();
+            }
+            g.noise[j][a] = noiseLeft;
+            g.noise[j][a + 1] = noiseRight;
+        };
+        if (bend.Settled() && pressureSmoother.Settled() && timbreSmoother.Settled() && panSmoother.Settled()) {
+            // Settled smoothers hold their values for the run: the pitch moves only with the
+            // vibrato, and the pan stays.
+            bend.current = bend.Held();
+            pressureSmoother.current = pressureSmoother.Held();
+            timbreSmoother.current = timbreSmoother.Held();
+            panSmoother.current = panSmoother.Held();
+            panOffset = panSmoother.current;
+            if (bend.current != cachedBend) {
+                cachedBend = bend.current;
+                bendRatio = std::exp2(cachedBend / 12.0f);
+            }
+            frequency = baseFrequency * bendRatio;
+            pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
+            const float left = pan.LeftGain(), right = pan.RightGain();
+            for (std::uint32_t j = 0; j < n; ++j) {
+                pressure[j] = pressureSmoother.current;
+                timbre[j] = timbreSmoother.current;
+                if ((vibratoCounter++ & 15u) == 0) {
+                    v.UpdateVibrato(patch);
+                    tune(j);
+                } else if (j == 0) {
+                    tune(j);
+                } else {
+                    g.increment1[j][pair] = g.increment1[j - 1][pair];
+                    g.increment2[j][pair] = g.increment2[j - 1][pair];
+                }
+                g.panGain[j][a] = left;
+                g.panGain[j][a + 1] = right;
+                addNoise(j);
+            }
+        } else {
+            for (std::uint32_t j = 0; j < n; ++j) {
+                bend.Next();
+                pressure[j] = pressureSmoother.Next();
+                timbre[j] = timbreSmoother.Next();
+                panOffset = panSmoother.Next();
+                if (bend.current != cachedBend) {
+                    cachedBend = bend.current;
+                    bendRatio = std::exp2(cachedBend / 12.0f);
+                }
+                frequency = baseFrequency * bendRatio;
+                if ((vibratoCounter++ & 15u) == 0)
+                    v.UpdateVibrato(patch);
+                tune(j);
+                pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
+                g.panGain[j][a] = pan.LeftGain();
+                g.panGain[j][a + 1] = pan.RightGain();
+                addNoise(j);
+            }
+        }
+        v.voicePan_.Set(panOffset); // the state the last sample's Set leaves
+        v.bend_ = bend;
+        v.pressureSmoother_ = pressureSmoother;
+        v.timbreSmoother_ = timbreSmoother;
+        v.panSmoother_ = panSmoother;
+        v.cachedBend_ = cachedBend;
+        v.bendRatio_ = bendRatio;
+        v.frequency_ = frequency;
+        v.panOffset_ = panOffset;
+        v.vibratoCounter_ = vibratoCounter;
+        v.unisonPans_[0] = pan;
+        v.pressure_ = pressure[n - 1];
+        v.timbre_ = timbre[n - 1];
+    }
+
+    const float held = v.releaseLevels_[0];
+    // The classic filter's parameters (ClassicFilterStage without its audio).
+    {
+        const std::uint32_t cadence = oversampling >= 4 ? 1u : 3u;
+        const float sustain = patch.env.sustain;
+        const float keytrack = v.keytrack_;
+        RetainSmoother cutoff = v.cutoff_, resonance = v.resonance_, drive = v.drive_;
+        float cutoffExponent = v.cutoffExponent_;
+        float cutoffPower = v.cutoffPower_;
+        std::uint32_t counter = v.filterUpdateCounter_;
+        // Resonance and drive follow fixed targets over the run; settled, they hold.
+        resonance.target = filter.resonance;
+        drive.target = filter.drive;
+        const bool steady = resonance.Settled() && drive.Settled();
+        if (steady) {
+            resonance.current = resonance.Held();
+            drive.current = drive.Held();
+        }
+        // The parameters last set in the run: setting them again changes no coefficient, so the
+        // lanes keep theirs.
+        float setCutoff = 0.0f, setResonance = 0.0f, setDrive = 0.0f;
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const float e = held >= 0.0f ? held : env[j];
+            const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+            if (exponent != cutoffExponent) {
+                cutoffExponent = exponent;
+                cutoffPower = std::exp2(exponent);
+            }
+            cutoff.target = cutoffPower * filter.cutoff;
+            cutoff.Next();
+            if (!steady) {
+                resonance.Next();
+                drive.Next();
+            }
+            const bool due = (counter & cadence) == 0;
+            if (j == 0 || (due && (cutoff.current != setCutoff || resonance.current != setResonance ||
+                                   drive.current != setDrive))) {
+                if (due) {
+                    v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
+                                            filter.mode);
+                    setCutoff = cutoff.current;
+                    setResonance = resonance.current;
+                    setDrive = drive.current;
+                } else {
+                    // The filter's own parameters, which a due sample compares against.
+                    setCutoff = std::numeric_limits<float>::quiet_NaN();
+                }
+                StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                MarkSet(g.mainSet, j, pair);
+            }
+            ++counter;
+        }
+        v.cutoff_ = cutoff;
+        v.resonance_ = resonance;
+        v.drive_ = drive;
+        v.cutoffExponent_ = cutoffExponent;
+        v.cutoffPower_ = cutoffPower;
+        v.filterUpdateCounter_ = counter;
+    }
+
+    // The layer filter's parameters (RenderSourceLayer without its audio).
+    {
+        StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
+        const float ceiling = static_cast<float>(0.44 * v.oversampledRate_);
+        const float sustain = layer.filter_env.sustain;
+        float layerExponent = v.layerCutoffExponent_[slot];
+        float layerPower = v.layerCutoffPower_[slot];
+        float setCutoff = 0.0f; // the cutoff as last set in the run
+        const StereoVoiceFilter* donor = v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr;
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const float exponent = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
+            if (exponent != layerExponent) {
+                layerExponent = exponent;
+                layerPower = std::exp2(exponent);
+            }
+            const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, ceiling);
+            if (j == 0 || cutoff != setCutoff) {
+                layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
+                                      donor);
+                setCutoff = cutoff;
+                StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+                MarkSet(g.layerSet, j, pair);
+            }
+            donor = &layerFilter;
+        }
+        v.layerCutoffExponent_[slot] = layerExponent;
+        v.layerCutoffPower_[slot] = layerPower;
+        v.lastLayerSlot_ = slot;
+    }
+
+    // The layer envelope lanes and the output stage's gain and level.
+    const float velocityGain = v.velocityGain_;
+    for (std::uint32_t j = 0; j < n; ++j) {
+        g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = layerEnv[j];
+        scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
+        scalars.level[j] = held >= 0.0f ? held : env[j];
+    }
+    return i;
+}
+
+} // namespace kestrune::dsp
