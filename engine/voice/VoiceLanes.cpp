@@ -515,15 +515,18 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     const VoiceLaneGroup& g = group_;
     std::uint32_t outputs = 0;
-    // Per lane: the send levels of the voice's layer, 0 where a send is off (a finite wet signal
-    // times 0 adds +0 to the cleared accumulator, as leaving it is).
+    // Per lane: the send levels of the voice's layer, and whether each send is on. A send that is
+    // off stays exactly 0, so a non-finite wet signal never reaches the delay or reverb state.
     alignas(32) float delaySend[kLanes] = {}, reverbSend[kLanes] = {};
+    alignas(32) float delayOn[kLanes] = {}, reverbOn[kLanes] = {};
     for (int m = 0; m < memberCount; ++m) {
         outputs = std::max(outputs, done[m]);
         const SourceLayer& layer = voices[members[m]].patch_.mix.engine[slot_];
         for (int lane = 2 * m; lane < 2 * m + 2; ++lane) {
             delaySend[lane] = layer.delay_send_enabled ? std::clamp(layer.delay_send, 0.0f, 1.0f) : 0.0f;
             reverbSend[lane] = layer.reverb_send_enabled ? std::clamp(layer.reverb_send, 0.0f, 1.0f) : 0.0f;
+            delayOn[lane] = layer.delay_send_enabled ? 1.0f : 0.0f;
+            reverbOn[lane] = layer.reverb_send_enabled ? 1.0f : 0.0f;
         }
     }
     const std::uint32_t oversampling = voices[members[0]].oversampling_;
@@ -552,8 +555,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             const float wet = g.wet[j][lane];
             const float k = gain[j][lane];
             dry[j][lane] = g.signal[j][lane] * level[j][lane] * k;
-            delay[j][lane] = (0.0f + wet * delaySend[lane]) * k;
-            reverb[j][lane] = (0.0f + wet * reverbSend[lane]) * k;
+            delay[j][lane] = delayOn[lane] != 0.0f ? (0.0f + wet * delaySend[lane]) * k : 0.0f;
+            reverb[j][lane] = reverbOn[lane] != 0.0f ? (0.0f + wet * reverbSend[lane]) * k : 0.0f;
             meter[j][lane] = std::fabs(wet);
         }
     }
