@@ -3,7 +3,7 @@
 // on its own (the reference). The renders must agree to within -120 dB of the reference's peak,
 // and the voices must make exactly the same decisions: which note each voice holds, and when it
 // is stolen, released or killed.
-#include "tests/engine/synth/EngineTestSupport.h"
+#include "tests/engine/synth/VectorGateSupport.h"
 
 #include "engine/dsp/SimdTargets.h"
 #include "model/Mutation.h"
@@ -23,30 +23,15 @@ namespace kestrune::dsp {
 namespace {
 
 using namespace engine_test;
-
-constexpr double kLimitDb = -120.0;
-
-struct Sound {
-    std::string name;
-    Patch patch;
-};
+using vector_gate::kLimitDb;
+using vector_gate::Sound;
+using vector_gate::Take;
+using vector_gate::WorstDifferenceDb;
 
 struct Setting {
     double rate;
     Quality quality;
     std::size_t block;
-};
-
-// What every voice is doing after each block.
-struct VoiceDecision {
-    std::uint32_t noteId;
-    bool active, released, killed;
-    bool operator==(const VoiceDecision&) const = default;
-};
-
-struct Take {
-    Stereo audio;
-    std::vector<VoiceDecision> decisions;
 };
 
 // A chord above the voice limit so that voices are stolen, a release, a kill and a second chord.
@@ -77,24 +62,10 @@ Take Play(const Patch& patch, const Setting& setting, bool lanes)
         engine->Render({take.audio.left.data() + start, n, take.audio.right.data() + start, n});
         for (int v = 0; v < 16; ++v) {
             const Voice& voice = engine->VoiceAt(v);
-            take.decisions.push_back({voice.NoteId(), voice.IsActive(), voice.IsReleased(), voice.IsKilled()});
+            take.states.push_back({voice.NoteId(), voice.IsActive(), voice.IsReleased(), voice.IsKilled()});
         }
     }
     return take;
-}
-
-// The worst difference in dB below the reference's peak.
-double WorstDifferenceDb(const Stereo& reference, const Stereo& other)
-{
-    const float peak = std::max(Peak(reference.left), Peak(reference.right));
-    double worst = 0.0;
-    for (std::size_t i = 0; i < reference.left.size(); ++i) {
-        worst = std::max(worst, std::fabs(static_cast<double>(reference.left[i]) - other.left[i]));
-        worst = std::max(worst, std::fabs(static_cast<double>(reference.right[i]) - other.right[i]));
-    }
-    if (worst == 0.0)
-        return -400.0;
-    return 20.0 * std::log10(worst / std::max(static_cast<double>(peak), 1e-30));
 }
 
 std::vector<Sound> Sounds(Architecture architecture)
@@ -167,7 +138,7 @@ TEST_P(VectorTargets, EveryTargetRendersTheReferenceWithinRounding)
                                       std::to_string(static_cast<int>(setting.quality)) + ", blocks of " +
                                       std::to_string(setting.block);
             EXPECT_LT(WorstDifferenceDb(reference.audio, take.audio), kLimitDb) << where;
-            EXPECT_TRUE(take.decisions == reference.decisions) << where;
+            EXPECT_TRUE(take.states == reference.states) << where;
         }
     }
 }
