@@ -32,6 +32,24 @@ public:
     // Processes one sample in place. Before Prepare the sample passes unchanged.
     void Process(float& left, float& right, StereoSample delaySend, StereoSample reverbSend, const EffectsParams& fx);
 
+    // The send streams of a stretch: delay left and right, reverb left and right. A stream that
+    // HearsDelaySends or HearsReverbSends says is not heard is never read and may be null.
+    struct SendBlock {
+        const float* delayLeft = nullptr;
+        const float* delayRight = nullptr;
+        const float* reverbLeft = nullptr;
+        const float* reverbRight = nullptr;
+    };
+    static bool HearsDelaySends(const EffectsParams& fx) { return fx.delay_enabled && fx.delay_mix > 1e-4f; }
+    static bool HearsReverbSends(const EffectsParams& fx);
+
+    // Processes `count` samples in place with one set of parameters, stage after stage: bit for
+    // bit what Process gives sample after sample, state included. Stages that leave the signal
+    // unchanged at their settings (settled smoothers, a zero tone, warmth 0, trim 1) only advance
+    // the filters that follow the signal. The left and right buffers hold `count` rounded up to
+    // a multiple of 4; the padding is processed too and its values are meaningless.
+    void ProcessBlock(float* left, float* right, const SendBlock& sends, std::uint32_t count, const EffectsParams& fx);
+
     bool IsPrepared() const { return delay_.IsPrepared(); }
     double SampleRate() const { return sampleRate_; }
     std::size_t DelayLineLength() const { return delay_.Length(); }
@@ -39,6 +57,15 @@ public:
     const ReverbNetwork& Reverb() const { return reverb_; }
 
 private:
+    void ToneStage(float* left, float* right, std::uint32_t count, const EffectsParams& fx);
+    void ChorusSample(float& l, float& r, float chorusMix, const EffectsParams& fx);
+    void DelaySample(float& l, float& r, StereoSample send, const EffectsParams& fx);
+    void ReverbSample(float& l, float& r, StereoSample send, const EffectsParams& fx);
+    void BusFilterSample(float& l, float& r, float brightness, float resonance);
+    void PostToneStage(float* left, float* right, std::uint32_t count);
+    void WarmthStage(float* left, float* right, std::uint32_t count);
+    void WidthTrimStage(float* left, float* right, std::uint32_t count);
+
     double sampleRate_ = 48000.0;
     float toneCoefficient_ = 0.0f; // step form at 2600 Hz, shared by the tone split and the post tone
     float toneLowLeft_ = 0.0f, toneLowRight_ = 0.0f;

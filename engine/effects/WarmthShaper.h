@@ -3,6 +3,7 @@
 #include "engine/effects/SoftClip.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace kestrune::dsp {
 
@@ -37,6 +38,29 @@ public:
         // (y - SoftClip(0.08)) / (1.7 * (1 - 0.08^2)): unity small-signal gain, no offset.
         const double wet = (y - 0.07982933333333334) * 0.5920242493132519;
         return x + amount * (static_cast<float>(wet) - x);
+    }
+
+    // Process at an amount below 1e-6 over a run of samples in place: the samples pass (a
+    // non-finite one becomes 0 and clears the state) while the filters and the held pre-shaper
+    // value advance, so a later amount shapes exactly as if every sample had gone through Process.
+    void Follow(float* x, std::uint32_t count) {
+        float low180 = low180_, low4800 = low4800_;
+        double previous = previous_;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const float v = x[i];
+            if (!std::isfinite(v)) {
+                low180 = low4800 = 0.0f;
+                previous = 0.0;
+                x[i] = 0.0f;
+                continue;
+            }
+            low180 += (v - low180) * a180_;
+            low4800 += (v - low4800) * a4800_;
+            previous = 0.035f * low180 + v - 0.08f * (v - low4800);
+        }
+        low180_ = low180;
+        low4800_ = low4800;
+        previous_ = previous;
     }
 
     float Low180() const { return low180_; }

@@ -97,6 +97,11 @@ public:
     // processor has AVX2); off, every voice runs its own renderer. Same output either way.
     void SetVoiceLanes(bool enabled);
     bool VoiceLanesEnabled() const { return voiceLanesOn_; }
+    // Whether the master bus runs stage by stage over each stretch, skipping the work of stages
+    // that leave the signal unchanged (the default); off, it runs sample by sample through every
+    // stage. Same output and state either way.
+    void SetLeanMasterBus(bool enabled) { leanMasterBus_ = enabled; }
+    bool LeanMasterBusEnabled() const { return leanMasterBus_; }
 
 private:
     struct Patches {
@@ -116,6 +121,7 @@ private:
     void UpdateGlobalModulation();
     void ApplyRhythmRoutes();
     void FinishOutput(const VoiceMix& mix, std::uint32_t count, float* outLeft, float* outRight);
+    void FinishOutputLean(const VoiceMix& mix, std::uint32_t count, float* outLeft, float* outRight);
     std::uint32_t StartVoice(std::uint8_t note, float frequencyHz, float velocity, const NoteExpression& expression);
     float PlayingTempo() const;
     const Voice* NewestVoice() const;
@@ -132,6 +138,7 @@ private:
     std::unique_ptr<VoiceMix> mix_;
     std::unique_ptr<VoiceLanes> lanes_;
     bool voiceLanesOn_ = false;
+    bool leanMasterBus_ = true;
     std::uint64_t voiceLimit_ = 8;
     MasterEffects effects_;
     std::uint64_t ageCounter_ = 0;

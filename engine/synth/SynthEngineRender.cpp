@@ -1,5 +1,6 @@
 #include "engine/synth/SynthEngine.h"
 
+#include "engine/dsp/Float4.h"
 #include "engine/synth/MasterBusControls.h"
 #include "model/ControlAccess.h"
 #include "model/ControlTable.h"
@@ -76,6 +77,10 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
 void SynthEngine::FinishOutput(const VoiceMix& mix, std::uint32_t count, float* outLeft, float* outRight)
 {
     const RhythmModulation& rhythm = rhythmRoutes_.Modulation();
+    if (KESTRUNE_HAS_FLOAT4 && leanMasterBus_ && rhythm.destination_count == 0) {
+        FinishOutputLean(mix, count, outLeft, outRight);
+        return;
+    }
     const Patch& fxPatch = rhythm.destination_count > 0 ? patches_->rhythm : patches_->global;
     for (std::uint32_t i = 0; i < count; ++i) {
         float left = mix.left[i];
