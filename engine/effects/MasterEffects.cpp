@@ -222,8 +222,13 @@ void MasterEffects::WarmthStage(float* left, float* right, std::uint32_t count) 
     if (warmth_.Settled() && warmth_.Held() < 1e-6f) {
         // Below 1e-6 the shaper passes the signal; its filters still follow it.
         warmth_.current = warmth_.Held();
-        warmthLeft_.Follow(left, count);
-        warmthRight_.Follow(right, count);
+        const float lastL = left[count - 1], lastR = right[count - 1];
+        for (std::uint32_t i = 0; i < count; ++i) {
+            left[i] = warmthLeft_.FollowSample(left[i]);
+            right[i] = warmthRight_.FollowSample(right[i]);
+        }
+        warmthLeft_.EndFollow(lastL);
+        warmthRight_.EndFollow(lastR);
         return;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -264,54 +269,109 @@ void MasterEffects::WidthTrimStage(float* left, float* right, std::uint32_t coun
     }
 }
 
+// Saturation of one channel, four samples at a time over `padded` samples.
+void MasterEffects::SaturationStage(float* out, const float* in, std::uint32_t padded, const EffectsParams& fx) {
+    float gain = 0.0f, tanhGain = 0.0f;
+    if (fx.saturation_enabled && saturation_.Gains(fx.saturation, gain, tanhGain)) {
+        for (std::uint32_t i = 0; i < padded; i += 4) Store4(out + i, FastTanh(gain * Load4(in + i)) / tanhGain);
+    } else if (out != in) {
+        std::copy(in, in + padded, out);
+    }
+}
+
+// The bus at rest apart from saturation, post tone and width (the default sound): one pass over
+// the stretch for every filter that follows the signal, side by side, so that their recursions
+// overlap instead of running one after another.
+void MasterEffects::QuietRoad(float* left, float* right, std::uint32_t count, const EffectsParams& fx) {
+    alignas(16) float shaped[2][kMaxBlock];
+    const std::uint32_t padded = (count + 3u) & ~3u;
+    SaturationStage(shaped[0], left, padded, fx);
+    SaturationStage(shaped[1], right, padded, fx);
+    const float a = toneCoefficient_;
+    float toneL = toneLowLeft_, toneR = toneLowRight_, postL = postLowLeft_, postR = postLowRight_;
+    WarmthShaper warmthL = warmthLeft_, warmthR = warmthRight_;
+    DcBlocker dcL = dcLeft_, dcR = dcRight_;
+    const bool settled = postTone_.Settled();
+    const float held = postTone_.Held();
+    float lastL = 0.0f, lastR = 0.0f;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        toneL = StepToward(toneL, left[i], a); // the split keeps following for a later tilt
+        toneR = StepToward(toneR, right[i], a);
+        const float post = settled ? held : postTone_.Next();
+        const float xl = shaped[0][i], xr = shaped[1][i];
+        postL = StepToward(postL, xl, a);
+        postR = StepToward(postR, xr, a);
+        lastL = xl + post * (xl - postL);
+        lastR = xr + post * (xr - postR);
+        left[i] = dcL.Process(warmthL.FollowSample(lastL));
+        right[i] = dcR.Process(warmthR.FollowSample(lastR));
+    }
+    warmthL.EndFollow(lastL);
+    warmthR.EndFollow(lastR);
+    if (settled) postTone_.current = held;
+    toneLowLeft_ = toneL;
+    toneLowRight_ = toneR;
+    postLowLeft_ = postL;
+    postLowRight_ = postR;
+    warmthLeft_ = warmthL;
+    warmthRight_ = warmthR;
+    dcLeft_ = dcL;
+    dcRight_ = dcR;
+}
+
 void MasterEffects::ProcessBlock(float* left, float* right, const SendBlock& sends, std::uint32_t count,
                                  const EffectsParams& fx) {
-    if (!delay_.IsPrepared() || count == 0) return;
+    if (!delay_.IsPrepared()) return;
+    if (count > kMaxBlock) {
+        const auto after = [](const float* p) { return p != nullptr ? p + kMaxBlock : p; };
+        ProcessBlock(left, right, sends, kMaxBlock, fx);
+        ProcessBlock(left + kMaxBlock, right + kMaxBlock,
+                     {after(sends.delayLeft), after(sends.delayRight), after(sends.reverbLeft), after(sends.reverbRight)},
+                     count - kMaxBlock, fx);
+        return;
+    }
+    if (count == 0) return;
     const std::uint32_t padded = (count + 3u) & ~3u;
     for (std::uint32_t i = 0; i < padded; i += 4) {
         Store4(left + i, FiniteOrZero4(Load4(left + i)));
         Store4(right + i, FiniteOrZero4(Load4(right + i)));
     }
-
-    ToneStage(left, right, count, fx);
-
-    float gain = 0.0f, tanhGain = 0.0f;
-    if (fx.saturation_enabled && saturation_.Gains(fx.saturation, gain, tanhGain)) {
-        for (std::uint32_t i = 0; i < padded; i += 4) {
-            Store4(left + i, FastTanh(gain * Load4(left + i)) / tanhGain);
-            Store4(right + i, FastTanh(gain * Load4(right + i)) / tanhGain);
-        }
-    }
-
-    const float chorusMix = ChorusMix(fx);
-    if (chorusMix > 1e-4f)
-        for (std::uint32_t i = 0; i < count; ++i) ChorusSample(left[i], right[i], chorusMix, fx);
-    if (HearsDelaySends(fx))
-        for (std::uint32_t i = 0; i < count; ++i)
-            DelaySample(left[i], right[i], {FiniteOrZero(sends.delayLeft[i]), FiniteOrZero(sends.delayRight[i])}, fx);
-    if (HearsReverbSends(fx))
-        for (std::uint32_t i = 0; i < count; ++i)
-            ReverbSample(left[i], right[i], {FiniteOrZero(sends.reverbLeft[i]), FiniteOrZero(sends.reverbRight[i])}, fx);
-
     postTone_.target = FiniteOr(fx.postTone, 0.0f);
-    PostToneStage(left, right, count);
     warmth_.target = GuardedClamp(fx.warmth, 0.0f, 1.0f, 0.0f);
-    WarmthStage(left, right, count);
-
-    const float brightness = BusBrightness(fx);
-    if (brightness >= kBusOpenHz && busWet_.current <= 1e-6f) {
-        if (busWet_.current != 0.0f) ResetBusFilter(); // as the first sample would; the rest pass
-    } else {
-        for (std::uint32_t i = 0; i < count; ++i) BusFilterSample(left[i], right[i], brightness, fx.resonance);
-    }
-
-    for (std::uint32_t i = 0; i < count; ++i) {
-        left[i] = dcLeft_.Process(left[i]);
-        right[i] = dcRight_.Process(right[i]);
-    }
-
     width_.target = FiniteOr(fx.stereoWidth, 1.0f);
     trim_.target = FiniteOr(fx.trim, 1.0f);
+    const float chorusMix = ChorusMix(fx);
+    const float brightness = BusBrightness(fx);
+    const bool busResting = brightness >= kBusOpenHz && busWet_.current <= 1e-6f;
+    if (busResting && busWet_.current != 0.0f) ResetBusFilter(); // as the first sample would; the rest pass
+
+    const bool quiet = busResting && !(chorusMix > 1e-4f) && !HearsDelaySends(fx) && !HearsReverbSends(fx) &&
+                       !(std::fabs(ToneAmount(fx)) > 1e-5f) && warmth_.Settled() && warmth_.Held() < 1e-6f;
+    if (quiet) {
+        QuietRoad(left, right, count, fx);
+    } else {
+        ToneStage(left, right, count, fx);
+        SaturationStage(left, left, padded, fx);
+        SaturationStage(right, right, padded, fx);
+        if (chorusMix > 1e-4f)
+            for (std::uint32_t i = 0; i < count; ++i) ChorusSample(left[i], right[i], chorusMix, fx);
+        if (HearsDelaySends(fx))
+            for (std::uint32_t i = 0; i < count; ++i)
+                DelaySample(left[i], right[i], {FiniteOrZero(sends.delayLeft[i]), FiniteOrZero(sends.delayRight[i])},
+                            fx);
+        if (HearsReverbSends(fx))
+            for (std::uint32_t i = 0; i < count; ++i)
+                ReverbSample(left[i], right[i],
+                             {FiniteOrZero(sends.reverbLeft[i]), FiniteOrZero(sends.reverbRight[i])}, fx);
+        PostToneStage(left, right, count);
+        WarmthStage(left, right, count);
+        if (!busResting)
+            for (std::uint32_t i = 0; i < count; ++i) BusFilterSample(left[i], right[i], brightness, fx.resonance);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            left[i] = dcLeft_.Process(left[i]);
+            right[i] = dcRight_.Process(right[i]);
+        }
+    }
     WidthTrimStage(left, right, count);
 }
 #else

@@ -45,8 +45,8 @@ public:
 
     // Processes `count` samples in place with one set of parameters, stage after stage: bit for
     // bit what Process gives sample after sample, state included. Stages that leave the signal
-    // unchanged at their settings (settled smoothers, a zero tone, warmth 0, trim 1) only advance
-    // the filters that follow the signal. The left and right buffers hold `count` rounded up to
+    // unchanged at their settings (settled smoothers, a zero tone, warmth 0, an open bus filter,
+    // trim 1) only advance the filters that follow the signal. The left and right buffers hold `count` rounded up to
     // a multiple of 4; the padding is processed too and its values are meaningless.
     void ProcessBlock(float* left, float* right, const SendBlock& sends, std::uint32_t count, const EffectsParams& fx);
 
@@ -57,6 +57,9 @@ public:
     const ReverbNetwork& Reverb() const { return reverb_; }
 
 private:
+    static constexpr std::uint32_t kMaxBlock = 256; // longer stretches go in parts
+    void SaturationStage(float* out, const float* in, std::uint32_t padded, const EffectsParams& fx);
+    void QuietRoad(float* left, float* right, std::uint32_t count, const EffectsParams& fx);
     void ToneStage(float* left, float* right, std::uint32_t count, const EffectsParams& fx);
     void ChorusSample(float& l, float& r, float chorusMix, const EffectsParams& fx);
     void DelaySample(float& l, float& r, StereoSample send, const EffectsParams& fx);

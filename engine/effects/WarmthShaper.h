@@ -3,7 +3,6 @@
 #include "engine/effects/SoftClip.h"
 
 #include <cmath>
-#include <cstdint>
 
 namespace kestrune::dsp {
 
@@ -26,7 +25,7 @@ public:
         }
         low180_ += (x - low180_) * a180_;
         low4800_ += (x - low4800_) * a4800_;
-        const float e = 0.035f * low180_ + x - 0.08f * (x - low4800_);
+        const float e = PreShaped(x);
         const double p = previous_;
         previous_ = e;
         if (amount < 1e-6f) return x;
@@ -40,27 +39,21 @@ public:
         return x + amount * (static_cast<float>(wet) - x);
     }
 
-    // Process at an amount below 1e-6 over a run of samples in place: the samples pass (a
-    // non-finite one becomes 0 and clears the state) while the filters and the held pre-shaper
-    // value advance, so a later amount shapes exactly as if every sample had gone through Process.
-    void Follow(float* x, std::uint32_t count) {
-        float low180 = low180_, low4800 = low4800_;
-        double previous = previous_;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const float v = x[i];
-            if (!std::isfinite(v)) {
-                low180 = low4800 = 0.0f;
-                previous = 0.0;
-                x[i] = 0.0f;
-                continue;
-            }
-            low180 += (v - low180) * a180_;
-            low4800 += (v - low4800) * a4800_;
-            previous = 0.035f * low180 + v - 0.08f * (v - low4800);
+    // Process at an amount below 1e-6, in two parts for a run of samples: FollowSample for each
+    // sample passes it (a non-finite one becomes 0 and clears the state) while the filters follow
+    // it, and EndFollow, given the run's last input, sets the held pre-shaper value. So a later
+    // amount shapes exactly as if every sample had gone through Process.
+    float FollowSample(float x) {
+        if (!std::isfinite(x)) {
+            Reset();
+            return 0.0f;
         }
-        low180_ = low180;
-        low4800_ = low4800;
-        previous_ = previous;
+        low180_ += (x - low180_) * a180_;
+        low4800_ += (x - low4800_) * a4800_;
+        return x;
+    }
+    void EndFollow(float lastInput) {
+        previous_ = std::isfinite(lastInput) ? PreShaped(lastInput) : 0.0f;
     }
 
     float Low180() const { return low180_; }
@@ -68,6 +61,9 @@ public:
     double Previous() const { return previous_; }
 
 private:
+    // The shelf and high cut ahead of the clip, on the filters' values after x.
+    float PreShaped(float x) const { return 0.035f * low180_ + x - 0.08f * (x - low4800_); }
+
     float a180_ = 0.0f;
     float a4800_ = 0.0f;
     float low180_ = 0.0f;

@@ -59,6 +59,7 @@ std::vector<Step> Scene(int which)
         break;
     default: // without saturation: huge and non-finite samples reach every stage
         steps = {{"quiet", Quiet()}};
+        then("post lift", [](EffectsParams& f) { f.postTone = 3.0f; }); // overflows the huge samples
         then("warmth", [](EffectsParams& f) { f.warmth = 0.5f; });
         then("warmth off", [](EffectsParams& f) { f.warmth = 0.0f; f.tone = 1.0f; });
         then("width", [](EffectsParams& f) { f.stereoWidth = 0.0f; f.trim = 2.0f; });
