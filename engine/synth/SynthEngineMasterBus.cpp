@@ -10,7 +10,12 @@ namespace kestrune::dsp {
 #if KESTRUNE_HAS_FLOAT4
 namespace {
 
-// One stream times the output gains, four samples at a time (all three hold `padded` samples).
+// One stream times the output gain, four samples at a time (the streams hold `padded` samples).
+void ScaleInto(float* out, const float* in, float gain, std::uint32_t padded)
+{
+    for (std::uint32_t i = 0; i < padded; i += 4)
+        Store4(out + i, Load4(in + i) * gain);
+}
 void ScaleInto(float* out, const float* in, const float* gains, std::uint32_t padded)
 {
     for (std::uint32_t i = 0; i < padded; i += 4)
@@ -28,7 +33,6 @@ void SynthEngine::FinishOutputLean(const VoiceMix& mix, std::uint32_t count, flo
     alignas(16) float left[kMax];
     alignas(16) float right[kMax];
     alignas(16) float sends[kVoiceSendCount][kMax];
-    alignas(16) float gains[kMax];
     const EffectsParams& fx = patches_->global.fx;
     const bool heard[kVoiceSendCount] = {MasterEffects::HearsDelaySends(fx), MasterEffects::HearsDelaySends(fx),
                                          MasterEffects::HearsReverbSends(fx), MasterEffects::HearsReverbSends(fx)};
@@ -36,20 +40,23 @@ void SynthEngine::FinishOutputLean(const VoiceMix& mix, std::uint32_t count, flo
 
     // Output gain; a settled smoother gives its target + 0 for ever.
     const float target = outputGainTarget_;
-    const bool settled = outputGain_ == target && target - target == 0.0f;
-    if (settled) {
+    const auto scaleAll = [&](const auto& gain) {
+        ScaleInto(left, mix.left, gain, padded);
+        ScaleInto(right, mix.right, gain, padded);
+        for (int k = 0; k < kVoiceSendCount; ++k)
+            if (heard[k])
+                ScaleInto(sends[k], mix.sends[k], gain, padded);
+    };
+    if (outputGain_ == target && target - target == 0.0f) {
         outputGain_ = target + 0.0f;
-        std::fill(gains, gains + padded, outputGain_);
+        scaleAll(outputGain_);
     } else {
+        alignas(16) float gains[kMax];
         for (std::uint32_t i = 0; i < count; ++i)
             gains[i] = outputGain_ = target + (outputGain_ - target) * outputGainCoefficient_;
         std::fill(gains + count, gains + padded, 0.0f);
+        scaleAll(static_cast<const float*>(gains));
     }
-    ScaleInto(left, mix.left, gains, padded);
-    ScaleInto(right, mix.right, gains, padded);
-    for (int k = 0; k < kVoiceSendCount; ++k)
-        if (heard[k])
-            ScaleInto(sends[k], mix.sends[k], gains, padded);
     for (std::uint32_t i = count; i < padded; ++i)
         left[i] = right[i] = 0.0f;
 
