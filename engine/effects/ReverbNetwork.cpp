@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
+#include <limits>
 
 namespace kestrune::dsp {
 namespace {
@@ -22,6 +23,7 @@ void ReverbNetwork::Prepare(double sampleRate) {
     sampleRate_ = AtLeastOne(sampleRate);
     for (int k = 0; k < kLineCount; ++k)
         lines_[k].Prepare(static_cast<std::size_t>(std::ceil(kLineSeconds[k] * sampleRate_)) + 8);
+    lengthsSize_ = std::numeric_limits<float>::quiet_NaN(); // the rate changed: compute them again
     size_.coefficient = decay_.coefficient = RetainCoefficient(0.07, sampleRate_);
     dampingAmount_.coefficient = width_.coefficient = RetainCoefficient(0.05, sampleRate_);
     size_.Snap(0.62f);
@@ -54,12 +56,16 @@ StereoSample ReverbNetwork::Process(StereoSample send, const EffectsParams& fx) 
     const float width = width_.Next(SafeClamp(fx.reverb_width, 0.0f, 1.0f));
 
     const std::uint32_t n = counter_++;
-    const double scale = 0.88 * size + 0.62;
     const float pole = 0.9f * damping * damping + 0.08f;
     const float through = 1.0f - pole;
 
-    float lengths[kLineCount];
-    for (int k = 0; k < kLineCount; ++k) lengths[k] = static_cast<float>(scale * kBaseSeconds[k] * sampleRate_);
+    // The lengths depend on the smoothed size alone: kept while it holds still.
+    if (size != lengthsSize_) {
+        lengthsSize_ = size;
+        const double scale = 0.88 * size + 0.62;
+        for (int k = 0; k < kLineCount; ++k) lengths_[k] = static_cast<float>(scale * kBaseSeconds[k] * sampleRate_);
+    }
+    const float* lengths = lengths_;
     if (n % 32 == 0) UpdateGains(lengths);
 
     float y[kLineCount];

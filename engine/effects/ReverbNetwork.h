@@ -36,6 +36,8 @@ private:
     DelayLine lines_[kLineCount];
     float damping_[kLineCount] = {};
     float gains_[kLineCount] = {};
+    float lengths_[kLineCount] = {}; // read lengths in samples at lengthsSize_
+    float lengthsSize_ = 0.0f;
     std::uint32_t counter_ = 0;
     RetainSmoother size_;
     RetainSmoother decay_;
