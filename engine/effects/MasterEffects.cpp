@@ -74,10 +74,6 @@ void MasterEffects::ResetBusFilter() {
     busCounter_ = 0;
 }
 
-bool MasterEffects::HearsReverbSends(const EffectsParams& fx) {
-    return fx.reverb_enabled && SafeClamp(fx.reverb_mix, 0.0f, 1.0f) > 1e-4f;
-}
-
 // Chorus: two taps swinging in opposite directions around an 11 ms delay of the mono sum.
 void MasterEffects::ChorusSample(float& l, float& r, float chorusMix, const EffectsParams& fx) {
     const float mono = (l + r) * 0.5f;

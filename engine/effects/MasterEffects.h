@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DcBlocker.h"
 #include "engine/dsp/DelayLine.h"
+#include "engine/dsp/DspMath.h"
 #include "engine/dsp/SoftDrive.h"
 #include "engine/dsp/Smoothers.h"
 #include "engine/dsp/StateVariableFilter.h"
@@ -41,7 +42,9 @@ public:
         const float* reverbRight = nullptr;
     };
     static bool HearsDelaySends(const EffectsParams& fx) { return fx.delay_enabled && fx.delay_mix > 1e-4f; }
-    static bool HearsReverbSends(const EffectsParams& fx);
+    static bool HearsReverbSends(const EffectsParams& fx) {
+        return fx.reverb_enabled && SafeClamp(fx.reverb_mix, 0.0f, 1.0f) > 1e-4f;
+    }
 
     // Processes `count` samples in place with one set of parameters, stage after stage: bit for
     // bit what Process gives sample after sample, state included. Stages that leave the signal
