@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/FastTanh.h"
+#include "engine/dsp/Float4.h"
 
 #include <algorithm>
 

@@ -26,31 +26,6 @@ KESTRUNE_TARGET_AVX2 inline __m256 Abs(__m256 x)
     return _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
 }
 
-// FlushTiny: |v| < 1e-20 becomes 0 (a NaN stays).
-KESTRUNE_TARGET_AVX2 inline __m256 FlushTiny(__m256 v)
-{
-    return _mm256_andnot_ps(_mm256_cmp_ps(Abs(v), Splat(1e-20f), _CMP_LT_OQ), v);
-}
-
-// FastTanh: the rational form, exactly +-1 from the saturation point on.
-KESTRUNE_TARGET_AVX2 inline __m256 FastTanh(__m256 x)
-{
-    const __m256 x2 = Mul(x, x);
-    const __m256 x4 = Mul(x2, x2);
-    const __m256 x8 = Mul(x4, x4);
-    const __m256 p01 = Add(Splat(4.89352455891786e-03f), Mul(Splat(6.37261928875436e-04f), x2));
-    const __m256 p23 = Add(Splat(1.48572235717979e-05f), Mul(Splat(5.12229709037114e-08f), x2));
-    const __m256 p45 = Add(Splat(-8.60467152213735e-11f), Mul(Splat(2.00018790482477e-13f), x2));
-    const __m256 p6 = Splat(-2.76076847742355e-16f);
-    const __m256 p = Add(Add(p01, Mul(p23, x4)), Mul(Add(p45, Mul(p6, x4)), x8));
-    const __m256 q = Add(Add(Splat(4.89352518554385e-03f), Mul(Splat(2.26843463243900e-03f), x2)),
-                         Mul(Add(Splat(1.18534705686654e-04f), Mul(Splat(1.19825839466702e-06f), x2)), x4));
-    const __m256 r = Mul(p, _mm256_div_ps(x, q));
-    const __m256 saturated = _mm256_cmp_ps(Abs(x), Splat(7.90531110763549805f), _CMP_GE_OQ);
-    const __m256 sign = _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u))));
-    return Select(saturated, _mm256_or_ps(sign, Splat(1.0f)), r);
-}
-
 // SoftDrive::Process on the lanes whose mask is set.
 KESTRUNE_TARGET_AVX2 inline __m256 Drive(__m256 x, __m256 on, __m256 gain, __m256 tanhGain)
 {
