@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -80,7 +81,16 @@ KESTRUNE_INLINE_LANES T LaneMin(T a, T b) { return b < a ? b : a; }
 
 // Every lane set to x.
 template <typename T>
-KESTRUNE_INLINE_LANES T LaneSplat(LaneElement<T> x) { return T{} + x; }
+KESTRUNE_INLINE_LANES T LaneSplat(LaneElement<T> x)
+{
+    if constexpr (ScalarLane<T>) {
+        return x;
+    } else {
+        T v;
+        for (std::size_t lane = 0; lane < sizeof(T) / sizeof(x); ++lane) v[lane] = x; // one broadcast
+        return v;
+    }
+}
 
 // FlushTiny (DspMath.h) lane by lane: below 1e-20 in magnitude becomes 0, a NaN stays.
 template <VectorLanes T>

@@ -17,33 +17,6 @@ namespace kestrune::dsp::unison_lanes {
 using Double4 = double __attribute__((vector_size(32)));
 using Int64x4 = std::int64_t __attribute__((vector_size(32)));
 
-// cycle_sine_detail::Kernel for four lanes (the same polynomial in the same order).
-KESTRUNE_LANE_INLINE Double4 SineKernel(Double4 x)
-{
-    const Double4 u = x * x;
-    const Double4 u2 = u * u;
-    const Double4 u4 = u2 * u2;
-    const Double4 p01 = 6.283185307179585 + -41.341702240398284 * u;
-    const Double4 p23 = 81.60524927557977 + -76.70585968962867 * u;
-    const Double4 p45 = 42.05868995395094 + -15.09450614073429 * u;
-    const Double4 p67 = 3.817365633469135 + -0.6925067010720717 * u;
-    return x * ((p01 + p23 * u2) + (p45 + p67 * u2) * u4);
-}
-
-// SineOfCycles of each lane, as the two-lane form does it.
-KESTRUNE_LANE_INLINE Double4 SineOfCycles(Double4 cycles)
-{
-    using namespace cycle_sine_detail;
-    const Double4 whole = (cycles + kRoundMagic) - kRoundMagic;
-    const Double4 q = cycles - whole;
-    const Int64x4 bits = __builtin_bit_cast(Int64x4, q);
-    const Int64x4 sign = bits & static_cast<std::int64_t>(0x8000000000000000ULL);
-    const Double4 a = __builtin_bit_cast(Double4, bits ^ sign);
-    const Double4 b = 0.5 - a;
-    const Double4 folded = a < b ? a : b;
-    return SineKernel(__builtin_bit_cast(Double4, __builtin_bit_cast(Int64x4, folded) | sign));
-}
-
 KESTRUNE_LANE_INLINE Float4 ToFloat(Double4 x) { return __builtin_convertvector(x, Float4); }
 KESTRUNE_LANE_INLINE Double4 ToDouble(Float4 x) { return __builtin_convertvector(x, Double4); }
 KESTRUNE_LANE_INLINE Int4 Narrow(Int64x4 mask) { return __builtin_convertvector(mask, Int4); }

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/VoiceFilter.h"
+#include "engine/voice/CycleSine.h"
 
 #if KESTRUNE_AVX2_TARGET
 #include <immintrin.h>
@@ -174,25 +175,7 @@ KESTRUNE_TARGET_AVX2 inline __m128 Pulse(__m256d phase, __m256d increment, __m25
     return _mm_sub_ps(Add(level, blep), PolyBlep(d, increment));
 }
 
-KESTRUNE_TARGET_AVX2 inline __m128 Sine(__m256d cycles)
-{
-    const __m256d whole = Sub(Add(cycles, D(6755399441055744.0)), D(6755399441055744.0));
-    const __m256d q = Sub(cycles, whole);
-    const __m256d signBit = D(-0.0);
-    const __m256d sign = _mm256_and_pd(q, signBit);
-    const __m256d a = _mm256_andnot_pd(signBit, q);
-    const __m256d b = Sub(D(0.5), a);
-    const __m256d folded = _mm256_blendv_pd(a, b, _mm256_cmp_pd(b, a, _CMP_LT_OQ)); // std::min(a, b)
-    const __m256d x = _mm256_or_pd(folded, sign);
-    const __m256d u = Mul(x, x);
-    const __m256d u2 = Mul(u, u);
-    const __m256d u4 = Mul(u2, u2);
-    const __m256d p01 = Add(D(6.283185307179585), Mul(D(-41.341702240398284), u));
-    const __m256d p23 = Add(D(81.60524927557977), Mul(D(-76.70585968962867), u));
-    const __m256d p45 = Add(D(42.05868995395094), Mul(D(-15.09450614073429), u));
-    const __m256d p67 = Add(D(3.817365633469135), Mul(D(-0.6925067010720717), u));
-    return _mm256_cvtpd_ps(Mul(x, Add(Add(p01, Mul(p23, u2)), Mul(Add(p45, Mul(p67, u2)), u4))));
-}
+KESTRUNE_TARGET_AVX2 inline __m128 Sine(__m256d cycles) { return _mm256_cvtpd_ps(SineOfCycles(cycles)); }
 
 // BlepOscillator::TriangleFrom: the state moves only where `move` is set.
 KESTRUNE_TARGET_AVX2 inline __m128 Triangle(__m256d increment, __m128 pulse, __m128& state, __m128 move)
