@@ -2,7 +2,7 @@
 
 #include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/VoiceFilter.h"
-#include "engine/voice/CycleSine.h"
+#include "engine/dsp/BlepLanes.h"
 
 #if KESTRUNE_AVX2_TARGET
 #include <immintrin.h>
@@ -136,55 +136,33 @@ KESTRUNE_TARGET_AVX2 inline __m128 Mask4(const std::int32_t* lanes)
     return _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)));
 }
 
+// The oscillator arithmetic of BlepLanes.h on four double lanes.
+KESTRUNE_TARGET_AVX2 inline __m128 PolyBlep(__m256d t, __m256d dt) { return blep::PolyBlep(t, dt); }
+
+KESTRUNE_TARGET_AVX2 inline __m128 Saw(__m256d phase, __m128 blep) { return blep::Saw(phase, blep); }
+
+KESTRUNE_TARGET_AVX2 inline __m128 Pulse(__m256d phase, __m256d increment, __m256d width, __m128 blep)
+{
+    return blep::Pulse(phase, increment, width, blep);
+}
+
+KESTRUNE_TARGET_AVX2 inline __m128 Sine(__m256d cycles) { return blep::Sine(cycles); }
+
+// The triangle's state moves only where `move` is set.
+KESTRUNE_TARGET_AVX2 inline __m128 Triangle(__m256d increment, __m128 pulse, __m128& state, __m128 move)
+{
+    __m128 moved = state;
+    const __m128 y = blep::TriangleFrom(increment, pulse, moved);
+    state = Select(move, moved, state);
+    return y;
+}
+
 // A mask of four double lanes as a mask of four float lanes.
 KESTRUNE_TARGET_AVX2 inline __m128 Narrow(__m256d mask)
 {
     const __m256i packed =
         _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
     return _mm_castsi128_ps(_mm256_castsi256_si128(packed));
-}
-
-// PolyBlep(t, dt) rounded to float; the one division takes the numerator of the branch taken.
-KESTRUNE_TARGET_AVX2 inline __m128 PolyBlep(__m256d t, __m256d dt)
-{
-    const __m256d low = _mm256_cmp_pd(t, dt, _CMP_LT_OQ);
-    const __m256d high = _mm256_cmp_pd(t, Sub(D(1.0), dt), _CMP_GT_OQ);
-    const __m256d x = _mm256_div_pd(_mm256_blendv_pd(Sub(t, D(1.0)), t, low), dt);
-    const __m256d xx = Mul(x, x);
-    const __m256d twice = Mul(D(2.0), x);
-    const __m256d rLow = Sub(Sub(twice, xx), D(1.0));
-    const __m256d rHigh = Add(Add(xx, twice), D(1.0));
-    __m256d r = _mm256_and_pd(rHigh, high);
-    r = _mm256_blendv_pd(r, rLow, low);
-    r = _mm256_and_pd(r, _mm256_cmp_pd(dt, _mm256_setzero_pd(), _CMP_GT_OQ)); // dt <= 0 gives 0
-    return _mm256_cvtpd_ps(r);
-}
-
-// Saw and Pulse take the correction at the phase itself, `blep`, which both share.
-KESTRUNE_TARGET_AVX2 inline __m128 Saw(__m256d phase, __m128 blep)
-{
-    return _mm256_cvtpd_ps(Sub(Sub(Mul(D(2.0), phase), D(1.0)), _mm256_cvtps_pd(blep)));
-}
-
-KESTRUNE_TARGET_AVX2 inline __m128 Pulse(__m256d phase, __m256d increment, __m256d width, __m128 blep)
-{
-    __m256d d = Sub(phase, width);
-    d = _mm256_blendv_pd(d, Add(d, D(1.0)), _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ));
-    const __m128 below = Narrow(_mm256_cmp_pd(phase, width, _CMP_LT_OQ));
-    const __m128 level = _mm_blendv_ps(_mm_set1_ps(-1.0f), _mm_set1_ps(1.0f), below);
-    return _mm_sub_ps(Add(level, blep), PolyBlep(d, increment));
-}
-
-KESTRUNE_TARGET_AVX2 inline __m128 Sine(__m256d cycles) { return _mm256_cvtpd_ps(SineOfCycles(cycles)); }
-
-// BlepOscillator::TriangleFrom: the state moves only where `move` is set.
-KESTRUNE_TARGET_AVX2 inline __m128 Triangle(__m256d increment, __m128 pulse, __m128& state, __m128 move)
-{
-    const __m128 y = Add(Mul(_mm256_cvtpd_ps(Mul(D(4.0), increment)), pulse), Mul(state, _mm_set1_ps(0.9995f)));
-    state = Select(move, y, state);
-    const __m128 lo = _mm_set1_ps(-1.1f);
-    const __m128 hi = _mm_set1_ps(1.1f);
-    return Select(_mm_cmplt_ps(y, lo), lo, Select(_mm_cmplt_ps(hi, y), hi, y)); // std::clamp
 }
 
 struct OscillatorLanes {
@@ -237,10 +215,8 @@ KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLa
     }
     s = Mul(s, o.centreGain);
 
-    const __m256d p1 = Add(o.phase1, increment1);
-    const __m256d p2 = Add(o.phase2, increment2);
-    o.phase1 = _mm256_blendv_pd(o.phase1, Sub(p1, _mm256_floor_pd(p1)), live64);
-    o.phase2 = _mm256_blendv_pd(o.phase2, Sub(p2, _mm256_floor_pd(p2)), live64);
+    o.phase1 = _mm256_blendv_pd(o.phase1, blep::Advance(o.phase1, increment1), live64);
+    o.phase2 = _mm256_blendv_pd(o.phase2, blep::Advance(o.phase2, increment2), live64);
 
     // Each voice's sample into its left and right lanes, panned, with its noise.
     const __m256 pairs = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(s), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));

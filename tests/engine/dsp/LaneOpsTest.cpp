@@ -1,3 +1,5 @@
+#include "engine/dsp/BlepLanes.h"
+#include "engine/dsp/BlepOscillator.h"
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/FastTanh.h"
 #include "engine/dsp/Float4.h"
@@ -57,6 +59,41 @@ TEST(LaneBlocks, EveryLaneOfAVectorIsTheScalarResultBitForBit)
                                   std::numeric_limits<double>::quiet_NaN()};
     for (int i = -3000; i <= 3000; ++i) cycles.push_back(i * 0.000731 + 0.013);
     ExpectLanesEqualScalar<double, Double2>(cycles, [](auto x) { return SineOfCycles(x); });
+}
+
+// The oscillator's readers on two double lanes against BlepOscillator's scalar forms, over phases
+// at and around the wrap, increments from none to the largest, and pulse widths at their limits.
+TEST(LaneBlocks, OscillatorLanesAreTheScalarOscillatorBitForBit)
+{
+    using F2 = blep::FloatLanes<Double2>;
+    const double increments[] = {0.0, 1e-9, 0.0017, 0.05, 0.3, 0.49};
+    const float widths[] = {0.03f, 0.5f, 0.97f};
+    for (const double dt : increments)
+        for (const float width : widths)
+            for (int i = 0; i < 400; ++i) {
+                const double phases[2] = {i / 400.0, std::nextafter(1.0, 0.0) - i * 0.00013};
+                const Double2 t = {phases[0], phases[1]};
+                const Double2 inc = {dt, dt * 0.5};
+                const F2 b = blep::PolyBlep(t, inc);
+                const F2 saw = blep::Saw(t, b);
+                const F2 pulse = blep::Pulse(t, inc, LaneSplat<Double2>(width), b);
+                F2 state = {0.25f, -1.0f};
+                const F2 triangle = blep::TriangleFrom(inc, pulse, state);
+                const Double2 next = blep::Advance(t, inc);
+                for (int lane = 0; lane < 2; ++lane) {
+                    BlepOscillator osc;
+                    osc.SetSampleRate(1.0);
+                    osc.SetFrequency(inc[lane]);
+                    osc.SetPulseWidth(width);
+                    osc.SetLaneState(phases[lane], lane == 0 ? 0.25f : -1.0f);
+                    ASSERT_EQ(Bits(saw[lane]), Bits(osc.Saw())) << phases[lane] << " " << inc[lane];
+                    ASSERT_EQ(Bits(pulse[lane]), Bits(osc.Pulse())) << phases[lane] << " " << inc[lane];
+                    ASSERT_EQ(Bits(triangle[lane]), Bits(osc.Triangle())) << phases[lane];
+                    ASSERT_EQ(Bits(state[lane]), Bits(osc.TriangleState())) << phases[lane];
+                    osc.Advance();
+                    ASSERT_EQ(Bits(next[lane]), Bits(osc.Phase())) << phases[lane] << " " << inc[lane];
+                }
+            }
 }
 
 TEST(LaneBlocks, SignOperationsMatchTheLibrary)
