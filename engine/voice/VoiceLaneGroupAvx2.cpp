@@ -50,22 +50,14 @@ KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const __m256 (&c)[VoiceLaneG
     __m256 s2 = state[1];
     __m256 y = x;
     if (!Ladders || f.anySvf) {
-        const __m256 a1 = c[0];
-        const __m256 a2 = c[1];
-        const __m256 a3 = c[2];
-        const __m256 k = c[3];
-        const __m256 e = Sub(x, s2);
-        const __m256 bp = Add(Mul(a1, s1), Mul(a2, e));
-        const __m256 lp = Add(Add(s2, Mul(a2, s1)), Mul(a3, e));
-        const __m256 n1 = FlushTiny(Sub(Mul(Splat(2.0f), bp), s1));
-        const __m256 n2 = FlushTiny(Sub(Mul(Splat(2.0f), lp), s2));
+        const auto step = svf::Tick(x, s1, s2, c[0], c[1], c[2]);
         const __m256 svfLive = Ladders ? _mm256_andnot_ps(f.ladder, live) : live;
-        const __m256 hp = Sub(Sub(x, Mul(k, bp)), lp);
-        y = Select(f.band, bp, lp);
+        const __m256 hp = svf::High(x, c[3], step);
+        y = Select(f.band, step.band, step.low);
         y = Select(f.high, hp, y);
-        y = Select(f.notch, Add(hp, lp), y);
-        s1 = Select(svfLive, n1, s1);
-        s2 = Select(svfLive, n2, s2);
+        y = Select(f.notch, Add(hp, step.low), y);
+        s1 = Select(svfLive, step.next1, s1);
+        s2 = Select(svfLive, step.next2, s2);
     }
     if (Ladders && f.anyLadder) {
         const __m256 driveGain = c[0];
