@@ -11,6 +11,8 @@ namespace kestrune::dsp {
 
 namespace {
 
+using Float8 = float __attribute__((vector_size(32))); // __m256 as a lane type
+
 // Each helper is the scalar expression of its namesake with every operation in the same order
 // (no fused multiply-adds), so every lane rounds exactly as the scalar code does.
 
@@ -60,38 +62,14 @@ KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const __m256 (&c)[VoiceLaneG
         s2 = Select(svfLive, step.next2, s2);
     }
     if (Ladders && f.anyLadder) {
-        const __m256 driveGain = c[0];
-        const __m256 bias = c[1];
-        const __m256 tanhBias = c[2];
-        const __m256 h = c[3];
-        const __m256 feedback = c[4];
-        const __m256 compensation = c[5];
-        const __m256 s3 = state[2];
-        const __m256 s4 = state[3];
-        const __m256 l1 = state[0];
-        const __m256 l2 = state[1];
-        const auto stage = [&](__m256 u) KESTRUNE_TARGET_AVX2 { return Sub(FastTanh(Add(u, bias)), tanhBias); };
-        const __m256 t1 = stage(l1), t2 = stage(l2), t3 = stage(s3), t4 = stage(s4);
-        const __m256 drive = Mul(x, driveGain);
-        const __m256 feedbackFloor = Mul(Splat(0.055f), s3);
-        __m256 y4 = s4, y1{}, y2{}, y3{}, d1{}, d2{}, d3{}, d4{};
-        for (int pass = 0; pass < 2; ++pass) {
-            const __m256 in = stage(stage(Sub(drive, Mul(Sub(y4, feedbackFloor), feedback))));
-            d1 = Mul(Sub(in, t1), h);
-            y1 = Add(t1, d1);
-            d2 = Mul(Sub(stage(y1), t2), h);
-            y2 = Add(t2, d2);
-            d3 = Mul(Sub(stage(y2), t3), h);
-            y3 = Add(t3, d3);
-            d4 = Mul(Sub(stage(y3), t4), h);
-            y4 = Add(t4, d4);
-        }
+        ladder::Lanes<Float8> v{x, c[0], c[1], c[2], c[3], c[4], c[5], state[0], state[1], state[2], state[3]};
+        ladder::Run(v);
         const __m256 ladderLive = _mm256_and_ps(f.ladder, live);
-        s1 = Select(ladderLive, FlushTiny(Add(y1, d1)), s1);
-        s2 = Select(ladderLive, FlushTiny(Add(y2, d2)), s2);
-        state[2] = Select(ladderLive, FlushTiny(Add(y3, d3)), s3);
-        state[3] = Select(ladderLive, FlushTiny(Add(y4, d4)), s4);
-        y = Select(f.ladder, Mul(y4, compensation), y);
+        s1 = Select(ladderLive, v.s1, s1);
+        s2 = Select(ladderLive, v.s2, s2);
+        state[2] = Select(ladderLive, v.s3, state[2]);
+        state[3] = Select(ladderLive, v.s4, state[3]);
+        y = Select(f.ladder, v.x, y);
     }
     state[0] = s1;
     state[1] = s2;
