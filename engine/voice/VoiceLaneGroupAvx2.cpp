@@ -3,6 +3,7 @@
 #include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/VoiceFilter.h"
 #include "engine/dsp/BlepLanes.h"
+#include "engine/dsp/SoftDrive.h"
 
 #if KESTRUNE_AVX2_TARGET
 #include <immintrin.h>
@@ -32,7 +33,7 @@ KESTRUNE_TARGET_AVX2 inline __m256 Abs(__m256 x)
 // SoftDrive::Process on the lanes whose mask is set.
 KESTRUNE_TARGET_AVX2 inline __m256 Drive(__m256 x, __m256 on, __m256 gain, __m256 tanhGain)
 {
-    return Select(on, _mm256_div_ps(FastTanh(Mul(gain, x)), tanhGain), x);
+    return Select(on, DriveShape<Float8>(x, gain, tanhGain), x);
 }
 
 struct FilterLanes {
