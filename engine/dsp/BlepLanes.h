@@ -58,30 +58,6 @@ KESTRUNE_INLINE_LANES D ToDouble(FloatLanes<D> x)
         return __builtin_convertvector(x, D);
 }
 
-// A selection made on double lanes, for the float lanes.
-template <typename D, typename Mask>
-KESTRUNE_INLINE_LANES auto Narrow(Mask m)
-{
-    if constexpr (ScalarLane<D>) {
-        return m;
-    } else {
-        using F = FloatLanes<D>;
-        return __builtin_convertvector(m, decltype(F{} < F{}));
-    }
-}
-
-template <typename Mask>
-KESTRUNE_INLINE_LANES bool Any(Mask m)
-{
-    if constexpr (std::is_arithmetic_v<Mask>) {
-        return m != 0;
-    } else {
-        auto any = m[0];
-        for (std::size_t lane = 1; lane < sizeof(Mask) / sizeof(any); ++lane) any |= m[lane];
-        return any != 0;
-    }
-}
-
 // floor(x) for |x| below 2^51, exactly.
 template <typename D>
 KESTRUNE_INLINE_LANES D Floor(D x)
@@ -96,13 +72,15 @@ KESTRUNE_INLINE_LANES D Floor(D x)
 
 // Two-sample polynomial band-limited step correction at position t in the cycle for a phase
 // increment dt, rounded to float: non-zero only within one increment of the wrap. The one
-// division takes the numerator of the side taken, and runs only when some lane is near its wrap.
+// division takes the numerator of the side taken; the scalar form skips it away from the wrap,
+// lanes always run it (cheaper than asking whether any lane is near).
 template <typename D>
 KESTRUNE_INLINE_LANES FloatLanes<D> PolyBlep(D t, D dt)
 {
     const auto early = t < dt;
     const auto late = t > 1.0 - dt;
-    if (!Any(early | late)) return FloatLanes<D>{};
+    if constexpr (ScalarLane<D>)
+        if (!(early || late)) return 0.0f;
     const D x = (early ? t : t - 1.0) / dt;
     const D twice = 2.0 * x;
     const D xx = x * x;
@@ -122,7 +100,7 @@ KESTRUNE_INLINE_LANES FloatLanes<D> Pulse(D phase, D increment, D w, FloatLanes<
 {
     D d = phase - w;
     d = d < 0.0 ? d + 1.0 : d;
-    const FloatLanes<D> level = Narrow<D>(phase < w) ? LaneSplat<FloatLanes<D>>(1.0f) : LaneSplat<FloatLanes<D>>(-1.0f);
+    const FloatLanes<D> level = ToFloat(phase < w ? LaneSplat<D>(1.0) : LaneSplat<D>(-1.0)); // exact
     return level + blep - PolyBlep(d, increment);
 }
 
@@ -141,7 +119,8 @@ KESTRUNE_INLINE_LANES FloatLanes<D> TriangleFrom(D increment, FloatLanes<D> puls
 template <typename D>
 KESTRUNE_INLINE_LANES FloatLanes<D> Sine(D phase) { return ToFloat(SineOfCycles(phase)); }
 
-// The phase moved on by one sample: the fractional part of phase + increment.
+// The phase moved on by one sample: the fractional part of phase + increment. (The AVX2 voice
+// lanes take the same difference with the processor's own floor instruction.)
 template <typename D>
 KESTRUNE_INLINE_LANES D Advance(D phase, D increment)
 {

@@ -96,7 +96,9 @@ KESTRUNE_INLINE_LANES T LaneSplat(LaneElement<T> x)
 template <VectorLanes T>
 KESTRUNE_INLINE_LANES T FlushTiny(T v)
 {
-    return LaneAbs(v) < LaneElement<T>(1e-20f) ? T{} : v;
+    using Bits = lane_ops_detail::Bits<T>;
+    const Bits tiny = LaneAbs(v) < LaneElement<T>(1e-20f);
+    return std::bit_cast<T>(~tiny & std::bit_cast<Bits>(v)); // one and-not
 }
 
 } // namespace kestrune::dsp

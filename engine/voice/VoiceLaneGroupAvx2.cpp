@@ -186,8 +186,11 @@ KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLa
     }
     s = Mul(s, o.centreGain);
 
-    o.phase1 = _mm256_blendv_pd(o.phase1, blep::Advance(o.phase1, increment1), live64);
-    o.phase2 = _mm256_blendv_pd(o.phase2, blep::Advance(o.phase2, increment2), live64);
+    // blep::Advance with the processor's floor (one instruction in place of the portable three).
+    const __m256d p1 = Add(o.phase1, increment1);
+    const __m256d p2 = Add(o.phase2, increment2);
+    o.phase1 = _mm256_blendv_pd(o.phase1, Sub(p1, _mm256_floor_pd(p1)), live64);
+    o.phase2 = _mm256_blendv_pd(o.phase2, Sub(p2, _mm256_floor_pd(p2)), live64);
 
     // Each voice's sample into its left and right lanes, panned, with its noise.
     const __m256 pairs = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(s), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
