@@ -45,11 +45,13 @@ namespace lane_ops_detail {
 template <VectorLanes T>
 using Bits = decltype(std::declval<T>() < std::declval<T>()); // same-width signed integers
 
+// The sign bit of every lane, as the bits of -0 (a constant the compiler loads in one broadcast).
 template <VectorLanes T>
 KESTRUNE_INLINE_LANES Bits<T> SignMask()
 {
-    using Word = std::remove_cvref_t<decltype(Bits<T>{}[0])>;
-    return Bits<T>{} + static_cast<Word>(std::uint64_t{1} << (8 * sizeof(Word) - 1));
+    T negativeZero;
+    for (std::size_t lane = 0; lane < sizeof(T) / sizeof(negativeZero[0]); ++lane) negativeZero[lane] = -0.0;
+    return std::bit_cast<Bits<T>>(negativeZero);
 }
 } // namespace lane_ops_detail
 
