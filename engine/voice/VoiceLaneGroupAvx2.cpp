@@ -1,9 +1,9 @@
 #include "engine/voice/VoiceLaneGroup.h"
 
-#include "engine/dsp/CpuFeatures.h"
-#include "engine/dsp/VoiceFilter.h"
 #include "engine/dsp/BlepLanes.h"
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/SoftDrive.h"
+#include "engine/dsp/VoiceFilter.h"
 
 #if KESTRUNE_AVX2_TARGET
 #include <immintrin.h>
@@ -20,14 +20,9 @@ using Float8 = float __attribute__((vector_size(32))); // __m256 as a lane type
 KESTRUNE_TARGET_AVX2 inline __m256 Mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
 KESTRUNE_TARGET_AVX2 inline __m256 Add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
 KESTRUNE_TARGET_AVX2 inline __m256 Sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
-KESTRUNE_TARGET_AVX2 inline __m256 Splat(float x) { return _mm256_set1_ps(x); }
 KESTRUNE_TARGET_AVX2 inline __m256 Select(__m256 mask, __m256 yes, __m256 no)
 {
     return _mm256_blendv_ps(no, yes, mask);
-}
-KESTRUNE_TARGET_AVX2 inline __m256 Abs(__m256 x)
-{
-    return _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
 }
 
 // SoftDrive::Process on the lanes whose mask is set.
