@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/DspMath.h"
-#include "engine/dsp/BlepLanes.h"
+#include "engine/dsp/PolyBlep.h"
 
 #include <cmath>
 
@@ -20,9 +20,10 @@ public:
 
     // Moves the phase on by one sample; returns how many times it wrapped (0 or 1).
     int Advance() {
-        const bool wraps = phase_ + increment_ >= 1.0;
-        phase_ = blep::Advance(phase_, increment_);
-        return wraps ? 1 : 0;
+        const double p = phase_ + increment_;
+        const double whole = std::floor(p);
+        phase_ = p - whole;
+        return static_cast<int>(whole);
     }
 
     // Sets the phase to the fractional part of x and clears the triangle integrator; returns the
@@ -41,17 +42,24 @@ public:
 
     float Sine() const { return static_cast<float>(std::sin(kTwoPi * phase_)); }
 
-    float Saw() const { return blep::Saw(phase_, blep::PolyBlep(phase_, increment_)); }
+    float Saw() const { return static_cast<float>((2.0 * phase_ - 1.0) - PolyBlep(phase_, increment_)); }
 
     float Pulse() const {
-        return blep::Pulse(phase_, increment_, static_cast<double>(pulseWidth_), blep::PolyBlep(phase_, increment_));
+        double d = phase_ - pulseWidth_;
+        if (d < 0.0) d += 1.0;
+        const float level = phase_ < pulseWidth_ ? 1.0f : -1.0f;
+        return level + PolyBlep(phase_, increment_) - PolyBlep(d, increment_);
     }
 
     // Leaky integral of the oscillator's own pulse.
     float Triangle() { return TriangleFrom(Pulse()); }
 
     // The same integrator fed with a pulse value computed elsewhere.
-    float TriangleFrom(float pulse) { return blep::TriangleFrom(increment_, pulse, triangleState_); }
+    float TriangleFrom(float pulse) {
+        const float y = static_cast<float>(4.0 * increment_) * pulse + triangleState_ * 0.9995f;
+        triangleState_ = y;
+        return std::clamp(y, -1.1f, 1.1f);
+    }
 
     // The state a lane-parallel renderer reads and writes back in place of the calls above.
     float TriangleState() const { return triangleState_; }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/dsp/LaneOps.h"
+#include "engine/dsp/Float4.h"
+
+#include <cmath>
 
 namespace kestrune::dsp {
 
@@ -9,9 +11,9 @@ namespace fast_tanh_detail {
 inline constexpr float kSaturation = 7.90531110763549805f;
 
 // x * P(x^2) / Q(x^2), arranged for latency: Estrin's scheme, the division overlapping the
-// numerator.
+// numerator. T is float or Float4; every lane sees exactly the scalar operations.
 template <typename T>
-KESTRUNE_INLINE_LANES T Rational(T x) {
+T Rational(T x) {
     const T x2 = x * x;
     const T x4 = x2 * x2;
     const T x8 = x4 * x4;
@@ -30,13 +32,21 @@ KESTRUNE_INLINE_LANES T Rational(T x) {
 // Single-precision tanh as a rational minimax approximation (odd degree 13 over even degree 6,
 // the coefficients of Eigen's fast float tanh), exactly +-1 from |x| = 7.9053 on. Within 4e-7 of
 // std::tanh over the whole float range, exactly 0 at 0, odd, NaN stays NaN, and about three
-// times faster than the library call. T is float or a vector of floats (LaneOps.h): the one
-// definition for the scalar code and every lane width.
-template <typename T>
-    requires std::is_same_v<LaneElement<T>, float>
-KESTRUNE_INLINE_LANES T FastTanh(T x) {
-    const T r = fast_tanh_detail::Rational(x);
-    return LaneAbs(x) >= fast_tanh_detail::kSaturation ? LaneCopySign(LaneSplat<T>(1.0f), x) : r;
+// times faster than the library call.
+inline float FastTanh(float x) {
+    const float r = fast_tanh_detail::Rational(x);
+    return !(std::fabs(x) >= fast_tanh_detail::kSaturation) ? r : std::copysign(1.0f, x);
 }
+
+#if KESTRUNE_HAS_FLOAT4
+// Four lanes at once, each bit-identical to the scalar FastTanh.
+inline Float4 FastTanh(Float4 x) {
+    const Float4 r = fast_tanh_detail::Rational(x);
+    const Int4 bits = std::bit_cast<Int4>(x);
+    const Int4 saturated = std::bit_cast<Float4>(bits & 0x7fffffff) >= fast_tanh_detail::kSaturation;
+    const Float4 signedOne = std::bit_cast<Float4>((bits & static_cast<std::int32_t>(0x80000000u)) | 0x3f800000);
+    return saturated ? signedOne : r;
+}
+#endif
 
 } // namespace kestrune::dsp

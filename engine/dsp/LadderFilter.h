@@ -8,49 +8,6 @@ namespace kestrune::dsp {
 
 class VoiceFilter;
 
-namespace ladder {
-
-// One sample of one or more ladders over a lane type T (float or a vector of floats, LaneOps.h;
-// one filter per lane): the one definition for the filter below, its stereo pair and the voice
-// lanes.
-template <typename T>
-struct Lanes {
-    T x, driveGain, bias, tanhBias, h, feedback, outputCompensation;
-    T s1, s2, s3, s4;
-};
-
-// T(u) = tanh(u + J) - tanh(J): a biased stage that still maps 0 to exactly 0.
-template <typename T>
-KESTRUNE_INLINE_LANES T Stage(const Lanes<T>& v, T u) { return FastTanh(u + v.bias) - v.tanhBias; }
-
-template <typename T>
-KESTRUNE_INLINE_LANES void Run(Lanes<T>& v) {
-    const auto stage = [&v](T u) __attribute__((always_inline)) { return Stage(v, u); };
-    // Stage responses of the stored states are the same in both passes.
-    const T t1 = stage(v.s1), t2 = stage(v.s2), t3 = stage(v.s3), t4 = stage(v.s4);
-    const T drive = v.x * v.driveGain;
-    const T feedbackFloor = 0.055f * v.s3;
-    T y4 = v.s4, y1{}, y2{}, y3{}, d1{}, d2{}, d3{}, d4{};
-    for (int pass = 0; pass < 2; ++pass) {
-        const T in = stage(stage(drive - (y4 - feedbackFloor) * v.feedback));
-        d1 = (in - t1) * v.h;
-        y1 = t1 + d1;
-        d2 = (stage(y1) - t2) * v.h;
-        y2 = t2 + d2;
-        d3 = (stage(y2) - t3) * v.h;
-        y3 = t3 + d3;
-        d4 = (stage(y3) - t4) * v.h;
-        y4 = t4 + d4;
-    }
-    v.s1 = FlushTiny(y1 + d1);
-    v.s2 = FlushTiny(y2 + d2);
-    v.s3 = FlushTiny(y3 + d3);
-    v.s4 = FlushTiny(y4 + d4);
-    v.x = y4 * v.outputCompensation;
-}
-
-} // namespace ladder
-
 // Four-stage transistor-ladder low pass with a tanh in every stage, a biased input drive and
 // resonance feedback. The zero-delay feedback loop is estimated in two passes: the first pass
 // predicts the output, the second uses that prediction as feedback and stores the stage states.
@@ -60,9 +17,9 @@ public:
     void Reset() { s1_ = s2_ = s3_ = s4_ = 0.0f; }
 
     float Process(float x) {
-        ladder::Lanes<float> v{x, c_.driveGain, c_.bias, c_.tanhBias, c_.h, c_.feedback, c_.outputCompensation,
+        Lanes<float> v{x, c_.driveGain, c_.bias, c_.tanhBias, c_.h, c_.feedback, c_.outputCompensation,
                        s1_, s2_, s3_, s4_};
-        ladder::Run(v);
+        Run(v);
         s1_ = v.s1;
         s2_ = v.s2;
         s3_ = v.s3;
@@ -76,10 +33,10 @@ public:
 #if KESTRUNE_HAS_FLOAT4
         const Coefficients& ca = a.c_;
         const Coefficients& cb = b.c_;
-        ladder::Lanes<Float4> v{{xa, xb}, {ca.driveGain, cb.driveGain}, {ca.bias, cb.bias}, {ca.tanhBias, cb.tanhBias},
+        Lanes<Float4> v{{xa, xb}, {ca.driveGain, cb.driveGain}, {ca.bias, cb.bias}, {ca.tanhBias, cb.tanhBias},
                         {ca.h, cb.h},  {ca.feedback, cb.feedback},   {ca.outputCompensation, cb.outputCompensation},
                         {a.s1_, b.s1_}, {a.s2_, b.s2_}, {a.s3_, b.s3_}, {a.s4_, b.s4_}};
-        ladder::Run(v);
+        Run(v);
         xa = v.x[0];
         xb = v.x[1];
         a.s1_ = v.s1[0], b.s1_ = v.s1[1];
@@ -120,6 +77,40 @@ public:
 
 private:
     friend class VoiceFilter;
+
+    // One sample of one or more filters: T is float or Float4 (one filter per lane).
+    template <typename T>
+    struct Lanes {
+        T x, driveGain, bias, tanhBias, h, feedback, outputCompensation;
+        T s1, s2, s3, s4;
+    };
+
+    template <typename T>
+    static void Run(Lanes<T>& v) {
+        // T(u) = tanh(u + J) - tanh(J): a biased stage that still maps 0 to exactly 0.
+        const auto stage = [&v](T u) { return FastTanh(u + v.bias) - v.tanhBias; };
+        // Stage responses of the stored states are the same in both passes.
+        const T t1 = stage(v.s1), t2 = stage(v.s2), t3 = stage(v.s3), t4 = stage(v.s4);
+        const T drive = v.x * v.driveGain;
+        const T feedbackFloor = 0.055f * v.s3;
+        T y4 = v.s4, y1{}, y2{}, y3{}, d1{}, d2{}, d3{}, d4{};
+        for (int pass = 0; pass < 2; ++pass) {
+            const T in = stage(stage(drive - (y4 - feedbackFloor) * v.feedback));
+            d1 = (in - t1) * v.h;
+            y1 = t1 + d1;
+            d2 = (stage(y1) - t2) * v.h;
+            y2 = t2 + d2;
+            d3 = (stage(y2) - t3) * v.h;
+            y3 = t3 + d3;
+            d4 = (stage(y3) - t4) * v.h;
+            y4 = t4 + d4;
+        }
+        v.s1 = FlushTiny(y1 + d1);
+        v.s2 = FlushTiny(y2 + d2);
+        v.s3 = FlushTiny(y3 + d3);
+        v.s4 = FlushTiny(y4 + d4);
+        v.x = y4 * v.outputCompensation;
+    }
 
     void Prepare(double sampleRate) {
         sampleRate_ = AtLeastOne(sampleRate);

@@ -1,16 +1,10 @@
 #pragma once
 
 #include "engine/dsp/FastTanh.h"
-#include "engine/dsp/Float4.h"
 
 #include <algorithm>
 
 namespace kestrune::dsp {
-
-// tanh(g x) / tanh(g) over a lane type T (float or a vector of floats): the one definition of the
-// drive's shape for SoftDrive and the voice lanes.
-template <typename T>
-KESTRUNE_INLINE_LANES T DriveShape(T x, T gain, T tanhGain) { return FastTanh(gain * x) / tanhGain; }
 
 // Normalised tanh drive of a stereo pair: x -> tanh(g x) / tanh(g) with g = 1 + 10 * amount, so a
 // full-scale input stays at 1 and small signals gain g / tanh(g). Amount 0 leaves the pair untouched.
@@ -22,12 +16,12 @@ public:
         if (!Gains(amount, g, tanhGain)) return;
 #if KESTRUNE_HAS_FLOAT4
         // Both channels in the lanes of one vector: each lane is the scalar expression below.
-        const Float4 y = DriveShape(Float4{left, right, 0.0f, 0.0f}, LaneSplat<Float4>(g), LaneSplat<Float4>(tanhGain));
+        const Float4 y = FastTanh(Float4{g * left, g * right, 0.0f, 0.0f}) / tanhGain;
         left = y[0];
         right = y[1];
 #else
-        left = DriveShape(left, g, tanhGain);
-        right = DriveShape(right, g, tanhGain);
+        left = FastTanh(g * left) / tanhGain;
+        right = FastTanh(g * right) / tanhGain;
 #endif
     }
 

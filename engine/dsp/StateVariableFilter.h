@@ -12,31 +12,6 @@ struct SvfOutputs {
     float notch = 0.0f;
 };
 
-namespace svf {
-
-// One trapezoidal step over a lane type T (float or a vector of floats, LaneOps.h): the band and
-// low outputs and the integrators' next states. The one definition for the filter below, its
-// stereo pair and the voice lanes.
-template <typename T>
-struct Step {
-    T band, low, next1, next2;
-};
-
-template <typename T>
-KESTRUNE_INLINE_LANES Step<T> Tick(T x, T ic1, T ic2, T a1, T a2, T a3)
-{
-    const T e = x - ic2;
-    const T bp = a1 * ic1 + a2 * e;
-    const T lp = ic2 + a2 * ic1 + a3 * e;
-    return {bp, lp, FlushTiny(2.0f * bp - ic1), FlushTiny(2.0f * lp - ic2)};
-}
-
-// The high output of a step; the notch is high + low.
-template <typename T>
-KESTRUNE_INLINE_LANES T High(T x, T k, const Step<T>& s) { return x - k * s.band - s.low; }
-
-} // namespace svf
-
 // Trapezoidal (zero-delay feedback) state-variable filter with low, band, high and notch outputs.
 class StateVariableFilter {
 public:
@@ -50,11 +25,13 @@ public:
     void SetCoefficients(float cutoffHz, float resonance);
 
     SvfOutputs Process(float x) {
-        const svf::Step<float> s = svf::Tick(x, ic1_, ic2_, c_.a1, c_.a2, c_.a3);
-        ic1_ = s.next1;
-        ic2_ = s.next2;
-        const float hp = svf::High(x, c_.k, s);
-        return {s.low, s.band, hp, hp + s.low};
+        const float e = x - ic2_;
+        const float bp = c_.a1 * ic1_ + c_.a2 * e;
+        const float lp = ic2_ + c_.a2 * ic1_ + c_.a3 * e;
+        ic1_ = FlushTiny(2.0f * bp - ic1_);
+        ic2_ = FlushTiny(2.0f * lp - ic2_);
+        const float hp = x - c_.k * bp - lp;
+        return {lp, bp, hp, hp + lp};
     }
 
     // Output 1 band, 2 high, 3 notch, anything else low.
@@ -79,17 +56,21 @@ public:
         const Float4 a2{a.c_.a2, b.c_.a2, 0.0f, 0.0f};
         const Float4 a3{a.c_.a3, b.c_.a3, 0.0f, 0.0f};
         const Float4 k{a.c_.k, b.c_.k, 0.0f, 0.0f};
-        const svf::Step<Float4> s = svf::Tick(x, ic1, ic2, a1, a2, a3);
-        a.ic1_ = s.next1[0];
-        b.ic1_ = s.next1[1];
-        a.ic2_ = s.next2[0];
-        b.ic2_ = s.next2[1];
-        Float4 y = s.low;
+        const Float4 e = x - ic2;
+        const Float4 bp = a1 * ic1 + a2 * e;
+        const Float4 lp = ic2 + a2 * ic1 + a3 * e;
+        const Float4 n1 = FlushTiny(2.0f * bp - ic1);
+        const Float4 n2 = FlushTiny(2.0f * lp - ic2);
+        a.ic1_ = n1[0];
+        b.ic1_ = n1[1];
+        a.ic2_ = n2[0];
+        b.ic2_ = n2[1];
+        Float4 y = lp;
         if (output == 1) {
-            y = s.band;
+            y = bp;
         } else if (output == 2 || output == 3) {
-            const Float4 hp = svf::High(x, k, s);
-            y = output == 2 ? hp : hp + s.low;
+            const Float4 hp = x - k * bp - lp;
+            y = output == 2 ? hp : hp + lp;
         }
         xa = y[0];
         xb = y[1];

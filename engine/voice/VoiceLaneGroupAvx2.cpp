@@ -1,8 +1,6 @@
 #include "engine/voice/VoiceLaneGroup.h"
 
-#include "engine/dsp/BlepLanes.h"
 #include "engine/dsp/CpuFeatures.h"
-#include "engine/dsp/SoftDrive.h"
 #include "engine/dsp/VoiceFilter.h"
 
 #if KESTRUNE_AVX2_TARGET
@@ -12,23 +10,51 @@ namespace kestrune::dsp {
 
 namespace {
 
-using Float8 = float __attribute__((vector_size(32))); // __m256 as a lane type
-
 // Each helper is the scalar expression of its namesake with every operation in the same order
 // (no fused multiply-adds), so every lane rounds exactly as the scalar code does.
 
 KESTRUNE_TARGET_AVX2 inline __m256 Mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
 KESTRUNE_TARGET_AVX2 inline __m256 Add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
 KESTRUNE_TARGET_AVX2 inline __m256 Sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
+KESTRUNE_TARGET_AVX2 inline __m256 Splat(float x) { return _mm256_set1_ps(x); }
 KESTRUNE_TARGET_AVX2 inline __m256 Select(__m256 mask, __m256 yes, __m256 no)
 {
     return _mm256_blendv_ps(no, yes, mask);
+}
+KESTRUNE_TARGET_AVX2 inline __m256 Abs(__m256 x)
+{
+    return _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
+}
+
+// FlushTiny: |v| < 1e-20 becomes 0 (a NaN stays).
+KESTRUNE_TARGET_AVX2 inline __m256 FlushTiny(__m256 v)
+{
+    return _mm256_andnot_ps(_mm256_cmp_ps(Abs(v), Splat(1e-20f), _CMP_LT_OQ), v);
+}
+
+// FastTanh: the rational form, exactly +-1 from the saturation point on.
+KESTRUNE_TARGET_AVX2 inline __m256 FastTanh(__m256 x)
+{
+    const __m256 x2 = Mul(x, x);
+    const __m256 x4 = Mul(x2, x2);
+    const __m256 x8 = Mul(x4, x4);
+    const __m256 p01 = Add(Splat(4.89352455891786e-03f), Mul(Splat(6.37261928875436e-04f), x2));
+    const __m256 p23 = Add(Splat(1.48572235717979e-05f), Mul(Splat(5.12229709037114e-08f), x2));
+    const __m256 p45 = Add(Splat(-8.60467152213735e-11f), Mul(Splat(2.00018790482477e-13f), x2));
+    const __m256 p6 = Splat(-2.76076847742355e-16f);
+    const __m256 p = Add(Add(p01, Mul(p23, x4)), Mul(Add(p45, Mul(p6, x4)), x8));
+    const __m256 q = Add(Add(Splat(4.89352518554385e-03f), Mul(Splat(2.26843463243900e-03f), x2)),
+                         Mul(Add(Splat(1.18534705686654e-04f), Mul(Splat(1.19825839466702e-06f), x2)), x4));
+    const __m256 r = Mul(p, _mm256_div_ps(x, q));
+    const __m256 saturated = _mm256_cmp_ps(Abs(x), Splat(7.90531110763549805f), _CMP_GE_OQ);
+    const __m256 sign = _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u))));
+    return Select(saturated, _mm256_or_ps(sign, Splat(1.0f)), r);
 }
 
 // SoftDrive::Process on the lanes whose mask is set.
 KESTRUNE_TARGET_AVX2 inline __m256 Drive(__m256 x, __m256 on, __m256 gain, __m256 tanhGain)
 {
-    return Select(on, DriveShape<Float8>(x, gain, tanhGain), x);
+    return Select(on, _mm256_div_ps(FastTanh(Mul(gain, x)), tanhGain), x);
 }
 
 struct FilterLanes {
@@ -48,24 +74,56 @@ KESTRUNE_TARGET_AVX2 inline __m256 Filter(__m256 x, const __m256 (&c)[VoiceLaneG
     __m256 s2 = state[1];
     __m256 y = x;
     if (!Ladders || f.anySvf) {
-        const auto step = svf::Tick(x, s1, s2, c[0], c[1], c[2]);
+        const __m256 a1 = c[0];
+        const __m256 a2 = c[1];
+        const __m256 a3 = c[2];
+        const __m256 k = c[3];
+        const __m256 e = Sub(x, s2);
+        const __m256 bp = Add(Mul(a1, s1), Mul(a2, e));
+        const __m256 lp = Add(Add(s2, Mul(a2, s1)), Mul(a3, e));
+        const __m256 n1 = FlushTiny(Sub(Mul(Splat(2.0f), bp), s1));
+        const __m256 n2 = FlushTiny(Sub(Mul(Splat(2.0f), lp), s2));
         const __m256 svfLive = Ladders ? _mm256_andnot_ps(f.ladder, live) : live;
-        const __m256 hp = svf::High(x, c[3], step);
-        y = Select(f.band, step.band, step.low);
+        const __m256 hp = Sub(Sub(x, Mul(k, bp)), lp);
+        y = Select(f.band, bp, lp);
         y = Select(f.high, hp, y);
-        y = Select(f.notch, Add(hp, step.low), y);
-        s1 = Select(svfLive, step.next1, s1);
-        s2 = Select(svfLive, step.next2, s2);
+        y = Select(f.notch, Add(hp, lp), y);
+        s1 = Select(svfLive, n1, s1);
+        s2 = Select(svfLive, n2, s2);
     }
     if (Ladders && f.anyLadder) {
-        ladder::Lanes<Float8> v{x, c[0], c[1], c[2], c[3], c[4], c[5], state[0], state[1], state[2], state[3]};
-        ladder::Run(v);
+        const __m256 driveGain = c[0];
+        const __m256 bias = c[1];
+        const __m256 tanhBias = c[2];
+        const __m256 h = c[3];
+        const __m256 feedback = c[4];
+        const __m256 compensation = c[5];
+        const __m256 s3 = state[2];
+        const __m256 s4 = state[3];
+        const __m256 l1 = state[0];
+        const __m256 l2 = state[1];
+        const auto stage = [&](__m256 u) KESTRUNE_TARGET_AVX2 { return Sub(FastTanh(Add(u, bias)), tanhBias); };
+        const __m256 t1 = stage(l1), t2 = stage(l2), t3 = stage(s3), t4 = stage(s4);
+        const __m256 drive = Mul(x, driveGain);
+        const __m256 feedbackFloor = Mul(Splat(0.055f), s3);
+        __m256 y4 = s4, y1{}, y2{}, y3{}, d1{}, d2{}, d3{}, d4{};
+        for (int pass = 0; pass < 2; ++pass) {
+            const __m256 in = stage(stage(Sub(drive, Mul(Sub(y4, feedbackFloor), feedback))));
+            d1 = Mul(Sub(in, t1), h);
+            y1 = Add(t1, d1);
+            d2 = Mul(Sub(stage(y1), t2), h);
+            y2 = Add(t2, d2);
+            d3 = Mul(Sub(stage(y2), t3), h);
+            y3 = Add(t3, d3);
+            d4 = Mul(Sub(stage(y3), t4), h);
+            y4 = Add(t4, d4);
+        }
         const __m256 ladderLive = _mm256_and_ps(f.ladder, live);
-        s1 = Select(ladderLive, v.s1, s1);
-        s2 = Select(ladderLive, v.s2, s2);
-        state[2] = Select(ladderLive, v.s3, state[2]);
-        state[3] = Select(ladderLive, v.s4, state[3]);
-        y = Select(f.ladder, v.x, y);
+        s1 = Select(ladderLive, FlushTiny(Add(y1, d1)), s1);
+        s2 = Select(ladderLive, FlushTiny(Add(y2, d2)), s2);
+        state[2] = Select(ladderLive, FlushTiny(Add(y3, d3)), s3);
+        state[3] = Select(ladderLive, FlushTiny(Add(y4, d4)), s4);
+        y = Select(f.ladder, Mul(y4, compensation), y);
     }
     state[0] = s1;
     state[1] = s2;
@@ -102,33 +160,73 @@ KESTRUNE_TARGET_AVX2 inline __m128 Mask4(const std::int32_t* lanes)
     return _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)));
 }
 
-// The oscillator arithmetic of BlepLanes.h on four double lanes.
-KESTRUNE_TARGET_AVX2 inline __m128 PolyBlep(__m256d t, __m256d dt) { return blep::PolyBlep(t, dt); }
-
-KESTRUNE_TARGET_AVX2 inline __m128 Saw(__m256d phase, __m128 blep) { return blep::Saw(phase, blep); }
-
-KESTRUNE_TARGET_AVX2 inline __m128 Pulse(__m256d phase, __m256d increment, __m256d width, __m128 blep)
-{
-    return blep::Pulse(phase, increment, width, blep);
-}
-
-KESTRUNE_TARGET_AVX2 inline __m128 Sine(__m256d cycles) { return blep::Sine(cycles); }
-
-// The triangle's state moves only where `move` is set.
-KESTRUNE_TARGET_AVX2 inline __m128 Triangle(__m256d increment, __m128 pulse, __m128& state, __m128 move)
-{
-    __m128 moved = state;
-    const __m128 y = blep::TriangleFrom(increment, pulse, moved);
-    state = Select(move, moved, state);
-    return y;
-}
-
 // A mask of four double lanes as a mask of four float lanes.
 KESTRUNE_TARGET_AVX2 inline __m128 Narrow(__m256d mask)
 {
     const __m256i packed =
         _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
     return _mm_castsi128_ps(_mm256_castsi256_si128(packed));
+}
+
+// PolyBlep(t, dt) rounded to float; the one division takes the numerator of the branch taken.
+KESTRUNE_TARGET_AVX2 inline __m128 PolyBlep(__m256d t, __m256d dt)
+{
+    const __m256d low = _mm256_cmp_pd(t, dt, _CMP_LT_OQ);
+    const __m256d high = _mm256_cmp_pd(t, Sub(D(1.0), dt), _CMP_GT_OQ);
+    const __m256d x = _mm256_div_pd(_mm256_blendv_pd(Sub(t, D(1.0)), t, low), dt);
+    const __m256d xx = Mul(x, x);
+    const __m256d twice = Mul(D(2.0), x);
+    const __m256d rLow = Sub(Sub(twice, xx), D(1.0));
+    const __m256d rHigh = Add(Add(xx, twice), D(1.0));
+    __m256d r = _mm256_and_pd(rHigh, high);
+    r = _mm256_blendv_pd(r, rLow, low);
+    r = _mm256_and_pd(r, _mm256_cmp_pd(dt, _mm256_setzero_pd(), _CMP_GT_OQ)); // dt <= 0 gives 0
+    return _mm256_cvtpd_ps(r);
+}
+
+// Saw and Pulse take the correction at the phase itself, `blep`, which both share.
+KESTRUNE_TARGET_AVX2 inline __m128 Saw(__m256d phase, __m128 blep)
+{
+    return _mm256_cvtpd_ps(Sub(Sub(Mul(D(2.0), phase), D(1.0)), _mm256_cvtps_pd(blep)));
+}
+
+KESTRUNE_TARGET_AVX2 inline __m128 Pulse(__m256d phase, __m256d increment, __m256d width, __m128 blep)
+{
+    __m256d d = Sub(phase, width);
+    d = _mm256_blendv_pd(d, Add(d, D(1.0)), _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ));
+    const __m128 below = Narrow(_mm256_cmp_pd(phase, width, _CMP_LT_OQ));
+    const __m128 level = _mm_blendv_ps(_mm_set1_ps(-1.0f), _mm_set1_ps(1.0f), below);
+    return _mm_sub_ps(Add(level, blep), PolyBlep(d, increment));
+}
+
+KESTRUNE_TARGET_AVX2 inline __m128 Sine(__m256d cycles)
+{
+    const __m256d whole = Sub(Add(cycles, D(6755399441055744.0)), D(6755399441055744.0));
+    const __m256d q = Sub(cycles, whole);
+    const __m256d signBit = D(-0.0);
+    const __m256d sign = _mm256_and_pd(q, signBit);
+    const __m256d a = _mm256_andnot_pd(signBit, q);
+    const __m256d b = Sub(D(0.5), a);
+    const __m256d folded = _mm256_blendv_pd(a, b, _mm256_cmp_pd(b, a, _CMP_LT_OQ)); // std::min(a, b)
+    const __m256d x = _mm256_or_pd(folded, sign);
+    const __m256d u = Mul(x, x);
+    const __m256d u2 = Mul(u, u);
+    const __m256d u4 = Mul(u2, u2);
+    const __m256d p01 = Add(D(6.283185307179585), Mul(D(-41.341702240398284), u));
+    const __m256d p23 = Add(D(81.60524927557977), Mul(D(-76.70585968962867), u));
+    const __m256d p45 = Add(D(42.05868995395094), Mul(D(-15.09450614073429), u));
+    const __m256d p67 = Add(D(3.817365633469135), Mul(D(-0.6925067010720717), u));
+    return _mm256_cvtpd_ps(Mul(x, Add(Add(p01, Mul(p23, u2)), Mul(Add(p45, Mul(p67, u2)), u4))));
+}
+
+// BlepOscillator::TriangleFrom: the state moves only where `move` is set.
+KESTRUNE_TARGET_AVX2 inline __m128 Triangle(__m256d increment, __m128 pulse, __m128& state, __m128 move)
+{
+    const __m128 y = Add(Mul(_mm256_cvtpd_ps(Mul(D(4.0), increment)), pulse), Mul(state, _mm_set1_ps(0.9995f)));
+    state = Select(move, y, state);
+    const __m128 lo = _mm_set1_ps(-1.1f);
+    const __m128 hi = _mm_set1_ps(1.1f);
+    return Select(_mm_cmplt_ps(y, lo), lo, Select(_mm_cmplt_ps(hi, y), hi, y)); // std::clamp
 }
 
 struct OscillatorLanes {
@@ -181,7 +279,6 @@ KESTRUNE_TARGET_AVX2 inline __m256 Oscillators(OscillatorLanes& o, const VoiceLa
     }
     s = Mul(s, o.centreGain);
 
-    // blep::Advance with the processor's floor (one instruction in place of the portable three).
     const __m256d p1 = Add(o.phase1, increment1);
     const __m256d p2 = Add(o.phase2, increment2);
     o.phase1 = _mm256_blendv_pd(o.phase1, Sub(p1, _mm256_floor_pd(p1)), live64);

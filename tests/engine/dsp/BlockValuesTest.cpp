@@ -4,7 +4,7 @@
 #include "engine/dsp/FastTanh.h"
 #include "engine/dsp/NoiseSource.h"
 #include "engine/dsp/PanLaw.h"
-#include "engine/dsp/BlepLanes.h"
+#include "engine/dsp/PolyBlep.h"
 #include "engine/dsp/Smoothers.h"
 #include "engine/dsp/SoftDrive.h"
 #include "engine/dsp/StageEnvelope.h"
@@ -35,7 +35,7 @@ TEST(PolyBlep, CorrectionTable) {
         {0.3, 0.0, 0.0f},    // no increment, no correction
         {0.3, -0.5, 0.0f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(blep::PolyBlep(c.t, c.dt), c.expected, 1e-6f) << c.t << " " << c.dt;
+    for (const Case& c : cases) EXPECT_NEAR(PolyBlep(c.t, c.dt), c.expected, 1e-6f) << c.t << " " << c.dt;
 }
 
 TEST(BlepOscillator, FrequencyAndWidthLimits) {
