@@ -312,11 +312,19 @@ TEST(InspectorControls, AnEditHandsTheKeyboardBackUnlessATextFieldHasIt)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        ASSERT_TRUE(Focus(*r.focused));
-        slot->setValue(slot->getValue() == slot->getMaximum() ? slot->getMinimum() : slot->getMaximum(),
-                       juce::sendNotificationSync);
-        EXPECT_EQ(GetsFocus(main), r.windowGetsIt);
-        EXPECT_EQ(r.focused->hasKeyboardFocus(false), !r.windowGetsIt);
+        // The display is shared with other test windows: when one of them takes the display's
+        // focus meanwhile, nothing here holds the keyboard, so the row is tried again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ASSERT_TRUE(Focus(*r.focused));
+            slot->setValue(slot->getValue() == slot->getMaximum() ? slot->getMinimum() : slot->getMaximum(),
+                           juce::sendNotificationSync);
+            const bool windowGotIt = GetsFocus(main);
+            if (main.getPeer() != nullptr && !main.getPeer()->isFocused() && attempt < 2)
+                continue;
+            EXPECT_EQ(windowGotIt, r.windowGetsIt);
+            EXPECT_EQ(r.focused->hasKeyboardFocus(false), !r.windowGetsIt);
+            break;
+        }
     }
     main.removeChildComponent(&field);
 }
