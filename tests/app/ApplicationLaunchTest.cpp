@@ -76,6 +76,18 @@ protected:
         return RunCommand(x_.Display(), std::string(tool) + " -id " + std::to_string(window) + " " + extra).out;
     }
 
+    // The window's xwininfo text once it has left (0, 0): under load the window can be mapped
+    // before its centred position reaches the server.
+    std::string PlacedGeometry(unsigned long window)
+    {
+        std::string geometry = Info("xwininfo", window);
+        for (int attempt = 0; attempt < 100 && Field(geometry, R"(Absolute upper-left X: +(\d+))") == 0; ++attempt) {
+            std::this_thread::sleep_for(50ms);
+            geometry = Info("xwininfo", window);
+        }
+        return geometry;
+    }
+
     XServer x_;
     fs::path home_;
 };
@@ -87,12 +99,7 @@ TEST_F(Program, OpensOneCentredWindowWithItsSizeLimits)
     const auto windows = FindWindows();
     ASSERT_EQ(windows.size(), 1u);
 
-    // Under load the window can be mapped before its centred position reaches the server.
-    std::string geometry = Info("xwininfo", windows[0]);
-    for (int attempt = 0; attempt < 100 && Field(geometry, R"(Absolute upper-left X: +(\d+))") == 0; ++attempt) {
-        std::this_thread::sleep_for(50ms);
-        geometry = Info("xwininfo", windows[0]);
-    }
+    const std::string geometry = PlacedGeometry(windows[0]);
     EXPECT_EQ(Field(geometry, R"(Width: (\d+))"), 1280) << geometry;
     EXPECT_EQ(Field(geometry, R"(Height: (\d+))"), 800) << geometry;
     EXPECT_EQ(Field(geometry, R"(Absolute upper-left X: +(\d+))"), (2560 - 1280) / 2) << geometry;
@@ -151,12 +158,7 @@ TEST_F(Program, FileArgumentsChangeNothing)
     auto program = Launch({sound.string(), (home_ / "missing.kestrune").string(), "--anything"});
     const auto windows = FindWindows();
     ASSERT_EQ(windows.size(), 1u);
-    // Under load the window can be mapped before its centred position reaches the server.
-    std::string geometry = Info("xwininfo", windows[0]);
-    for (int attempt = 0; attempt < 100 && Field(geometry, R"(Absolute upper-left X: +(\d+))") == 0; ++attempt) {
-        std::this_thread::sleep_for(50ms);
-        geometry = Info("xwininfo", windows[0]);
-    }
+    const std::string geometry = PlacedGeometry(windows[0]);
     EXPECT_EQ(Field(geometry, R"(Width: (\d+))"), 1280);
     EXPECT_EQ(Field(geometry, R"(Height: (\d+))"), 800);
     EXPECT_EQ(fs::last_write_time(sound), before);
