@@ -80,6 +80,56 @@ void WindowSumsImpl(const double* const* windows, int count, int channels, const
     }
 }
 
+// Each output's window of a line, lane by lane the operations of SumWindows. The products of float
+// samples with float coefficients are exact in double, so a fused multiply-add rounds as the
+// separate multiply and add do.
+template <int Width>
+HWY_INLINE void SumLine(const double* line, std::size_t stride, std::uint32_t outputs, std::uint32_t factor,
+                        const double* c, std::uint32_t first, std::uint32_t last, float* out, std::size_t outStride)
+{
+    const hn::CappedTag<double, 8> d;
+    const hn::Rebind<float, decltype(d)> df;
+    constexpr int n = static_cast<int>(hn::MaxLanes(d));
+    constexpr int kVectors = Width / n;
+    static_assert(kVectors * n == Width);
+    const std::uint32_t rows = last - first + 1;
+    for (std::uint32_t i = 0; i < outputs; ++i) {
+        const double* w = line + (static_cast<std::size_t>(i + 1) * factor - 1 + first) * stride;
+        hn::Vec<decltype(d)> even[kVectors];
+        hn::Vec<decltype(d)> odd[kVectors];
+        for (int v = 0; v < kVectors; ++v)
+            even[v] = odd[v] = hn::Zero(d);
+        const double* k = c + first;
+        for (std::uint32_t pairs = rows / 2; pairs > 0; --pairs, w += 2 * stride, k += 2) {
+            const auto k0 = hn::Set(d, k[0]);
+            const auto k1 = hn::Set(d, k[1]);
+            for (int v = 0; v < kVectors; ++v) {
+                even[v] = hn::MulAdd(k0, hn::LoadU(d, w + v * n), even[v]);
+                odd[v] = hn::MulAdd(k1, hn::LoadU(d, w + stride + v * n), odd[v]);
+            }
+        }
+        if ((rows & 1u) != 0) {
+            const auto k0 = hn::Set(d, k[0]);
+            for (int v = 0; v < kVectors; ++v)
+                even[v] = hn::MulAdd(k0, hn::LoadU(d, w + v * n), even[v]);
+        }
+        float* o = out + i * outStride;
+        for (int v = 0; v < kVectors; ++v)
+            hn::StoreU(hn::DemoteTo(df, hn::Add(even[v], odd[v])), df, o + v * n);
+    }
+}
+
+void LineSumsImpl(const double* line, std::size_t stride, int width, std::uint32_t outputs, std::uint32_t factor,
+                  const double* c, std::uint32_t first, std::uint32_t last, float* out, std::size_t outStride)
+{
+    switch (width) {
+    case 8: SumLine<8>(line, stride, outputs, factor, c, first, last, out, outStride); break;
+    case 16: SumLine<16>(line, stride, outputs, factor, c, first, last, out, outStride); break;
+    case 24: SumLine<24>(line, stride, outputs, factor, c, first, last, out, outStride); break;
+    default: break;
+    }
+}
+
 } // namespace kestrune::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -87,11 +137,18 @@ HWY_AFTER_NAMESPACE();
 namespace kestrune::dsp {
 
 HWY_EXPORT(WindowSumsImpl);
+HWY_EXPORT(LineSumsImpl);
 
 WindowSumsFunction ChooseWindowSums()
 {
     hwy::GetChosenTarget().Update(hwy::SupportedTargets());
     return HWY_DISPATCH_TABLE(WindowSumsImpl)[hwy::GetChosenTarget().GetIndex()];
+}
+
+LineSumsFunction ChooseLineSums()
+{
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    return HWY_DISPATCH_TABLE(LineSumsImpl)[hwy::GetChosenTarget().GetIndex()];
 }
 
 } // namespace kestrune::dsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kestrune::dsp {
@@ -18,8 +19,16 @@ inline constexpr int kWindowRowWidth = 6;
 using WindowSumsFunction = void (*)(const double* const* windows, int count, int channels, const double* c,
                                    std::uint32_t first, std::uint32_t last, float* const* out);
 
-// The build for the best target allowed now; owners choose it when they are prepared, so the
-// audio thread calls it directly.
+// The same sums over a line of rows (`stride` doubles apart), one window per output: output i's
+// window starts at row (i + 1) * factor - 1, and its first `width` lanes (a multiple of 8, at
+// most stride) go to out[i * outStride ..]. Each lane is summed as one channel above.
+using LineSumsFunction = void (*)(const double* line, std::size_t stride, int width, std::uint32_t outputs,
+                                  std::uint32_t factor, const double* c, std::uint32_t first, std::uint32_t last,
+                                  float* out, std::size_t outStride);
+
+// The builds for the best target allowed now; owners choose them when they are prepared, so the
+// audio thread calls them directly.
 WindowSumsFunction ChooseWindowSums();
+LineSumsFunction ChooseLineSums();
 
 } // namespace kestrune::dsp

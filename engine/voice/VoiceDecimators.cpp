@@ -26,6 +26,7 @@ void VoiceDecimators::Prepare(std::uint32_t factor)
         c[taps_ - 1 - k] = static_cast<double>(design.Coefficient(k));
     std::copy(std::begin(c), std::end(c), std::begin(coefficients_));
     sums_ = ChooseWindowSums();
+    lineSums_ = ChooseLineSums();
     firstTap_ = 0;
     lastTap_ = taps_ - 1;
     while (firstTap_ < lastTap_ && std::fabs(c[firstTap_]) < kNegligibleCoefficient)
@@ -106,6 +107,69 @@ void VoiceDecimators::OutputGroup(const VoiceDecimators* const* decimators, int 
     }
     for (int v = 0; v < count; ++v)
         Finish(channels[v], out[v]);
+}
+
+void VoiceDecimators::LoadLine(LaneLine& line, int m) const
+{
+    for (std::uint32_t r = 0; r + 1 < taps_; ++r) {
+        const double* frame = history_[position_ + 1 + r];
+        for (int c = 0; c < kChannels; ++c)
+            line.rows[r][LaneLine::Column(c, m)] = frame[c];
+    }
+}
+
+void VoiceDecimators::ClearLine(LaneLine& line, int m, std::uint32_t taps)
+{
+    for (std::uint32_t r = 0; r + 1 < taps; ++r)
+        for (int c = 0; c < kChannels; ++c)
+            line.rows[r][LaneLine::Column(c, m)] = 0.0;
+}
+
+void VoiceDecimators::StoreLine(const LaneLine& line, int m, std::uint32_t frames)
+{
+    if (frames == 0)
+        return;
+    int column[kChannels];
+    for (int c = 0; c < kChannels; ++c)
+        column[c] = LaneLine::Column(c, m);
+    // The window after the last push: rows frames - 1 .. frames + taps - 2, oldest first.
+    position_ = 0;
+    for (std::uint32_t k = 0; k < taps_; ++k) {
+        const double* row = line.rows[frames - 1 + k];
+        for (int c = 0; c < kChannels; ++c)
+            history_[k][c] = history_[k + taps_][c] = row[column[c]];
+    }
+    // The shortcuts' runs as Push counts them (the same comparisons on the widened samples).
+    const auto runAfter = [&](std::uint32_t run, auto holds) {
+        for (std::uint32_t back = 0; back < frames; ++back)
+            if (!holds(line.rows[taps_ - 1 + frames - 1 - back]))
+                return std::min(back, kRunCap);
+        return std::min(run + frames, kRunCap);
+    };
+    const auto zero = [&](const double* row) {
+        return row[column[2]] == 0.0 && row[column[3]] == 0.0 && row[column[4]] == 0.0 && row[column[5]] == 0.0;
+    };
+    zeroSendRun_ = runAfter(zeroSendRun_, zero);
+    sameSendRun_ = runAfter(sameSendRun_, [&](const double* row) {
+        return row[column[2]] == row[column[4]] && row[column[3]] == row[column[5]];
+    });
+    silentRun_ = runAfter(silentRun_, [&](const double* row) {
+        return zero(row) && row[column[0]] == 0.0 && row[column[1]] == 0.0;
+    });
+}
+
+void VoiceDecimators::SumLine(const LaneLine& line, std::uint32_t outputs, int channels,
+                              float (*out)[LaneLine::kWidth]) const
+{
+    const int width = channels / 2 * LaneLine::kVoiceLanes;
+    if (taps_ == 1) {
+        for (std::uint32_t i = 0; i < outputs; ++i)
+            for (int lane = 0; lane < width; ++lane)
+                out[i][lane] = static_cast<float>(line.rows[i][lane]);
+        return;
+    }
+    lineSums_(&line.rows[0][0], LaneLine::kWidth, width, outputs, factor_, coefficients_, firstTap_, lastTap_,
+              &out[0][0], LaneLine::kWidth);
 }
 
 } // namespace kestrune::dsp

@@ -81,6 +81,34 @@ public:
     std::uint32_t Factor() const { return factor_; }
     std::uint32_t TapCount() const { return taps_; }
 
+    // The decimators of up to four voices of one factor over a run of oversampled frames at
+    // once, the voices' channels side by side in lanes (LaneLine): each output is the same sum
+    // as Output gives, bit for bit, and the banks' states afterwards are those the frames' pushes
+    // leave. Row r of the line holds the frame pushed r - (taps - 1) samples into the run: the
+    // first taps - 1 rows are the banks' history (LoadLine), the run's frames follow.
+    struct LaneLine {
+        static constexpr int kVoices = 4;
+        static constexpr int kVoiceLanes = 2 * kVoices; // one row's lanes of a channel pair
+        static constexpr int kWidth = kChannels * kVoices;
+        static constexpr std::uint32_t kMaxFrames = 64;
+        // Lane of channel c of voice m.
+        static constexpr int Column(int c, int m) { return (c / 2) * kVoiceLanes + 2 * m + (c & 1); }
+        alignas(64) double rows[Decimator::kMaxTaps - 1 + kMaxFrames][kWidth];
+    };
+    // The history of voice m into the line's first taps - 1 rows.
+    void LoadLine(LaneLine& line, int m) const;
+    // Clears voice m's lanes of the history rows, for a lane no bank is in.
+    static void ClearLine(LaneLine& line, int m, std::uint32_t taps);
+    // After `frames` frames of voice m were pushed into the line: the bank's state as if pushed.
+    void StoreLine(const LaneLine& line, int m, std::uint32_t frames);
+    // The outputs after each `Factor()` frames of the line, `outputs` of them: lanes 0 ..
+    // 8 * (channels / 2) - 1 of out[i] (the dry pairs, then the delay pairs, then the reverb pairs).
+    void SumLine(const LaneLine& line, std::uint32_t outputs, int channels, float (*out)[LaneLine::kWidth]) const;
+    // Whether the bank's history (the rows LoadLine gives) has reverb sends equal to the delay
+    // sends, and sends all zero.
+    bool HistorySendsSame() const { return sameSendRun_ + 1 >= taps_; }
+    bool HistorySendsZero() const { return zeroSendRun_ + 1 >= taps_; }
+
 private:
     static constexpr std::uint32_t kRunCap = 2 * Decimator::kMaxTaps;
 
@@ -94,8 +122,9 @@ private:
     std::uint32_t zeroSendRun_ = 0;
     std::uint32_t sameSendRun_ = 0;
     std::uint32_t silentRun_ = 0;
-    // The window sums' build for the target allowed when the bank was prepared.
+    // The window sums' builds for the target allowed when the bank was prepared.
     WindowSumsFunction sums_ = nullptr;
+    LineSumsFunction lineSums_ = nullptr;
     // By window slot, oldest sample first.
     double coefficients_[Decimator::kMaxTaps] = {};
     // The channels each window sum must give (the rest follow from the shortcuts); 0 for none.

@@ -9,101 +9,118 @@
 namespace kestrune::dsp {
 
 // RenderSample from the layer's meters and sends on, for the members that rendered: the frames of
-// the run are made on all lanes at once, then each output sample's oversampled frames go into
-// the members' decimators, which run their window sums together.
+// the run are made on all lanes at once, straight into a line of the members' decimator lanes,
+// which decimates the whole run across the voices; each voice then finishes its own outputs.
 KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
-                      std::uint32_t first)
+                                         std::uint32_t first)
 {
     constexpr int kLanes = VoiceLaneGroup::kLanes;
+    using Line = VoiceDecimators::LaneLine;
+    static_assert(Line::kVoiceLanes == kLanes && Line::kMaxFrames >= VoiceLaneGroup::kMaxRun);
     const VoiceLaneGroup& g = group_;
     std::uint32_t outputs = 0;
     // Per lane: the send levels of the voice's layer, and whether each send is on. A send that is
     // off stays exactly 0, so a non-finite wet signal never reaches the delay or reverb state.
     alignas(32) float delaySend[kLanes] = {}, reverbSend[kLanes] = {};
     alignas(32) float delayOn[kLanes] = {}, reverbOn[kLanes] = {};
+    // Whether every member's reverb sends are its delay sends over the whole windows (the same
+    // levels, so the same products, and a history of equal sends), and whether all are zero.
+    bool sameSends = true;
+    bool zeroSends = true;
     for (int m = 0; m < memberCount; ++m) {
         outputs = std::max(outputs, done[m]);
-        const SourceLayer& layer = voices[members[m]].patch_.mix.engine[slot_];
+        const Voice& v = voices[members[m]];
+        const SourceLayer& layer = v.patch_.mix.engine[slot_];
         for (int lane = 2 * m; lane < 2 * m + 2; ++lane) {
             delaySend[lane] = layer.delay_send_enabled ? std::clamp(layer.delay_send, 0.0f, 1.0f) : 0.0f;
             reverbSend[lane] = layer.reverb_send_enabled ? std::clamp(layer.reverb_send, 0.0f, 1.0f) : 0.0f;
             delayOn[lane] = layer.delay_send_enabled ? 1.0f : 0.0f;
             reverbOn[lane] = layer.reverb_send_enabled ? 1.0f : 0.0f;
         }
+        sameSends = sameSends && layer.delay_send_enabled == layer.reverb_send_enabled &&
+                    delaySend[2 * m] == reverbSend[2 * m] && v.decimators_.HistorySendsSame();
+        zeroSends = zeroSends && !layer.delay_send_enabled && !layer.reverb_send_enabled &&
+                    v.decimators_.HistorySendsZero();
     }
-    const std::uint32_t oversampling = voices[members[0]].oversampling_;
+    const VoiceDecimators& design = voices[members[0]].decimators_;
+    const std::uint32_t oversampling = design.Factor();
+    const std::uint32_t history = design.TapCount() - 1;
     const std::uint32_t samples = outputs * oversampling;
 
     // The frames: the layer's output times the level and the gain, the sends (the voice's send
     // accumulators, cleared before every sample, plus the wet signal times the send) times the
-    // gain; and the meter of each sample (the larger wet magnitude of the lane's voice).
+    // gain; and the meter of each sample (the larger wet magnitude of the lane's voice). Lanes
+    // past a member's end (and of no member) take zero gains: their outputs are never read.
     alignas(32) float gain[VoiceLaneGroup::kMaxRun][kLanes], level[VoiceLaneGroup::kMaxRun][kLanes];
-    for (int m = 0; m < memberCount; ++m) {
+    for (int m = 0; m < 4; ++m) {
+        const std::uint32_t end = m < memberCount ? done[m] * oversampling : 0;
         const Scalars& scalars = scalars_[m];
-        for (std::uint32_t j = 0; j < done[m] * oversampling; ++j) {
+        for (std::uint32_t j = 0; j < end; ++j) {
             gain[j][2 * m] = gain[j][2 * m + 1] = scalars.gain[j];
             level[j][2 * m] = level[j][2 * m + 1] = scalars.level[j];
         }
-    }
-    for (int m = memberCount; m < 4; ++m)
-        for (std::uint32_t j = 0; j < samples; ++j)
+        for (std::uint32_t j = end; j < samples; ++j)
             gain[j][2 * m] = gain[j][2 * m + 1] = level[j][2 * m] = level[j][2 * m + 1] = 0.0f;
-    alignas(32) float dry[VoiceLaneGroup::kMaxRun][kLanes];
-    alignas(32) float delay[VoiceLaneGroup::kMaxRun][kLanes];
-    alignas(32) float reverb[VoiceLaneGroup::kMaxRun][kLanes];
+    }
+    alignas(64) Line line;
+    for (int m = 0; m < 4; ++m) {
+        if (m < memberCount)
+            voices[members[m]].decimators_.LoadLine(line, m);
+        else
+            VoiceDecimators::ClearLine(line, m, history + 1);
+    }
     alignas(32) float meter[VoiceLaneGroup::kMaxRun][kLanes];
     for (std::uint32_t j = 0; j < samples; ++j) {
+        double* row = line.rows[history + j];
         for (int lane = 0; lane < kLanes; ++lane) {
             const float wet = g.wet[j][lane];
             const float k = gain[j][lane];
-            dry[j][lane] = g.signal[j][lane] * level[j][lane] * k;
-            delay[j][lane] = delayOn[lane] != 0.0f ? (0.0f + wet * delaySend[lane]) * k : 0.0f;
-            reverb[j][lane] = reverbOn[lane] != 0.0f ? (0.0f + wet * reverbSend[lane]) * k : 0.0f;
+            row[lane] = static_cast<double>(g.signal[j][lane] * level[j][lane] * k);
+            row[kLanes + lane] = static_cast<double>(delayOn[lane] != 0.0f ? (0.0f + wet * delaySend[lane]) * k : 0.0f);
+            row[2 * kLanes + lane] =
+                static_cast<double>(reverbOn[lane] != 0.0f ? (0.0f + wet * reverbSend[lane]) * k : 0.0f);
             meter[j][lane] = std::fabs(wet);
         }
     }
 
-    float meters[4] = {};
-    for (std::uint32_t i = 0; i < outputs; ++i) {
-        const VoiceDecimators* decimators[4];
-        int group[4];
-        int count = 0;
-        for (int m = 0; m < memberCount; ++m) {
-            if (i >= done[m])
-                continue;
-            Voice& v = voices[members[m]];
-            const int a = 2 * m;
-            float peak = 0.0f;
-            for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j) {
-                peak = std::max(peak, std::max(meter[j][a], meter[j][a + 1]));
-                v.decimators_.PushPairs(&dry[j][a], &delay[j][a], &reverb[j][a]);
-            }
-            meters[m] = peak;
-            decimators[count] = &v.decimators_;
-            group[count++] = m;
-        }
-        float decimated[4][VoiceDecimators::kChannels];
-        VoiceDecimators::OutputGroup(decimators, count, decimated);
-        for (int c = 0; c < count; ++c) {
-            const int m = group[c];
-            Voice& v = voices[members[m]];
-            std::copy(decimated[c] + 2, decimated[c] + VoiceDecimators::kChannels, v.sends_);
-            const StereoSample o = v.FinishOutput({decimated[c][0], decimated[c][1]});
-            Output& out = outputs_[members[m]];
-            const std::uint32_t at = first + i;
-            out.left[at] = o.left;
-            out.right[at] = o.right;
-            for (int k = 0; k < kVoiceSendCount; ++k)
-                out.sends[k][at] = v.sends_[k];
-            out.meter[at] = meters[m];
-        }
-    }
+    // The decimated run: only the channels the shortcuts do not give.
+    const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
+    alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];
+    design.SumLine(line, outputs, channels, decimated);
+
     for (int m = 0; m < memberCount; ++m) {
         if (done[m] == 0)
             continue;
         Voice& v = voices[members[m]];
+        Output& out = outputs_[members[m]];
+        const int a = 2 * m;
+        const int delayLane = kLanes + a;
+        const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
+        float peak = 0.0f;
+        for (std::uint32_t i = 0; i < done[m]; ++i) {
+            peak = 0.0f;
+            for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j)
+                peak = std::max(peak, std::max(meter[j][a], meter[j][a + 1]));
+            const float* o = decimated[i];
+            if (channels == 2) {
+                std::fill(std::begin(v.sends_), std::end(v.sends_), 0.0f);
+            } else {
+                v.sends_[0] = o[delayLane];
+                v.sends_[1] = o[delayLane + 1];
+                v.sends_[2] = o[reverbLane];
+                v.sends_[3] = o[reverbLane + 1];
+            }
+            const StereoSample s = v.FinishOutput({o[a], o[a + 1]});
+            const std::uint32_t at = first + i;
+            out.left[at] = s.left;
+            out.right[at] = s.right;
+            for (int k = 0; k < kVoiceSendCount; ++k)
+                out.sends[k][at] = v.sends_[k];
+            out.meter[at] = peak;
+        }
+        v.decimators_.StoreLine(line, m, done[m] * oversampling);
         v.ClearMeters();
-        v.meters_[slot_] = meters[m];
+        v.meters_[slot_] = peak;
     }
 }
 
