@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace kestrune::dsp {
@@ -109,12 +110,14 @@ void VoiceDecimators::OutputGroup(const VoiceDecimators* const* decimators, int 
         Finish(channels[v], out[v]);
 }
 
+// A voice's channels sit in the line as three lane pairs (dry, delay, reverb), each two doubles
+// side by side, copied as pairs.
 void VoiceDecimators::LoadLine(LaneLine& line, int m) const
 {
     for (std::uint32_t r = 0; r + 1 < taps_; ++r) {
         const double* frame = history_[position_ + 1 + r];
-        for (int c = 0; c < kChannels; ++c)
-            line.rows[r][LaneLine::Column(c, m)] = frame[c];
+        for (int pair = 0; pair < kChannels / 2; ++pair)
+            std::memcpy(&line.rows[r][LaneLine::Column(2 * pair, m)], frame + 2 * pair, 2 * sizeof(double));
     }
 }
 
@@ -125,35 +128,39 @@ void VoiceDecimators::ClearLine(LaneLine& line, int m, std::uint32_t taps)
             line.rows[r][LaneLine::Column(c, m)] = 0.0;
 }
 
-void VoiceDecimators::StoreLine(const LaneLine& line, int m, std::uint32_t frames)
+void VoiceDecimators::StoreLine(const LaneLine& line, int m, std::uint32_t frames, bool sendsSame, bool sendsZero)
 {
     if (frames == 0)
         return;
     int column[kChannels];
     for (int c = 0; c < kChannels; ++c)
         column[c] = LaneLine::Column(c, m);
-    // The window after the last push: rows frames - 1 .. frames + taps - 2, oldest first.
+    // The window after the last push (rows frames - 1 .. frames + taps - 2, oldest first) from
+    // position 0. Its second copy is not needed: each push writes the second copy of the row it
+    // writes before any window reaches it.
     position_ = 0;
     for (std::uint32_t k = 0; k < taps_; ++k) {
         const double* row = line.rows[frames - 1 + k];
-        for (int c = 0; c < kChannels; ++c)
-            history_[k][c] = history_[k + taps_][c] = row[column[c]];
+        for (int pair = 0; pair < kChannels / 2; ++pair)
+            std::memcpy(history_[k] + 2 * pair, row + column[2 * pair], 2 * sizeof(double));
     }
     // The shortcuts' runs as Push counts them (the same comparisons on the widened samples).
-    const auto runAfter = [&](std::uint32_t run, auto holds) {
-        for (std::uint32_t back = 0; back < frames; ++back)
-            if (!holds(line.rows[taps_ - 1 + frames - 1 - back]))
-                return std::min(back, kRunCap);
+    const auto runAfter = [&](std::uint32_t run, bool all, auto holds) {
+        if (!all) {
+            for (std::uint32_t back = 0; back < frames; ++back)
+                if (!holds(line.rows[taps_ - 1 + frames - 1 - back]))
+                    return std::min(back, kRunCap);
+        }
         return std::min(run + frames, kRunCap);
     };
     const auto zero = [&](const double* row) {
         return row[column[2]] == 0.0 && row[column[3]] == 0.0 && row[column[4]] == 0.0 && row[column[5]] == 0.0;
     };
-    zeroSendRun_ = runAfter(zeroSendRun_, zero);
-    sameSendRun_ = runAfter(sameSendRun_, [&](const double* row) {
+    zeroSendRun_ = runAfter(zeroSendRun_, sendsZero, zero);
+    sameSendRun_ = runAfter(sameSendRun_, sendsSame || sendsZero, [&](const double* row) {
         return row[column[2]] == row[column[4]] && row[column[3]] == row[column[5]];
     });
-    silentRun_ = runAfter(silentRun_, [&](const double* row) {
+    silentRun_ = runAfter(silentRun_, false, [&](const double* row) {
         return zero(row) && row[column[0]] == 0.0 && row[column[1]] == 0.0;
     });
 }

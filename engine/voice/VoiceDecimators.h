@@ -100,7 +100,9 @@ public:
     // Clears voice m's lanes of the history rows, for a lane no bank is in.
     static void ClearLine(LaneLine& line, int m, std::uint32_t taps);
     // After `frames` frames of voice m were pushed into the line: the bank's state as if pushed.
-    void StoreLine(const LaneLine& line, int m, std::uint32_t frames);
+    // The caller may know that every frame of the run had reverb sends equal to its delay sends
+    // (sendsSame) or all sends zero (sendsZero), which spares the comparisons.
+    void StoreLine(const LaneLine& line, int m, std::uint32_t frames, bool sendsSame, bool sendsZero);
     // The outputs after each `Factor()` frames of the line, `outputs` of them: lanes 0 ..
     // 8 * (channels / 2) - 1 of out[i] (the dry pairs, then the delay pairs, then the reverb pairs).
     void SumLine(const LaneLine& line, std::uint32_t outputs, int channels, float (*out)[LaneLine::kWidth]) const;

@@ -4,6 +4,7 @@
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kestrune::dsp {
@@ -69,6 +70,15 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         else
             VoiceDecimators::ClearLine(line, m, history + 1);
     }
+    // An off send is selected away as bits (a mask of 0), not multiplied away, so it is exactly +0.
+    alignas(32) std::uint32_t delayMask[kLanes], reverbMask[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) {
+        delayMask[lane] = delayOn[lane] != 0.0f ? ~0u : 0u;
+        reverbMask[lane] = reverbOn[lane] != 0.0f ? ~0u : 0u;
+    }
+    const auto masked = [](float x, std::uint32_t mask) {
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & mask);
+    };
     alignas(32) float meter[VoiceLaneGroup::kMaxRun][kLanes];
     for (std::uint32_t j = 0; j < samples; ++j) {
         double* row = line.rows[history + j];
@@ -76,9 +86,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             const float wet = g.wet[j][lane];
             const float k = gain[j][lane];
             row[lane] = static_cast<double>(g.signal[j][lane] * level[j][lane] * k);
-            row[kLanes + lane] = static_cast<double>(delayOn[lane] != 0.0f ? (0.0f + wet * delaySend[lane]) * k : 0.0f);
+            row[kLanes + lane] = static_cast<double>(masked((0.0f + wet * delaySend[lane]) * k, delayMask[lane]));
             row[2 * kLanes + lane] =
-                static_cast<double>(reverbOn[lane] != 0.0f ? (0.0f + wet * reverbSend[lane]) * k : 0.0f);
+                static_cast<double>(masked((0.0f + wet * reverbSend[lane]) * k, reverbMask[lane]));
             meter[j][lane] = std::fabs(wet);
         }
     }
@@ -118,7 +128,10 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
                 out.sends[k][at] = v.sends_[k];
             out.meter[at] = peak;
         }
-        v.decimators_.StoreLine(line, m, done[m] * oversampling);
+        const SourceLayer& layer = v.patch_.mix.engine[slot_];
+        const bool runSame = layer.delay_send_enabled == layer.reverb_send_enabled && delaySend[a] == reverbSend[a];
+        const bool runZero = !layer.delay_send_enabled && !layer.reverb_send_enabled;
+        v.decimators_.StoreLine(line, m, done[m] * oversampling, runSame, runZero);
         v.ClearMeters();
         v.meters_[slot_] = peak;
     }

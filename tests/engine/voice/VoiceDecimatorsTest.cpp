@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace kestrune::dsp {
 namespace {
@@ -88,6 +89,84 @@ TEST(VoiceDecimators, GroupOutputIsEachBanksOwnOutput)
                     for (int c = 0; c < VoiceDecimators::kChannels; ++c)
                         ASSERT_EQ(std::bit_cast<std::uint32_t>(together[b][c]), std::bit_cast<std::uint32_t>(alone[c]))
                             << "factor " << factor << " banks " << count << " sample " << n << " bank " << b
+                            << " channel " << c;
+                }
+            }
+        }
+    }
+}
+
+// Runs of frames decimated across four banks in the lanes of one line give each bank's own
+// outputs bit for bit, and leave each bank as its own pushes do: runs through the line alternate
+// with runs pushed one frame at a time, over changing kinds of sends (independent, equal, zero,
+// and silent frames) and every factor.
+TEST(VoiceDecimators, LaneLineRunsAreEachBanksOwnPushes)
+{
+    using Line = VoiceDecimators::LaneLine;
+    for (std::uint32_t factor : {1u, 2u, 4u}) {
+        VoiceDecimators lanes[4], alone[4];
+        for (int b = 0; b < 4; ++b) {
+            lanes[b].Prepare(factor);
+            alone[b].Prepare(factor);
+        }
+        NoiseSource noise;
+        noise.Seed(5);
+        auto line = std::make_unique<Line>();
+        const std::uint32_t history = lanes[0].TapCount() - 1;
+        for (int run = 0; run < 60; ++run) {
+            const std::uint32_t outputs = 1 + static_cast<std::uint32_t>(run * 7 % (Line::kMaxFrames / factor));
+            const bool throughLine = run % 3 != 2;
+            int kind[4];
+            for (int b = 0; b < 4; ++b) {
+                kind[b] = (run / (2 + b) + b) % 4; // 0 independent, 1 equal, 2 zero sends, 3 silent
+                if (throughLine)
+                    lanes[b].LoadLine(*line, b);
+            }
+            float expected[Line::kMaxFrames][4][VoiceDecimators::kChannels];
+            for (std::uint32_t i = 0; i < outputs; ++i) {
+                for (std::uint32_t k = 0; k < factor; ++k) {
+                    for (int b = 0; b < 4; ++b) {
+                        float frame[VoiceDecimators::kChannels];
+                        for (float& x : frame)
+                            x = kind[b] == 3 ? 0.0f : noise.Next();
+                        if (kind[b] == 1) {
+                            frame[4] = frame[2];
+                            frame[5] = frame[3];
+                        }
+                        if (kind[b] == 2)
+                            frame[2] = frame[3] = frame[4] = frame[5] = 0.0f;
+                        alone[b].Push(frame);
+                        if (throughLine) {
+                            for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+                                line->rows[history + i * factor + k][Line::Column(c, b)] = frame[c];
+                        } else {
+                            lanes[b].Push(frame);
+                        }
+                    }
+                }
+                for (int b = 0; b < 4; ++b)
+                    alone[b].Output(expected[i][b]);
+            }
+            float got[Line::kMaxFrames][Line::kWidth];
+            if (throughLine) {
+                lanes[0].SumLine(*line, outputs, VoiceDecimators::kChannels, got);
+                for (int b = 0; b < 4; ++b)
+                    lanes[b].StoreLine(*line, b, outputs * factor, kind[b] >= 1, kind[b] >= 2);
+            }
+            for (std::uint32_t i = 0; i < outputs; ++i) {
+                for (int b = 0; b < 4; ++b) {
+                    float out[VoiceDecimators::kChannels];
+                    if (throughLine) {
+                        for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+                            out[c] = got[i][Line::Column(c, b)];
+                    } else if (i + 1 == outputs) {
+                        lanes[b].Output(out);
+                    } else {
+                        continue;
+                    }
+                    for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[c]), std::bit_cast<std::uint32_t>(expected[i][b][c]))
+                            << "factor " << factor << " run " << run << " output " << i << " bank " << b
                             << " channel " << c;
                 }
             }
