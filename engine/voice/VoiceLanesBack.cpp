@@ -98,6 +98,11 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];
     design.SumLine(line, outputs, channels, decimated);
 
+    if (channels == 2) { // the sends the shortcut gives
+        for (std::uint32_t i = 0; i < outputs; ++i)
+            std::fill(decimated[i] + kLanes, decimated[i] + Line::kWidth, 0.0f);
+    }
+
     for (int m = 0; m < memberCount; ++m) {
         if (done[m] == 0)
             continue;
@@ -106,27 +111,51 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         const int a = 2 * m;
         const int delayLane = kLanes + a;
         const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
+        const int lanes[2 + kVoiceSendCount] = {a, a + 1, delayLane, delayLane + 1, reverbLane, reverbLane + 1};
         float peak = 0.0f;
-        for (std::uint32_t i = 0; i < done[m]; ++i) {
-            peak = 0.0f;
-            for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j)
-                peak = std::max(peak, std::max(meter[j][a], meter[j][a + 1]));
-            const float* o = decimated[i];
-            if (channels == 2) {
-                std::fill(std::begin(v.sends_), std::end(v.sends_), 0.0f);
-            } else {
-                v.sends_[0] = o[delayLane];
-                v.sends_[1] = o[delayLane + 1];
-                v.sends_[2] = o[reverbLane];
-                v.sends_[3] = o[reverbLane + 1];
+        if (v.fadeRemaining_ == 0) {
+            // FinishOutput over the run of a voice that is not fading: the outputs pass as they
+            // are and the level follower takes each output's peak, in FinishOutput's order.
+            float follower = v.levelFollower_;
+            const float decay = v.levelFollowerDecay_;
+            for (std::uint32_t i = 0; i < done[m]; ++i) {
+                const float* o = decimated[i];
+                const std::uint32_t at = first + i;
+                float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
+                for (int k = 0; k < kVoiceSendCount; ++k)
+                    loudest = std::max(loudest, std::fabs(o[lanes[2 + k]]));
+                follower = std::max(loudest, follower * decay);
+                out.left[at] = o[a];
+                out.right[at] = o[a + 1];
+                for (int k = 0; k < kVoiceSendCount; ++k)
+                    out.sends[k][at] = o[lanes[2 + k]];
+                peak = 0.0f;
+                for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j)
+                    peak = std::max(peak, std::max(meter[j][a], meter[j][a + 1]));
+                out.meter[at] = peak;
             }
-            const StereoSample s = v.FinishOutput({o[a], o[a + 1]});
-            const std::uint32_t at = first + i;
-            out.left[at] = s.left;
-            out.right[at] = s.right;
+            const float* last = decimated[done[m] - 1];
+            v.levelFollower_ = follower;
+            v.lastOutput_[0] = last[a];
+            v.lastOutput_[1] = last[a + 1];
             for (int k = 0; k < kVoiceSendCount; ++k)
-                out.sends[k][at] = v.sends_[k];
-            out.meter[at] = peak;
+                v.sends_[k] = last[lanes[2 + k]];
+        } else {
+            for (std::uint32_t i = 0; i < done[m]; ++i) {
+                peak = 0.0f;
+                for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j)
+                    peak = std::max(peak, std::max(meter[j][a], meter[j][a + 1]));
+                const float* o = decimated[i];
+                for (int k = 0; k < kVoiceSendCount; ++k)
+                    v.sends_[k] = o[lanes[2 + k]];
+                const StereoSample s = v.FinishOutput({o[a], o[a + 1]});
+                const std::uint32_t at = first + i;
+                out.left[at] = s.left;
+                out.right[at] = s.right;
+                for (int k = 0; k < kVoiceSendCount; ++k)
+                    out.sends[k][at] = v.sends_[k];
+                out.meter[at] = peak;
+            }
         }
         const SourceLayer& layer = v.patch_.mix.engine[slot_];
         const bool runSame = layer.delay_send_enabled == layer.reverb_send_enabled && delaySend[a] == reverbSend[a];
