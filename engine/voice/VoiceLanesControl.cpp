@@ -4,10 +4,26 @@
 #include "engine/voice/VoiceLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
 namespace kestrune::dsp {
+
+namespace {
+
+// Whether x[0 .. n-1] all equal value (as floats compare).
+bool AllEqual(const float* x, std::uint32_t n, float value)
+{
+    bool equal = true;
+    for (std::uint32_t j = 0; j < n; ++j)
+        equal &= x[j] == value;
+    return equal;
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+} // namespace
 
 // Front for a classic voice with one unison voice and no control ticks, as one pass per concern
 // over the whole run instead of all concerns per oversampled sample. Each pass keeps its state in
@@ -116,21 +132,32 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             frequency = baseFrequency * bendRatio;
             pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
             const float left = pan.LeftGain(), right = pan.RightGain();
+            std::fill_n(pressure, n, pressureSmoother.current);
+            std::fill_n(timbre, n, timbreSmoother.current);
             for (std::uint32_t j = 0; j < n; ++j) {
-                pressure[j] = pressureSmoother.current;
-                timbre[j] = timbreSmoother.current;
-                if ((vibratoCounter++ & 15u) == 0) {
-                    v.UpdateVibrato(patch);
-                    tune(j);
-                } else if (j == 0) {
-                    tune(j);
-                } else {
-                    g.increment1[j][pair] = g.increment1[j - 1][pair];
-                    g.increment2[j][pair] = g.increment2[j - 1][pair];
-                }
                 g.panGain[j][a] = left;
                 g.panGain[j][a + 1] = right;
-                addNoise(j);
+            }
+            // The oscillators are retuned at the run's start and at each vibrato update; the
+            // samples between keep the increments.
+            for (std::uint32_t j = 0; j < n;) {
+                if ((vibratoCounter & 15u) == 0)
+                    v.UpdateVibrato(patch);
+                tune(j);
+                const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
+                for (std::uint32_t k = j + 1; k < end; ++k) {
+                    g.increment1[k][pair] = g.increment1[j][pair];
+                    g.increment2[k][pair] = g.increment2[j][pair];
+                }
+                vibratoCounter += end - j;
+                j = end;
+            }
+            if (noise) {
+                for (std::uint32_t j = 0; j < n; ++j)
+                    addNoise(j);
+            } else {
+                for (std::uint32_t j = 0; j < n; ++j)
+                    g.noise[j][a] = g.noise[j][a + 1] = 0.0f;
             }
         } else {
             for (std::uint32_t j = 0; j < n; ++j) {
@@ -188,6 +215,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         // The parameters last set in the run: setting them again changes no coefficient, so the
         // lanes keep theirs.
         float setCutoff = 0.0f, setResonance = 0.0f, setDrive = 0.0f;
+        bool flatTried = false;
         for (std::uint32_t j = 0; j < n; ++j) {
             const float e = held >= 0.0f ? held : env[j];
             const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
@@ -218,6 +246,18 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 MarkSet(g.mainSet, j, pair);
             }
             ++counter;
+            // Exact skip: once the parameters are set and hold (settled smoothers, and the
+            // envelope and timbre the same for the rest of the run, so the same exponent and
+            // target), every later sample finds nothing to set.
+            if (steady && !flatTried && cutoff.Settled() && SameBits(cutoff.current, cutoff.Held()) &&
+                cutoff.current == setCutoff && resonance.current == setResonance && drive.current == setDrive) {
+                flatTried = true;
+                if ((held >= 0.0f || AllEqual(env + j + 1, n - j - 1, env[j])) &&
+                    AllEqual(timbre + j + 1, n - j - 1, timbre[j])) {
+                    counter += n - j - 1;
+                    break;
+                }
+            }
         }
         v.cutoff_ = cutoff;
         v.resonance_ = resonance;
@@ -236,6 +276,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float layerPower = v.layerCutoffPower_[slot];
         float setCutoff = 0.0f; // the cutoff as last set in the run
         const StereoVoiceFilter* donor = v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr;
+        bool flatTried = false;
         for (std::uint32_t j = 0; j < n; ++j) {
             const float exponent = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
             if (exponent != layerExponent) {
@@ -251,6 +292,12 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 MarkSet(g.layerSet, j, pair);
             }
             donor = &layerFilter;
+            // Exact skip: the same envelope for the rest of the run gives the cutoff just set.
+            if (!flatTried && cutoff == setCutoff) {
+                flatTried = true;
+                if (AllEqual(filterEnv + j + 1, n - j - 1, filterEnv[j]))
+                    break;
+            }
         }
         v.layerCutoffExponent_[slot] = layerExponent;
         v.layerCutoffPower_[slot] = layerPower;
