@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace kestrune::dsp {
 
 // The two one-pole smoother forms used on the audio path.
@@ -28,6 +31,14 @@ struct RetainSmoother {
     // is Held() (the target, +0 for either zero).
     bool Settled() const { return current == target && target - target == 0.0f; }
     float Held() const { return target + 0.0f; }
+    // Whether Next gives the current value again, bit for bit, and so for ever while the target
+    // stays: settled, or stuck within a few rounding steps of the target, where the step
+    // (current - target) * c rounds back to the same value.
+    bool Holds() const
+    {
+        return std::bit_cast<std::uint32_t>(RetainToward(current, target, coefficient)) ==
+               std::bit_cast<std::uint32_t>(current);
+    }
     float Next() { return current = RetainToward(current, target, coefficient); }
     float Next(float newTarget) {
         target = newTarget;

@@ -4,7 +4,6 @@
 #include "engine/voice/VoiceLanes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -20,8 +19,6 @@ bool AllEqual(const float* x, std::uint32_t n, float value)
         equal &= x[j] == value;
     return equal;
 }
-
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 } // namespace
 
@@ -246,10 +243,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 MarkSet(g.mainSet, j, pair);
             }
             ++counter;
-            // Exact skip: once the parameters are set and hold (settled smoothers, and the
-            // envelope and timbre the same for the rest of the run, so the same exponent and
-            // target), every later sample finds nothing to set.
-            if (steady && !flatTried && cutoff.Settled() && SameBits(cutoff.current, cutoff.Held()) &&
+            // Exact skip: once the parameters are set and hold (smoothers whose next step gives
+            // the same value, and the envelope and timbre the same for the rest of the run, so the
+            // same exponent and target), every later sample finds nothing to set.
+            if (!flatTried && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds())) &&
                 cutoff.current == setCutoff && resonance.current == setResonance && drive.current == setDrive) {
                 flatTried = true;
                 if ((held >= 0.0f || AllEqual(env + j + 1, n - j - 1, env[j])) &&

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -377,6 +379,34 @@ TEST(Smoothers, TheTwoForms) {
     EXPECT_NEAR(s.Next(), 1.0f - std::exp(-1.0f), 1e-6f);
     for (int i = 0; i < 200; ++i) s.Next();
     EXPECT_EQ(s.current, 1.0f); // settles exactly on the target
+}
+
+// A slow smoother can stop a few rounding steps short of its target, where each step rounds back
+// to the same value: Holds says so exactly when Next would give the current value again, which a
+// renderer may then skip.
+TEST(Smoothers, HoldsExactlyWhenTheNextStepChangesNothing) {
+    RetainSmoother slow{0.0f, 1234.5f, RetainCoefficient(0.02, 96000.0)};
+    bool stuckShort = false;
+    for (int i = 0; i < 200000; ++i) {
+        const bool holds = slow.Holds();
+        const float before = slow.current;
+        slow.Next();
+        ASSERT_EQ(holds, std::bit_cast<std::uint32_t>(before) == std::bit_cast<std::uint32_t>(slow.current)) << i;
+        if (holds) {
+            stuckShort = slow.current != slow.target;
+            break;
+        }
+    }
+    EXPECT_TRUE(slow.Holds());
+    EXPECT_TRUE(stuckShort); // where the skip matters: Settled never becomes true
+    EXPECT_FALSE(slow.Settled());
+
+    RetainSmoother zero{-0.0f, 0.0f, 0.5f}; // equal to the target but the step gives +0
+    EXPECT_FALSE(zero.Holds());
+    zero.Next();
+    EXPECT_TRUE(zero.Holds());
+    RetainSmoother moving{0.0f, 1.0f, 0.5f};
+    EXPECT_FALSE(moving.Holds());
 }
 
 } // namespace
