@@ -14,10 +14,11 @@ namespace {
 // Whether x[0 .. n-1] all equal value (as floats compare).
 bool AllEqual(const float* x, std::uint32_t n, float value)
 {
-    bool equal = true;
+    // Counted rather than and-ed, so that the compiler makes it one vector loop.
+    std::uint32_t differ = 0;
     for (std::uint32_t j = 0; j < n; ++j)
-        equal &= x[j] == value;
-    return equal;
+        differ += x[j] == value ? 0u : 1u;
+    return differ == 0;
 }
 
 } // namespace
