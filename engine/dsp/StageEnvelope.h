@@ -77,8 +77,21 @@ public:
                         out[k + t] = start + span * static_cast<float>((first + static_cast<double>(t + 1)) / length);
                     count_ += m;
                 } else {
-                    for (std::uint32_t t = 0; t < m; ++t)
-                        out[k + t] = start_ + span * AheadPower(++count_);
+                    // A stretch of the powers at hand at a time, as one loop.
+                    for (std::uint32_t t = 0; t < m;) {
+                        const std::uint64_t done = count_ + 1;
+                        AheadPower(done); // the powers from done on are at hand after this
+                        const std::uint64_t at = done - aheadFirst_;
+                        const std::uint64_t ready = aheadCount_ - at;
+                        const std::uint32_t take = static_cast<std::uint32_t>(ready < m - t ? ready : m - t);
+                        const float* powers = ahead_ + at;
+                        const float start = start_;
+                        float* to = out + k + t;
+                        for (std::uint32_t u = 0; u < take; ++u)
+                            to[u] = start + span * powers[u];
+                        count_ += take;
+                        t += take;
+                    }
                 }
                 value_ = out[k + m - 1];
                 k += m;
