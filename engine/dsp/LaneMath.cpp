@@ -1,0 +1,104 @@
+#include "engine/dsp/LaneMath.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/dsp/LaneMath.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "engine/dsp/LaneMath-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace kestrune::dsp::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<double>;
+using V = hn::Vec<D>;
+
+// out[k] = float(f(double(x[k]))), a vector of lanes at a time; the tail through a padded copy.
+template <class F>
+HWY_INLINE void Apply(const float* x, float* out, std::size_t n, F f)
+{
+    const D d;
+    const hn::Rebind<float, D> df;
+    const std::size_t lanes = hn::Lanes(d);
+    std::size_t k = 0;
+    for (; k + lanes <= n; k += lanes)
+        hn::StoreU(hn::DemoteTo(df, f(d, hn::PromoteTo(d, hn::LoadU(df, x + k)))), df, out + k);
+    if (k < n) {
+        HWY_ALIGN float in[HWY_MAX_BYTES / sizeof(double)] = {};
+        HWY_ALIGN float result[HWY_MAX_BYTES / sizeof(double)];
+        std::copy(x + k, x + n, in);
+        hn::Store(hn::DemoteTo(df, f(d, hn::PromoteTo(d, hn::Load(df, in)))), df, result);
+        std::copy(result, result + (n - k), out + k);
+    }
+}
+
+void TanRun(const float* x, float* out, std::size_t n)
+{
+    Apply(x, out, n, [](D d, V v) { return lane_math::Tan(d, v); });
+}
+
+void TanhRun(const float* x, float* out, std::size_t n)
+{
+    Apply(x, out, n, [](D d, V v) { return lane_math::Tanh(d, v); });
+}
+
+void SinRun(const float* x, float* out, std::size_t n)
+{
+    Apply(x, out, n, [](D d, V v) { return lane_math::Sin(d, v); });
+}
+
+void Exp2Run(const float* x, float* out, std::size_t n)
+{
+    Apply(x, out, n, [](D d, V v) {
+        // Held within -1000 .. 1000, where the series holds; the float results are the same.
+        const V y = hn::Min(hn::Max(v, hn::Set(d, -1000.0)), hn::Set(d, 1000.0));
+        return hn::IfThenElse(hn::Eq(v, v), lane_math::Exp2(d, y), v);
+    });
+}
+
+void Log2Run(const float* x, float* out, std::size_t n)
+{
+    Apply(x, out, n, [](D d, V v) {
+        const V zero = hn::Zero(d);
+        const V infinity = hn::Set(d, std::numeric_limits<double>::infinity());
+        const auto normal = hn::And(hn::Gt(v, zero), hn::Lt(v, infinity)); // every positive float widened is normal
+        V r = lane_math::Log2(d, hn::IfThenElse(normal, v, hn::Set(d, 1.0)));
+        r = hn::IfThenElse(hn::Eq(v, zero), hn::Neg(infinity), r);
+        r = hn::IfThenElse(hn::Eq(v, infinity), infinity, r);
+        return hn::IfThenElse(hn::Or(normal, hn::Or(hn::Eq(v, zero), hn::Eq(v, infinity))), r,
+                              hn::Set(d, std::numeric_limits<double>::quiet_NaN()));
+    });
+}
+
+} // namespace kestrune::dsp::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace kestrune::dsp {
+
+HWY_EXPORT(TanRun);
+HWY_EXPORT(TanhRun);
+HWY_EXPORT(SinRun);
+HWY_EXPORT(Exp2Run);
+HWY_EXPORT(Log2Run);
+
+LaneMath ChooseLaneMath()
+{
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    const std::size_t index = hwy::GetChosenTarget().GetIndex();
+    LaneMath m;
+    m.tan = HWY_DISPATCH_TABLE(TanRun)[index];
+    m.tanh = HWY_DISPATCH_TABLE(TanhRun)[index];
+    m.sin = HWY_DISPATCH_TABLE(SinRun)[index];
+    m.exp2 = HWY_DISPATCH_TABLE(Exp2Run)[index];
+    m.log2 = HWY_DISPATCH_TABLE(Log2Run)[index];
+    return m;
+}
+
+} // namespace kestrune::dsp
+#endif

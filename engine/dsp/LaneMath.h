@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kestrune::dsp {
+
+// tan, tanh, sin, exp2 and log2 of runs of floats, several lanes at a time: each computed in
+// double precision (LaneMath-inl.h) and rounded once, so every result is the correctly rounded
+// value or one float step from it. Written once over Highway's vectors and run on the best
+// target allowed (SimdTargets.h); every target gives the same bits.
+//
+// Ranges: sin and tan for |x| up to 1e5; tanh everywhere; exp2 for x below 128 (0 below about
+// -150); log2 for every float (-inf at 0, NaN below, inf at inf). NaN in gives NaN out.
+using LaneFunction = void (*)(const float* x, float* out, std::size_t n);
+
+struct LaneMath {
+    LaneFunction tan = nullptr;
+    LaneFunction tanh = nullptr;
+    LaneFunction sin = nullptr;
+    LaneFunction exp2 = nullptr;
+    LaneFunction log2 = nullptr;
+};
+
+// The builds for the best target allowed now; owners choose them when they are prepared, so the
+// audio thread calls them directly.
+LaneMath ChooseLaneMath();
+
+} // namespace kestrune::dsp
