@@ -9,6 +9,30 @@
 
 namespace kestrune::dsp {
 
+namespace {
+
+// The meter of each output sample of the four voices of a run: the larger wet magnitude of a
+// voice's pair at each oversampled sample, the largest over the output's samples, in the order
+// the voice's own renderer takes them.
+// Oversampling 0 takes the factor from `factor`.
+template <std::uint32_t Oversampling>
+void OutputPeaks(const float (*meter)[VoiceLaneGroup::kLanes], std::uint32_t outputs, float (*peaks)[4],
+                 std::uint32_t factor = Oversampling)
+{
+    for (std::uint32_t i = 0; i < outputs; ++i) {
+        for (int m = 0; m < 4; ++m) {
+            float peak = 0.0f;
+            for (std::uint32_t sub = 0; sub < factor; ++sub) {
+                const float* at = meter[i * factor + sub];
+                peak = std::max(peak, std::max(at[2 * m], at[2 * m + 1]));
+            }
+            peaks[i][m] = peak;
+        }
+    }
+}
+
+} // namespace
+
 // RenderSample from the layer's meters and sends on, for the members that rendered: the frames of
 // the run are made on all lanes at once, straight into a line of the members' decimator lanes,
 // which decimates the whole run across the voices; each voice then finishes its own outputs.
@@ -98,6 +122,14 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];
     design.SumLine(line, outputs, channels, decimated);
 
+    alignas(16) float peaks[VoiceLaneGroup::kMaxRun][4];
+    switch (oversampling) {
+    case 1: OutputPeaks<1>(meter, outputs, peaks); break;
+    case 2: OutputPeaks<2>(meter, outputs, peaks); break;
+    case 4: OutputPeaks<4>(meter, outputs, peaks); break;
+    default: OutputPeaks<0>(meter, outputs, peaks, oversampling); break;
+    }
+
     if (channels == 2) { // the sends the shortcut gives
         for (std::uint32_t i = 0; i < outputs; ++i)
             std::fill(decimated[i] + kLanes, decimated[i] + Line::kWidth, 0.0f);
@@ -111,8 +143,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         const int a = 2 * m;
         const int delayLane = kLanes + a;
         const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
-        const int lanes[2 + kVoiceSendCount] = {a, a + 1, delayLane, delayLane + 1, reverbLane, reverbLane + 1};
-        float peak = 0.0f;
+        const int lanes[kVoiceSendCount] = {delayLane, delayLane + 1, reverbLane, reverbLane + 1};
         if (v.fadeRemaining_ == 0) {
             // FinishOutput over the run of a voice that is not fading: the outputs pass as they
             // are and the level follower takes each output's peak, in FinishOutput's order.
@@ -122,41 +153,40 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
                 const float* o = decimated[i];
                 const std::uint32_t at = first + i;
                 float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
-                for (int k = 0; k < kVoiceSendCount; ++k)
-                    loudest = std::max(loudest, std::fabs(o[lanes[2 + k]]));
+                loudest = std::max(loudest, std::fabs(o[delayLane]));
+                loudest = std::max(loudest, std::fabs(o[delayLane + 1]));
+                loudest = std::max(loudest, std::fabs(o[reverbLane]));
+                loudest = std::max(loudest, std::fabs(o[reverbLane + 1]));
                 follower = std::max(loudest, follower * decay);
                 out.left[at] = o[a];
                 out.right[at] = o[a + 1];
-                for (int k = 0; k < kVoiceSendCount; ++k)
-                    out.sends[k][at] = o[lanes[2 + k]];
-                peak = 0.0f;
-                for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j)
-                    peak = std::max(peak, std::max(meter[j][a], meter[j][a + 1]));
-                out.meter[at] = peak;
+                out.sends[0][at] = o[delayLane];
+                out.sends[1][at] = o[delayLane + 1];
+                out.sends[2][at] = o[reverbLane];
+                out.sends[3][at] = o[reverbLane + 1];
+                out.meter[at] = peaks[i][m];
             }
             const float* last = decimated[done[m] - 1];
             v.levelFollower_ = follower;
             v.lastOutput_[0] = last[a];
             v.lastOutput_[1] = last[a + 1];
             for (int k = 0; k < kVoiceSendCount; ++k)
-                v.sends_[k] = last[lanes[2 + k]];
+                v.sends_[k] = last[lanes[k]];
         } else {
             for (std::uint32_t i = 0; i < done[m]; ++i) {
-                peak = 0.0f;
-                for (std::uint32_t sub = 0, j = i * oversampling; sub < oversampling; ++sub, ++j)
-                    peak = std::max(peak, std::max(meter[j][a], meter[j][a + 1]));
                 const float* o = decimated[i];
                 for (int k = 0; k < kVoiceSendCount; ++k)
-                    v.sends_[k] = o[lanes[2 + k]];
+                    v.sends_[k] = o[lanes[k]];
                 const StereoSample s = v.FinishOutput({o[a], o[a + 1]});
                 const std::uint32_t at = first + i;
                 out.left[at] = s.left;
                 out.right[at] = s.right;
                 for (int k = 0; k < kVoiceSendCount; ++k)
                     out.sends[k][at] = v.sends_[k];
-                out.meter[at] = peak;
+                out.meter[at] = peaks[i][m];
             }
         }
+        const float peak = peaks[done[m] - 1][m];
         const SourceLayer& layer = v.patch_.mix.engine[slot_];
         const bool runSame = layer.delay_send_enabled == layer.reverb_send_enabled && delaySend[a] == reverbSend[a];
         const bool runZero = !layer.delay_send_enabled && !layer.reverb_send_enabled;
