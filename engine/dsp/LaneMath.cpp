@@ -18,6 +18,22 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 
+// r rounded to float as IEEE rounding does on every target: the lowest build's demotion holds
+// infinities and overflows at the largest float, so magnitudes from the first one that rounds
+// up past it become infinities here.
+HWY_INLINE hn::Vec<hn::Rebind<float, D>> ToFloat(D d, V r)
+{
+    const hn::Rebind<float, D> df;
+    const auto overflows = hn::Ge(hn::Abs(r), hn::Set(d, 0x1.ffffffp127));
+    // The mask carried over to the float lanes as a value (masks of different lane sizes do not
+    // convert).
+    const auto overflowing =
+        hn::Eq(hn::DemoteTo(df, hn::IfThenElseZero(overflows, hn::Set(d, 1.0))), hn::Set(df, 1.0f));
+    const auto rounded = hn::DemoteTo(df, r);
+    return hn::IfThenElse(overflowing, hn::CopySign(hn::Set(df, std::numeric_limits<float>::infinity()), rounded),
+                          rounded);
+}
+
 // out[k] = float(f(double(x[k]))), a vector of lanes at a time; the tail through a padded copy.
 template <class F>
 HWY_INLINE void Apply(const float* x, float* out, std::size_t n, F f)
@@ -27,12 +43,12 @@ HWY_INLINE void Apply(const float* x, float* out, std::size_t n, F f)
     const std::size_t lanes = hn::Lanes(d);
     std::size_t k = 0;
     for (; k + lanes <= n; k += lanes)
-        hn::StoreU(hn::DemoteTo(df, f(d, hn::PromoteTo(d, hn::LoadU(df, x + k)))), df, out + k);
+        hn::StoreU(ToFloat(d, f(d, hn::PromoteTo(d, hn::LoadU(df, x + k)))), df, out + k);
     if (k < n) {
         HWY_ALIGN float in[HWY_MAX_BYTES / sizeof(double)] = {};
         HWY_ALIGN float result[HWY_MAX_BYTES / sizeof(double)];
         std::copy(x + k, x + n, in);
-        hn::Store(hn::DemoteTo(df, f(d, hn::PromoteTo(d, hn::Load(df, in)))), df, result);
+        hn::Store(ToFloat(d, f(d, hn::PromoteTo(d, hn::Load(df, in)))), df, result);
         std::copy(result, result + (n - k), out + k);
     }
 }

@@ -108,7 +108,8 @@ TEST(LaneMath, SpecialValues)
         {&LaneMath::log2, 0.0f, -inf},     {&LaneMath::log2, inf, inf},       {&LaneMath::log2, -1.0f, nan},
         {&LaneMath::log2, nan, nan},       {&LaneMath::log2, 1.0f, 0.0f},     {&LaneMath::log2, 0.5f, -1.0f},
         {&LaneMath::exp2, -200.0f, 0.0f},  {&LaneMath::exp2, 0.0f, 1.0f},     {&LaneMath::exp2, 10.0f, 1024.0f},
-        {&LaneMath::exp2, nan, nan},       {&LaneMath::tanh, 50.0f, 1.0f},    {&LaneMath::tanh, -50.0f, -1.0f},
+        {&LaneMath::exp2, nan, nan},       {&LaneMath::exp2, 200.0f, inf},    {&LaneMath::exp2, -inf, 0.0f},
+        {&LaneMath::tanh, inf, 1.0f},      {&LaneMath::log2, -0.0f, -inf},       {&LaneMath::tanh, 50.0f, 1.0f},    {&LaneMath::tanh, -50.0f, -1.0f},
         {&LaneMath::tanh, -0.0f, -0.0f},   {&LaneMath::tanh, nan, nan},       {&LaneMath::sin, 0.0f, 0.0f},
         {&LaneMath::sin, nan, nan},        {&LaneMath::tan, 0.0f, 0.0f},      {&LaneMath::tan, nan, nan},
     };
