@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/voice/StereoVoiceFilter.h"
+#include "engine/voice/VoiceDecimators.h"
 #include "engine/voice/VoiceLaneGroup.h"
 #include "engine/voice/VoiceMix.h"
 #include "engine/voice/VoiceRenderContext.h"
@@ -78,6 +79,10 @@ private:
     VoiceLaneGroup group_;
     Scalars scalars_[4];
     Output outputs_[kMaxVoices];
+    // The output stage's line (Back): a later run of a group finds its members' histories in the
+    // rows after the `lineFrames_` frames of the run before.
+    VoiceDecimators::LaneLine line_;
+    std::uint32_t lineFrames_ = 0;
     std::uint32_t rendered_[kMaxVoices] = {};
     int slot_ = 0; // the slot of the group being rendered
     const VoiceRenderContext* context_ = nullptr;

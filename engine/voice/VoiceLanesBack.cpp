@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace kestrune::dsp {
 
@@ -87,13 +88,20 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         for (std::uint32_t j = end; j < samples; ++j)
             gain[j][2 * m] = gain[j][2 * m + 1] = level[j][2 * m] = level[j][2 * m + 1] = 0.0f;
     }
-    alignas(64) Line line;
-    for (int m = 0; m < 4; ++m) {
-        if (m < memberCount)
-            voices[members[m]].decimators_.LoadLine(line, m);
-        else
-            VoiceDecimators::ClearLine(line, m, history + 1);
+    Line& line = line_;
+    if (first > 0) {
+        // A later run of the group: the members that still render pushed the run before's
+        // frames and nothing since, so their histories are the rows after those frames.
+        std::memmove(line.rows[0], line.rows[lineFrames_], sizeof(line.rows[0]) * history);
+    } else {
+        for (int m = 0; m < 4; ++m) {
+            if (m < memberCount)
+                voices[members[m]].decimators_.LoadLine(line, m);
+            else
+                VoiceDecimators::ClearLine(line, m, history + 1);
+        }
     }
+    lineFrames_ = samples;
     // An off send is selected away as bits (a mask of 0), not multiplied away, so it is exactly +0.
     alignas(32) std::uint32_t delayMask[kLanes], reverbMask[kLanes];
     for (int lane = 0; lane < kLanes; ++lane) {
