@@ -54,21 +54,46 @@ void VoiceFilter::SetParams(float cutoffHz, float resonance, float drive, Filter
         }
     }
 
-    const bool twinUsable = twin != nullptr && twin != this && twin->initialised_ &&
-                            twin->sampleRate_ == sampleRate_ && twin->active_ == active_ &&
-                            twin->cutoff_ == cutoff_ && twin->resonance_ == resonance_ && twin->drive_ == drive_;
+    UpdateCoefficients(twin);
+}
+
+bool VoiceFilter::CanLend(const VoiceFilter* twin) const {
+    return twin != nullptr && twin != this && twin->initialised_ && twin->sampleRate_ == sampleRate_ &&
+           twin->active_ == active_ && twin->cutoff_ == cutoff_ && twin->resonance_ == resonance_ &&
+           twin->drive_ == drive_;
+}
+
+void VoiceFilter::UpdateCoefficients(const VoiceFilter* twin) {
+    const bool twinUsable = CanLend(twin);
     if (NeedsSvf()) {
         if (twinUsable && twin->NeedsSvf())
             svf_.CopyCoefficients(twin->svf_.GetCoefficients());
         else
-            svf_.SetCoefficients(cutoffHz, resonance);
+            svf_.SetCoefficients(cutoff_, resonance_);
     }
     if (NeedsLadder()) {
         if (twinUsable && twin->NeedsLadder())
             ladder_.c_ = twin->ladder_.c_;
         else
-            ladder_.SetCoefficients(cutoffHz, resonance, drive);
+            ladder_.SetCoefficients(cutoff_, resonance_, drive_);
     }
+}
+
+bool VoiceFilter::SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cutoffHz, float resonance, float drive,
+                                FilterResponse response, const VoiceFilter* twin) {
+    for (const VoiceFilter* f : {&left, &right})
+        if (!f->initialised_ || f->remaining_ != 0 || f->active_ != response)
+            return false;
+    // Steady, so one part is in use; the right takes the left's coefficients when they are for its rate.
+    for (VoiceFilter* f : {&left, &right}) {
+        if (cutoffHz == f->cutoff_ && resonance == f->resonance_ && drive == f->drive_)
+            continue;
+        f->cutoff_ = cutoffHz;
+        f->resonance_ = resonance;
+        f->drive_ = drive;
+        f->UpdateCoefficients(f == &right ? &left : twin);
+    }
+    return true;
 }
 
 float VoiceFilter::ProcessCrossfade(float x) {
