@@ -81,17 +81,36 @@ void VoiceFilter::UpdateCoefficients(const VoiceFilter* twin) {
 
 bool VoiceFilter::SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cutoffHz, float resonance, float drive,
                                 FilterResponse response, const VoiceFilter* twin) {
-    for (const VoiceFilter* f : {&left, &right})
-        if (!f->initialised_ || f->remaining_ != 0 || f->active_ != response)
-            return false;
-    // Steady, so one part is in use; the right takes the left's coefficients when they are for its rate.
-    for (VoiceFilter* f : {&left, &right}) {
-        if (cutoffHz == f->cutoff_ && resonance == f->resonance_ && drive == f->drive_)
-            continue;
-        f->cutoff_ = cutoffHz;
-        f->resonance_ = resonance;
-        f->drive_ = drive;
-        f->UpdateCoefficients(f == &right ? &left : twin);
+    if (!left.initialised_ || !right.initialised_ || left.remaining_ != 0 || right.remaining_ != 0 ||
+        left.active_ != response || right.active_ != response || left.sampleRate_ != right.sampleRate_)
+        return false;
+    // Steady: only the active part is in use, and a twin in the same response uses it as well.
+    const bool ladder = response == FilterResponse::Ladder;
+    if (!(cutoffHz == left.cutoff_ && resonance == left.resonance_ && drive == left.drive_)) {
+        left.cutoff_ = cutoffHz;
+        left.resonance_ = resonance;
+        left.drive_ = drive;
+        const bool lend = left.CanLend(twin);
+        if (ladder) {
+            if (lend)
+                left.ladder_.c_ = twin->ladder_.c_;
+            else
+                left.ladder_.SetCoefficients(cutoffHz, resonance, drive);
+        } else {
+            if (lend)
+                left.svf_.CopyCoefficients(twin->svf_.GetCoefficients());
+            else
+                left.svf_.SetCoefficients(cutoffHz, resonance);
+        }
+    }
+    if (!(cutoffHz == right.cutoff_ && resonance == right.resonance_ && drive == right.drive_)) {
+        right.cutoff_ = cutoffHz;
+        right.resonance_ = resonance;
+        right.drive_ = drive;
+        if (ladder)
+            right.ladder_.c_ = left.ladder_.c_;
+        else
+            right.svf_.CopyCoefficients(left.svf_.GetCoefficients());
     }
     return true;
 }
