@@ -47,7 +47,9 @@ void RhythmRoutePlan::Rebuild(const Patch& working, double sampleRate, const Rhy
     masterBusCount_ = 0;
     settled_ = false;
     modulation_.destination_count = 0;
+    modulation_.voice_destination_count = 0;
     modulation_.touches_voices = false;
+    ++modulation_.layout;
     bool listed[kControlCount] = {};
     for (int k = 0; k < kRhythmRouteStateCount; ++k) {
         const RhythmRouteState& state = states_[k];
@@ -61,6 +63,8 @@ void RhythmRoutePlan::Rebuild(const Patch& working, double sampleRate, const Rhy
             modulation_.destinations[modulation_.destination_count++] = state.destination;
             if (IsMasterBusControl(state.destination))
                 masterBus_[masterBusCount_++] = state.destination;
+            else
+                modulation_.voice_destinations[modulation_.voice_destination_count++] = state.destination;
         }
     }
     UpdateTargets(working, values);

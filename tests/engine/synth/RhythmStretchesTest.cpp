@@ -108,6 +108,32 @@ TEST(RhythmStretches, LongStretchesRenderWhatOneSampleStretchesRender)
     }
 }
 
+// A rhythm route onto a control behind a derived value (the velocity sensitivity behind the
+// velocity gain) is heard: the voices refresh what it moves, as they do for modulation routes.
+TEST(RhythmStretches, ARhythmRouteRefreshesTheDerivedValuesOfItsDestination)
+{
+    const auto play = [](bool routed) {
+        Patch p;
+        if (routed) {
+            p.rhythm[0].present = true;
+            p.rhythm[0].smooth = 0.001f;
+            p.rhythm[0].route[0] = {true, 1, RhythmRouteMode::Add, 1.0f}; // sensitivity to full
+        }
+        auto engine = MakeEngine(p);
+        RhythmLaneValues values;
+        values.active[0] = true;
+        values.value[0] = 1.0f;
+        engine->SetRhythmValues(values);
+        engine->NoteOn(57, 0.2f);
+        Render(*engine, 4800);
+        return Peak(Render(*engine, 4800).left);
+    };
+    const float plain = play(false);
+    const float routed = play(true);
+    ASSERT_GT(plain, 1e-3f);
+    EXPECT_LT(routed, 0.6f * plain); // a soft note under full sensitivity
+}
+
 // The plan reports settled gains only when a step moves none of them, and keeps them settled
 // while new lane values give the same targets.
 TEST(RhythmStretches, GainsSettleAndStaySettledUntilTheirTargetsMove)
