@@ -20,7 +20,6 @@ namespace {
 using namespace engine_test;
 using vector_gate::kLimitDb;
 using vector_gate::Take;
-using vector_gate::VoiceState;
 using vector_gate::WorstDifferenceDb;
 
 constexpr std::size_t kSpan = 960; // the host sets new lane values at each span
@@ -73,10 +72,7 @@ Take Play(const Patch& patch, std::size_t block)
             const std::size_t n = std::min(block, (span + 1) * kSpan - start);
             engine->Render({take.audio.left.data() + start, n, take.audio.right.data() + start, n});
         }
-        for (int v = 0; v < kVoiceCount; ++v) {
-            const Voice& voice = engine->VoiceAt(v);
-            take.states.push_back({voice.NoteId(), voice.IsActive(), voice.IsReleased(), voice.IsKilled()});
-        }
+        vector_gate::RecordVoiceStates(*engine, take);
     }
     return take;
 }
