@@ -1,5 +1,7 @@
 #include "engine/dsp/LadderFilter.h"
 
+#include "engine/dsp/PrewarpTan.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace kestrune::dsp {
 void LadderFilter::SetCoefficients(float cutoffHz, float resonance, float drive) {
     const float rate = static_cast<float>(sampleRate_);
     const float fc = SafeClamp(cutoffHz, 8.0f, static_cast<float>(0.44 * sampleRate_));
-    c_.g = SafeClamp(std::tan(fc * kPiF / rate), 0.0f, 1.65f);
+    c_.g = SafeClamp(PrewarpTan(fc * kPiF / rate), 0.0f, 1.65f);
     c_.h = c_.g / (1.0f + c_.g);
 
     const float r = SafeClamp(resonance, 0.0f, 0.985f);

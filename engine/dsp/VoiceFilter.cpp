@@ -54,21 +54,65 @@ void VoiceFilter::SetParams(float cutoffHz, float resonance, float drive, Filter
         }
     }
 
-    const bool twinUsable = twin != nullptr && twin != this && twin->initialised_ &&
-                            twin->sampleRate_ == sampleRate_ && twin->active_ == active_ &&
-                            twin->cutoff_ == cutoff_ && twin->resonance_ == resonance_ && twin->drive_ == drive_;
+    UpdateCoefficients(twin);
+}
+
+bool VoiceFilter::CanLend(const VoiceFilter* twin) const {
+    return twin != nullptr && twin != this && twin->initialised_ && twin->sampleRate_ == sampleRate_ &&
+           twin->active_ == active_ && twin->cutoff_ == cutoff_ && twin->resonance_ == resonance_ &&
+           twin->drive_ == drive_;
+}
+
+void VoiceFilter::UpdateCoefficients(const VoiceFilter* twin) {
+    const bool twinUsable = CanLend(twin);
     if (NeedsSvf()) {
         if (twinUsable && twin->NeedsSvf())
             svf_.CopyCoefficients(twin->svf_.GetCoefficients());
         else
-            svf_.SetCoefficients(cutoffHz, resonance);
+            svf_.SetCoefficients(cutoff_, resonance_);
     }
     if (NeedsLadder()) {
         if (twinUsable && twin->NeedsLadder())
             ladder_.c_ = twin->ladder_.c_;
         else
-            ladder_.SetCoefficients(cutoffHz, resonance, drive);
+            ladder_.SetCoefficients(cutoff_, resonance_, drive_);
     }
+}
+
+bool VoiceFilter::SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cutoffHz, float resonance, float drive,
+                                FilterResponse response, const VoiceFilter* twin) {
+    if (!left.initialised_ || !right.initialised_ || left.remaining_ != 0 || right.remaining_ != 0 ||
+        left.active_ != response || right.active_ != response || left.sampleRate_ != right.sampleRate_)
+        return false;
+    // Steady: only the active part is in use, and a twin in the same response uses it as well.
+    const bool ladder = response == FilterResponse::Ladder;
+    if (!(cutoffHz == left.cutoff_ && resonance == left.resonance_ && drive == left.drive_)) {
+        left.cutoff_ = cutoffHz;
+        left.resonance_ = resonance;
+        left.drive_ = drive;
+        const bool lend = left.CanLend(twin);
+        if (ladder) {
+            if (lend)
+                left.ladder_.c_ = twin->ladder_.c_;
+            else
+                left.ladder_.SetCoefficients(cutoffHz, resonance, drive);
+        } else {
+            if (lend)
+                left.svf_.CopyCoefficients(twin->svf_.GetCoefficients());
+            else
+                left.svf_.SetCoefficients(cutoffHz, resonance);
+        }
+    }
+    if (!(cutoffHz == right.cutoff_ && resonance == right.resonance_ && drive == right.drive_)) {
+        right.cutoff_ = cutoffHz;
+        right.resonance_ = resonance;
+        right.drive_ = drive;
+        if (ladder)
+            right.ladder_.c_ = left.ladder_.c_;
+        else
+            right.svf_.CopyCoefficients(left.svf_.GetCoefficients());
+    }
+    return true;
 }
 
 float VoiceFilter::ProcessCrossfade(float x) {

@@ -31,6 +31,11 @@ public:
     // Does nothing when the response and the three values equal the last call's.
     void SetParams(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode,
                    const VoiceFilter* twin = nullptr);
+    // SetParams of a left and a right channel (the left as the right's twin) when both are set
+    // up and steady in `response` with no crossfade: the coefficients are derived at most once.
+    // False, changing nothing, when they are not.
+    static bool SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cutoffHz, float resonance, float drive,
+                              FilterResponse response, const VoiceFilter* twin);
 
     float Process(float x) {
         if (remaining_ == 0) {
@@ -71,6 +76,10 @@ private:
     bool NeedsSvf() const { return active_ != FilterResponse::Ladder || weights_[kLadder] < 1.0f; }
     bool NeedsLadder() const { return active_ == FilterResponse::Ladder || weights_[kLadder] > 0.0f; }
     void MakeOneHot();
+    // `twin` holds coefficients for this filter's rate, response and parameters.
+    bool CanLend(const VoiceFilter* twin) const;
+    // The coefficients of the parts in use for the parameters held, from `twin` where it can lend.
+    void UpdateCoefficients(const VoiceFilter* twin);
     float ProcessCrossfade(float x);
 
     StateVariableFilter svf_;

@@ -13,7 +13,11 @@ struct RhythmModulation {
     float scales[kControlCount] = {};
     ControlId destinations[kControlCount] = {};
     std::uint64_t destination_count = 0;
+    // The destinations that are not master-bus controls, all live: what the voices apply.
+    ControlId voice_destinations[kControlCount] = {};
+    std::uint64_t voice_destination_count = 0;
     bool touches_voices = false; // some destination is not a master-bus control
+    std::uint64_t layout = 0;    // counts the rebuilds of the destination lists
 
     RhythmModulation()
     {

@@ -4,6 +4,7 @@
 #include "model/ControlTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kestrune::dsp {
@@ -43,8 +44,12 @@ void RhythmRoutePlan::Rebuild(const Patch& working, double sampleRate, const Rhy
     }
 
     activeCount_ = 0;
+    masterBusCount_ = 0;
+    settled_ = false;
     modulation_.destination_count = 0;
+    modulation_.voice_destination_count = 0;
     modulation_.touches_voices = false;
+    ++modulation_.layout;
     bool listed[kControlCount] = {};
     for (int k = 0; k < kRhythmRouteStateCount; ++k) {
         const RhythmRouteState& state = states_[k];
@@ -56,6 +61,10 @@ void RhythmRoutePlan::Rebuild(const Patch& working, double sampleRate, const Rhy
         if (!listed[state.destination]) {
             listed[state.destination] = true;
             modulation_.destinations[modulation_.destination_count++] = state.destination;
+            if (IsMasterBusControl(state.destination))
+                masterBus_[masterBusCount_++] = state.destination;
+            else
+                modulation_.voice_destinations[modulation_.voice_destination_count++] = state.destination;
         }
     }
     UpdateTargets(working, values);
@@ -70,10 +79,12 @@ void RhythmRoutePlan::UpdateTargets(const Patch& working, const RhythmLaneValues
         const RhythmLane& lane = working.rhythm[state.lane];
         const bool on = lane.present && lane.enabled && values.active[state.lane];
         const float v = std::isnan(values.value[state.lane]) ? 0.0f : std::clamp(values.value[state.lane], 0.0f, 1.0f);
-        if (state.mode == RhythmRouteMode::Multiply)
-            state.target = on ? state.depth * v + 1.0f - state.depth : 1.0f;
-        else
-            state.target = on ? v * state.depth : 0.0f;
+        const float target = state.mode == RhythmRouteMode::Multiply ? (on ? state.depth * v + 1.0f - state.depth : 1.0f)
+                                                                     : (on ? v * state.depth : 0.0f);
+        // Settled gains stay settled while their targets keep their bits.
+        if (std::bit_cast<std::uint32_t>(target) != std::bit_cast<std::uint32_t>(state.target))
+            settled_ = false;
+        state.target = target;
     }
 }
 
@@ -85,10 +96,14 @@ void RhythmRoutePlan::ResetGains()
         RhythmRouteState& state = states_[active_[i]];
         state.gain = state.target = NeutralGain(state.mode);
     }
+    settled_ = false;
 }
 
 void RhythmRoutePlan::Step()
 {
+    if (settled_)
+        return;
+    bool moved = false;
     for (std::uint64_t i = 0; i < modulation_.destination_count; ++i) {
         const ControlId d = modulation_.destinations[i];
         modulation_.offsets[d] = 0.0f;
@@ -96,12 +111,15 @@ void RhythmRoutePlan::Step()
     }
     for (std::uint64_t i = 0; i < activeCount_; ++i) {
         RhythmRouteState& state = states_[active_[i]];
-        state.gain = state.target + (state.gain - state.target) * state.coefficient;
+        const float gain = state.target + (state.gain - state.target) * state.coefficient;
+        moved = moved || std::bit_cast<std::uint32_t>(gain) != std::bit_cast<std::uint32_t>(state.gain);
+        state.gain = gain;
         if (state.mode == RhythmRouteMode::Multiply)
             modulation_.scales[state.destination] *= state.gain;
         else
             modulation_.offsets[state.destination] += state.gain;
     }
+    settled_ = !moved;
 }
 
 } // namespace kestrune::dsp

@@ -36,8 +36,14 @@ public:
     // One output sample: gains move toward their targets and become this sample's offsets and
     // factors of the destinations.
     void Step();
+    // The last Step moved no gain: every later Step gives the same offsets and factors, until the
+    // targets or the routes change.
+    bool Settled() const { return settled_; }
 
     const RhythmModulation& Modulation() const { return modulation_; }
+    // The distinct master-bus destinations, each with its mapping (what the engine applies).
+    std::uint64_t MasterBusCount() const { return masterBusCount_; }
+    ControlId MasterBusDestination(std::uint64_t i) const { return masterBus_[i]; }
     const RhythmRouteState& State(int index) const { return states_[index]; }
     std::uint64_t ActiveCount() const { return activeCount_; }
 
@@ -45,7 +51,10 @@ private:
     RhythmRouteState states_[kRhythmRouteStateCount] = {};
     std::uint64_t active_[kRhythmRouteStateCount] = {};
     std::uint64_t activeCount_ = 0;
+    ControlId masterBus_[kControlCount] = {};
+    std::uint64_t masterBusCount_ = 0;
     RhythmModulation modulation_;
+    bool settled_ = false;
 };
 
 } // namespace kestrune::dsp

@@ -13,6 +13,9 @@ namespace kestrune::dsp {
 
 namespace {
 
+// Envelope, LFO 1 and 2, velocity, key, pressure and timbre: one value each for the whole tick.
+constexpr std::uint8_t kHeldSourceCount = static_cast<std::uint8_t>(ModSourceKind::Timbre) + 1;
+
 // Transform and shape expressions set the value; every other route moves the normalised position.
 bool IsPlainRoute(const ModulationRoute& route)
 {
@@ -135,6 +138,8 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         step.firstTouch = !touched[d];
         touched[d] = true;
         step.setsValue = !IsPlainRoute(route);
+        step.bipolar = route.source == ModSourceKind::Lfo1 || route.source == ModSourceKind::Lfo2 ||
+                       route.source == ModSourceKind::Random || route.source == ModSourceKind::Expression;
         step.absolute = route.mode == ModMode::Absolute;
         step.slew = route.slew > 0.00001f;
         step.hasOscillator = route.expression.has_oscillator;
@@ -155,6 +160,11 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                          RouteTickInputs& inputs, bool* touched)
 {
     RoutePlan& plan = *state.plan;
+    const ExpressionInputs& values = inputs.values;
+    // The sources that hold one value through the tick, indexed by ModSourceKind.
+    const float held[kHeldSourceCount] = {values.env,      values.lfo1,     values.lfo2,
+                                          values.velocity, values.key,      values.pressure,
+                                          values.timbre * 0.5f + 0.5f};
     for (std::uint32_t r = 0; r < plan.count; ++r) {
         RouteStep& step = plan.steps[r];
         const std::uint8_t i = step.index;
@@ -169,7 +179,6 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         if (step.firstTouch) {
             touched[d] = true;
             if (direct) {
-                FloatAt(target, step.fieldOffset) = step.baseValue;
                 before = step.baseValue;
                 atBase = true;
             } else {
@@ -179,29 +188,20 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         } else {
             before = direct ? FloatAt(target, step.fieldOffset) : ReadControl(target, d);
         }
-        const auto beforeNormalized = [&] { return atBase ? step.baseNormalized : MappedToNormalized(mapping, before); };
 
         const RouteTrigger* trigger = nullptr; // only expressions have a captured start
-        const ExpressionInputs& values = inputs.values;
         float v = 0.0f;
-        bool bipolar = false;
-        switch (step.source) {
-        case ModSourceKind::Envelope: v = values.env; break;
-        case ModSourceKind::Lfo1: v = values.lfo1; bipolar = true; break;
-        case ModSourceKind::Lfo2: v = values.lfo2; bipolar = true; break;
-        case ModSourceKind::Velocity: v = values.velocity; break;
-        case ModSourceKind::Key: v = values.key; break;
-        case ModSourceKind::Pressure: v = values.pressure; break;
-        case ModSourceKind::Timbre: v = values.timbre * 0.5f + 0.5f; break;
-        case ModSourceKind::Random: v = inputs.random->Next(); bipolar = true; break;
-        case ModSourceKind::MidiCc: v = inputs.controllers[step.cc]; break;
-        case ModSourceKind::Expression:
+        const auto source = static_cast<std::uint8_t>(step.source);
+        if (source < kHeldSourceCount) {
+            v = held[source];
+        } else if (step.source == ModSourceKind::Random) {
+            v = inputs.random->Next();
+        } else if (step.source == ModSourceKind::MidiCc) {
+            v = inputs.controllers[step.cc];
+        } else if (step.source == ModSourceKind::Expression) {
             trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
             v = EvaluateExpression(working.mod.route[i].expression,
                                    ExpressionInputsFor(inputs, step, mapping, trigger), step.expression);
-            bipolar = true;
-            break;
-        default: break;
         }
         if (!step.setsValue)
             v = ApplyModCurve(v, step.curve);
@@ -211,18 +211,20 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
 
         float after = 0.0f;
         if (!step.setsValue) {
+            const float shaped = step.absolute && step.bipolar ? v * 0.5f + 0.5f : v;
             // The new value follows from the source value and the value before alone.
             const auto sourceKey = std::bit_cast<std::uint32_t>(v);
             const auto beforeKey = std::bit_cast<std::uint32_t>(before);
             if (step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey) {
                 after = step.last.after;
             } else {
-                const float n = step.absolute ? (bipolar ? v * 0.5f + 0.5f : v) * step.depth + step.bias
-                                              : v * step.depth + step.bias + beforeNormalized();
+                const float n = step.absolute ? shaped * step.depth + step.bias
+                                              : v * step.depth + step.bias +
+                                                    (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
                 after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
                 step.last = RouteMemo{sourceKey, beforeKey, after, true};
             }
-            state.outputs[i] = (step.absolute && bipolar ? v * 0.5f + 0.5f : v) * step.depth;
+            state.outputs[i] = shaped * step.depth;
         } else {
             float x = 0.0f;
             if (trigger != nullptr) {
@@ -233,7 +235,8 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             }
             x = std::clamp(x + step.bias, mapping.min, mapping.max);
             after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
-            state.outputs[i] = MappedToNormalized(mapping, after) - beforeNormalized();
+            state.outputs[i] = MappedToNormalized(mapping, after) -
+                               (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
         }
         if (direct)
             FloatAt(target, step.fieldOffset) = after;

@@ -40,6 +40,7 @@ struct RouteStep {
     std::uint8_t cc = 0;
     bool firstTouch = false; // the first route of the list onto its destination
     bool setsValue = false;  // a transform or shape expression: sets the value, no curve
+    bool bipolar = false;    // the source swings -1..1 (LFOs, random, expressions)
     bool absolute = false;
     bool slew = false;
     bool hasOscillator = false;

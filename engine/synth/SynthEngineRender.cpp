@@ -3,6 +3,7 @@
 #include "engine/dsp/Float4.h"
 #include "engine/synth/MasterBusControls.h"
 #include "model/ControlAccess.h"
+#include "model/ControlMapping.h"
 #include "model/ControlTable.h"
 
 #include <algorithm>
@@ -44,12 +45,13 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
         if (rhythm.destination_count > 0)
             ApplyRhythmRoutes();
 
-        // The voices read the engine's modulation, which moves at every rhythm step and every
-        // engine control tick: a stretch ends before the next of them.
+        // The voices read the engine's modulation, which moves at every engine control tick and,
+        // while rhythm gains glide, at every sample: a stretch ends before the next move. Settled
+        // rhythm gains hold until the next change of the lane values, between renders.
         std::uint64_t length = std::min<std::uint64_t>(count - done, VoiceMix::kMaxSamples);
-        if (rhythm.destination_count > 0)
+        if (rhythm.destination_count > 0 && !rhythmRoutes_.Settled())
             length = 1;
-        else if (global_.has_global_routes) {
+        if (global_.has_global_routes) {
             const std::uint32_t toTick = 16u - ((global_.control_counter - 1u) & 15u);
             length = std::min<std::uint64_t>(length, toTick);
             global_.control_counter += static_cast<std::uint32_t>(length - 1);
@@ -126,16 +128,13 @@ void SynthEngine::ApplyRhythmRoutes()
     rhythmPatch.fx = global.fx;
     rhythmRoutes_.Step();
     const RhythmModulation& rhythm = rhythmRoutes_.Modulation();
-    for (std::uint64_t i = 0; i < rhythm.destination_count; ++i) {
-        const ControlId d = rhythm.destinations[i];
-        if (!IsMasterBusControl(d))
-            continue;
-        const ControlDescriptor* descriptor = FindControlDescriptor(d);
-        if (descriptor == nullptr)
-            continue;
-        const float n = std::clamp(ValueToNormalized(d, GetControlValue(global, d)) + rhythm.offsets[d], 0.0f, 1.0f);
-        const float v = std::clamp(NormalizedToValue(d, n) * rhythm.scales[d], descriptor->min, descriptor->max);
-        SetControlValue(rhythmPatch, d, v);
+    // The plan lists each master-bus destination once, all of them live controls.
+    for (std::uint64_t i = 0; i < rhythmRoutes_.MasterBusCount(); ++i) {
+        const ControlId d = rhythmRoutes_.MasterBusDestination(i);
+        const ControlMapping& mapping = MappingOf(d);
+        const float n = std::clamp(MappedToNormalized(mapping, ReadControl(global, d)) + rhythm.offsets[d], 0.0f, 1.0f);
+        const float v = std::clamp(NormalizedToMapped(mapping, n) * rhythm.scales[d], mapping.min, mapping.max);
+        WriteControl(rhythmPatch, d, v);
     }
 }
 

@@ -30,8 +30,11 @@ public:
         if (known_ && cutoffHz == cutoff_ && resonance == resonance_ && drive == drive_ && model == model_ &&
             mode == mode_)
             return;
-        left_.SetParams(cutoffHz, resonance, drive, model, mode, donor != nullptr ? &donor->left_ : nullptr);
-        right_.SetParams(cutoffHz, resonance, drive, model, mode, &left_);
+        const VoiceFilter* twin = donor != nullptr ? &donor->left_ : nullptr;
+        if (!VoiceFilter::SetSteadyPair(left_, right_, cutoffHz, resonance, drive, ResponseOf(model, mode), twin)) {
+            left_.SetParams(cutoffHz, resonance, drive, model, mode, twin);
+            right_.SetParams(cutoffHz, resonance, drive, model, mode, &left_);
+        }
         cutoff_ = cutoffHz;
         resonance_ = resonance;
         drive_ = drive;

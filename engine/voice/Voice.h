@@ -331,10 +331,13 @@ private:
 
     ModulationPlan plan_;
     RoutePlan routePlan_; // plan_.routes resolved against the adopted patch
-    // The derived values the control tick refreshes, known for the patch of this generation
-    // (0: none yet) while no rhythm route acts on the voice.
+    // The derived values the routes of the control tick refresh, known for the patch of this
+    // generation (0: none yet).
     std::uint32_t refreshMask_ = 0;
     std::uint64_t refreshGeneration_ = 0;
+    // ... and those the rhythm routes add, for the engine's rhythm destination lists of `layout`.
+    std::uint32_t rhythmRefreshMask_ = 0;
+    std::uint64_t rhythmRefreshLayout_ = 0;
 
     // Meters, followers, tone states and sends
     float sourceMono_[kAudioSourceCount] = {};

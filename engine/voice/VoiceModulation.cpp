@@ -101,44 +101,46 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     if (layered_)
         ApplyEngineControlRoutes(working, patch_);
     // What the routes and typed routes touch follows from the adopted patch alone, and so do the
-    // derived values to refresh, while no rhythm route touches controls as well.
-    const bool planned = rhythm.destination_count == 0 && refreshGeneration_ == patchGeneration_;
-    if (!planned) {
+    // derived values to refresh; the rhythm routes add theirs, fixed while their lists stay.
+    const bool planned = refreshGeneration_ == patchGeneration_;
+    const bool rhythmic = rhythm.voice_destination_count > 0;
+    if (!planned || rhythmic) {
         for (const EngineRoute& route : working.route.engine) {
             if (route.enabled && route.target == EngineRouteTarget::Control && route.control < kControlCount)
                 touched[route.control] = true;
         }
     }
+    if (!planned) {
+        refreshMask_ = RefreshFor(touched);
+        refreshGeneration_ = patchGeneration_;
+    }
+    std::uint32_t refresh = refreshMask_;
 
     // Rhythm-lane routes land on top of whatever the routes of this tick wrote.
-    for (std::uint64_t i = 0; i < rhythm.destination_count; ++i) {
-        const ControlId d = rhythm.destinations[i];
-        if (IsMasterBusControl(d))
-            continue;
-        // The mapping of a control is live exactly when it has a descriptor, with its range.
+    for (std::uint64_t i = 0; i < rhythm.voice_destination_count; ++i) {
+        const ControlId d = rhythm.voice_destinations[i];
         const ControlMapping& mapping = MappingOf(d);
-        if (!mapping.live)
-            continue;
         writtenChunks_.MarkField(mapping.fieldOffset);
         if (!touched[d])
             WriteControl(patch_, d, ReadControl(working, d));
-        touched[d] = true;
         const float n = std::clamp(MappedToNormalized(mapping, ReadControl(patch_, d)) + rhythm.offsets[d], 0.0f, 1.0f);
         const float v = std::clamp(NormalizedToMapped(mapping, n) * rhythm.scales[d], mapping.min, mapping.max);
         WriteControl(patch_, d, v);
+    }
+    if (rhythmic) {
+        if (rhythmRefreshLayout_ != rhythm.layout) {
+            bool destinations[kControlCount] = {};
+            for (std::uint64_t i = 0; i < rhythm.voice_destination_count; ++i)
+                destinations[rhythm.voice_destinations[i]] = true;
+            rhythmRefreshMask_ = RefreshFor(destinations);
+            rhythmRefreshLayout_ = rhythm.layout;
+        }
+        refresh |= rhythmRefreshMask_;
     }
 
     UpdateClassicTuning(patch_);
 
     // Only the derived values whose controls changed are refreshed.
-    std::uint32_t refresh = refreshMask_;
-    if (!planned) {
-        refresh = RefreshFor(touched);
-        if (rhythm.destination_count == 0) {
-            refreshMask_ = refresh;
-            refreshGeneration_ = patchGeneration_;
-        }
-    }
     if ((refresh & kVelocityGain) != 0)
         velocityGain_ = patch_.velocity_sensitivity * velocity_ + (1.0f - patch_.velocity_sensitivity);
     if ((refresh & kKeytrack) != 0)

@@ -34,6 +34,15 @@ struct Take {
     std::vector<VoiceState> states;
 };
 
+// Appends what every voice of the engine holds after a block.
+inline void RecordVoiceStates(const SynthEngine& engine, Take& take)
+{
+    for (int v = 0; v < kVoiceCount; ++v) {
+        const Voice& voice = engine.VoiceAt(v);
+        take.states.push_back({voice.NoteId(), voice.IsActive(), voice.IsReleased(), voice.IsKilled()});
+    }
+}
+
 inline Take Play(const Patch& patch, double rate, std::size_t block, bool lanes)
 {
     auto engine = MakeEngine(patch, rate, 512, patch.quality);
@@ -59,10 +68,7 @@ inline Take Play(const Patch& patch, double rate, std::size_t block, bool lanes)
             engine->SetHostTempo(100.0f + static_cast<float>(index));
         const std::size_t n = std::min(block, samples - start);
         engine->Render({take.audio.left.data() + start, n, take.audio.right.data() + start, n});
-        for (int v = 0; v < kVoiceCount; ++v) {
-            const Voice& voice = engine->VoiceAt(v);
-            take.states.push_back({voice.NoteId(), voice.IsActive(), voice.IsReleased(), voice.IsKilled()});
-        }
+        RecordVoiceStates(*engine, take);
     }
     return take;
 }

@@ -60,10 +60,7 @@ Take Play(const Patch& patch, const Setting& setting, bool lanes)
         }
         const std::size_t n = std::min(setting.block, samples - start);
         engine->Render({take.audio.left.data() + start, n, take.audio.right.data() + start, n});
-        for (int v = 0; v < 16; ++v) {
-            const Voice& voice = engine->VoiceAt(v);
-            take.states.push_back({voice.NoteId(), voice.IsActive(), voice.IsReleased(), voice.IsKilled()});
-        }
+        vector_gate::RecordVoiceStates(*engine, take);
     }
     return take;
 }
