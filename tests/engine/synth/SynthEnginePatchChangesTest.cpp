@@ -1,6 +1,6 @@
 // Patch changes during play: the engine notes which chunks of the working patch each change
 // touched, and voices copy only those and what their own routes wrote. A voice's copy must still
-// be the working patch byte for byte wherever no route of the voice writes.
+// hold the working patch's values wherever no route of the voice writes.
 #include "tests/engine/synth/EngineTestSupport.h"
 
 #include "engine/synth/SynthEnginePatchChanges.h"
@@ -10,10 +10,12 @@
 #include "model/ControlMapping.h"
 #include "model/Mutation.h"
 #include "model/RandomPatch.h"
+#include "tests/model/PatchFieldVisitor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,16 +93,40 @@ std::vector<bool> RoutedBytes(const Patch& working)
     return routed;
 }
 
-// The first byte where the voice's copy differs from the working patch outside routed fields.
-std::string FirstUnroutedDifference(const Voice& voice, const Patch& working)
+// The first byte where a voice's copy differs from the working patch outside routed fields.
+// Only the fields' bytes count: padding holds whatever the memory held before (an assignment
+// leaves the patch's tail padding alone, and a voice's patch is not zeroed when it is made).
+std::string FirstUnroutedDifference(const Patch& copy, const Patch& working)
 {
     const std::vector<bool> routed = RoutedBytes(working);
-    const auto* a = reinterpret_cast<const unsigned char*>(&voice.PatchCopy());
-    const auto* b = reinterpret_cast<const unsigned char*>(&working);
+    const std::vector<unsigned char> a = testing::FieldImage(copy);
+    const std::vector<unsigned char> b = testing::FieldImage(working);
     for (std::size_t i = 0; i < sizeof(Patch); ++i)
         if (!routed[i] && a[i] != b[i])
             return "byte " + std::to_string(i);
     return "";
+}
+
+TEST(PatchChangesDuringPlay, TheCopyCheckComparesFieldsNotPadding)
+{
+    const Patch working = RandomizePatch(99, Architecture::Hybrid);
+    Patch copy = working;
+    // Every field equal, every padding byte different.
+    std::vector<bool> field(sizeof(Patch), false);
+    auto* bytes = reinterpret_cast<unsigned char*>(&copy);
+    testing::ForEachPatchField(copy, [&](auto& f) {
+        const auto at = static_cast<std::size_t>(reinterpret_cast<unsigned char*>(&f) - bytes);
+        std::fill_n(field.begin() + static_cast<std::ptrdiff_t>(at), sizeof f, true);
+    });
+    for (std::size_t i = 0; i < sizeof(Patch); ++i)
+        if (!field[i])
+            bytes[i] = static_cast<unsigned char>(~reinterpret_cast<const unsigned char*>(&working)[i]);
+    ASSERT_NE(std::memcmp(&copy, &working, sizeof(Patch)), 0) << "the patch has padding";
+    EXPECT_EQ(FirstUnroutedDifference(copy, working), "");
+
+    copy.release_stages.assigned = !working.release_stages.assigned; // the patch's last byte of data
+    EXPECT_EQ(FirstUnroutedDifference(copy, working),
+              "byte " + std::to_string(offsetof(Patch, release_stages) + offsetof(ReleaseStages, assigned)));
 }
 
 TEST(PatchChangesDuringPlay, EveryVoiceCopyFollowsTheWorkingPatch)
@@ -132,7 +158,7 @@ TEST(PatchChangesDuringPlay, EveryVoiceCopyFollowsTheWorkingPatch)
                 const Voice& voice = engine->VoiceAt(v);
                 if (!voice.IsActive())
                     continue;
-                EXPECT_EQ(FirstUnroutedDifference(voice, engine->WorkingPatch()), "")
+                EXPECT_EQ(FirstUnroutedDifference(voice.PatchCopy(), engine->WorkingPatch()), "")
                     << "voice " << v << " after block " << block << ", architecture " << static_cast<int>(architecture);
             }
         }
