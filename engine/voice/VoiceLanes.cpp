@@ -242,6 +242,12 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
                 LoadStates(voices[members[m]], g, m, slot);
         }
     }
+    if (groups[kSlotFm] != nullptr)
+        for (int m = 0; m < 4; ++m) {
+            ClearFm(m);
+            if (m < memberCount && (slots[m] & (1u << kSlotFm)) != 0)
+                LoadFmStates(voices[members[m]], m);
+        }
     if (slot_ < 0)
         for (int m = 0; m < memberCount; ++m)
             std::fill(std::begin(outputs_[members[m]].slotPeak), std::end(outputs_[members[m]].slotPeak), 0.0f);
@@ -273,7 +279,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             done[m] = 0;
             if (live[m]) {
                 Voice& v = voices[members[m]];
-                done[m] = Front(v, groups, m, length, scalars_[m], *context_, slots[m]);
+                done[m] = Front(v, groups, fm_, m, length, scalars_[m], *context_, slots[m]);
                 rendered_[members[m]] = start + done[m];
                 live[m] = done[m] == length;
                 any = any || done[m] > 0;
@@ -293,6 +299,8 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         }
         if (!any)
             break;
+        if (groups[kSlotFm] != nullptr)
+            RunFm(voices, members, memberCount, slots, done, length * oversampling);
         for (VoiceLaneGroup* g : groups)
             if (g != nullptr)
                 RunVoiceLaneGroupAvx2(*g, length * oversampling);
@@ -303,10 +311,13 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         start += length;
     }
 
-    for (int m = 0; m < memberCount; ++m)
+    for (int m = 0; m < memberCount; ++m) {
         for (int slot = 0; slot < kSourceSlotCount; ++slot)
             if ((slots[m] & (1u << slot)) != 0)
                 StoreStates(voices[members[m]], *groups[slot], m, slot);
+        if ((slots[m] & (1u << kSlotFm)) != 0)
+            StoreFmStates(voices[members[m]], m);
+    }
 }
 
 // A lane pair that renders nothing: finite constants, cleared states.
@@ -443,8 +454,8 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
 // RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
 // the filters' parameter updates and the layer's envelopes; stops before the first output sample
 // at which the voice is no longer active.
-KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, int pair,
-                                                   std::uint32_t outputs, Scalars& scalars,
+KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
+                                                   int pair, std::uint32_t outputs, Scalars& scalars,
                                                    const VoiceRenderContext& context, std::uint8_t slots)
 {
     const Patch& patch = v.patch_;
@@ -506,10 +517,16 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
                 if ((slots & (1u << slot)) == 0)
                     continue;
                 VoiceLaneGroup& g = *groups[slot];
-                if (slot != kSlotSubtractive) {
-                    // FmChain, AdditiveChain and WavetableChain: the voice's mono source, panned.
-                    const float x = slot == kSlotFm ? (v.sourceAvx2_ ? v.FmSourceAvx2(patch) : v.RenderFmOperators(patch))
-                                    : slot == kSlotAdditive
+                if (slot == kSlotFm) {
+                    // RenderFmOperators' inputs: the operators run across voices (RunFm).
+                    fm.pitch[j][pair] = v.frequency_ * v.vibratoRatios_[kSlotFm];
+                    for (int op = kFmOperatorCount - 1; op >= 0; --op)
+                        fm.envelope[j][op][pair] = v.operatorEnvelopes_[op].Next();
+                    g.signal[j][a] = v.voicePan_.LeftGain();
+                    g.signal[j][a + 1] = v.voicePan_.RightGain();
+                } else if (slot != kSlotSubtractive) {
+                    // AdditiveChain and WavetableChain: the voice's mono source, panned.
+                    const float x = slot == kSlotAdditive
                                         ? (v.sourceAvx2_ ? v.AdditiveSourceAvx2(patch) : v.RenderAdditivePartials(patch))
                                         : v.RenderWavetableSource(patch);
                     g.signal[j][a] = x * v.voicePan_.LeftGain();

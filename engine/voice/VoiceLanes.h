@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/voice/FmOperatorLanes.h"
 #include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/VoiceLaneGroup.h"
 #include "engine/voice/VoiceMix.h"
@@ -31,6 +32,8 @@ class Voice;
 class VoiceLanes {
 public:
     static constexpr int kMaxVoices = 16;
+
+    VoiceLanes();
 
     static bool Qualifies(const Voice& voice);
 
@@ -73,8 +76,18 @@ private:
     // RenderSample up to each slot's lanes: the front end common to the slots, then per slot in the
     // order of the voice's own renderer its source, its classic filter parameters (the
     // subtractive slot) and its layer's filter parameters and envelopes, into groups[slot].
-    static std::uint32_t Front(Voice& voice, VoiceLaneGroup* const* groups, int pair, std::uint32_t outputs,
-                               Scalars& scalars, const VoiceRenderContext& context, std::uint8_t slots);
+    // The FM slot's source is left to fm (its pitch and operator envelopes, the pan gains in the
+    // FM group's signal) for RunFm.
+    static std::uint32_t Front(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                               std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                               std::uint8_t slots);
+    // The FM operators across voices (VoiceLanesFm.cpp).
+    void ClearFm(int member);
+    void LoadFmStates(const Voice& voice, int member);
+    void StoreFmStates(Voice& voice, int member) const;
+    void LoadFmConstants(const Voice& voice, int member);
+    void RunFm(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
+               const std::uint32_t* done, std::uint32_t samples);
     // Front for a classic voice with one unison voice and no control ticks, a pass per concern.
     static std::uint32_t ControlPass(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs,
                                      Scalars& scalars, int slot);
@@ -93,6 +106,8 @@ private:
 
     VoiceLaneGroup group_;
     VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)
+    FmOperatorLanes fm_;
+    FmOperatorLanesFunction runFm_;
     Scalars scalars_[4];
     Output outputs_[kMaxVoices];
     std::uint32_t rendered_[kMaxVoices] = {};
