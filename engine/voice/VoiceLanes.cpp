@@ -451,6 +451,31 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
     g.unisonLevel[m] = v.unisonLevel_;
 }
 
+// After the run's first sample has taken its amplitude envelope value and its control tick (the
+// last change to the patch copy in the run): when the voice sounds through the run, every output
+// sample renders, so the amplitude envelope's other values and all of each running slot's
+// envelopes (the layer's filter and amplitude envelopes, the FM operators') come from one pass
+// each, the values Next gives. Returns false, touching nothing, when the voice may stop in the run.
+bool VoiceLanes::EnvelopesAhead(Voice& v, std::uint32_t samples, std::uint8_t slots, float* amp,
+                                float (*operators)[VoiceLaneGroup::kMaxRun], float (*filters)[VoiceLaneGroup::kMaxRun],
+                                float (*layers)[VoiceLaneGroup::kMaxRun])
+{
+    const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
+    if (v.killed_ || held || !v.ampEnvelope_.ActiveThrough(samples - 1))
+        return false;
+    v.ampEnvelope_.NextRun(amp + 1, samples - 1);
+    for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+        if ((slots & (1u << slot)) == 0)
+            continue;
+        v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
+        v.layerAmpEnvelopes_[slot].NextRun(layers[slot], samples);
+    }
+    if ((slots & (1u << kSlotFm)) != 0)
+        for (int op = kFmOperatorCount - 1; op >= 0; --op)
+            v.operatorEnvelopes_[op].NextRun(operators[op], samples);
+    return true;
+}
+
 // RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
 // the filters' parameter updates and the layer's envelopes; stops before the first output sample
 // at which the voice is no longer active.
@@ -476,12 +501,17 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
     std::uint32_t j = 0;
     std::uint32_t i = 0;
     float setCutoff[kSourceSlotCount] = {}; // each layer filter's cutoff as last set in the run
+    // The envelopes ahead of the run (EnvelopesAhead), or each at its sample.
+    constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    bool ahead = false;
+    float ampRun[kRun], operatorRun[kFmOperatorCount][kRun], filterRun[kSourceSlotCount][kRun],
+        layerRun[kSourceSlotCount][kRun];
     for (; i < outputs; ++i) {
         if (!v.IsActive())
             break;
         for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
             v.sourceMask_ = slots;
-            const float env = v.ampEnvelope_.Next();
+            const float env = ahead ? ampRun[j] : v.ampEnvelope_.Next();
             v.amplitudeLevel_ = env;
 
             v.bend_.Next();
@@ -512,6 +542,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
             v.frequency_ = v.baseFrequency_ * v.bendRatio_;
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
+            if (j == 0)
+                ahead = EnvelopesAhead(v, outputs * oversampling, slots, ampRun, operatorRun, filterRun, layerRun);
 
             for (int slot = 0; slot < kSourceSlotCount; ++slot) {
                 if ((slots & (1u << slot)) == 0)
@@ -521,7 +553,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
                     // RenderFmOperators' inputs: the operators run across voices (RunFm).
                     fm.pitch[j][pair] = v.frequency_ * v.vibratoRatios_[kSlotFm];
                     for (int op = kFmOperatorCount - 1; op >= 0; --op)
-                        fm.envelope[j][op][pair] = v.operatorEnvelopes_[op].Next();
+                        fm.envelope[j][op][pair] = ahead ? operatorRun[op][j] : v.operatorEnvelopes_[op].Next();
                     g.signal[j][a] = v.voicePan_.LeftGain();
                     g.signal[j][a + 1] = v.voicePan_.RightGain();
                 } else if (slot != kSlotSubtractive) {
@@ -588,7 +620,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
                 // its audio).
                 const SourceLayer& layer = patch.mix.engine[slot];
                 StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
-                const float fe = v.layerFilterEnvelopes_[slot].Next();
+                const float fe = ahead ? filterRun[slot][j] : v.layerFilterEnvelopes_[slot].Next();
                 const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
                 if (layerExponent != v.layerCutoffExponent_[slot]) {
                     v.layerCutoffExponent_[slot] = layerExponent;
@@ -607,7 +639,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
                 }
                 v.lastLayerSlot_ = slot;
 
-                const float ae = v.layerAmpEnvelopes_[slot].Next();
+                const float ae = ahead ? layerRun[slot][j] : v.layerAmpEnvelopes_[slot].Next();
                 g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
             }
             scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
