@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/voice/FmOperatorLanes.h"
+#include "engine/voice/HybridMixLanes.h"
 #include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/VoiceLaneGroup.h"
 #include "engine/voice/VoiceMix.h"
@@ -32,8 +33,6 @@ class Voice;
 class VoiceLanes {
 public:
     static constexpr int kMaxVoices = 16;
-
-    VoiceLanes();
 
     static bool Qualifies(const Voice& voice);
 
@@ -110,7 +109,10 @@ private:
     VoiceLaneGroup group_;
     VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)
     FmOperatorLanes fm_;
-    FmOperatorLanesFunction runFm_;
+    HybridMixLanes hybridMix_;
+    // Chosen when the lanes are made (a value-initialised VoiceLanes starts with cleared lanes).
+    FmOperatorLanesFunction runFm_ = ChooseFmOperatorLanes();
+    HybridMixLanesFunction runHybridMix_ = ChooseHybridMixLanes();
     Scalars scalars_[4];
     Output outputs_[kMaxVoices];
     std::uint32_t rendered_[kMaxVoices] = {};

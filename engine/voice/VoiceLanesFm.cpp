@@ -7,8 +7,6 @@ namespace kestrune::dsp {
 // front end leaves each sample's pitch and operator envelopes there and the voice's pan gains in
 // the FM group's signal, which the operators' output then multiplies.
 
-VoiceLanes::VoiceLanes() : runFm_(ChooseFmOperatorLanes()) {}
-
 // A lane that renders nothing: finite constants; states as the voice's when it plays FM.
 void VoiceLanes::ClearFm(int m)
 {

@@ -2,7 +2,7 @@
 // rendered with the lanes on and off and must give the same samples bit for bit, including
 // voices that start at different times (their filter cadences differ), releases, steals, kills,
 // note expression, patch changes mid-note that start a filter crossfade, and every oversampling,
-// for the classic, the additive and the FM source and for hybrid voices.
+// for the classic, the additive and the FM source and for hybrid voices; the sources' meters too.
 #include "tests/engine/synth/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -488,7 +488,8 @@ const ScriptEvent kScript[] = {
 };
 constexpr std::size_t kLength = 9000; // every release ends well before
 
-Stereo Play(const LaneCase& c, bool lanes, bool& qualified)
+// The audio and, after every block, each source's meter.
+Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& meters)
 {
     const auto engine = MakeEngine(c.patch(), kRate, c.block, c.quality);
     engine->SetVoiceLanes(lanes);
@@ -516,6 +517,7 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified)
         if (next < std::size(kScript))
             n = std::min(n, kScript[next].at - done);
         engine->Render({all.left.data() + done, n, all.right.data() + done, n});
+        meters.insert(meters.end(), std::begin(engine->Meters().source_peak), std::end(engine->Meters().source_peak));
         for (int v = 0; v < kVoiceCount; ++v)
             qualified = qualified || VoiceLanes::Qualifies(engine->VoiceAt(v));
         done += n;
@@ -584,12 +586,14 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         SCOPED_TRACE(c.name);
         bool qualified = false;
         bool unused = false;
-        const Stereo lanes = Play(c, true, qualified);
-        const Stereo own = Play(c, false, unused);
+        std::vector<float> lanesMeters, ownMeters;
+        const Stereo lanes = Play(c, true, qualified, lanesMeters);
+        const Stereo own = Play(c, false, unused, ownMeters);
         EXPECT_TRUE(qualified) << "no voice rendered in lanes";
         EXPECT_GT(Peak(lanes.left), 0.01f);
         EXPECT_EQ(FirstDifference(lanes.left, own.left), kLength);
         EXPECT_EQ(FirstDifference(lanes.right, own.right), kLength);
+        EXPECT_EQ(FirstDifference(lanesMeters, ownMeters), ownMeters.size()) << "a source's meter";
     }
 }
 
