@@ -8,6 +8,7 @@
 #include "engine/voice/WavetableSourceStep.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -455,24 +456,34 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
 // last change to the patch copy in the run): when the voice sounds through the run, every output
 // sample renders, so the amplitude envelope's other values and all of each running slot's
 // envelopes (the layer's filter and amplitude envelopes, the FM operators') come from one pass
-// each, the values Next gives. Returns false, touching nothing, when the voice may stop in the run.
-bool VoiceLanes::EnvelopesAhead(Voice& v, std::uint32_t samples, std::uint8_t slots, float* amp,
-                                float (*operators)[VoiceLaneGroup::kMaxRun], float (*filters)[VoiceLaneGroup::kMaxRun],
-                                float (*layers)[VoiceLaneGroup::kMaxRun])
+// each, the values Next gives; the amplitude and filter envelopes into amp and filters, the others
+// straight into the lanes. Returns false, touching nothing, when the voice may stop in the run.
+bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                std::uint32_t samples, std::uint8_t slots, float* amp,
+                                float (*filters)[VoiceLaneGroup::kMaxRun])
 {
     const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
     if (v.killed_ || held || !v.ampEnvelope_.ActiveThrough(samples - 1))
         return false;
     v.ampEnvelope_.NextRun(amp + 1, samples - 1);
+    const int a = 2 * pair;
+    float run[VoiceLaneGroup::kMaxRun];
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
         if ((slots & (1u << slot)) == 0)
             continue;
         v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
-        v.layerAmpEnvelopes_[slot].NextRun(layers[slot], samples);
+        v.layerAmpEnvelopes_[slot].NextRun(run, samples);
+        VoiceLaneGroup& g = *groups[slot];
+        for (std::uint32_t j = 0; j < samples; ++j)
+            g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = run[j];
     }
-    if ((slots & (1u << kSlotFm)) != 0)
-        for (int op = kFmOperatorCount - 1; op >= 0; --op)
-            v.operatorEnvelopes_[op].NextRun(operators[op], samples);
+    if ((slots & (1u << kSlotFm)) != 0) {
+        for (int op = kFmOperatorCount - 1; op >= 0; --op) {
+            v.operatorEnvelopes_[op].NextRun(run, samples);
+            for (std::uint32_t j = 0; j < samples; ++j)
+                fm.envelope[j][op][pair] = run[j];
+        }
+    }
     return true;
 }
 
@@ -504,8 +515,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
     // The envelopes ahead of the run (EnvelopesAhead), or each at its sample.
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     bool ahead = false;
-    float ampRun[kRun], operatorRun[kFmOperatorCount][kRun], filterRun[kSourceSlotCount][kRun],
-        layerRun[kSourceSlotCount][kRun];
+    float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
     for (; i < outputs; ++i) {
         if (!v.IsActive())
             break;
@@ -543,17 +553,17 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
             if (j == 0)
-                ahead = EnvelopesAhead(v, outputs * oversampling, slots, ampRun, operatorRun, filterRun, layerRun);
+                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, slots, ampRun, filterRun);
 
-            for (int slot = 0; slot < kSourceSlotCount; ++slot) {
-                if ((slots & (1u << slot)) == 0)
-                    continue;
+            for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
+                const int slot = std::countr_zero(rest); // in slot order, as RenderHybridMix runs them
                 VoiceLaneGroup& g = *groups[slot];
                 if (slot == kSlotFm) {
                     // RenderFmOperators' inputs: the operators run across voices (RunFm).
                     fm.pitch[j][pair] = v.frequency_ * v.vibratoRatios_[kSlotFm];
-                    for (int op = kFmOperatorCount - 1; op >= 0; --op)
-                        fm.envelope[j][op][pair] = ahead ? operatorRun[op][j] : v.operatorEnvelopes_[op].Next();
+                    if (!ahead)
+                        for (int op = kFmOperatorCount - 1; op >= 0; --op)
+                            fm.envelope[j][op][pair] = v.operatorEnvelopes_[op].Next();
                     g.signal[j][a] = v.voicePan_.LeftGain();
                     g.signal[j][a + 1] = v.voicePan_.RightGain();
                 } else if (slot != kSlotSubtractive) {
@@ -639,8 +649,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
                 }
                 v.lastLayerSlot_ = slot;
 
-                const float ae = ahead ? layerRun[slot][j] : v.layerAmpEnvelopes_[slot].Next();
-                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
+                if (!ahead) {
+                    const float ae = v.layerAmpEnvelopes_[slot].Next();
+                    g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
+                }
             }
             scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
             scalars.level[j] = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;

@@ -80,9 +80,9 @@ private:
     static std::uint32_t Front(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                std::uint8_t slots);
-    static bool EnvelopesAhead(Voice& voice, std::uint32_t samples, std::uint8_t slots, float* amp,
-                               float (*operators)[VoiceLaneGroup::kMaxRun], float (*filters)[VoiceLaneGroup::kMaxRun],
-                               float (*layers)[VoiceLaneGroup::kMaxRun]);
+    static bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                               std::uint32_t samples, std::uint8_t slots, float* amp,
+                               float (*filters)[VoiceLaneGroup::kMaxRun]);
     // The FM operators across voices (VoiceLanesFm.cpp).
     void ClearFm(int member);
     void LoadFmStates(const Voice& voice, int member);
