@@ -490,10 +490,28 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
 // RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
 // the filters' parameter updates and the layer's envelopes; stops before the first output sample
 // at which the voice is no longer active.
-KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
-                                                   int pair, std::uint32_t outputs, Scalars& scalars,
-                                                   const VoiceRenderContext& context, std::uint8_t slots)
+std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                                std::uint8_t slots)
 {
+    // A voice of one source runs a build for that source alone, with its slot fixed.
+    switch (slots) {
+    case 1u << kSlotSubtractive:
+        return FrontOf<kSlotSubtractive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotFm: return FrontOf<kSlotFm>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotAdditive: return FrontOf<kSlotAdditive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    default: return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots);
+    }
+}
+
+template <int Slot>
+KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
+                                                     int pair, std::uint32_t outputs, Scalars& scalars,
+                                                     const VoiceRenderContext& context, std::uint8_t runs)
+{
+    const unsigned slots = Slot >= 0 ? 1u << Slot : runs;
+    // Few envelopes (one source other than FM) cost less one by one than in passes.
+    constexpr bool kAhead = Slot < 0 || Slot == kSlotFm;
     const Patch& patch = v.patch_;
     const FilterBus& filter = patch.filter;
     const std::uint32_t oversampling = v.oversampling_;
@@ -520,7 +538,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
         if (!v.IsActive())
             break;
         for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
-            v.sourceMask_ = slots;
+            v.sourceMask_ = static_cast<std::uint8_t>(slots);
             const float env = ahead ? ampRun[j] : v.ampEnvelope_.Next();
             v.amplitudeLevel_ = env;
 
@@ -552,8 +570,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* con
             v.frequency_ = v.baseFrequency_ * v.bendRatio_;
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
-            if (j == 0)
-                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, slots, ampRun, filterRun);
+            if (kAhead && j == 0)
+                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, ampRun, filterRun);
 
             for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
                 const int slot = std::countr_zero(rest); // in slot order, as RenderHybridMix runs them

@@ -80,6 +80,11 @@ private:
     static std::uint32_t Front(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                std::uint8_t slots);
+    // Front with the slot fixed at compile time (-1: the slots of a hybrid voice).
+    template <int Slot>
+    static std::uint32_t FrontOf(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                 std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                                 std::uint8_t slots);
     static bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                std::uint32_t samples, std::uint8_t slots, float* amp,
                                float (*filters)[VoiceLaneGroup::kMaxRun]);
