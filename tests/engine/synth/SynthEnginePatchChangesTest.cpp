@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,12 +93,15 @@ std::vector<bool> RoutedBytes(const Patch& working)
 }
 
 // The first byte where the voice's copy differs from the working patch outside routed fields.
+// The padding after the last member holds no field: whatever memory held is left there.
 std::string FirstUnroutedDifference(const Voice& voice, const Patch& working)
 {
     const std::vector<bool> routed = RoutedBytes(working);
     const auto* a = reinterpret_cast<const unsigned char*>(&voice.PatchCopy());
     const auto* b = reinterpret_cast<const unsigned char*>(&working);
-    for (std::size_t i = 0; i < sizeof(Patch); ++i)
+    constexpr std::size_t kFields = offsetof(Patch, release_stages) + sizeof(ReleaseStages);
+    static_assert(sizeof(Patch) - kFields < alignof(Patch), "release_stages is the last member");
+    for (std::size_t i = 0; i < kFields; ++i)
         if (!routed[i] && a[i] != b[i])
             return "byte " + std::to_string(i);
     return "";
