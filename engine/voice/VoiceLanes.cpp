@@ -5,8 +5,10 @@
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/FmOperators.h"
 #include "engine/voice/Voice.h"
+#include "engine/voice/WavetableSourceStep.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +20,10 @@ namespace kestrune::dsp {
 namespace {
 
 constexpr ControlId kUnisonVoicesControl = 137;
+// The hybrid weights, the wavetable layer's switch and its filter type.
+constexpr ControlId kHybridSourceControls[] = {69, 70, 71, 204, 223, 224};
+// The slot of each hybrid weight, in RenderHybridMix's order.
+constexpr int kHybridSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable};
 
 // A response that no parameter change within the stretch can start crossfading.
 bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
@@ -90,29 +96,70 @@ int VoiceLanes::SlotOf(Architecture architecture)
     }
 }
 
+std::uint8_t VoiceLanes::SlotsOf(const Voice& v)
+{
+    const Patch& patch = v.patch_;
+    const int slot = SlotOf(patch.architecture);
+    if (slot >= 0)
+        return static_cast<std::uint8_t>(1u << slot);
+    if (patch.architecture != Architecture::Hybrid)
+        return 0;
+    // RenderHybridMix's weights: a source at negligible weight does not run.
+    const HybridWeights& h = patch.hybrid;
+    const float w[4] = {std::max(0.0f, h.subtractive), std::max(0.0f, h.fm), std::max(0.0f, h.additive),
+                        std::max(0.0f, h.wavetable)};
+    const float norm = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2] + w[3] * w[3]);
+    if (norm < 1e-6f)
+        return 0;
+    std::uint8_t slots = 0;
+    for (int k = 0; k < 4; ++k)
+        if (w[k] > 1e-4f)
+            slots = static_cast<std::uint8_t>(slots | (1u << kHybridSlots[k]));
+    return slots;
+}
+
 bool VoiceLanes::Qualifies(const Voice& v)
 {
     if (!v.IsActive() || v.layered_)
         return false;
     const Patch& patch = v.patch_;
-    const int slot = SlotOf(patch.architecture);
-    if (slot < 0)
+    const std::uint8_t slots = SlotsOf(v);
+    if (slots == 0)
         return false;
+    const bool hybrid = patch.architecture == Architecture::Hybrid;
     if (v.hasControlWork_) {
         // Control ticks fall on the first oversampled sample of an output sample; routes may move
-        // any continuous control, but not the unison count the lanes fix for the stretch.
+        // any continuous control, but not the unison count the lanes fix for the stretch, nor,
+        // for a hybrid, which sources run and through which strips.
         if (v.controlCounter_ % v.oversampling_ != 0 || 16u % v.oversampling_ != 0)
             return false;
-        for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r)
-            if (patch.mod.route[v.plan_.routes[r]].destination == kUnisonVoicesControl)
+        for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r) {
+            const ControlId d = patch.mod.route[v.plan_.routes[r]].destination;
+            if (d == kUnisonVoicesControl || (hybrid && std::find(std::begin(kHybridSourceControls),
+                                                                  std::end(kHybridSourceControls),
+                                                                  d) != std::end(kHybridSourceControls)))
                 return false;
+        }
     }
-    const SourceLayer& layer = patch.mix.engine[slot];
-    if (!layer.enabled || !layer.filter_enabled)
-        return false;
-    if (slot == kSlotSubtractive && !Steady(v.mainFilter_, patch.filter.model, patch.filter.mode))
-        return false;
-    return Steady(v.layerFilters_[slot], layer.filter_model, layer.filter_mode);
+    for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+        if ((slots & (1u << slot)) == 0)
+            continue;
+        const SourceLayer& layer = patch.mix.engine[slot];
+        if (!layer.enabled || !layer.filter_enabled)
+            return false;
+        if (slot == kSlotSubtractive && !Steady(v.mainFilter_, patch.filter.model, patch.filter.mode))
+            return false;
+        if (!Steady(v.layerFilters_[slot], layer.filter_model, layer.filter_mode))
+            return false;
+    }
+    return true;
+}
+
+VoiceLaneGroup& VoiceLanes::GroupOf(int slot)
+{
+    if (slot_ >= 0 || slot == kSlotSubtractive)
+        return group_;
+    return hybridGroups_[slot == kSlotFm ? 0 : slot == kSlotAdditive ? 1 : 2];
 }
 
 void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context,
@@ -120,22 +167,24 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
 {
     context_ = &context;
     slot_ = SlotOf(architecture);
+    if (slot_ < 0 && architecture != Architecture::Hybrid)
+        return;
     int members[4];
     int memberCount = 0;
     for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
         rendered_[v] = 0;
-        if (slot_ < 0 || voices[v].patch_.architecture != architecture || !Qualifies(voices[v]))
+        if (voices[v].patch_.architecture != architecture || !Qualifies(voices[v]))
             continue;
         members[memberCount++] = v;
         if (memberCount == 4) {
-            RenderGroup(voices, members, memberCount, count, slot_);
+            RenderGroup(voices, members, memberCount, count);
             memberCount = 0;
         }
     }
     // A voice left alone renders faster on its own than in a group of mostly empty lanes, except
     // a classic one, whose front end runs as the control pass here.
     if (memberCount > 1 || (memberCount == 1 && slot_ == kSlotSubtractive))
-        RenderGroup(voices, members, memberCount, count, slot_);
+        RenderGroup(voices, members, memberCount, count);
 }
 
 std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
@@ -153,6 +202,12 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
     add(mix.right, o.right);
     for (int k = 0; k < kVoiceSendCount; ++k)
         add(mix.sends[k], o.sends[k]);
+    if (slot_ < 0) {
+        // The meters are never NaN, so the peak over the stretch is the peak of the per-sample maxima.
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            mix.sourcePeak[s] = std::max(mix.sourcePeak[s], o.slotPeak[s]);
+        return n;
+    }
     float peak = mix.sourcePeak[slot_];
     for (std::uint32_t i = 0; i < n; ++i)
         peak = std::max(peak, o.meter[i]);
@@ -163,18 +218,40 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
     return n;
 }
 
-void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count, int slot)
+void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count)
 {
-    VoiceLaneGroup& g = group_;
-    g.classicStage = slot == kSlotSubtractive;
     const std::uint32_t oversampling = voices[members[0]].oversampling_;
     const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
 
-    for (int m = 0; m < 4; ++m) {
-        ClearLanes(g, m);
-        if (m < memberCount)
-            LoadStates(voices[members[m]], g, m, slot);
+    // Per member the slots it runs, fixed for the stretch; per slot its lane group.
+    std::uint8_t slots[4] = {};
+    std::uint8_t used = 0;
+    for (int m = 0; m < memberCount; ++m) {
+        slots[m] = SlotsOf(voices[members[m]]);
+        used = static_cast<std::uint8_t>(used | slots[m]);
     }
+    VoiceLaneGroup* groups[kSourceSlotCount] = {};
+    for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+        if ((used & (1u << slot)) == 0)
+            continue;
+        VoiceLaneGroup& g = GroupOf(slot);
+        groups[slot] = &g;
+        g.classicStage = slot == kSlotSubtractive;
+        for (int m = 0; m < 4; ++m) {
+            ClearLanes(g, m);
+            if (m < memberCount && (slots[m] & (1u << slot)) != 0)
+                LoadStates(voices[members[m]], g, m, slot);
+        }
+    }
+    if (groups[kSlotFm] != nullptr)
+        for (int m = 0; m < 4; ++m) {
+            ClearFm(m);
+            if (m < memberCount && (slots[m] & (1u << kSlotFm)) != 0)
+                LoadFmStates(voices[members[m]], m);
+        }
+    if (slot_ < 0)
+        for (int m = 0; m < memberCount; ++m)
+            std::fill(std::begin(outputs_[members[m]].slotPeak), std::end(outputs_[members[m]].slotPeak), 0.0f);
 
     bool live[4] = {};
     for (int m = 0; m < memberCount; ++m)
@@ -193,31 +270,55 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             length = std::min(length, toTick);
         }
         bool any = false;
-        std::fill(std::begin(g.mainSet), std::end(g.mainSet), std::uint8_t{0});
-        std::fill(std::begin(g.layerSet), std::end(g.layerSet), std::uint8_t{0});
+        for (VoiceLaneGroup* g : groups) {
+            if (g != nullptr) {
+                std::fill(std::begin(g->mainSet), std::end(g->mainSet), std::uint8_t{0});
+                std::fill(std::begin(g->layerSet), std::end(g->layerSet), std::uint8_t{0});
+            }
+        }
         for (int m = 0; m < memberCount; ++m) {
             done[m] = 0;
             if (live[m]) {
                 Voice& v = voices[members[m]];
-                done[m] = Front(v, g, m, length, scalars_[m], *context_, slot);
+                done[m] = Front(v, groups, fm_, m, length, scalars_[m], *context_, slots[m]);
                 rendered_[members[m]] = start + done[m];
                 live[m] = done[m] == length;
                 any = any || done[m] > 0;
                 if (done[m] > 0)
-                    LoadConstants(v, g, m, slot);
+                    for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                        if ((slots[m] & (1u << slot)) != 0)
+                            LoadConstants(v, *groups[slot], m, slot);
             }
-            g.end[2 * m] = g.end[2 * m + 1] = static_cast<std::int32_t>(done[m] * oversampling);
-            g.voiceEnd[m] = g.end[2 * m];
+            for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+                if (groups[slot] == nullptr)
+                    continue;
+                VoiceLaneGroup& g = *groups[slot];
+                const bool runs = (slots[m] & (1u << slot)) != 0;
+                g.end[2 * m] = g.end[2 * m + 1] = runs ? static_cast<std::int32_t>(done[m] * oversampling) : 0;
+                g.voiceEnd[m] = g.end[2 * m];
+            }
         }
         if (!any)
             break;
-        RunVoiceLaneGroupAvx2(g, length * oversampling);
-        Back(voices, members, memberCount, done, start);
+        if (groups[kSlotFm] != nullptr)
+            RunFm(voices, members, memberCount, slots, done, length * oversampling);
+        for (VoiceLaneGroup* g : groups)
+            if (g != nullptr)
+                RunVoiceLaneGroupAvx2(*g, length * oversampling);
+        if (slot_ < 0)
+            HybridBack(voices, members, memberCount, slots, done, start);
+        else
+            Back(voices, members, memberCount, done, start);
         start += length;
     }
 
-    for (int m = 0; m < memberCount; ++m)
-        StoreStates(voices[members[m]], g, m, slot);
+    for (int m = 0; m < memberCount; ++m) {
+        for (int slot = 0; slot < kSourceSlotCount; ++slot)
+            if ((slots[m] & (1u << slot)) != 0)
+                StoreStates(voices[members[m]], *groups[slot], m, slot);
+        if ((slots[m] & (1u << kSlotFm)) != 0)
+            StoreFmStates(voices[members[m]], m);
+    }
 }
 
 // A lane pair that renders nothing: finite constants, cleared states.
@@ -351,38 +452,94 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
     g.unisonLevel[m] = v.unisonLevel_;
 }
 
+// After the run's first sample has taken its amplitude envelope value and its control tick (the
+// last change to the patch copy in the run): when the voice sounds through the run, every output
+// sample renders, so the amplitude envelope's other values and all of each running slot's
+// envelopes (the layer's filter and amplitude envelopes, the FM operators') come from one pass
+// each, the values Next gives; the amplitude and filter envelopes into amp and filters, the others
+// straight into the lanes. Returns false, touching nothing, when the voice may stop in the run.
+bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                std::uint32_t samples, std::uint8_t slots, float* amp,
+                                float (*filters)[VoiceLaneGroup::kMaxRun])
+{
+    const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
+    if (v.killed_ || held || !v.ampEnvelope_.ActiveThrough(samples - 1))
+        return false;
+    v.ampEnvelope_.NextRun(amp + 1, samples - 1);
+    const int a = 2 * pair;
+    float run[VoiceLaneGroup::kMaxRun];
+    for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+        if ((slots & (1u << slot)) == 0)
+            continue;
+        v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
+        v.layerAmpEnvelopes_[slot].NextRun(run, samples);
+        VoiceLaneGroup& g = *groups[slot];
+        for (std::uint32_t j = 0; j < samples; ++j)
+            g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = run[j];
+    }
+    if ((slots & (1u << kSlotFm)) != 0) {
+        for (int op = kFmOperatorCount - 1; op >= 0; --op) {
+            v.operatorEnvelopes_[op].NextRun(run, samples);
+            for (std::uint32_t j = 0; j < samples; ++j)
+                fm.envelope[j][op][pair] = run[j];
+        }
+    }
+    return true;
+}
+
 // RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
 // the filters' parameter updates and the layer's envelopes; stops before the first output sample
 // at which the voice is no longer active.
-KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs,
-                                                   Scalars& scalars, const VoiceRenderContext& context, int slot)
+std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                                std::uint8_t slots)
 {
+    // A voice of one source runs a build for that source alone, with its slot fixed.
+    switch (slots) {
+    case 1u << kSlotSubtractive:
+        return FrontOf<kSlotSubtractive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotFm: return FrontOf<kSlotFm>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotAdditive: return FrontOf<kSlotAdditive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    default: return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots);
+    }
+}
+
+template <int Slot>
+KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
+                                                     int pair, std::uint32_t outputs, Scalars& scalars,
+                                                     const VoiceRenderContext& context, std::uint8_t runs)
+{
+    const unsigned slots = Slot >= 0 ? 1u << Slot : runs;
+    // Few envelopes (one source other than FM) cost less one by one than in passes.
+    constexpr bool kAhead = Slot < 0 || Slot == kSlotFm;
     const Patch& patch = v.patch_;
     const FilterBus& filter = patch.filter;
-    const SourceLayer& layer = patch.mix.engine[slot];
     const std::uint32_t oversampling = v.oversampling_;
     const std::uint32_t cadence = oversampling >= 4 ? 1u : 3u;
     const float ceiling = static_cast<float>(0.44 * v.oversampledRate_);
     const float rate = static_cast<float>(v.oversampledRate_);
-    StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
     const int a = 2 * pair;
-    const bool classic = slot == kSlotSubtractive;
-    const bool laneOscillators = g.oscillatorsHere[a] != 0;
+    const bool classic = (slots & (1u << kSlotSubtractive)) != 0;
+    const bool laneOscillators = classic && groups[kSlotSubtractive]->oscillatorsHere[a] != 0;
     BlepOscillator& o1 = v.osc1_[0];
     BlepOscillator& o2 = v.osc2_[0];
     const double ratio1 = v.tuning_.osc1Ratio;
     const double ratio2 = v.tuning_.osc2Ratio;
-    if (classic && laneOscillators && !v.hasControlWork_)
-        return ControlPass(v, g, pair, outputs, scalars, slot);
+    if (slots == (1u << kSlotSubtractive) && laneOscillators && !v.hasControlWork_)
+        return ControlPass(v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
     std::uint32_t j = 0;
     std::uint32_t i = 0;
-    float setCutoff = 0.0f; // the layer filter's cutoff as last set in the run
+    float setCutoff[kSourceSlotCount] = {}; // each layer filter's cutoff as last set in the run
+    // The envelopes ahead of the run (EnvelopesAhead), or each at its sample.
+    constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    bool ahead = false;
+    float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
     for (; i < outputs; ++i) {
         if (!v.IsActive())
             break;
         for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
-            v.sourceMask_ = static_cast<std::uint8_t>(1u << slot);
-            const float env = v.ampEnvelope_.Next();
+            v.sourceMask_ = static_cast<std::uint8_t>(slots);
+            const float env = ahead ? ampRun[j] : v.ampEnvelope_.Next();
             v.amplitudeLevel_ = env;
 
             v.bend_.Next();
@@ -413,88 +570,108 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup& g, 
             v.frequency_ = v.baseFrequency_ * v.bendRatio_;
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
+            if (kAhead && j == 0)
+                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, ampRun, filterRun);
 
-            if (!classic) {
-                // FmChain and AdditiveChain: the voice's mono source, panned.
-                const float x = slot == kSlotFm ? (v.sourceAvx2_ ? v.FmSourceAvx2(patch) : v.RenderFmOperators(patch))
-                                                : (v.sourceAvx2_ ? v.AdditiveSourceAvx2(patch)
-                                                                 : v.RenderAdditivePartials(patch));
-                g.signal[j][a] = x * v.voicePan_.LeftGain();
-                g.signal[j][a + 1] = x * v.voicePan_.RightGain();
-            } else if (laneOscillators) {
-                // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
-                const double pitch = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
-                const double detune = v.unisonDetune_[0];
-                classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
-                classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
-                g.increment1[j][pair] = o1.Increment();
-                g.increment2[j][pair] = o2.Increment();
-                PanLaw& pan = v.unisonPans_[0];
-                pan.Set(std::clamp(v.unisonSpread_[0] + v.panOffset_, -1.0f, 1.0f));
-                g.panGain[j][a] = pan.LeftGain();
-                g.panGain[j][a + 1] = pan.RightGain();
-                float noiseLeft = 0.0f, noiseRight = 0.0f;
-                if (patch.osc.noise > 0.0f) {
-                    const float n = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
-                    noiseLeft = n * v.voicePan_.LeftGain();
-                    noiseRight = n * v.voicePan_.RightGain();
+            for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
+                const int slot = std::countr_zero(rest); // in slot order, as RenderHybridMix runs them
+                VoiceLaneGroup& g = *groups[slot];
+                if (slot == kSlotFm) {
+                    // RenderFmOperators' inputs: the operators run across voices (RunFm).
+                    fm.pitch[j][pair] = v.frequency_ * v.vibratoRatios_[kSlotFm];
+                    if (!ahead)
+                        for (int op = kFmOperatorCount - 1; op >= 0; --op)
+                            fm.envelope[j][op][pair] = v.operatorEnvelopes_[op].Next();
+                    g.signal[j][a] = v.voicePan_.LeftGain();
+                    g.signal[j][a + 1] = v.voicePan_.RightGain();
+                } else if (slot != kSlotSubtractive) {
+                    // AdditiveChain and WavetableChain: the voice's mono source, panned.
+                    const float x = slot == kSlotAdditive
+                                        ? (v.sourceAvx2_ ? v.AdditiveSourceAvx2(patch) : v.RenderAdditivePartials(patch))
+                                        : v.RenderWavetableSource(patch);
+                    g.signal[j][a] = x * v.voicePan_.LeftGain();
+                    g.signal[j][a + 1] = x * v.voicePan_.RightGain();
+                } else if (laneOscillators) {
+                    // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
+                    const double pitch = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
+                    const double detune = v.unisonDetune_[0];
+                    classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
+                    classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
+                    g.increment1[j][pair] = o1.Increment();
+                    g.increment2[j][pair] = o2.Increment();
+                    PanLaw& pan = v.unisonPans_[0];
+                    pan.Set(std::clamp(v.unisonSpread_[0] + v.panOffset_, -1.0f, 1.0f));
+                    g.panGain[j][a] = pan.LeftGain();
+                    g.panGain[j][a + 1] = pan.RightGain();
+                    float noiseLeft = 0.0f, noiseRight = 0.0f;
+                    if (patch.osc.noise > 0.0f) {
+                        const float n = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
+                        noiseLeft = n * v.voicePan_.LeftGain();
+                        noiseRight = n * v.voicePan_.RightGain();
+                    }
+                    g.noise[j][a] = noiseLeft;
+                    g.noise[j][a + 1] = noiseRight;
+                } else {
+                    const StereoSample s = v.RenderClassicOscillators(patch);
+                    g.signal[j][a] = s.left;
+                    g.signal[j][a + 1] = s.right;
                 }
-                g.noise[j][a] = noiseLeft;
-                g.noise[j][a + 1] = noiseRight;
-            } else {
-                const StereoSample s = v.RenderClassicOscillators(patch);
-                g.signal[j][a] = s.left;
-                g.signal[j][a + 1] = s.right;
-            }
 
-            if (classic) {
-                // The classic filter's parameters (ClassicFilterStage without its audio).
-                const float e = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
-                const float exponent = (e - patch.env.sustain) * filter.env * 5.0f + v.keytrack_ + 2.25f * v.timbre_;
-                if (exponent != v.cutoffExponent_) {
-                    v.cutoffExponent_ = exponent;
-                    v.cutoffPower_ = std::exp2(exponent);
+                if (slot == kSlotSubtractive) {
+                    // The classic filter's parameters (ClassicFilterStage without its audio).
+                    const float e = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
+                    const float exponent =
+                        (e - patch.env.sustain) * filter.env * 5.0f + v.keytrack_ + 2.25f * v.timbre_;
+                    if (exponent != v.cutoffExponent_) {
+                        v.cutoffExponent_ = exponent;
+                        v.cutoffPower_ = std::exp2(exponent);
+                    }
+                    v.cutoff_.target = v.cutoffPower_ * filter.cutoff;
+                    v.resonance_.target = filter.resonance;
+                    v.drive_.target = filter.drive;
+                    v.cutoff_.Next();
+                    v.resonance_.Next();
+                    v.drive_.Next();
+                    // The coefficients move only when the parameters are set.
+                    const bool set = (v.filterUpdateCounter_ & cadence) == 0 || j == 0;
+                    if (set) {
+                        if ((v.filterUpdateCounter_ & cadence) == 0)
+                            v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current,
+                                                    filter.model, filter.mode);
+                        StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                        MarkSet(g.mainSet, j, pair);
+                    }
+                    ++v.filterUpdateCounter_;
                 }
-                v.cutoff_.target = v.cutoffPower_ * filter.cutoff;
-                v.resonance_.target = filter.resonance;
-                v.drive_.target = filter.drive;
-                v.cutoff_.Next();
-                v.resonance_.Next();
-                v.drive_.Next();
-                // The coefficients move only when the parameters are set.
-                const bool set = (v.filterUpdateCounter_ & cadence) == 0 || j == 0;
+
+                // The layer filter's parameters and the layer envelopes (RenderSourceLayer without
+                // its audio).
+                const SourceLayer& layer = patch.mix.engine[slot];
+                StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
+                const float fe = ahead ? filterRun[slot][j] : v.layerFilterEnvelopes_[slot].Next();
+                const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
+                if (layerExponent != v.layerCutoffExponent_[slot]) {
+                    v.layerCutoffExponent_[slot] = layerExponent;
+                    v.layerCutoffPower_[slot] = std::exp2(layerExponent);
+                }
+                const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
+                // The patch copy stays as it is after the run's first sample (its one control tick
+                // comes first), so the filter keeps its coefficients while the cutoff stays.
+                const bool set = j == 0 || cutoff != setCutoff[slot];
                 if (set) {
-                    if ((v.filterUpdateCounter_ & cadence) == 0)
-                        v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current,
-                                                filter.model, filter.mode);
-                    StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
-                    MarkSet(g.mainSet, j, pair);
+                    layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
+                                          v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
+                    setCutoff[slot] = cutoff;
+                    StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+                    MarkSet(g.layerSet, j, pair);
                 }
-                ++v.filterUpdateCounter_;
-            }
+                v.lastLayerSlot_ = slot;
 
-            // The layer filter's parameters and the layer envelopes (RenderSourceLayer without its audio).
-            const float fe = v.layerFilterEnvelopes_[slot].Next();
-            const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
-            if (layerExponent != v.layerCutoffExponent_[slot]) {
-                v.layerCutoffExponent_[slot] = layerExponent;
-                v.layerCutoffPower_[slot] = std::exp2(layerExponent);
+                if (!ahead) {
+                    const float ae = v.layerAmpEnvelopes_[slot].Next();
+                    g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
+                }
             }
-            const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
-            // The patch copy stays as it is after the run's first sample (its one control tick
-            // comes first), so the filter keeps its coefficients while the cutoff stays.
-            const bool set = j == 0 || cutoff != setCutoff;
-            if (set) {
-                layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
-                                      v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
-                setCutoff = cutoff;
-                StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
-                MarkSet(g.layerSet, j, pair);
-            }
-            v.lastLayerSlot_ = slot;
-
-            const float ae = v.layerAmpEnvelopes_[slot].Next();
-            g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
             scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
             scalars.level[j] = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
         }

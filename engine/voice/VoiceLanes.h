@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/voice/FmOperatorLanes.h"
+#include "engine/voice/HybridMixLanes.h"
 #include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/VoiceDecimators.h"
 #include "engine/voice/VoiceLaneGroup.h"
@@ -24,8 +26,11 @@ class Voice;
 // no layered routing) through its one enabled layer with steady responses (no crossfade between
 // filter types under way) of the layer filter and, for the classic source, the classic filter. An
 // FM or additive voice's front end renders its source itself and the lanes run its layer strip.
+// A hybrid voice qualifies the same way for each source its weights let run: the lanes run each
+// such source's strip (and the classic stages) in a lane group of that source, and the hybrid
+// back end mixes the sources by weight and sums their sends in the voice's own order.
 // A voice's modulation routes run at their control ticks as in its own renderer; runs of the
-// lanes end at the ticks. Groups hold voices of one source.
+// lanes end at the ticks. Groups hold voices of one architecture.
 class VoiceLanes {
 public:
     static constexpr int kMaxVoices = 16;
@@ -47,6 +52,7 @@ private:
         float right[VoiceMix::kMaxSamples];
         float sends[kVoiceSendCount][VoiceMix::kMaxSamples];
         float meter[VoiceMix::kMaxSamples];
+        float slotPeak[kSourceSlotCount]; // a hybrid voice's peak of each slot over the stretch
     };
     // Per voice of a group: the front end's values the output stage reads.
     struct Scalars {
@@ -56,14 +62,40 @@ private:
 
     // The layer slot of the one source an architecture plays, or -1 (hybrid).
     static int SlotOf(Architecture architecture);
-    void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count, int slot);
+    // The slots a qualifying voice runs, a bit each: its one source's, or the hybrid sources whose
+    // weight lets them run (none when the weights are all but zero).
+    static std::uint8_t SlotsOf(const Voice& voice);
+    // The lane group of a slot: the one group of a single-source stretch, one per slot for hybrids.
+    VoiceLaneGroup& GroupOf(int slot);
+    void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
     static void ClearLanes(VoiceLaneGroup& group, int member);
     static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot);
     static void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
-    static std::uint32_t Front(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs, Scalars& scalars,
-                               const VoiceRenderContext& context, int slot);
+    // RenderSample up to each slot's lanes: the front end common to the slots, then per slot in the
+    // order of the voice's own renderer its source, its classic filter parameters (the
+    // subtractive slot) and its layer's filter parameters and envelopes, into groups[slot].
+    // The FM slot's source is left to fm (its pitch and operator envelopes, the pan gains in the
+    // FM group's signal) for RunFm.
+    static std::uint32_t Front(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                               std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                               std::uint8_t slots);
+    // Front with the slot fixed at compile time (-1: the slots of a hybrid voice).
+    template <int Slot>
+    static std::uint32_t FrontOf(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                 std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                                 std::uint8_t slots);
+    static bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                               std::uint32_t samples, std::uint8_t slots, float* amp,
+                               float (*filters)[VoiceLaneGroup::kMaxRun]);
+    // The FM operators across voices (VoiceLanesFm.cpp).
+    void ClearFm(int member);
+    void LoadFmStates(const Voice& voice, int member);
+    void StoreFmStates(Voice& voice, int member) const;
+    void LoadFmConstants(const Voice& voice, int member);
+    void RunFm(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
+               const std::uint32_t* done, std::uint32_t samples);
     // Front for a classic voice with one unison voice and no control ticks, a pass per concern.
     static std::uint32_t ControlPass(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs,
                                      Scalars& scalars, int slot);
@@ -75,8 +107,18 @@ private:
         set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
     }
     void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
+    // Back for hybrid voices: each voice's sources mixed by weight and normalised, their sends
+    // summed, each slot metered, then decimated and finished as Back does.
+    void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
+                    const std::uint32_t* done, std::uint32_t first);
 
     VoiceLaneGroup group_;
+    VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)
+    FmOperatorLanes fm_;
+    HybridMixLanes hybridMix_;
+    // Chosen when the lanes are made (a value-initialised VoiceLanes starts with cleared lanes).
+    FmOperatorLanesFunction runFm_ = ChooseFmOperatorLanes();
+    HybridMixLanesFunction runHybridMix_ = ChooseHybridMixLanes();
     Scalars scalars_[4];
     Output outputs_[kMaxVoices];
     // The output stage's line (Back): a later run of a group finds its members' histories in the
@@ -84,7 +126,7 @@ private:
     VoiceDecimators::LaneLine line_;
     std::uint32_t lineFrames_ = 0;
     std::uint32_t rendered_[kMaxVoices] = {};
-    int slot_ = 0; // the slot of the group being rendered
+    int slot_ = 0; // the slot of the group being rendered, or -1 (hybrid)
     const VoiceRenderContext* context_ = nullptr;
 };
 

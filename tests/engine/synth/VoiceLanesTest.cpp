@@ -2,7 +2,7 @@
 // rendered with the lanes on and off and must give the same samples bit for bit, including
 // voices that start at different times (their filter cadences differ), releases, steals, kills,
 // note expression, patch changes mid-note that start a filter crossfade, and every oversampling,
-// for the classic, the additive and the FM source.
+// for the classic, the additive and the FM source and for hybrid voices; the sources' meters too.
 #include "tests/engine/synth/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -391,10 +391,75 @@ Patch FmLayerFilterOff()
     return p;
 }
 
+// Hybrid voices: every running source's strip in the lanes, mixed by weight.
 Patch Hybrid()
 {
     Patch p = Default();
     p.architecture = Architecture::Hybrid;
+    p.hybrid.wavetable = 0.4f;
+    p.fm.op[0].feedback = 0.3f;
+    p.add.partials = 24;
+    return p;
+}
+
+Patch HybridUnison() // the classic oscillators on the voice's own unison renderer
+{
+    Patch p = Hybrid();
+    p.unison.voices = 3;
+    p.mix.engine[kSlotWavetable].vibrato_depth = 30.0f;
+    p.mix.engine[kSlotFm].tone = 0.5f;
+    return p;
+}
+
+// Two sources silent (their states wait), sends differing by slot, a ladder strip and drives.
+Patch HybridSparse()
+{
+    Patch p = Hybrid();
+    p.hybrid = {0.0f, 0.7f, 0.00005f, 0.5f};
+    p.mix.engine[kSlotFm].delay_send_enabled = false;
+    p.mix.engine[kSlotWavetable].reverb_send = 0.3f;
+    p.mix.engine[kSlotWavetable].filter_model = FilterModel::Ladder;
+    p.mix.engine[kSlotWavetable].drive = 0.6f;
+    p.mix.engine[kSlotWavetable].level = 1.5f;
+    return p;
+}
+
+Patch HybridFew()
+{
+    Patch p = HybridUnison();
+    p.performance.voice_limit = 5;
+    return p;
+}
+
+Patch HybridRouted()
+{
+    Patch p = Routed();
+    p.architecture = Architecture::Hybrid;
+    p.hybrid.wavetable = 0.3f;
+    return p;
+}
+
+// A gated source held at note-off in one slot of several.
+Patch HybridHeldSource()
+{
+    Patch p = HeldSource();
+    p.architecture = Architecture::Hybrid;
+    p.release_stages = {true, {false, true, false, false, true}, true};
+    p.mix.engine[kSlotFm].amp_env.sustain = 0.5f;
+    return p;
+}
+
+Patch HybridRoutedWeight() // a route onto a weight can start or stop a source mid-stretch
+{
+    Patch p = HybridRouted();
+    p.mod.route[0].destination = 70;
+    return p;
+}
+
+Patch HybridSilent() // every weight at zero: nothing runs
+{
+    Patch p = Hybrid();
+    p.hybrid = {0.0f, 0.0f, 0.0f, 0.0f};
     return p;
 }
 
@@ -423,7 +488,8 @@ const ScriptEvent kScript[] = {
 };
 constexpr std::size_t kLength = 9000; // every release ends well before
 
-Stereo Play(const LaneCase& c, bool lanes, bool& qualified)
+// The audio and, after every block, each source's meter.
+Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& meters)
 {
     const auto engine = MakeEngine(c.patch(), kRate, c.block, c.quality);
     engine->SetVoiceLanes(lanes);
@@ -451,6 +517,7 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified)
         if (next < std::size(kScript))
             n = std::min(n, kScript[next].at - done);
         engine->Render({all.left.data() + done, n, all.right.data() + done, n});
+        meters.insert(meters.end(), std::begin(engine->Meters().source_peak), std::end(engine->Meters().source_peak));
         for (int v = 0; v < kVoiceCount; ++v)
             qualified = qualified || VoiceLanes::Qualifies(engine->VoiceAt(v));
         done += n;
@@ -507,17 +574,26 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"fm routes", FmRouted, Fm, Quality::Factor2, 256},
         {"fm ladder layer 4x, steals", FmLadderFew, FmLadderFew, Quality::Factor4, 256},
         {"fm layer filter off, then on", FmLayerFilterOff, Fm, Quality::Factor2, 200},
+        {"hybrid 2x, into unison", Hybrid, HybridUnison, Quality::Factor2, 256},
+        {"hybrid unison 1x, odd blocks", HybridUnison, HybridSparse, Quality::Factor1, 77},
+        {"hybrid sparse 4x, into all sources", HybridSparse, Hybrid, Quality::Factor4, 256},
+        {"hybrid steals", HybridFew, HybridFew, Quality::Factor2, 256},
+        {"hybrid routes", HybridRouted, Hybrid, Quality::Factor2, 256},
+        {"hybrid routes 4x", HybridRouted, HybridRouted, Quality::Factor4, 100},
+        {"hybrid held source", HybridHeldSource, HybridHeldSource, Quality::Factor2, 256},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);
         bool qualified = false;
         bool unused = false;
-        const Stereo lanes = Play(c, true, qualified);
-        const Stereo own = Play(c, false, unused);
+        std::vector<float> lanesMeters, ownMeters;
+        const Stereo lanes = Play(c, true, qualified, lanesMeters);
+        const Stereo own = Play(c, false, unused, ownMeters);
         EXPECT_TRUE(qualified) << "no voice rendered in lanes";
         EXPECT_GT(Peak(lanes.left), 0.01f);
         EXPECT_EQ(FirstDifference(lanes.left, own.left), kLength);
         EXPECT_EQ(FirstDifference(lanes.right, own.right), kLength);
+        EXPECT_EQ(FirstDifference(lanesMeters, ownMeters), ownMeters.size()) << "a source's meter";
     }
 }
 
@@ -545,7 +621,11 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"fm", Fm, true},
         {"fm routes", FmRouted, true},
         {"the fm layer filter off", FmLayerFilterOff, false},
-        {"hybrid", Hybrid, false},
+        {"hybrid", Hybrid, true},
+        {"hybrid with unison", HybridUnison, true},
+        {"hybrid routes", HybridRouted, true},
+        {"a hybrid route onto a weight", HybridRoutedWeight, false},
+        {"hybrid weights all zero", HybridSilent, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
