@@ -157,22 +157,38 @@ HWY_INLINE V Tan(D d, V x)
 // about 1e-16 relative); above it the reciprocal of the complement's tangent. Rounded once to
 // float it is the correctly rounded tangent over the filters' range (PrewarpTan.h).
 template <class D, class V>
-HWY_INLINE V PrewarpTan(D d, V x)
+HWY_INLINE void PrewarpQuotient(D d, V y, V& num, V& q)
 {
-    const auto upper = hn::Gt(x, hn::Set(d, 0.78539816339744830962));
-    const V y = hn::IfThenElse(upper, hn::Sub(hn::Set(d, 1.57079632679489661923), x), x);
     const V z = hn::Mul(y, y);
     const V p = hn::Sub(hn::Mul(hn::Add(hn::Mul(hn::Set(d, -1.30936939181383777646e4), z),
                                         hn::Set(d, 1.15351664838587416140e6)),
                                 z),
                         hn::Set(d, 1.79565251976484877988e7));
-    V q = hn::Add(z, hn::Set(d, 1.36812963470692954678e4));
+    q = hn::Add(z, hn::Set(d, 1.36812963470692954678e4));
     q = hn::Sub(hn::Mul(q, z), hn::Set(d, 1.32089234440210967447e6));
     q = hn::Add(hn::Mul(q, z), hn::Set(d, 2.50083801823357915839e7));
     q = hn::Sub(hn::Mul(q, z), hn::Set(d, 5.38695755929454629881e7));
-    const V num = hn::Mul(y, hn::Add(q, hn::Mul(z, p)));
+    num = hn::Mul(y, hn::Add(q, hn::Mul(z, p)));
+}
+
+template <class D, class V>
+HWY_INLINE V PrewarpTan(D d, V x)
+{
+    constexpr double kQuarterPi = 0.78539816339744830962;
+    constexpr double kHalfPi = 1.57079632679489661923;
+    V num, q;
+#if HWY_TARGET == HWY_SCALAR
+    // A plain comparison and selections on the one-lane target let the compiler keep the values
+    // in registers and divide once (the same operations, so the same bits).
+    const bool upper = x.raw > kQuarterPi;
+    PrewarpQuotient(d, upper ? hn::Sub(hn::Set(d, kHalfPi), x) : x, num, q);
+    return upper ? hn::Div(q, num) : hn::Div(num, q);
+#else
+    const auto upper = hn::Gt(x, hn::Set(d, kQuarterPi));
+    PrewarpQuotient(d, hn::IfThenElse(upper, hn::Sub(hn::Set(d, kHalfPi), x), x), num, q);
     // One division for both halves.
     return hn::Div(hn::IfThenElse(upper, q, num), hn::IfThenElse(upper, num, q));
+#endif
 }
 
 // tanh x = (e - 1) / (e + 1) with e = e^2|x| and the sign put back (|x| held at 10, where tanh
