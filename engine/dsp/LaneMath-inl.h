@@ -3,14 +3,27 @@
 // double precision, so a result rounded once to float is the float function's result or one
 // float step from it at a rounding boundary. Only additions, multiplications, divisions and bit
 // operations: every target performs the same operations on each lane and gives the same bits.
-#if defined(KESTRUNE_DSP_LANE_MATH_INL_H_) == defined(HWY_TARGET_TOGGLE)
+//
+// Plain code takes the one-lane forms of the static (baseline) target (PrewarpTan.h includes this
+// file before any foreach_target pass), so the static target keeps a guard of its own.
+#include <hwy/highway.h>
+
+#if HWY_TARGET == HWY_STATIC_TARGET
+#ifndef KESTRUNE_DSP_LANE_MATH_STATIC
+#define KESTRUNE_DSP_LANE_MATH_STATIC
+#define KESTRUNE_DSP_LANE_MATH_ENTER
+#endif
+#elif defined(KESTRUNE_DSP_LANE_MATH_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef KESTRUNE_DSP_LANE_MATH_INL_H_
 #undef KESTRUNE_DSP_LANE_MATH_INL_H_
 #else
 #define KESTRUNE_DSP_LANE_MATH_INL_H_
 #endif
+#define KESTRUNE_DSP_LANE_MATH_ENTER
+#endif
 
-#include <hwy/highway.h>
+#ifdef KESTRUNE_DSP_LANE_MATH_ENTER
+#undef KESTRUNE_DSP_LANE_MATH_ENTER
 
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
@@ -139,6 +152,45 @@ HWY_INLINE V Tan(D d, V x)
     return hn::IfThenElse(IsOdd(d, q), hn::Neg(hn::Div(c, s)), hn::Div(s, c));
 }
 
+// tan x for a filter's frequency prewarp, 0 <= x < pi/2 (a NaN stays NaN): Moshier's rational
+// form from the Cephes library on [0, pi/4] (tan y = y (Q(z) + z P(z)) / Q(z), z = y^2, good to
+// about 1e-16 relative); above it the reciprocal of the complement's tangent. Rounded once to
+// float it is the correctly rounded tangent over the filters' range (PrewarpTan.h).
+template <class D, class V>
+HWY_INLINE void PrewarpQuotient(D d, V y, V& num, V& q)
+{
+    const V z = hn::Mul(y, y);
+    const V p = hn::Sub(hn::Mul(hn::Add(hn::Mul(hn::Set(d, -1.30936939181383777646e4), z),
+                                        hn::Set(d, 1.15351664838587416140e6)),
+                                z),
+                        hn::Set(d, 1.79565251976484877988e7));
+    q = hn::Add(z, hn::Set(d, 1.36812963470692954678e4));
+    q = hn::Sub(hn::Mul(q, z), hn::Set(d, 1.32089234440210967447e6));
+    q = hn::Add(hn::Mul(q, z), hn::Set(d, 2.50083801823357915839e7));
+    q = hn::Sub(hn::Mul(q, z), hn::Set(d, 5.38695755929454629881e7));
+    num = hn::Mul(y, hn::Add(q, hn::Mul(z, p)));
+}
+
+template <class D, class V>
+HWY_INLINE V PrewarpTan(D d, V x)
+{
+    constexpr double kQuarterPi = 0.78539816339744830962;
+    constexpr double kHalfPi = 1.57079632679489661923;
+    V num, q;
+#if HWY_TARGET == HWY_SCALAR
+    // A plain comparison and selections on the one-lane target let the compiler keep the values
+    // in registers and divide once (the same operations, so the same bits).
+    const bool upper = x.raw > kQuarterPi;
+    PrewarpQuotient(d, upper ? hn::Sub(hn::Set(d, kHalfPi), x) : x, num, q);
+    return upper ? hn::Div(q, num) : hn::Div(num, q);
+#else
+    const auto upper = hn::Gt(x, hn::Set(d, kQuarterPi));
+    PrewarpQuotient(d, hn::IfThenElse(upper, hn::Sub(hn::Set(d, kHalfPi), x), x), num, q);
+    // One division for both halves.
+    return hn::Div(hn::IfThenElse(upper, q, num), hn::IfThenElse(upper, num, q));
+#endif
+}
+
 // tanh x = (e - 1) / (e + 1) with e = e^2|x| and the sign put back (|x| held at 10, where tanh
 // is 1 in float); below 2^-12 the series x - x^3/3 + 2x^5/15 instead, as the quotient would
 // lose digits to cancellation there.
@@ -159,4 +211,4 @@ HWY_INLINE V Tanh(D d, V x)
 } // namespace kestrune::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
-#endif
+#endif // KESTRUNE_DSP_LANE_MATH_ENTER

@@ -55,7 +55,15 @@ HWY_INLINE void Apply(const float* x, float* out, std::size_t n, F f)
 
 void TanRun(const float* x, float* out, std::size_t n)
 {
-    Apply(x, out, n, [](D d, V v) { return lane_math::Tan(d, v); });
+    Apply(x, out, n, [](D d, V v) {
+        // The prewarp tangent over 0 <= x < pi/2 (the plain PrewarpTan bit for bit), the general
+        // reduction elsewhere.
+        const auto prewarp = hn::And(hn::Ge(v, hn::Zero(d)), hn::Lt(v, hn::Set(d, 1.57079632679489661923)));
+        const V near = lane_math::PrewarpTan(d, v);
+        if (hn::AllTrue(d, prewarp))
+            return near;
+        return hn::IfThenElse(prewarp, near, lane_math::Tan(d, v));
+    });
 }
 
 void TanhRun(const float* x, float* out, std::size_t n)

@@ -9,6 +9,8 @@ namespace kestrune::dsp {
 // value or one float step from it. Written once over Highway's vectors and run on the best
 // target allowed (SimdTargets.h); every target gives the same bits.
 //
+// tan over 0 <= x < pi/2 is the filters' prewarp tangent (PrewarpTan.h) bit for bit.
+//
 // Ranges: sin and tan for |x| up to 1e5; tanh everywhere; exp2 for x below 128 (0 below about
 // -150); log2 for every float (-inf at 0, NaN below, inf at inf). NaN in gives NaN out.
 using LaneFunction = void (*)(const float* x, float* out, std::size_t n);

@@ -1,4 +1,5 @@
 #include "engine/dsp/LaneMath.h"
+#include "engine/dsp/PrewarpTan.h"
 #include "engine/dsp/SimdTargets.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,30 @@ TEST(LaneMath, WithinOneFloatStepOfTheLibraryOnEveryTarget)
         }
         RecordProperty(c.name, static_cast<int>(worst));
     }
+}
+
+// Over the filters' prewarp range 0 <= x < pi/2 (zero, the meeting point pi/4 and the last float
+// below pi/2 included) the run's tangent is the plain PrewarpTan bit for bit on every target.
+TEST(LaneMath, TanIsThePrewarpTangentOverItsRangeOnEveryTarget)
+{
+    std::vector<float> x = {0.0f, 0.78539816f, std::nextafter(0.78539816f, 0.0f), std::nextafter(0.78539816f, 1.0f),
+                            std::nextafter(1.57079633f, 0.0f), 1e-38f, 1e-45f};
+    for (float t = 1e-6f; t < 1.5707963f; t *= 1.00003f)
+        x.push_back(t);
+    for (std::size_t i = 0; i < 40001; ++i)
+        x.push_back(static_cast<float>(1.5707963267948966 * static_cast<double>(i) / 40001.0));
+    const std::int64_t allowed = AllowedSimdTargets();
+    for (std::int64_t targets = SupportedSimdTargets(); targets != 0; targets &= targets - 1) {
+        const std::int64_t target = targets & -targets;
+        RestrictSimdTargets(target);
+        const LaneMath m = ChooseLaneMath();
+        std::vector<float> y(x.size());
+        m.tan(x.data(), y.data(), x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(y[i]), std::bit_cast<std::uint32_t>(PrewarpTan(x[i])))
+                << x[i] << " on target " << target;
+    }
+    RestrictSimdTargets(allowed);
 }
 
 // The edges: special values in, the library's special values out.
