@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/LaneBlocks.h"
 #include "model/Clamp.h"
 
 #include <algorithm>
@@ -21,8 +22,7 @@ inline double SafeClamp(double v, double lo, double hi) { return std::min(hi, st
 // A rate that must be at least 1; NaN becomes 1 as well.
 inline double AtLeastOne(double rate) { return rate >= 1.0 ? rate : 1.0; }
 
-// Recursive states are flushed to 0 below this magnitude so that decaying tails never go denormal.
-inline float FlushTiny(float v) { return std::fabs(v) < 1e-20f ? 0.0f : v; }
+// FlushTiny, the recursive states' flush to 0, is a lane block (LaneBlocks.h).
 
 // Linear interpolation that returns exactly a at t = 0 and exactly b at t = 1.
 inline float LerpExact(float a, float b, float t) { return (1.0f - t) * a + t * b; }
