@@ -211,7 +211,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         }
         if (!any)
             break;
-        RunVoiceLaneGroupAvx2(g, length * oversampling);
+        RunVoiceLaneGroup(g, length * oversampling);
         Back(voices, members, memberCount, done, start);
         start += length;
     }
