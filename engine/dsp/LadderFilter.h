@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/FastTanh.h"
+#include "engine/dsp/LadderPair.h"
 
 namespace kestrune::dsp {
 
@@ -30,8 +31,25 @@ public:
     // Two independent filters at once (a voice's left and right channels): the same results as
     // two Process calls, computed side by side in vector lanes.
     static void ProcessPair(LadderFilter& a, LadderFilter& b, float& xa, float& xb) {
-        xa = a.Process(xa);
-        xb = b.Process(xb);
+        const Coefficients& ca = a.c_;
+        const Coefficients& cb = b.c_;
+        LadderPairLanes v{{xa, xb},
+                          {ca.driveGain, cb.driveGain},
+                          {ca.bias, cb.bias},
+                          {ca.tanhBias, cb.tanhBias},
+                          {ca.h, cb.h},
+                          {ca.feedback, cb.feedback},
+                          {ca.outputCompensation, cb.outputCompensation},
+                          {a.s1_, b.s1_},
+                          {a.s2_, b.s2_},
+                          {a.s3_, b.s3_},
+                          {a.s4_, b.s4_}};
+        RunLadderPair(v);
+        xa = v.x[0], xb = v.x[1];
+        a.s1_ = v.s1[0], b.s1_ = v.s1[1];
+        a.s2_ = v.s2[0], b.s2_ = v.s2[1];
+        a.s3_ = v.s3[0], b.s3_ = v.s3[1];
+        a.s4_ = v.s4[0], b.s4_ = v.s4[1];
     }
 
     struct Coefficients {

@@ -12,6 +12,8 @@
 
 #include <hwy/highway.h>
 
+#include <cmath>
+
 #if HWY_TARGET == HWY_STATIC_TARGET
 #ifndef KESTRUNE_LANE_BLOCKS_STATIC
 #define KESTRUNE_LANE_BLOCKS_STATIC
@@ -42,11 +44,46 @@ using FloatOf = hn::Rebind<float, DD>;
 template <class DD>
 using VF = hn::Vec<FloatOf<DD>>;
 
+// Selection, magnitude and sign: Highway's operations, except on the one-lane scalar target,
+// where the plain forms keep the values in float registers (same results, bit for bit).
+template <class M, class V>
+HWY_INLINE V Select(M mask, V yes, V no)
+{
+#if HWY_TARGET == HWY_SCALAR
+    return V(mask.bits ? yes.raw : no.raw);
+#else
+    return hn::IfThenElse(mask, yes, no);
+#endif
+}
+
+template <class V>
+HWY_INLINE V Abs(V v)
+{
+#if HWY_TARGET == HWY_SCALAR
+    return V(std::fabs(v.raw));
+#else
+    return hn::Abs(v);
+#endif
+}
+
+template <class V>
+HWY_INLINE V CopySign(V magnitude, V sign)
+{
+#if HWY_TARGET == HWY_SCALAR
+    return V(std::copysign(magnitude.raw, sign.raw));
+#else
+    return hn::CopySign(magnitude, sign);
+#endif
+}
+
 // Recursive states are flushed to 0 below 1e-20 in magnitude, lane by lane (a NaN stays).
 template <class D>
 HWY_INLINE V<D> FlushTiny(D d, V<D> v)
 {
-    return hn::IfThenZeroElse(hn::Lt(hn::Abs(v), hn::Set(d, 1e-20f)), v);
+    // |v| < 1e-20 as two comparisons: the same answer for every v (-0 and NaN too), and the
+    // one-lane build keeps v in a float register.
+    const auto tiny = hn::And(hn::Lt(v, hn::Set(d, 1e-20f)), hn::Gt(v, hn::Set(d, -1e-20f)));
+    return Select(tiny, hn::Zero(d), v);
 }
 
 // ---- Fast tanh
@@ -72,8 +109,8 @@ HWY_INLINE V<D> FastTanh(D d, V<D> x)
     const V<D> q = hn::Add(hn::Add(c(4.89352518554385e-03f), hn::Mul(c(2.26843463243900e-03f), x2)),
                            hn::Mul(hn::Add(c(1.18534705686654e-04f), hn::Mul(c(1.19825839466702e-06f), x2)), x4));
     const V<D> r = hn::Mul(p, hn::Div(x, q));
-    const auto saturated = hn::Ge(hn::Abs(x), c(kTanhSaturation));
-    return hn::IfThenElse(saturated, hn::CopySign(c(1.0f), x), r);
+    // +-1 from the saturation point on (NaN compares false both ways and stays NaN).
+    return Select(hn::Ge(x, c(kTanhSaturation)), c(1.0f), Select(hn::Le(x, c(-kTanhSaturation)), c(-1.0f), r));
 }
 
 // The drive's shape: tanh(g x) / tanh(g), with tanh(g) computed ahead.
@@ -97,10 +134,10 @@ HWY_INLINE V<DD> SineOfCycles(DD d, V<DD> cycles)
     const auto c = [d](double value) HWY_ATTR { return hn::Set(d, value); };
     const V<DD> whole = hn::Sub(hn::Add(cycles, c(kRoundMagic)), c(kRoundMagic));
     const V<DD> q = hn::Sub(cycles, whole); // -1/2..1/2, exact
-    const V<DD> a = hn::Abs(q);
+    const V<DD> a = Abs(q);
     // sin(2 pi q) = sin(2 pi (1/2 - q)): fold the outer quarters onto the inner ones.
     const V<DD> b = hn::Sub(c(0.5), a);
-    const V<DD> x = hn::CopySign(hn::IfThenElse(hn::Lt(b, a), b, a), q);
+    const V<DD> x = CopySign(Select(hn::Lt(b, a), b, a), q);
     const V<DD> u = hn::Mul(x, x);
     const V<DD> u2 = hn::Mul(u, u);
     const V<DD> u4 = hn::Mul(u2, u2);
@@ -122,7 +159,7 @@ HWY_INLINE V<DD> Floor(DD d, V<DD> x)
     return hn::Floor(x);
 #else
     const V<DD> rounded = hn::Sub(hn::Add(x, hn::Set(d, kRoundMagic)), hn::Set(d, kRoundMagic));
-    return hn::IfThenElse(hn::Gt(rounded, x), hn::Sub(rounded, hn::Set(d, 1.0)), rounded);
+    return Select(hn::Gt(rounded, x), hn::Sub(rounded, hn::Set(d, 1.0)), rounded);
 #endif
 }
 
@@ -148,13 +185,13 @@ HWY_INLINE VF<DD> PolyBlep(DD d, V<DD> t, V<DD> dt)
     if constexpr (hn::MaxLanes(DD()) == 1)
         if (hn::AllFalse(d, hn::Or(early, late)))
             return hn::Zero(df);
-    const V<DD> x = hn::Div(hn::IfThenElse(early, t, hn::Sub(t, one)), dt);
+    const V<DD> x = hn::Div(Select(early, t, hn::Sub(t, one)), dt);
     const V<DD> twice = hn::Mul(hn::Set(d, 2.0), x);
     const V<DD> xx = hn::Mul(x, x);
     const V<DD> rising = hn::Sub(hn::Sub(twice, xx), one);
-    const V<DD> falling = hn::IfThenElseZero(late, hn::Add(hn::Add(xx, twice), one));
-    const V<DD> r = hn::IfThenElse(early, rising, falling);
-    return hn::DemoteTo(df, hn::IfThenElseZero(hn::Gt(dt, hn::Zero(d)), r));
+    const V<DD> falling = Select(late, hn::Add(hn::Add(xx, twice), one), hn::Zero(d));
+    const V<DD> r = Select(early, rising, falling);
+    return hn::DemoteTo(df, Select(hn::Gt(dt, hn::Zero(d)), r, hn::Zero(d)));
 }
 
 // The saw and the pulse take the correction at the phase itself, `blep`, which both share.
@@ -172,8 +209,8 @@ HWY_INLINE VF<DD> Pulse(DD d, V<DD> phase, V<DD> increment, V<DD> width, VF<DD> 
 {
     const FloatOf<DD> df;
     V<DD> past = hn::Sub(phase, width);
-    past = hn::IfThenElse(hn::Lt(past, hn::Zero(d)), hn::Add(past, hn::Set(d, 1.0)), past);
-    const VF<DD> level = hn::DemoteTo(df, hn::IfThenElse(hn::Lt(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
+    past = Select(hn::Lt(past, hn::Zero(d)), hn::Add(past, hn::Set(d, 1.0)), past);
+    const VF<DD> level = hn::DemoteTo(df, Select(hn::Lt(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
     return hn::Sub(hn::Add(level, blep), PolyBlep(d, past, increment));
 }
 
@@ -187,7 +224,7 @@ HWY_INLINE VF<DD> TriangleFrom(DD d, V<DD> increment, VF<DD> pulse, VF<DD>& stat
     state = y;
     const VF<DD> lo = hn::Set(df, -1.1f);
     const VF<DD> hi = hn::Set(df, 1.1f);
-    return hn::IfThenElse(hn::Lt(y, lo), lo, hn::IfThenElse(hn::Lt(hi, y), hi, y));
+    return Select(hn::Lt(y, lo), lo, Select(hn::Lt(hi, y), hi, y));
 }
 
 template <class DD>

@@ -49,8 +49,14 @@ public:
     // Two filters (a stereo pair) taking output `output` in one call: lane by lane the same
     // operations as two ProcessOutput calls, so the same results.
     static void ProcessPair(StateVariableFilter& a, StateVariableFilter& b, float& xa, float& xb, unsigned output) {
-        xa = a.ProcessOutput(xa, output);
-        xb = b.ProcessOutput(xb, output);
+        const SvfOutputs ya = a.Process(xa);
+        const SvfOutputs yb = b.Process(xb);
+        switch (output) {
+        case 1: xa = ya.band, xb = yb.band; break;
+        case 2: xa = ya.high, xb = yb.high; break;
+        case 3: xa = ya.notch, xb = yb.notch; break;
+        default: xa = ya.low, xb = yb.low; break;
+        }
     }
 
     double SampleRate() const { return sampleRate_; }
