@@ -44,20 +44,47 @@ using FloatOf = hn::Rebind<float, DD>;
 template <class DD>
 using VF = hn::Vec<FloatOf<DD>>;
 
-// Selection, magnitude and sign: Highway's operations, except on the one-lane scalar target,
-// where the plain forms keep the values in float registers (same results, bit for bit).
-template <class M, class V>
-HWY_INLINE V Select(M mask, V yes, V no)
-{
+// Comparisons, selection, magnitude and sign: Highway's operations, except on the one-lane
+// scalar target, where plain comparisons and selections let the compiler keep the values in
+// float registers and pick branch-free min, max and blend forms (same results, bit for bit).
 #if HWY_TARGET == HWY_SCALAR
-    return V(mask.bits ? yes.raw : no.raw);
-#else
-    return hn::IfThenElse(mask, yes, no);
-#endif
-}
-
+struct Truth {
+    bool value;
+};
 template <class V>
-HWY_INLINE V Abs(V v)
+HWY_INLINE Truth Less(V a, V b) { return {a.raw < b.raw}; }
+template <class V>
+HWY_INLINE Truth Greater(V a, V b) { return {a.raw > b.raw}; }
+template <class V>
+HWY_INLINE Truth AtLeast(V a, V b) { return {a.raw >= b.raw}; }
+template <class V>
+HWY_INLINE Truth AtMost(V a, V b) { return {a.raw <= b.raw}; }
+HWY_INLINE Truth Both(Truth a, Truth b) { return {a.value && b.value}; }
+template <class D>
+HWY_INLINE bool AnyOf(D, Truth a, Truth b) { return a.value || b.value; }
+template <class V>
+HWY_INLINE V Select(Truth mask, V yes, V no) { return V(mask.value ? yes.raw : no.raw); }
+#else
+template <class V>
+HWY_INLINE auto Less(V a, V b) { return hn::Lt(a, b); }
+template <class V>
+HWY_INLINE auto Greater(V a, V b) { return hn::Gt(a, b); }
+template <class V>
+HWY_INLINE auto AtLeast(V a, V b) { return hn::Ge(a, b); }
+template <class V>
+HWY_INLINE auto AtMost(V a, V b) { return hn::Le(a, b); }
+template <class M>
+HWY_INLINE M Both(M a, M b) { return hn::And(a, b); }
+template <class D, class M>
+HWY_INLINE bool AnyOf(D d, M a, M b) { return !hn::AllFalse(d, hn::Or(a, b)); }
+template <class M, class V>
+HWY_INLINE V Select(M mask, V yes, V no) { return hn::IfThenElse(mask, yes, no); }
+#endif
+
+// Magnitude and sign, named apart from Highway's so that argument-dependent lookup cannot pick
+// those for the scalar target.
+template <class V>
+HWY_INLINE V Magnitude(V v)
 {
 #if HWY_TARGET == HWY_SCALAR
     return V(std::fabs(v.raw));
@@ -67,12 +94,38 @@ HWY_INLINE V Abs(V v)
 }
 
 template <class V>
-HWY_INLINE V CopySign(V magnitude, V sign)
+HWY_INLINE V WithSignOf(V magnitude, V sign)
 {
 #if HWY_TARGET == HWY_SCALAR
     return V(std::copysign(magnitude.raw, sign.raw));
 #else
     return hn::CopySign(magnitude, sign);
+#endif
+}
+
+// b < a ? b : a and b > a ? b : a, as std::min(a, b) and std::max(a, b) give them (NaN
+// included): the processor's min and max instructions order their operands exactly so.
+template <class V>
+HWY_INLINE V Smaller(V a, V b)
+{
+#if HWY_TARGET == HWY_SCALAR
+    return V(b.raw < a.raw ? b.raw : a.raw);
+#elif HWY_ARCH_X86
+    return hn::Min(b, a);
+#else
+    return Select(Less(b, a), b, a);
+#endif
+}
+
+template <class V>
+HWY_INLINE V Larger(V a, V b)
+{
+#if HWY_TARGET == HWY_SCALAR
+    return V(b.raw > a.raw ? b.raw : a.raw);
+#elif HWY_ARCH_X86
+    return hn::Max(b, a);
+#else
+    return Select(Greater(b, a), b, a);
 #endif
 }
 
@@ -82,7 +135,7 @@ HWY_INLINE V<D> FlushTiny(D d, V<D> v)
 {
     // |v| < 1e-20 as two comparisons: the same answer for every v (-0 and NaN too), and the
     // one-lane build keeps v in a float register.
-    const auto tiny = hn::And(hn::Lt(v, hn::Set(d, 1e-20f)), hn::Gt(v, hn::Set(d, -1e-20f)));
+    const auto tiny = Both(Less(v, hn::Set(d, 1e-20f)), Greater(v, hn::Set(d, -1e-20f)));
     return Select(tiny, hn::Zero(d), v);
 }
 
@@ -110,7 +163,7 @@ HWY_INLINE V<D> FastTanh(D d, V<D> x)
                            hn::Mul(hn::Add(c(1.18534705686654e-04f), hn::Mul(c(1.19825839466702e-06f), x2)), x4));
     const V<D> r = hn::Mul(p, hn::Div(x, q));
     // +-1 from the saturation point on (NaN compares false both ways and stays NaN).
-    return Select(hn::Ge(x, c(kTanhSaturation)), c(1.0f), Select(hn::Le(x, c(-kTanhSaturation)), c(-1.0f), r));
+    return Select(AtLeast(x, c(kTanhSaturation)), c(1.0f), Select(AtMost(x, c(-kTanhSaturation)), c(-1.0f), r));
 }
 
 // The drive's shape: tanh(g x) / tanh(g), with tanh(g) computed ahead.
@@ -134,10 +187,10 @@ HWY_INLINE V<DD> SineOfCycles(DD d, V<DD> cycles)
     const auto c = [d](double value) HWY_ATTR { return hn::Set(d, value); };
     const V<DD> whole = hn::Sub(hn::Add(cycles, c(kRoundMagic)), c(kRoundMagic));
     const V<DD> q = hn::Sub(cycles, whole); // -1/2..1/2, exact
-    const V<DD> a = Abs(q);
+    const V<DD> a = Magnitude(q);
     // sin(2 pi q) = sin(2 pi (1/2 - q)): fold the outer quarters onto the inner ones.
     const V<DD> b = hn::Sub(c(0.5), a);
-    const V<DD> x = CopySign(Select(hn::Lt(b, a), b, a), q);
+    const V<DD> x = WithSignOf(Smaller(a, b), q);
     const V<DD> u = hn::Mul(x, x);
     const V<DD> u2 = hn::Mul(u, u);
     const V<DD> u4 = hn::Mul(u2, u2);
@@ -154,12 +207,15 @@ HWY_INLINE V<DD> SineOfCycles(DD d, V<DD> cycles)
 template <class DD>
 HWY_INLINE V<DD> Floor(DD d, V<DD> x)
 {
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
+#if HWY_TARGET == HWY_SCALAR
+    (void)d;
+    return V<DD>(std::floor(x.raw));
+#elif HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
     (void)d;
     return hn::Floor(x);
 #else
     const V<DD> rounded = hn::Sub(hn::Add(x, hn::Set(d, kRoundMagic)), hn::Set(d, kRoundMagic));
-    return Select(hn::Gt(rounded, x), hn::Sub(rounded, hn::Set(d, 1.0)), rounded);
+    return Select(Greater(rounded, x), hn::Sub(rounded, hn::Set(d, 1.0)), rounded);
 #endif
 }
 
@@ -180,10 +236,10 @@ HWY_INLINE VF<DD> PolyBlep(DD d, V<DD> t, V<DD> dt)
 {
     const FloatOf<DD> df;
     const V<DD> one = hn::Set(d, 1.0);
-    const auto early = hn::Lt(t, dt);
-    const auto late = hn::Gt(t, hn::Sub(one, dt));
+    const auto early = Less(t, dt);
+    const auto late = Greater(t, hn::Sub(one, dt));
     if constexpr (hn::MaxLanes(DD()) == 1)
-        if (hn::AllFalse(d, hn::Or(early, late)))
+        if (!AnyOf(d, early, late))
             return hn::Zero(df);
     const V<DD> x = hn::Div(Select(early, t, hn::Sub(t, one)), dt);
     const V<DD> twice = hn::Mul(hn::Set(d, 2.0), x);
@@ -191,7 +247,7 @@ HWY_INLINE VF<DD> PolyBlep(DD d, V<DD> t, V<DD> dt)
     const V<DD> rising = hn::Sub(hn::Sub(twice, xx), one);
     const V<DD> falling = Select(late, hn::Add(hn::Add(xx, twice), one), hn::Zero(d));
     const V<DD> r = Select(early, rising, falling);
-    return hn::DemoteTo(df, Select(hn::Gt(dt, hn::Zero(d)), r, hn::Zero(d)));
+    return hn::DemoteTo(df, Select(Greater(dt, hn::Zero(d)), r, hn::Zero(d)));
 }
 
 // The saw and the pulse take the correction at the phase itself, `blep`, which both share.
@@ -209,8 +265,8 @@ HWY_INLINE VF<DD> Pulse(DD d, V<DD> phase, V<DD> increment, V<DD> width, VF<DD> 
 {
     const FloatOf<DD> df;
     V<DD> past = hn::Sub(phase, width);
-    past = Select(hn::Lt(past, hn::Zero(d)), hn::Add(past, hn::Set(d, 1.0)), past);
-    const VF<DD> level = hn::DemoteTo(df, Select(hn::Lt(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
+    past = Select(Less(past, hn::Zero(d)), hn::Add(past, hn::Set(d, 1.0)), past);
+    const VF<DD> level = hn::DemoteTo(df, Select(Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
     return hn::Sub(hn::Add(level, blep), PolyBlep(d, past, increment));
 }
 
@@ -224,7 +280,7 @@ HWY_INLINE VF<DD> TriangleFrom(DD d, V<DD> increment, VF<DD> pulse, VF<DD>& stat
     state = y;
     const VF<DD> lo = hn::Set(df, -1.1f);
     const VF<DD> hi = hn::Set(df, 1.1f);
-    return Select(hn::Lt(y, lo), lo, Select(hn::Lt(hi, y), hi, y));
+    return Larger(Smaller(y, hi), lo); // std::clamp(y, lo, hi), NaN included
 }
 
 template <class DD>
