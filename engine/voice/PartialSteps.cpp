@@ -2,11 +2,7 @@
 
 #include <cstddef>
 
-// Highway 1.0.3 skips the first target when highway.h comes before foreach_target.h, so this
-// file includes no header that includes it (the plain DSP headers do).
-#if defined(HWY_HIGHWAY_INCLUDED) && !defined(HWY_TARGET_INCLUDE)
-#error "hwy/highway.h included before hwy/foreach_target.h"
-#endif
+#include "engine/dsp/HighwayFirst.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/voice/PartialSteps.cpp"

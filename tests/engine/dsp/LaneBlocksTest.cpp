@@ -65,6 +65,22 @@ std::vector<float> Spread(std::size_t n, float range, std::uint32_t seed)
     return v;
 }
 
+// Runs a filter's lane block over input rows `in`, giving five output rows.
+template <std::size_t Inputs, typename Run>
+std::vector<std::vector<float>> FiveOutputs(const std::vector<float> (&in)[Inputs], Run run)
+{
+    const std::size_t n = in[0].size();
+    std::vector<std::vector<float>> out(5, std::vector<float>(n));
+    const float* inputs[Inputs];
+    float* outputs[5];
+    for (std::size_t k = 0; k < Inputs; ++k)
+        inputs[k] = in[k].data();
+    for (int k = 0; k < 5; ++k)
+        outputs[k] = out[k].data();
+    run(inputs, n, outputs);
+    return out;
+}
+
 // Every test runs on each target this processor supports.
 class LaneBlocks : public testing::Test {
 protected:
@@ -169,14 +185,7 @@ TEST_F(LaneBlocks, StateVariableLanesAreTheScalarFilterBitForBit)
     for (int k = 3; k < 7; ++k)
         in[k] = Spread(n, k == 6 ? 2.0f : 1.0f, 20 + k);
     OnEveryTarget([&] {
-        std::vector<float> out[5];
-        const float* inputs[7];
-        float* outputs[5];
-        for (int k = 0; k < 7; ++k)
-            inputs[k] = in[k].data();
-        for (int k = 0; k < 5; ++k)
-            out[k].resize(n), outputs[k] = out[k].data();
-        lane_blocks_test::RunSvf(inputs, n, outputs);
+        const auto out = FiveOutputs(in, lane_blocks_test::RunSvf);
         for (std::size_t i = 0; i < n; ++i) {
             StateVariableFilter svf;
             svf.CopyCoefficients({0.0f, in[6][i], in[3][i], in[4][i], in[5][i]});
@@ -203,14 +212,7 @@ TEST_F(LaneBlocks, LadderLanesAreTheOneLaneLadderBitForBit)
     for (std::size_t i = 0; i < n; i += 7)
         in[7][i] = in[10][i] = 1e-21f; // stages that flush
     OnEveryTarget([&] {
-        std::vector<float> out[5];
-        const float* inputs[11];
-        float* outputs[5];
-        for (int k = 0; k < 11; ++k)
-            inputs[k] = in[k].data();
-        for (int k = 0; k < 5; ++k)
-            out[k].resize(n), outputs[k] = out[k].data();
-        lane_blocks_test::RunLadder(inputs, n, outputs);
+        const auto out = FiveOutputs(in, lane_blocks_test::RunLadder);
         for (std::size_t i = 0; i < n; ++i) {
             using lane1::Of;
             lane1::lane::LadderLanes<lane1::F1> v{Of(in[0][i]), Of(in[1][i]), Of(in[2][i]), Of(in[3][i]),
