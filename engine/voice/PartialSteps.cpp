@@ -31,8 +31,11 @@ HWY_INLINE hn::Vec<D> Step(D d, const PartialArrays& a, std::size_t i)
     return hn::Mul(s, hn::LoadU(d, a.amplitudes + i));
 }
 
-std::uint32_t StepImpl(const PartialArrays& a, std::uint32_t count, bool sounding, double* sum)
+std::uint32_t StepImpl(const PartialArrays& arrays, std::uint32_t count, bool sounding, double* sum)
 {
+    // The pointers in a local: the vector stores below may alias anything, so pointers read
+    // through the caller's struct would be read again after each one.
+    const PartialArrays a = arrays;
     std::uint32_t i = 0;
 #if HWY_TARGET == HWY_SCALAR
     // One lane: the even and odd partial sums side by side.
