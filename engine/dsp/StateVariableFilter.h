@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/DspMath.h"
+#include "engine/dsp/FilterPairs.h"
 #include "engine/dsp/LaneBlocks.h"
 
 namespace kestrune::dsp {
@@ -49,14 +50,12 @@ public:
     // Two filters (a stereo pair) taking output `output` in one call: lane by lane the same
     // operations as two ProcessOutput calls, so the same results.
     static void ProcessPair(StateVariableFilter& a, StateVariableFilter& b, float& xa, float& xb, unsigned output) {
-        const SvfOutputs ya = a.Process(xa);
-        const SvfOutputs yb = b.Process(xb);
-        switch (output) {
-        case 1: xa = ya.band, xb = yb.band; break;
-        case 2: xa = ya.high, xb = yb.high; break;
-        case 3: xa = ya.notch, xb = yb.notch; break;
-        default: xa = ya.low, xb = yb.low; break;
-        }
+        SvfPairLanes v{{xa, xb},           {a.ic1_, b.ic1_},     {a.ic2_, b.ic2_}, {a.c_.a1, b.c_.a1},
+                       {a.c_.a2, b.c_.a2}, {a.c_.a3, b.c_.a3}, {a.c_.k, b.c_.k}, output};
+        RunSvfPair(v);
+        xa = v.x[0], xb = v.x[1];
+        a.ic1_ = v.s1[0], b.ic1_ = v.s1[1];
+        a.ic2_ = v.s2[0], b.ic2_ = v.s2[1];
     }
 
     double SampleRate() const { return sampleRate_; }

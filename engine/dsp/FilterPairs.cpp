@@ -1,9 +1,9 @@
-#include "engine/dsp/LadderPair.h"
+#include "engine/dsp/FilterPairs.h"
 
 #include "engine/dsp/HighwayFirst.h"
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "engine/dsp/LadderPair.cpp"
+#define HWY_TARGET_INCLUDE "engine/dsp/FilterPairs.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -31,6 +31,27 @@ void RunLadderPairImpl(LadderPairLanes& p)
     }
 }
 
+void RunSvfPairImpl(SvfPairLanes& p)
+{
+    const hn::CappedTag<float, 2> d;
+    const std::size_t n = hn::Lanes(d);
+    for (std::size_t i = 0; i < 2; i += n) {
+        const auto at = [&](const float* lanes) HWY_ATTR { return hn::Load(d, lanes + i); };
+        const auto x = at(p.x);
+        const auto step = lane::SvfTick(d, x, at(p.s1), at(p.s2), at(p.a1), at(p.a2), at(p.a3));
+        hn::Store(step.next1, d, p.s1 + i);
+        hn::Store(step.next2, d, p.s2 + i);
+        auto y = step.low;
+        if (p.output == 1) {
+            y = step.band;
+        } else if (p.output == 2 || p.output == 3) {
+            const auto high = lane::SvfHigh(x, at(p.k), step);
+            y = p.output == 2 ? high : hn::Add(high, step.low);
+        }
+        hn::Store(y, d, p.x + i);
+    }
+}
+
 } // namespace kestrune::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -39,7 +60,11 @@ namespace kestrune::dsp {
 
 HWY_EXPORT(RunLadderPairImpl);
 
+HWY_EXPORT(RunSvfPairImpl);
+
 void RunLadderPair(LadderPairLanes& lanes) { HWY_DYNAMIC_DISPATCH(RunLadderPairImpl)(lanes); }
+
+void RunSvfPair(SvfPairLanes& lanes) { HWY_DYNAMIC_DISPATCH(RunSvfPairImpl)(lanes); }
 
 } // namespace kestrune::dsp
 #endif
