@@ -2,6 +2,7 @@
 #include "engine/dsp/FastTanh.h"
 #include "engine/dsp/SimdTargets.h"
 #include "engine/dsp/StateVariableFilter.h"
+#include "engine/dsp/VoiceFilter.h"
 #include "engine/voice/CycleSine.h"
 #include "tests/engine/dsp/LaneBlocksTargets.h"
 
@@ -224,6 +225,36 @@ TEST_F(LaneBlocks, LadderLanesAreTheOneLaneLadderBitForBit)
             for (int k = 0; k < 5; ++k)
                 ASSERT_TRUE(Same(out[k][i], expected[k])) << i << " output " << k;
         }
+    });
+}
+
+// A stereo pair of voice filters in one call equals the two filters run apart, for every model and
+// mode, through cutoff sweeps and tiny tails.
+TEST_F(LaneBlocks, FilterPairsAreTheTwoFiltersRunApart)
+{
+    const std::vector<float> l = Spread(600, 1.0f, 91), r = Spread(600, 1.0f, 92);
+    OnEveryTarget([&] {
+        for (const FilterModel model : {FilterModel::Multimode, FilterModel::Ladder})
+            for (const FilterMode mode : {FilterMode::LowPass, FilterMode::BandPass, FilterMode::HighPass, FilterMode::Notch}) {
+                VoiceFilter pairLeft, pairRight, left, right;
+                for (VoiceFilter* f : {&pairLeft, &pairRight, &left, &right}) {
+                    f->Prepare(96000.0);
+                    f->Reset(model, mode);
+                }
+                for (std::size_t i = 0; i < l.size(); ++i) {
+                    const float cutoff = 200.0f + 30.0f * static_cast<float>(i % 300);
+                    const float resonance = i < 300 ? 0.3f : 0.95f;
+                    pairLeft.SetParams(cutoff, resonance, 0.4f, model, mode);
+                    pairRight.SetParams(cutoff * 1.1f, resonance, 0.4f, model, mode);
+                    left.SetParams(cutoff, resonance, 0.4f, model, mode);
+                    right.SetParams(cutoff * 1.1f, resonance, 0.4f, model, mode);
+                    const float scale = i < 500 ? 1.0f : 1e-19f; // tails that flush
+                    float a = l[i] * scale, b = r[i] * scale;
+                    VoiceFilter::ProcessPair(pairLeft, pairRight, a, b);
+                    ASSERT_TRUE(Same(a, left.Process(l[i] * scale))) << i;
+                    ASSERT_TRUE(Same(b, right.Process(r[i] * scale))) << i;
+                }
+            }
     });
 }
 
