@@ -2,6 +2,9 @@
 
 #include "engine/dsp/Float4.h"
 #include "engine/dsp/LaneBlocks.h"
+#include "engine/dsp/LaneCalls.h"
+
+#include <cstring>
 
 namespace kestrune::dsp {
 
@@ -25,8 +28,10 @@ inline float DriveShape(float x, float gain, float tanhGain)
 // Four lanes at once, each bit-identical to the scalar FastTanh.
 inline Float4 FastTanh(Float4 x)
 {
-    for (int i = 0; i < 4; ++i)
-        x[i] = FastTanh(x[i]);
+    alignas(16) float lanes[4];
+    std::memcpy(lanes, &x, sizeof x);
+    RunTanhLanes(lanes);
+    std::memcpy(&x, lanes, sizeof x);
     return x;
 }
 #endif

@@ -2,7 +2,7 @@
 
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/FastTanh.h"
-#include "engine/dsp/FilterPairs.h"
+#include "engine/dsp/LaneCalls.h"
 
 namespace kestrune::dsp {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/DspMath.h"
-#include "engine/dsp/FilterPairs.h"
+#include "engine/dsp/LaneCalls.h"
 #include "engine/dsp/LaneBlocks.h"
 
 namespace kestrune::dsp {

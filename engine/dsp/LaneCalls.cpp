@@ -1,9 +1,9 @@
-#include "engine/dsp/FilterPairs.h"
+#include "engine/dsp/LaneCalls.h"
 
 #include "engine/dsp/HighwayFirst.h"
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "engine/dsp/FilterPairs.cpp"
+#define HWY_TARGET_INCLUDE "engine/dsp/LaneCalls.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -12,6 +12,13 @@
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
+
+void RunTanhLanesImpl(float* lanes4)
+{
+    const hn::CappedTag<float, 4> d;
+    for (std::size_t i = 0; i < 4; i += hn::Lanes(d))
+        hn::StoreU(lane::FastTanh(d, hn::LoadU(d, lanes4 + i)), d, lanes4 + i);
+}
 
 void RunLadderPairImpl(LadderPairLanes& p)
 {
@@ -58,9 +65,12 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace kestrune::dsp {
 
+HWY_EXPORT(RunTanhLanesImpl);
 HWY_EXPORT(RunLadderPairImpl);
 
 HWY_EXPORT(RunSvfPairImpl);
+
+void RunTanhLanes(float* lanes4) { HWY_DYNAMIC_DISPATCH(RunTanhLanesImpl)(lanes4); }
 
 void RunLadderPair(LadderPairLanes& lanes) { HWY_DYNAMIC_DISPATCH(RunLadderPairImpl)(lanes); }
 

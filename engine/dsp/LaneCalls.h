@@ -2,10 +2,14 @@
 
 namespace kestrune::dsp {
 
-// Two filters side by side (a voice's left and right channels), run through the filters' lane
-// blocks on the best target allowed (SimdTargets.h), so each lane is what the filter's own
-// Process gives bit for bit. The plain build's baseline (GCC's) has one lane only; this gives a
-// stereo pair the processor's two.
+// Lane blocks that plain code calls on the best target allowed (SimdTargets.h), where a few lanes
+// side by side pay for the call: the plain build's baseline (GCC's) has one lane only. Each lane
+// is what the block's one-lane form gives bit for bit.
+
+// Four fast tanh lanes in place (the master bus's saturation, four samples at a time).
+void RunTanhLanes(float* lanes4);
+
+// Two filters side by side: a voice's left and right channels.
 
 // Ladders: lane i is filter i's sample, its coefficients and its four stage states.
 struct LadderPairLanes {
