@@ -59,7 +59,6 @@ template <class V>
 HWY_INLINE Truth AtLeast(V a, V b) { return {a.raw >= b.raw}; }
 template <class V>
 HWY_INLINE Truth AtMost(V a, V b) { return {a.raw <= b.raw}; }
-HWY_INLINE Truth Both(Truth a, Truth b) { return {a.value && b.value}; }
 template <class D>
 HWY_INLINE bool AnyOf(D, Truth a, Truth b) { return a.value || b.value; }
 template <class V>
@@ -73,8 +72,6 @@ template <class V>
 HWY_INLINE auto AtLeast(V a, V b) { return hn::Ge(a, b); }
 template <class V>
 HWY_INLINE auto AtMost(V a, V b) { return hn::Le(a, b); }
-template <class M>
-HWY_INLINE M Both(M a, M b) { return hn::And(a, b); }
 template <class D, class M>
 HWY_INLINE bool AnyOf(D d, M a, M b) { return !hn::AllFalse(d, hn::Or(a, b)); }
 template <class M, class V>
@@ -133,9 +130,7 @@ HWY_INLINE V Larger(V a, V b)
 template <class D>
 HWY_INLINE V<D> FlushTiny(D d, V<D> v)
 {
-    // |v| < 1e-20 as two comparisons: the same answer for every v (-0 and NaN too), and the
-    // one-lane build keeps v in a float register.
-    const auto tiny = Both(Less(v, hn::Set(d, 1e-20f)), Greater(v, hn::Set(d, -1e-20f)));
+    const auto tiny = Less(Magnitude(v), hn::Set(d, 1e-20f));
     return Select(tiny, hn::Zero(d), v);
 }
 
