@@ -31,6 +31,11 @@ public:
     // Two independent filters at once (a voice's left and right channels): the same results as
     // two Process calls, computed side by side in vector lanes.
     static void ProcessPair(LadderFilter& a, LadderFilter& b, float& xa, float& xb) {
+        if (!a.pairLanes_) {
+            xa = a.Process(xa);
+            xb = b.Process(xb);
+            return;
+        }
         const Coefficients& ca = a.c_;
         const Coefficients& cb = b.c_;
         LadderPairLanes v{{xa, xb},
@@ -83,6 +88,7 @@ private:
 
     void Prepare(double sampleRate) {
         sampleRate_ = AtLeastOne(sampleRate);
+        pairLanes_ = LaneCallsPay();
         c_.initialised = false;
         Reset();
     }
@@ -91,6 +97,7 @@ private:
     double sampleRate_ = 48000.0;
     Coefficients c_{};
     float s1_ = 0.0f, s2_ = 0.0f, s3_ = 0.0f, s4_ = 0.0f;
+    bool pairLanes_ = true; // stereo pairs through the lane call (LaneCallsPay at preparation)
 };
 
 } // namespace kestrune::dsp

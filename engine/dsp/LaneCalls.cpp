@@ -70,6 +70,8 @@ HWY_EXPORT(RunLadderPairImpl);
 
 HWY_EXPORT(RunSvfPairImpl);
 
+bool LaneCallsPay() { return (hwy::SupportedTargets() & HWY_TARGETS & ~(HWY_SCALAR | HWY_EMU128)) != 0; }
+
 void RunTanhLanes(float* lanes4) { HWY_DYNAMIC_DISPATCH(RunTanhLanesImpl)(lanes4); }
 
 void RunLadderPair(LadderPairLanes& lanes) { HWY_DYNAMIC_DISPATCH(RunLadderPairImpl)(lanes); }

@@ -6,6 +6,11 @@ namespace kestrune::dsp {
 // side by side pay for the call: the plain build's baseline (GCC's) has one lane only. Each lane
 // is what the block's one-lane form gives bit for bit.
 
+// Whether the best target allowed now has vectors of several lanes, so that the calls below pay;
+// on the one-lane build plain code runs the lanes one after another instead (the same bits).
+// Owners ask when they are prepared.
+bool LaneCallsPay();
+
 // Four fast tanh lanes in place (the master bus's saturation, four samples at a time).
 void RunTanhLanes(float* lanes4);
 

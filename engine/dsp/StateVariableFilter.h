@@ -18,6 +18,7 @@ class StateVariableFilter {
 public:
     void Prepare(double sampleRate) {
         sampleRate_ = AtLeastOne(sampleRate);
+        pairLanes_ = LaneCallsPay();
         Reset();
     }
     void Reset() { ic1_ = ic2_ = 0.0f; }
@@ -50,6 +51,11 @@ public:
     // Two filters (a stereo pair) taking output `output` in one call: lane by lane the same
     // operations as two ProcessOutput calls, so the same results.
     static void ProcessPair(StateVariableFilter& a, StateVariableFilter& b, float& xa, float& xb, unsigned output) {
+        if (!a.pairLanes_) {
+            xa = a.ProcessOutput(xa, output);
+            xb = b.ProcessOutput(xb, output);
+            return;
+        }
         SvfPairLanes v{{xa, xb},           {a.ic1_, b.ic1_},     {a.ic2_, b.ic2_}, {a.c_.a1, b.c_.a1},
                        {a.c_.a2, b.c_.a2}, {a.c_.a3, b.c_.a3}, {a.c_.k, b.c_.k}, output};
         RunSvfPair(v);
@@ -81,6 +87,7 @@ private:
     Coefficients c_{};
     float ic1_ = 0.0f;
     float ic2_ = 0.0f;
+    bool pairLanes_ = true; // stereo pairs through the lane call (LaneCallsPay at preparation)
 };
 
 } // namespace kestrune::dsp
