@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/DspMath.h"
-#include "engine/dsp/PolyBlep.h"
+#include "engine/dsp/LaneBlocks.h"
 
 #include <cmath>
 
@@ -20,10 +20,9 @@ public:
 
     // Moves the phase on by one sample; returns how many times it wrapped (0 or 1).
     int Advance() {
-        const double p = phase_ + increment_;
-        const double whole = std::floor(p);
-        phase_ = p - whole;
-        return static_cast<int>(whole);
+        const int wraps = phase_ + increment_ >= 1.0 ? 1 : 0;
+        phase_ = lane1::Value(lane1::lane::Advance(D1(), lane1::Of(phase_), lane1::Of(increment_)));
+        return wraps;
     }
 
     // Sets the phase to the fractional part of x and clears the triangle integrator; returns the
@@ -42,13 +41,11 @@ public:
 
     float Sine() const { return static_cast<float>(std::sin(kTwoPi * phase_)); }
 
-    float Saw() const { return static_cast<float>((2.0 * phase_ - 1.0) - PolyBlep(phase_, increment_)); }
+    float Saw() const { return lane1::Value(lane1::lane::Saw(D1(), lane1::Of(phase_), Blep())); }
 
     float Pulse() const {
-        double d = phase_ - pulseWidth_;
-        if (d < 0.0) d += 1.0;
-        const float level = phase_ < pulseWidth_ ? 1.0f : -1.0f;
-        return level + PolyBlep(phase_, increment_) - PolyBlep(d, increment_);
+        const auto width = lane1::Of(static_cast<double>(pulseWidth_));
+        return lane1::Value(lane1::lane::Pulse(D1(), lane1::Of(phase_), lane1::Of(increment_), width, Blep()));
     }
 
     // Leaky integral of the oscillator's own pulse.
@@ -56,9 +53,10 @@ public:
 
     // The same integrator fed with a pulse value computed elsewhere.
     float TriangleFrom(float pulse) {
-        const float y = static_cast<float>(4.0 * increment_) * pulse + triangleState_ * 0.9995f;
-        triangleState_ = y;
-        return std::clamp(y, -1.1f, 1.1f);
+        auto state = lane1::Of(triangleState_);
+        const float y = lane1::Value(lane1::lane::TriangleFrom(D1(), lane1::Of(increment_), lane1::Of(pulse), state));
+        triangleState_ = lane1::Value(state);
+        return y;
     }
 
     // The state a lane-parallel renderer reads and writes back in place of the calls above.
@@ -74,6 +72,10 @@ public:
     float PulseWidth() const { return pulseWidth_; }
 
 private:
+    using D1 = lane1::D1;
+    // The band-limited step at the phase itself, which the saw and the pulse share.
+    lane1::hn::Vec<lane1::F1> Blep() const { return lane1::lane::PolyBlep(D1(), lane1::Of(phase_), lane1::Of(increment_)); }
+
     double sampleRate_ = 48000.0;
     double phase_ = 0.0;
     double increment_ = 0.0;

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "engine/dsp/DspConstants.h"
+#include "engine/dsp/LaneBlocks.h"
 #include "model/Clamp.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kestrune::dsp {
-
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr float kPiF = 3.1415927f;
 
 // Clamp that also gives an answer for NaN: NaN becomes lo, infinities become the nearer bound.
 // Finite values behave exactly as std::clamp. Used wherever a NaN would otherwise stick in state.
@@ -21,8 +19,7 @@ inline double SafeClamp(double v, double lo, double hi) { return std::min(hi, st
 // A rate that must be at least 1; NaN becomes 1 as well.
 inline double AtLeastOne(double rate) { return rate >= 1.0 ? rate : 1.0; }
 
-// Recursive states are flushed to 0 below this magnitude so that decaying tails never go denormal.
-inline float FlushTiny(float v) { return std::fabs(v) < 1e-20f ? 0.0f : v; }
+// FlushTiny, the recursive states' flush to 0, is a lane block (LaneBlocks.h).
 
 // Linear interpolation that returns exactly a at t = 0 and exactly b at t = 1.
 inline float LerpExact(float a, float b, float t) { return (1.0f - t) * a + t * b; }

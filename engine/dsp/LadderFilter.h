@@ -2,51 +2,59 @@
 
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/FastTanh.h"
-#include "engine/dsp/Float4.h"
+#include "engine/dsp/LaneCalls.h"
 
 namespace kestrune::dsp {
 
 class VoiceFilter;
 
 // Four-stage transistor-ladder low pass with a tanh in every stage, a biased input drive and
-// resonance feedback. The zero-delay feedback loop is estimated in two passes: the first pass
-// predicts the output, the second uses that prediction as feedback and stores the stage states.
+// resonance feedback; the sample itself is the lane block LadderRun (LaneBlocks-inl.h).
 // Coefficients are set by VoiceFilter only.
 class LadderFilter {
 public:
     void Reset() { s1_ = s2_ = s3_ = s4_ = 0.0f; }
 
     float Process(float x) {
-        Lanes<float> v{x, c_.driveGain, c_.bias, c_.tanhBias, c_.h, c_.feedback, c_.outputCompensation,
-                       s1_, s2_, s3_, s4_};
-        Run(v);
-        s1_ = v.s1;
-        s2_ = v.s2;
-        s3_ = v.s3;
-        s4_ = v.s4;
-        return v.x;
+        using lane1::Of;
+        lane1::lane::LadderLanes<lane1::F1> v{Of(x),     Of(c_.driveGain), Of(c_.bias), Of(c_.tanhBias),
+                                              Of(c_.h),  Of(c_.feedback),  Of(c_.outputCompensation),
+                                              Of(s1_),   Of(s2_),          Of(s3_),     Of(s4_)};
+        lane1::lane::LadderRun(lane1::F1(), v);
+        s1_ = lane1::Value(v.s1);
+        s2_ = lane1::Value(v.s2);
+        s3_ = lane1::Value(v.s3);
+        s4_ = lane1::Value(v.s4);
+        return lane1::Value(v.x);
     }
 
     // Two independent filters at once (a voice's left and right channels): the same results as
     // two Process calls, computed side by side in vector lanes.
     static void ProcessPair(LadderFilter& a, LadderFilter& b, float& xa, float& xb) {
-#if KESTRUNE_HAS_FLOAT4
+        if (!a.pairLanes_) {
+            xa = a.Process(xa);
+            xb = b.Process(xb);
+            return;
+        }
         const Coefficients& ca = a.c_;
         const Coefficients& cb = b.c_;
-        Lanes<Float4> v{{xa, xb}, {ca.driveGain, cb.driveGain}, {ca.bias, cb.bias}, {ca.tanhBias, cb.tanhBias},
-                        {ca.h, cb.h},  {ca.feedback, cb.feedback},   {ca.outputCompensation, cb.outputCompensation},
-                        {a.s1_, b.s1_}, {a.s2_, b.s2_}, {a.s3_, b.s3_}, {a.s4_, b.s4_}};
-        Run(v);
-        xa = v.x[0];
-        xb = v.x[1];
+        LadderPairLanes v{{xa, xb},
+                          {ca.driveGain, cb.driveGain},
+                          {ca.bias, cb.bias},
+                          {ca.tanhBias, cb.tanhBias},
+                          {ca.h, cb.h},
+                          {ca.feedback, cb.feedback},
+                          {ca.outputCompensation, cb.outputCompensation},
+                          {a.s1_, b.s1_},
+                          {a.s2_, b.s2_},
+                          {a.s3_, b.s3_},
+                          {a.s4_, b.s4_}};
+        RunLadderPair(v);
+        xa = v.x[0], xb = v.x[1];
         a.s1_ = v.s1[0], b.s1_ = v.s1[1];
         a.s2_ = v.s2[0], b.s2_ = v.s2[1];
         a.s3_ = v.s3[0], b.s3_ = v.s3[1];
         a.s4_ = v.s4[0], b.s4_ = v.s4[1];
-#else
-        xa = a.Process(xa);
-        xb = b.Process(xb);
-#endif
     }
 
     struct Coefficients {
@@ -78,42 +86,9 @@ public:
 private:
     friend class VoiceFilter;
 
-    // One sample of one or more filters: T is float or Float4 (one filter per lane).
-    template <typename T>
-    struct Lanes {
-        T x, driveGain, bias, tanhBias, h, feedback, outputCompensation;
-        T s1, s2, s3, s4;
-    };
-
-    template <typename T>
-    static void Run(Lanes<T>& v) {
-        // T(u) = tanh(u + J) - tanh(J): a biased stage that still maps 0 to exactly 0.
-        const auto stage = [&v](T u) { return FastTanh(u + v.bias) - v.tanhBias; };
-        // Stage responses of the stored states are the same in both passes.
-        const T t1 = stage(v.s1), t2 = stage(v.s2), t3 = stage(v.s3), t4 = stage(v.s4);
-        const T drive = v.x * v.driveGain;
-        const T feedbackFloor = 0.055f * v.s3;
-        T y4 = v.s4, y1{}, y2{}, y3{}, d1{}, d2{}, d3{}, d4{};
-        for (int pass = 0; pass < 2; ++pass) {
-            const T in = stage(stage(drive - (y4 - feedbackFloor) * v.feedback));
-            d1 = (in - t1) * v.h;
-            y1 = t1 + d1;
-            d2 = (stage(y1) - t2) * v.h;
-            y2 = t2 + d2;
-            d3 = (stage(y2) - t3) * v.h;
-            y3 = t3 + d3;
-            d4 = (stage(y3) - t4) * v.h;
-            y4 = t4 + d4;
-        }
-        v.s1 = FlushTiny(y1 + d1);
-        v.s2 = FlushTiny(y2 + d2);
-        v.s3 = FlushTiny(y3 + d3);
-        v.s4 = FlushTiny(y4 + d4);
-        v.x = y4 * v.outputCompensation;
-    }
-
     void Prepare(double sampleRate) {
         sampleRate_ = AtLeastOne(sampleRate);
+        pairLanes_ = LaneCallsPay();
         c_.initialised = false;
         Reset();
     }
@@ -122,6 +97,7 @@ private:
     double sampleRate_ = 48000.0;
     Coefficients c_{};
     float s1_ = 0.0f, s2_ = 0.0f, s3_ = 0.0f, s4_ = 0.0f;
+    bool pairLanes_ = true; // stereo pairs through the lane call (LaneCallsPay at preparation)
 };
 
 } // namespace kestrune::dsp

@@ -103,6 +103,8 @@ void Log2Run(const float* x, float* out, std::size_t n)
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "engine/dsp/ChosenTarget.h"
+
 namespace kestrune::dsp {
 
 HWY_EXPORT(TanRun);
@@ -113,14 +115,12 @@ HWY_EXPORT(Log2Run);
 
 LaneMath ChooseLaneMath()
 {
-    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
-    const std::size_t index = hwy::GetChosenTarget().GetIndex();
     LaneMath m;
-    m.tan = HWY_DISPATCH_TABLE(TanRun)[index];
-    m.tanh = HWY_DISPATCH_TABLE(TanhRun)[index];
-    m.sin = HWY_DISPATCH_TABLE(SinRun)[index];
-    m.exp2 = HWY_DISPATCH_TABLE(Exp2Run)[index];
-    m.log2 = HWY_DISPATCH_TABLE(Log2Run)[index];
+    m.tan = ChosenEntry(HWY_DISPATCH_TABLE(TanRun));
+    m.tanh = ChosenEntry(HWY_DISPATCH_TABLE(TanhRun));
+    m.sin = ChosenEntry(HWY_DISPATCH_TABLE(SinRun));
+    m.exp2 = ChosenEntry(HWY_DISPATCH_TABLE(Exp2Run));
+    m.log2 = ChosenEntry(HWY_DISPATCH_TABLE(Log2Run));
     return m;
 }
 

@@ -1,20 +1,14 @@
 #pragma once
 
+#include "engine/dsp/LaneBlocks.h"
+
 namespace kestrune::dsp {
 
 // Two-sample polynomial band-limited step correction at position t in the cycle for a phase
-// increment dt: non-zero only within one increment of the wrap.
-inline float PolyBlep(double t, double dt) {
-    if (dt <= 0.0) return 0.0f;
-    if (t < dt) {
-        const double x = t / dt;
-        return static_cast<float>(2.0 * x - x * x - 1.0);
-    }
-    if (t > 1.0 - dt) {
-        const double x = (t - 1.0) / dt;
-        return static_cast<float>(x * x + 2.0 * x + 1.0);
-    }
-    return 0.0f;
+// increment dt: non-zero only within one increment of the wrap (the lane block on one lane).
+inline float PolyBlep(double t, double dt)
+{
+    return lane1::hn::GetLane(lane1::lane::PolyBlep(lane1::D1(), lane1::Of(t), lane1::Of(dt)));
 }
 
 } // namespace kestrune::dsp

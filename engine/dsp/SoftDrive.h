@@ -14,15 +14,8 @@ public:
         float g = 0.0f;
         float tanhGain = 0.0f;
         if (!Gains(amount, g, tanhGain)) return;
-#if KESTRUNE_HAS_FLOAT4
-        // Both channels in the lanes of one vector: each lane is the scalar expression below.
-        const Float4 y = FastTanh(Float4{g * left, g * right, 0.0f, 0.0f}) / tanhGain;
-        left = y[0];
-        right = y[1];
-#else
-        left = FastTanh(g * left) / tanhGain;
-        right = FastTanh(g * right) / tanhGain;
-#endif
+        left = DriveShape(left, g, tanhGain);
+        right = DriveShape(right, g, tanhGain);
     }
 
     float Gain() const { return gain_; }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/dsp/DspMath.h"
-#include "engine/dsp/Float4.h"
+#include "engine/dsp/LaneCalls.h"
+#include "engine/dsp/LaneBlocks.h"
 
 namespace kestrune::dsp {
 
@@ -17,6 +18,7 @@ class StateVariableFilter {
 public:
     void Prepare(double sampleRate) {
         sampleRate_ = AtLeastOne(sampleRate);
+        pairLanes_ = LaneCallsPay();
         Reset();
     }
     void Reset() { ic1_ = ic2_ = 0.0f; }
@@ -25,13 +27,14 @@ public:
     void SetCoefficients(float cutoffHz, float resonance);
 
     SvfOutputs Process(float x) {
-        const float e = x - ic2_;
-        const float bp = c_.a1 * ic1_ + c_.a2 * e;
-        const float lp = ic2_ + c_.a2 * ic1_ + c_.a3 * e;
-        ic1_ = FlushTiny(2.0f * bp - ic1_);
-        ic2_ = FlushTiny(2.0f * lp - ic2_);
-        const float hp = x - c_.k * bp - lp;
-        return {lp, bp, hp, hp + lp};
+        const auto in = lane1::Of(x);
+        const auto step = lane1::lane::SvfTick(lane1::F1(), in, lane1::Of(ic1_), lane1::Of(ic2_), lane1::Of(c_.a1),
+                                               lane1::Of(c_.a2), lane1::Of(c_.a3));
+        ic1_ = lane1::Value(step.next1);
+        ic2_ = lane1::Value(step.next2);
+        const float lp = lane1::Value(step.low);
+        const float hp = lane1::Value(lane1::lane::SvfHigh(in, lane1::Of(c_.k), step));
+        return {lp, lane1::Value(step.band), hp, hp + lp};
     }
 
     // Output 1 band, 2 high, 3 notch, anything else low.
@@ -48,36 +51,17 @@ public:
     // Two filters (a stereo pair) taking output `output` in one call: lane by lane the same
     // operations as two ProcessOutput calls, so the same results.
     static void ProcessPair(StateVariableFilter& a, StateVariableFilter& b, float& xa, float& xb, unsigned output) {
-#if KESTRUNE_HAS_FLOAT4
-        const Float4 x{xa, xb, 0.0f, 0.0f};
-        const Float4 ic1{a.ic1_, b.ic1_, 0.0f, 0.0f};
-        const Float4 ic2{a.ic2_, b.ic2_, 0.0f, 0.0f};
-        const Float4 a1{a.c_.a1, b.c_.a1, 0.0f, 0.0f};
-        const Float4 a2{a.c_.a2, b.c_.a2, 0.0f, 0.0f};
-        const Float4 a3{a.c_.a3, b.c_.a3, 0.0f, 0.0f};
-        const Float4 k{a.c_.k, b.c_.k, 0.0f, 0.0f};
-        const Float4 e = x - ic2;
-        const Float4 bp = a1 * ic1 + a2 * e;
-        const Float4 lp = ic2 + a2 * ic1 + a3 * e;
-        const Float4 n1 = FlushTiny(2.0f * bp - ic1);
-        const Float4 n2 = FlushTiny(2.0f * lp - ic2);
-        a.ic1_ = n1[0];
-        b.ic1_ = n1[1];
-        a.ic2_ = n2[0];
-        b.ic2_ = n2[1];
-        Float4 y = lp;
-        if (output == 1) {
-            y = bp;
-        } else if (output == 2 || output == 3) {
-            const Float4 hp = x - k * bp - lp;
-            y = output == 2 ? hp : hp + lp;
+        if (!a.pairLanes_) {
+            xa = a.ProcessOutput(xa, output);
+            xb = b.ProcessOutput(xb, output);
+            return;
         }
-        xa = y[0];
-        xb = y[1];
-#else
-        xa = a.ProcessOutput(xa, output);
-        xb = b.ProcessOutput(xb, output);
-#endif
+        SvfPairLanes v{{xa, xb},           {a.ic1_, b.ic1_},     {a.ic2_, b.ic2_}, {a.c_.a1, b.c_.a1},
+                       {a.c_.a2, b.c_.a2}, {a.c_.a3, b.c_.a3}, {a.c_.k, b.c_.k}, output};
+        RunSvfPair(v);
+        xa = v.x[0], xb = v.x[1];
+        a.ic1_ = v.s1[0], b.ic1_ = v.s1[1];
+        a.ic2_ = v.s2[0], b.ic2_ = v.s2[1];
     }
 
     double SampleRate() const { return sampleRate_; }
@@ -103,6 +87,7 @@ private:
     Coefficients c_{};
     float ic1_ = 0.0f;
     float ic2_ = 0.0f;
+    bool pairLanes_ = true; // stereo pairs through the lane call (LaneCallsPay at preparation)
 };
 
 } // namespace kestrune::dsp

@@ -134,6 +134,8 @@ void LineSumsImpl(const double* line, std::size_t stride, int width, std::uint32
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "engine/dsp/ChosenTarget.h"
+
 namespace kestrune::dsp {
 
 HWY_EXPORT(WindowSumsImpl);
@@ -141,14 +143,12 @@ HWY_EXPORT(LineSumsImpl);
 
 WindowSumsFunction ChooseWindowSums()
 {
-    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
-    return HWY_DISPATCH_TABLE(WindowSumsImpl)[hwy::GetChosenTarget().GetIndex()];
+    return ChosenEntry(HWY_DISPATCH_TABLE(WindowSumsImpl));
 }
 
 LineSumsFunction ChooseLineSums()
 {
-    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
-    return HWY_DISPATCH_TABLE(LineSumsImpl)[hwy::GetChosenTarget().GetIndex()];
+    return ChosenEntry(HWY_DISPATCH_TABLE(LineSumsImpl));
 }
 
 } // namespace kestrune::dsp

@@ -1,36 +1,22 @@
 #include "engine/voice/FmOperatorLanes.h"
 
-#include "engine/dsp/DspMath.h"
+#include "engine/dsp/DspConstants.h"
+
+#include <cstddef>
+
+#include "engine/dsp/HighwayFirst.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/voice/FmOperatorLanes.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "engine/dsp/LaneBlocks-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
-
-// SineOfCycles (CycleSine.h) on each lane, operation for operation.
-template <class D, class V>
-HWY_INLINE V SineOfCycles(D d, V cycles)
-{
-    const V magic = hn::Set(d, 6755399441055744.0);
-    const V whole = hn::Sub(hn::Add(cycles, magic), magic);
-    const V q = hn::Sub(cycles, whole);
-    const V a = hn::Abs(q);
-    const V b = hn::Sub(hn::Set(d, 0.5), a);
-    const V x = hn::CopySign(hn::IfThenElse(hn::Lt(b, a), b, a), q); // std::min(a, b)
-    const V u = hn::Mul(x, x);
-    const V u2 = hn::Mul(u, u);
-    const V u4 = hn::Mul(u2, u2);
-    const auto term = [d, u](double c0, double c1) { return hn::Add(hn::Set(d, c0), hn::Mul(hn::Set(d, c1), u)); };
-    const V p01 = term(6.283185307179585, -41.341702240398284);
-    const V p23 = term(81.60524927557977, -76.70585968962867);
-    const V p45 = term(42.05868995395094, -15.09450614073429);
-    const V p67 = term(3.817365633469135, -0.6925067010720717);
-    return hn::Mul(x, hn::Add(hn::Add(p01, hn::Mul(p23, u2)), hn::Mul(hn::Add(p45, hn::Mul(p67, u2)), u4)));
-}
+using lane::SineOfCycles;
 
 // The lanes v0 .. v0 + Lanes(d) - 1 over the run.
 template <class D>
@@ -131,14 +117,15 @@ void RunFmOperatorLanesImpl(FmOperatorLanes& g, std::uint32_t count)
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "engine/dsp/ChosenTarget.h"
+
 namespace kestrune::dsp {
 
 HWY_EXPORT(RunFmOperatorLanesImpl);
 
 FmOperatorLanesFunction ChooseFmOperatorLanes()
 {
-    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
-    return HWY_DISPATCH_TABLE(RunFmOperatorLanesImpl)[hwy::GetChosenTarget().GetIndex()];
+    return ChosenEntry(HWY_DISPATCH_TABLE(RunFmOperatorLanesImpl));
 }
 
 } // namespace kestrune::dsp

@@ -1,5 +1,7 @@
 #include "engine/voice/HybridMixLanes.h"
 
+#include "engine/dsp/HighwayFirst.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/voice/HybridMixLanes.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -78,14 +80,15 @@ void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "engine/dsp/ChosenTarget.h"
+
 namespace kestrune::dsp {
 
 HWY_EXPORT(MixHybridLanesImpl);
 
 HybridMixLanesFunction ChooseHybridMixLanes()
 {
-    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
-    return HWY_DISPATCH_TABLE(MixHybridLanesImpl)[hwy::GetChosenTarget().GetIndex()];
+    return ChosenEntry(HWY_DISPATCH_TABLE(MixHybridLanesImpl));
 }
 
 } // namespace kestrune::dsp

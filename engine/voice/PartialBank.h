@@ -1,12 +1,10 @@
 #pragma once
-#include "engine/dsp/CpuFeatures.h"
 #include "engine/voice/CycleSine.h"
-#include "engine/voice/PartialBankAvx2.h"
+#include "engine/voice/PartialSteps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 
 namespace kestrune::dsp {
@@ -70,38 +68,9 @@ public:
             Reseed();
         double sum = 0.0;
         std::uint32_t i = 0;
-#if KESTRUNE_HAS_DOUBLE2
-        if (small_) {
-            Double2 acc = {0.0, 0.0};
-            const Double2 one = {1.0, 1.0};
-            const Double2 zero = {0.0, 0.0};
-#if KESTRUNE_AVX2_TARGET
-            if (avx2_) {
-                double lanes[2] = {0.0, 0.0};
-                i = partial_bank_avx2::StepQuads({sines_, cosines_, phases_, stepSines_, stepCosines_, increments_,
-                                                  amplitudes},
-                                                 count, sounding, lanes);
-                acc = Double2{lanes[0], lanes[1]};
-            }
-#endif
-            for (; i + 2 <= count; i += 2) {
-                const Double2 s = Load(sines_ + i);
-                const Double2 c = Load(cosines_ + i);
-                const Double2 ss = Load(stepSines_ + i);
-                const Double2 cs = Load(stepCosines_ + i);
-                if (sounding)
-                    acc += s * Load(amplitudes + i);
-                Store(sines_ + i, s * cs + c * ss);
-                Store(cosines_ + i, c * cs - s * ss);
-                // With every increment inside -1..1 the fractional part needs one correction at most.
-                Double2 p = Load(phases_ + i) + Load(increments_ + i);
-                p = p - (p >= 1.0 ? one : zero);
-                p = p + (p < 0.0 ? one : zero);
-                Store(phases_ + i, p);
-            }
-            sum = acc[0] + acc[1];
-        }
-#endif
+        if (small_)
+            i = steps_({sines_, cosines_, phases_, stepSines_, stepCosines_, increments_, amplitudes}, count, sounding,
+                       &sum);
         for (; i < count; ++i) {
             const double s = sines_[i];
             const double c = cosines_[i];
@@ -117,8 +86,9 @@ public:
 
     double Phase(int partial) const { return phases_[partial]; }
 
-    // For tests: false steps the partials with the plain code even where AVX2 runs.
-    void UseAvx2(bool on) { avx2_ = on && CpuHasAvx2(); }
+    // False steps the partials with the plain build even where vector code runs (tests, and
+    // voices kept off the vector paths).
+    void UseAvx2(bool on) { steps_ = partial_steps::ChooseSteps(on); }
 
 private:
     void Reseed()
@@ -129,16 +99,6 @@ private:
             cosines_[i] = SineOfCycles(phases_[i] + 0.25);
         }
     }
-
-#if KESTRUNE_HAS_DOUBLE2
-    static Double2 Load(const double* p)
-    {
-        Double2 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void Store(double* p, Double2 v) { std::memcpy(p, &v, sizeof v); }
-#endif
 
     alignas(32) double phases_[kPartials] = {};
     alignas(32) double increments_[kPartials] = {};
@@ -151,7 +111,7 @@ private:
     std::uint32_t sinceReseed_ = 0;
     bool small_ = true;
     bool incrementsValid_ = false;
-    bool avx2_ = CpuHasAvx2();
+    partial_steps::StepFunction steps_ = partial_steps::ChooseSteps(true);
 };
 
 } // namespace kestrune::dsp

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/BlepOscillator.h"
 #include "engine/dsp/NoiseSource.h"
 #include "engine/dsp/PanLaw.h"

@@ -5,7 +5,7 @@ namespace kestrune::dsp {
 
 // Four voices' stereo pairs side by side, one float lane each (voice 0 left, voice 0 right,
 // voice 1 left, ...), over a run of oversampled samples: the inputs a voice's scalar front end
-// produced, the per-lane constants of the run and the filter states. RunVoiceLaneGroupAvx2 runs
+// produced, the per-lane constants of the run and the filter states. RunVoiceLaneGroup runs
 // the classic oscillators, the classic drive, the classic filter, the layer filter
 // (state-variable or ladder, by lane), the tone tilt, the layer drive and the layer level on all
 // eight lanes at once, lane by lane the scalar operations in the scalar order.
@@ -35,7 +35,8 @@ struct VoiceLaneGroup {
     alignas(32) float layerDriveGain[kLanes];
     alignas(32) float layerDriveTanh[kLanes];
     alignas(32) std::int32_t layerDriveOn[kLanes];
-    alignas(32) std::int32_t mainOutput[kLanes];  // 0 low, 1 band, 2 high, 3 notch, 4 ladder
+    alignas(32) std::int32_t mainOutput[kLanes];  // 0 low, 1 band, 2 high, 3 notch, 4 ladder (FilterResponse)
+    static constexpr std::int32_t kLadderOutput = 4;
     alignas(32) std::int32_t layerOutput[kLanes];
     alignas(32) std::int32_t toneOn[kLanes]; // the layer's tone tilt
     alignas(32) float toneCoefficient[kLanes];
@@ -79,7 +80,9 @@ struct VoiceLaneGroup {
     alignas(32) float toneLow[kLanes]; // the tone tilt's low band
 };
 
-// Samples 0 .. count-1 of the group (count at most kMaxRun). Call only when CpuHasAvx2().
-void RunVoiceLaneGroupAvx2(VoiceLaneGroup& group, std::uint32_t count);
+// Samples 0 .. count-1 of the group (count at most kMaxRun), on the best target allowed
+// (SimdTargets.h): as many lanes to a vector as the target holds, every target giving the same
+// results.
+void RunVoiceLaneGroup(VoiceLaneGroup& group, std::uint32_t count);
 
 } // namespace kestrune::dsp

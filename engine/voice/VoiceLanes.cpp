@@ -304,7 +304,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             RunFm(voices, members, memberCount, slots, done, length * oversampling);
         for (VoiceLaneGroup* g : groups)
             if (g != nullptr)
-                RunVoiceLaneGroupAvx2(*g, length * oversampling);
+                RunVoiceLaneGroup(*g, length * oversampling);
         if (slot_ < 0)
             HybridBack(voices, members, memberCount, slots, done, start);
         else

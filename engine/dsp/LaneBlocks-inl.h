@@ -1,0 +1,356 @@
+// The engine's per-sample DSP blocks written once over Highway's vectors: the lane flush, the fast
+// tanh and the drive's shape, the cycle sine, the band-limited oscillator's readers, the
+// state-variable filter step and the ladder. Each block takes a descriptor and vectors; lane by
+// lane it performs the scalar operations in the scalar order (no fused multiply-adds, no Min/Max
+// whose NaN rules differ between targets), so every width gives the width-1 result bit for bit.
+//
+// Re-included once per target (Highway's foreach_target pattern): each target's blocks live in
+// its own namespace, compiled with that target's attributes, so no wide instruction reaches code
+// an older processor runs and no two targets share a mangled name. The plain headers use the
+// blocks of the static (baseline) target through LaneBlocks.h, which includes this file before
+// any foreach_target pass; that is why the static target keeps a guard of its own below.
+
+#include <hwy/highway.h>
+
+#include <cmath>
+
+#if HWY_TARGET == HWY_STATIC_TARGET
+#ifndef KESTRUNE_LANE_BLOCKS_STATIC
+#define KESTRUNE_LANE_BLOCKS_STATIC
+#define KESTRUNE_LANE_BLOCKS_ENTER
+#endif
+#elif defined(KESTRUNE_LANE_BLOCKS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KESTRUNE_LANE_BLOCKS_INL_H_
+#undef KESTRUNE_LANE_BLOCKS_INL_H_
+#else
+#define KESTRUNE_LANE_BLOCKS_INL_H_
+#endif
+#define KESTRUNE_LANE_BLOCKS_ENTER
+#endif
+
+#ifdef KESTRUNE_LANE_BLOCKS_ENTER
+#undef KESTRUNE_LANE_BLOCKS_ENTER
+
+HWY_BEFORE_NAMESPACE();
+namespace kestrune::dsp::HWY_NAMESPACE::lane {
+namespace hn = hwy::HWY_NAMESPACE;
+
+template <class D>
+using V = hn::Vec<D>;
+// The float lanes that go with double lanes DD (the oscillators' phases are double, their
+// waveform values float).
+template <class DD>
+using FloatOf = hn::Rebind<float, DD>;
+template <class DD>
+using VF = hn::Vec<FloatOf<DD>>;
+
+// Comparisons, selection, magnitude and sign: Highway's operations, except on the one-lane
+// scalar target, where plain comparisons and selections let the compiler keep the values in
+// float registers and pick branch-free min, max and blend forms (same results, bit for bit).
+#if HWY_TARGET == HWY_SCALAR
+struct Truth {
+    bool value;
+};
+template <class V>
+HWY_INLINE Truth Less(V a, V b) { return {a.raw < b.raw}; }
+template <class V>
+HWY_INLINE Truth Greater(V a, V b) { return {a.raw > b.raw}; }
+template <class V>
+HWY_INLINE Truth AtLeast(V a, V b) { return {a.raw >= b.raw}; }
+template <class V>
+HWY_INLINE Truth AtMost(V a, V b) { return {a.raw <= b.raw}; }
+template <class D>
+HWY_INLINE bool AnyOf(D, Truth a, Truth b) { return a.value || b.value; }
+template <class V>
+HWY_INLINE V Select(Truth mask, V yes, V no) { return V(mask.value ? yes.raw : no.raw); }
+#else
+template <class V>
+HWY_INLINE auto Less(V a, V b) { return hn::Lt(a, b); }
+template <class V>
+HWY_INLINE auto Greater(V a, V b) { return hn::Gt(a, b); }
+template <class V>
+HWY_INLINE auto AtLeast(V a, V b) { return hn::Ge(a, b); }
+template <class V>
+HWY_INLINE auto AtMost(V a, V b) { return hn::Le(a, b); }
+template <class D, class M>
+HWY_INLINE bool AnyOf(D d, M a, M b) { return !hn::AllFalse(d, hn::Or(a, b)); }
+template <class M, class V>
+HWY_INLINE V Select(M mask, V yes, V no) { return hn::IfThenElse(mask, yes, no); }
+#endif
+
+// Magnitude and sign, named apart from Highway's so that argument-dependent lookup cannot pick
+// those for the scalar target.
+template <class V>
+HWY_INLINE V Magnitude(V v)
+{
+#if HWY_TARGET == HWY_SCALAR
+    return V(std::fabs(v.raw));
+#else
+    return hn::Abs(v);
+#endif
+}
+
+template <class V>
+HWY_INLINE V WithSignOf(V magnitude, V sign)
+{
+#if HWY_TARGET == HWY_SCALAR
+    return V(std::copysign(magnitude.raw, sign.raw));
+#else
+    return hn::CopySign(magnitude, sign);
+#endif
+}
+
+// b < a ? b : a and b > a ? b : a, as std::min(a, b) and std::max(a, b) give them (NaN
+// included): the processor's min and max instructions order their operands exactly so.
+template <class V>
+HWY_INLINE V Smaller(V a, V b)
+{
+#if HWY_TARGET == HWY_SCALAR
+    return V(b.raw < a.raw ? b.raw : a.raw);
+#elif HWY_ARCH_X86
+    return hn::Min(b, a);
+#else
+    return Select(Less(b, a), b, a);
+#endif
+}
+
+template <class V>
+HWY_INLINE V Larger(V a, V b)
+{
+#if HWY_TARGET == HWY_SCALAR
+    return V(b.raw > a.raw ? b.raw : a.raw);
+#elif HWY_ARCH_X86
+    return hn::Max(b, a);
+#else
+    return Select(Greater(b, a), b, a);
+#endif
+}
+
+// Recursive states are flushed to 0 below 1e-20 in magnitude, lane by lane (a NaN stays).
+template <class D>
+HWY_INLINE V<D> FlushTiny(D d, V<D> v)
+{
+    const auto tiny = Less(Magnitude(v), hn::Set(d, 1e-20f));
+    return Select(tiny, hn::Zero(d), v);
+}
+
+// ---- Fast tanh
+
+inline constexpr float kTanhSaturation = 7.90531110763549805f;
+
+// Single-precision tanh as a rational minimax approximation (odd degree 13 over even degree 6,
+// the coefficients of Eigen's fast float tanh), exactly +-1 from |x| = 7.9053 on. Within 4e-7 of
+// std::tanh over the whole float range, exactly 0 at 0, odd, NaN stays NaN. x * P(x^2) / Q(x^2)
+// is arranged for latency: Estrin's scheme, the division overlapping the numerator.
+template <class D>
+HWY_INLINE V<D> FastTanh(D d, V<D> x)
+{
+    const auto c = [d](float value) HWY_ATTR { return hn::Set(d, value); };
+    const V<D> x2 = hn::Mul(x, x);
+    const V<D> x4 = hn::Mul(x2, x2);
+    const V<D> x8 = hn::Mul(x4, x4);
+    const V<D> p01 = hn::Add(c(4.89352455891786e-03f), hn::Mul(c(6.37261928875436e-04f), x2));
+    const V<D> p23 = hn::Add(c(1.48572235717979e-05f), hn::Mul(c(5.12229709037114e-08f), x2));
+    const V<D> p45 = hn::Add(c(-8.60467152213735e-11f), hn::Mul(c(2.00018790482477e-13f), x2));
+    const V<D> p6 = c(-2.76076847742355e-16f);
+    const V<D> p = hn::Add(hn::Add(p01, hn::Mul(p23, x4)), hn::Mul(hn::Add(p45, hn::Mul(p6, x4)), x8));
+    const V<D> q = hn::Add(hn::Add(c(4.89352518554385e-03f), hn::Mul(c(2.26843463243900e-03f), x2)),
+                           hn::Mul(hn::Add(c(1.18534705686654e-04f), hn::Mul(c(1.19825839466702e-06f), x2)), x4));
+    const V<D> r = hn::Mul(p, hn::Div(x, q));
+    // +-1 from the saturation point on (NaN compares false both ways and stays NaN).
+    return Select(AtLeast(x, c(kTanhSaturation)), c(1.0f), Select(AtMost(x, c(-kTanhSaturation)), c(-1.0f), r));
+}
+
+// The drive's shape: tanh(g x) / tanh(g), with tanh(g) computed ahead.
+template <class D>
+HWY_INLINE V<D> DriveShape(D d, V<D> x, V<D> gain, V<D> tanhGain)
+{
+    return hn::Div(FastTanh(d, hn::Mul(gain, x)), tanhGain);
+}
+
+// ---- Cycle sine
+
+// 1.5 * 2^52: (x + M) - M rounds x to the nearest integer for |x| < 2^51 in IEEE double.
+inline constexpr double kRoundMagic = 6755399441055744.0;
+
+// sin(2 pi x) of an angle x in cycles, valid for |x| below 2^51 (NaN gives NaN): the library
+// sine's result to within 5e-16. The angle is folded onto |x| <= 1/4, where sin(2 pi x) =
+// x P(x^2) with P a Chebyshev fit of degree 7 (max error 4.5e-16).
+template <class DD>
+HWY_INLINE V<DD> SineOfCycles(DD d, V<DD> cycles)
+{
+    const auto c = [d](double value) HWY_ATTR { return hn::Set(d, value); };
+    const V<DD> whole = hn::Sub(hn::Add(cycles, c(kRoundMagic)), c(kRoundMagic));
+    const V<DD> q = hn::Sub(cycles, whole); // -1/2..1/2, exact
+    const V<DD> a = Magnitude(q);
+    // sin(2 pi q) = sin(2 pi (1/2 - q)): fold the outer quarters onto the inner ones.
+    const V<DD> b = hn::Sub(c(0.5), a);
+    const V<DD> x = WithSignOf(Smaller(a, b), q);
+    const V<DD> u = hn::Mul(x, x);
+    const V<DD> u2 = hn::Mul(u, u);
+    const V<DD> u4 = hn::Mul(u2, u2);
+    const V<DD> p01 = hn::Add(c(6.283185307179585), hn::Mul(c(-41.341702240398284), u));
+    const V<DD> p23 = hn::Add(c(81.60524927557977), hn::Mul(c(-76.70585968962867), u));
+    const V<DD> p45 = hn::Add(c(42.05868995395094), hn::Mul(c(-15.09450614073429), u));
+    const V<DD> p67 = hn::Add(c(3.817365633469135), hn::Mul(c(-0.6925067010720717), u));
+    return hn::Mul(x, hn::Add(hn::Add(p01, hn::Mul(p23, u2)), hn::Mul(hn::Add(p45, hn::Mul(p67, u2)), u4)));
+}
+
+// ---- Band-limited oscillator
+
+// floor(x) for |x| below 2^51, exactly: the processor's instruction where the target has one.
+template <class DD>
+HWY_INLINE V<DD> Floor(DD d, V<DD> x)
+{
+#if HWY_TARGET == HWY_SCALAR
+    (void)d;
+    return V<DD>(std::floor(x.raw));
+#elif HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
+    (void)d;
+    return hn::Floor(x);
+#else
+    const V<DD> rounded = hn::Sub(hn::Add(x, hn::Set(d, kRoundMagic)), hn::Set(d, kRoundMagic));
+    return Select(Greater(rounded, x), hn::Sub(rounded, hn::Set(d, 1.0)), rounded);
+#endif
+}
+
+// The phase moved on by one sample: the fractional part of phase + increment.
+template <class DD>
+HWY_INLINE V<DD> Advance(DD d, V<DD> phase, V<DD> increment)
+{
+    const V<DD> p = hn::Add(phase, increment);
+    return hn::Sub(p, Floor(d, p));
+}
+
+// Two-sample polynomial band-limited step correction at position t in the cycle for a phase
+// increment dt, rounded to float: non-zero only within one increment of the wrap (and 0 for an
+// increment that is not positive). The one division takes the numerator of the side taken; a
+// single lane skips it away from the wrap, wider vectors always run it.
+template <class DD>
+HWY_INLINE VF<DD> PolyBlep(DD d, V<DD> t, V<DD> dt)
+{
+    const FloatOf<DD> df;
+    const V<DD> one = hn::Set(d, 1.0);
+    const auto early = Less(t, dt);
+    const auto late = Greater(t, hn::Sub(one, dt));
+    if constexpr (hn::MaxLanes(DD()) == 1)
+        if (!AnyOf(d, early, late))
+            return hn::Zero(df);
+    const V<DD> x = hn::Div(Select(early, t, hn::Sub(t, one)), dt);
+    const V<DD> twice = hn::Mul(hn::Set(d, 2.0), x);
+    const V<DD> xx = hn::Mul(x, x);
+    const V<DD> rising = hn::Sub(hn::Sub(twice, xx), one);
+    const V<DD> falling = Select(late, hn::Add(hn::Add(xx, twice), one), hn::Zero(d));
+    const V<DD> r = Select(early, rising, falling);
+    return hn::DemoteTo(df, Select(Greater(dt, hn::Zero(d)), r, hn::Zero(d)));
+}
+
+// The saw and the pulse take the correction at the phase itself, `blep`, which both share.
+template <class DD>
+HWY_INLINE VF<DD> Saw(DD d, V<DD> phase, VF<DD> blep)
+{
+    const FloatOf<DD> df;
+    const V<DD> ramp = hn::Sub(hn::Mul(hn::Set(d, 2.0), phase), hn::Set(d, 1.0));
+    return hn::DemoteTo(df, hn::Sub(ramp, hn::PromoteTo(d, blep)));
+}
+
+// `width` is the float pulse width, widened.
+template <class DD>
+HWY_INLINE VF<DD> Pulse(DD d, V<DD> phase, V<DD> increment, V<DD> width, VF<DD> blep)
+{
+    const FloatOf<DD> df;
+    V<DD> past = hn::Sub(phase, width);
+    past = Select(Less(past, hn::Zero(d)), hn::Add(past, hn::Set(d, 1.0)), past);
+    const VF<DD> level = hn::DemoteTo(df, Select(Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
+    return hn::Sub(hn::Add(level, blep), PolyBlep(d, past, increment));
+}
+
+// The leaky integral of a pulse: `state` moves on; returns the value clamped as std::clamp does.
+template <class DD>
+HWY_INLINE VF<DD> TriangleFrom(DD d, V<DD> increment, VF<DD> pulse, VF<DD>& state)
+{
+    const FloatOf<DD> df;
+    const VF<DD> y = hn::Add(hn::Mul(hn::DemoteTo(df, hn::Mul(hn::Set(d, 4.0), increment)), pulse),
+                             hn::Mul(state, hn::Set(df, 0.9995f)));
+    state = y;
+    const VF<DD> lo = hn::Set(df, -1.1f);
+    const VF<DD> hi = hn::Set(df, 1.1f);
+    return Larger(Smaller(y, hi), lo); // std::clamp(y, lo, hi), NaN included
+}
+
+template <class DD>
+HWY_INLINE VF<DD> Sine(DD d, V<DD> phase)
+{
+    return hn::DemoteTo(FloatOf<DD>(), SineOfCycles(d, phase));
+}
+
+// ---- State-variable filter
+
+// One step of the trapezoidal (zero-delay feedback) state-variable filter with integrator
+// states s1, s2 and coefficients a1, a2, a3: the band and low outputs and the next states.
+template <class D>
+struct SvfStep {
+    V<D> band, low, next1, next2;
+};
+
+template <class D>
+HWY_INLINE SvfStep<D> SvfTick(D d, V<D> x, V<D> s1, V<D> s2, V<D> a1, V<D> a2, V<D> a3)
+{
+    const V<D> e = hn::Sub(x, s2);
+    const V<D> bp = hn::Add(hn::Mul(a1, s1), hn::Mul(a2, e));
+    const V<D> lp = hn::Add(hn::Add(s2, hn::Mul(a2, s1)), hn::Mul(a3, e));
+    const V<D> two = hn::Set(d, 2.0f);
+    return {bp, lp, FlushTiny(d, hn::Sub(hn::Mul(two, bp), s1)), FlushTiny(d, hn::Sub(hn::Mul(two, lp), s2))};
+}
+
+// The high output of a step, with damping k.
+template <class D>
+HWY_INLINE V<D> SvfHigh(V<D> x, V<D> k, const SvfStep<D>& step)
+{
+    return hn::Sub(hn::Sub(x, hn::Mul(k, step.band)), step.low);
+}
+
+// ---- Ladder
+
+// One sample of four-stage transistor ladders, one filter per lane: input and output x, the
+// coefficients, and the four stage states.
+template <class D>
+struct LadderLanes {
+    V<D> x, driveGain, bias, tanhBias, h, feedback, outputCompensation;
+    V<D> s1, s2, s3, s4;
+};
+
+// Every stage is tanh(u + J) - tanh(J): biased, yet 0 still maps to exactly 0. The zero-delay
+// feedback loop is estimated in two passes: the first predicts the output, the second uses that
+// prediction as feedback and stores the stage states.
+template <class D>
+HWY_INLINE void LadderRun(D d, LadderLanes<D>& v)
+{
+    const auto stage = [d, &v](V<D> u) HWY_ATTR { return hn::Sub(FastTanh(d, hn::Add(u, v.bias)), v.tanhBias); };
+    // Stage responses of the stored states are the same in both passes.
+    const V<D> t1 = stage(v.s1), t2 = stage(v.s2), t3 = stage(v.s3), t4 = stage(v.s4);
+    const V<D> drive = hn::Mul(v.x, v.driveGain);
+    const V<D> feedbackFloor = hn::Mul(hn::Set(d, 0.055f), v.s3);
+    V<D> y4 = v.s4, y1 = hn::Zero(d), y2 = y1, y3 = y1, d1 = y1, d2 = y1, d3 = y1, d4 = y1;
+    for (int pass = 0; pass < 2; ++pass) {
+        const V<D> in = stage(stage(hn::Sub(drive, hn::Mul(hn::Sub(y4, feedbackFloor), v.feedback))));
+        d1 = hn::Mul(hn::Sub(in, t1), v.h);
+        y1 = hn::Add(t1, d1);
+        d2 = hn::Mul(hn::Sub(stage(y1), t2), v.h);
+        y2 = hn::Add(t2, d2);
+        d3 = hn::Mul(hn::Sub(stage(y2), t3), v.h);
+        y3 = hn::Add(t3, d3);
+        d4 = hn::Mul(hn::Sub(stage(y3), t4), v.h);
+        y4 = hn::Add(t4, d4);
+    }
+    v.s1 = FlushTiny(d, hn::Add(y1, d1));
+    v.s2 = FlushTiny(d, hn::Add(y2, d2));
+    v.s3 = FlushTiny(d, hn::Add(y3, d3));
+    v.s4 = FlushTiny(d, hn::Add(y4, d4));
+    v.x = hn::Mul(y4, v.outputCompensation);
+}
+
+} // namespace kestrune::dsp::HWY_NAMESPACE::lane
+HWY_AFTER_NAMESPACE();
+
+#endif // KESTRUNE_LANE_BLOCKS_ENTER

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+namespace kestrune::dsp::partial_steps {
+
+// The partial bank's arrays for one sample's step.
+struct PartialArrays {
+    double* sines;
+    double* cosines;
+    double* phases;
+    const double* stepSines;
+    const double* stepCosines;
+    const double* increments;
+    const double* amplitudes;
+};
+
+// Partials 0 .. 2 * (count / 2) - 1 of PartialBank::Next with every increment inside -1..1: each
+// (sin, cos) pair rotated by its step, each phase moved on with one correction at most, and
+// sin times amplitude summed into two partial sums (even and odd partials, pair by pair in
+// partial order) whose total goes to `sum`. Returns the number of partials done. Every target
+// adds in that order, so the result is the same on all.
+using StepFunction = std::uint32_t (*)(const PartialArrays& a, std::uint32_t count, bool sounding, double* sum);
+
+// The build for the best target allowed now, or with `vectors` false the plain build; owners
+// choose it when they are made or prepared, so the audio thread calls it directly.
+StepFunction ChooseSteps(bool vectors);
+
+} // namespace kestrune::dsp::partial_steps

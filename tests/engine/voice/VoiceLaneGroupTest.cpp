@@ -1,0 +1,158 @@
+#include "engine/dsp/FastTanh.h"
+#include "engine/dsp/SimdTargets.h"
+#include "engine/dsp/StateVariableFilter.h"
+#include "engine/voice/VoiceLaneGroup.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace kestrune::dsp {
+namespace {
+
+// A deterministic source of values for filling a group.
+class Values {
+public:
+    explicit Values(std::uint32_t seed) : state_(seed) {}
+    float Between(float lo, float hi)
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state_ >> 8) / 16777216.0f;
+    }
+    int Below(int n) { return static_cast<int>(Between(0.0f, static_cast<float>(n))) % n; }
+
+private:
+    std::uint32_t state_;
+};
+
+// Four voices with every lane choice mixed: state-variable and ladder lanes of each response,
+// drives and tone tilts on some, held levels, voices ending early, coefficient rows that change
+// for some voices only, and the classic oscillators of every waveform on some voices.
+std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std::uint32_t count)
+{
+    auto g = std::make_unique<VoiceLaneGroup>();
+    std::memset(g.get(), 0, sizeof(VoiceLaneGroup));
+    Values v(seed);
+    const auto rows = [&](float (*c)[VoiceLaneGroup::kCoefficients][VoiceLaneGroup::kLanes], const std::int32_t* output,
+                          std::uint8_t* set) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+            set[j] = j == 0 ? 0xf : static_cast<std::uint8_t>(v.Below(16));
+            for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane) {
+                if (output[lane] == VoiceLaneGroup::kLadderOutput) {
+                    const float bias = v.Between(0.0f, 0.3f);
+                    const float g1 = v.Between(0.01f, 2.0f);
+                    const float values[6] = {v.Between(1.0f, 4.0f), bias, FastTanh(bias), g1 / (1.0f + g1),
+                                             v.Between(0.0f, 4.0f), v.Between(1.0f, 2.0f)};
+                    for (int k = 0; k < 6; ++k)
+                        c[j][k][lane] = values[k];
+                } else {
+                    StateVariableFilter svf;
+                    svf.Prepare(96000.0);
+                    svf.SetCoefficients(v.Between(20.0f, 20000.0f), v.Between(0.0f, 1.0f));
+                    const StateVariableFilter::Coefficients& k = svf.GetCoefficients();
+                    const float values[4] = {k.a1, k.a2, k.a3, k.k};
+                    for (int r = 0; r < 4; ++r)
+                        c[j][r][lane] = values[r];
+                }
+            }
+        }
+    };
+    for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane) {
+        g->mainOutput[lane] = v.Below(ladders ? 5 : 4);
+        g->layerOutput[lane] = v.Below(ladders ? 5 : 4);
+        g->classicDriveOn[lane] = v.Below(2) != 0 ? -1 : 0;
+        g->classicDriveGain[lane] = v.Between(1.0f, 11.0f);
+        g->classicDriveTanh[lane] = FastTanh(g->classicDriveGain[lane]);
+        g->layerDriveOn[lane] = v.Below(2) != 0 ? -1 : 0;
+        g->layerDriveGain[lane] = v.Between(1.0f, 11.0f);
+        g->layerDriveTanh[lane] = FastTanh(g->layerDriveGain[lane]);
+        g->toneOn[lane] = ladders && v.Below(2) != 0 ? -1 : 0;
+        g->toneCoefficient[lane] = v.Between(0.0f, 1.0f);
+        g->toneGain[lane] = v.Between(0.0f, 2.0f);
+        g->toneLow[lane] = v.Between(-0.1f, 0.1f);
+        g->level[lane] = v.Between(0.0f, 1.0f);
+        g->hold[lane] = v.Between(0.0f, 1.0f);
+        g->holdOn[lane] = v.Below(4) == 0 ? -1 : 0;
+        for (int k = 0; k < 4; ++k)
+            g->mainState[k][lane] = v.Between(-0.5f, 0.5f), g->layerState[k][lane] = v.Between(-0.5f, 0.5f);
+    }
+    for (int voice = 0; voice < 4; ++voice) {
+        const std::int32_t end = voice == 3 ? static_cast<std::int32_t>(count) : v.Below(static_cast<int>(count) + 1);
+        g->end[2 * voice] = g->end[2 * voice + 1] = end;
+        g->voiceEnd[voice] = end;
+        g->oscillatorsHere[2 * voice] = g->oscillatorsHere[2 * voice + 1] = voice != 1 ? -1 : 0;
+        g->pulseWidth1[voice] = v.Between(0.03f, 0.97f);
+        g->pulseWidth2[voice] = v.Between(0.03f, 0.97f);
+        g->phase1[voice] = v.Between(0.0f, 1.0f);
+        g->phase2[voice] = v.Between(0.0f, 1.0f);
+        g->triangle1[voice] = v.Between(-1.0f, 1.0f);
+        g->triangle2[voice] = v.Between(-1.0f, 1.0f);
+        g->sawWeight[voice] = v.Between(0.0f, 1.0f), g->sineWeight[voice] = v.Between(0.0f, 1.0f);
+        g->squareWeight[voice] = v.Between(0.0f, 1.0f), g->triangleWeight[voice] = v.Between(0.0f, 1.0f);
+        g->sawOn[voice] = v.Below(2) != 0 ? -1 : 0, g->sineOn[voice] = v.Below(2) != 0 ? -1 : 0;
+        g->normaliser[voice] = v.Between(0.5f, 1.0f), g->osc1Level[voice] = v.Between(0.0f, 1.0f);
+        g->level2[voice] = v.Between(0.0f, 1.0f), g->centreGain[voice] = v.Between(0.0f, 1.5f);
+        g->unisonLevel[voice] = v.Between(0.5f, 1.0f);
+        const int wave2 = (voice + static_cast<int>(seed)) % 4;
+        g->osc2Saw[voice] = wave2 == 0 ? -1 : 0, g->osc2Pulse[voice] = wave2 == 1 ? -1 : 0;
+        g->osc2Triangle[voice] = wave2 == 2 ? -1 : 0, g->osc2Sine[voice] = wave2 == 3 ? -1 : 0;
+    }
+    g->classicStage = true;
+    for (std::uint32_t j = 0; j < count; ++j) {
+        for (int voice = 0; voice < 4; ++voice) {
+            g->increment1[j][voice] = v.Between(0.0f, 0.3f);
+            g->increment2[j][voice] = v.Between(0.0f, 0.49f);
+        }
+        for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane) {
+            g->signal[j][lane] = v.Between(-1.0f, 1.0f);
+            g->layerEnvelope[j][lane] = v.Between(0.0f, 1.0f);
+            g->panGain[j][lane] = v.Between(0.0f, 1.0f);
+            g->noise[j][lane] = v.Between(-0.01f, 0.01f);
+        }
+    }
+    rows(g->mainCoefficients, g->mainOutput, g->mainSet);
+    rows(g->layerCoefficients, g->layerOutput, g->layerSet);
+    return g;
+}
+
+// The kernel runs the group's lanes in slices of the target's width: every target must give the
+// lowest build's bits (the gate ties the AVX2 lanes to the plain voice renderer).
+TEST(VoiceLaneGroup, EveryTargetGivesTheLowestBuildsBitsForEveryLaneChoice)
+{
+    const std::int64_t allowed = AllowedSimdTargets();
+    struct Case {
+        std::uint32_t seed;
+        bool ladders;
+        std::uint32_t count;
+    };
+    const Case cases[] = {{1, false, 64}, {2, true, 64}, {3, true, 17}, {4, false, 1}, {5, true, 64}};
+    for (const Case& c : cases) {
+        RestrictSimdTargets(LowestSimdTarget());
+        auto reference = MixedGroup(c.seed, c.ladders, c.count);
+        RunVoiceLaneGroup(*reference, c.count);
+        for (std::int64_t t = SupportedSimdTargets(); t != 0; t &= t - 1) {
+            RestrictSimdTargets(t & -t);
+            auto g = MixedGroup(c.seed, c.ladders, c.count);
+            RunVoiceLaneGroup(*g, c.count);
+            EXPECT_EQ(std::memcmp(g.get(), reference.get(), sizeof(VoiceLaneGroup)), 0)
+                << "seed " << c.seed << " on " << hwy::TargetName(t & -t);
+        }
+        // The classic stage off: other sources go straight to the layer filter.
+        RestrictSimdTargets(LowestSimdTarget());
+        auto layerOnly = MixedGroup(c.seed, c.ladders, c.count);
+        layerOnly->classicStage = false;
+        RunVoiceLaneGroup(*layerOnly, c.count);
+        RestrictSimdTargets(allowed);
+        auto best = MixedGroup(c.seed, c.ladders, c.count);
+        best->classicStage = false;
+        RunVoiceLaneGroup(*best, c.count);
+        EXPECT_EQ(std::memcmp(best.get(), layerOnly.get(), sizeof(VoiceLaneGroup)), 0) << "seed " << c.seed;
+    }
+    RestrictSimdTargets(allowed);
+}
+
+} // namespace
+} // namespace kestrune::dsp
