@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/dsp/HighwayFirst.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/dsp/LaneMath.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/dsp/HighwayFirst.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/dsp/StagePowers.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep

@@ -1,5 +1,7 @@
 #include "engine/dsp/WindowSums.h"
 
+#include "engine/dsp/HighwayFirst.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/dsp/WindowSums.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep

@@ -1,5 +1,7 @@
 #include "tests/engine/dsp/LaneBlocksTargets.h"
 
+#include "engine/dsp/HighwayFirst.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "tests/engine/dsp/LaneBlocksTargets.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
