@@ -60,7 +60,7 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
 
         mix.Clear(n);
         // Qualifying voices render together first; the mix still adds every voice in voice order.
-        const bool lanes = voiceLanesOn_ && rhythm.destination_count == 0;
+        const bool lanes = voiceLanesOn_;
         if (lanes)
             lanes_->Render(voices_.get(), kVoiceCount, n, context, A);
         for (int v = 0; v < kVoiceCount; ++v) {

@@ -133,6 +133,10 @@ public:
 private:
     friend class VoiceLanes; // renders qualifying voices side by side, on this state
 
+    // Control ticks run (and the LFOs and the route clock move) while the voice has routes of its
+    // own or the rhythm lanes route onto any control.
+    bool ControlWork(const RhythmModulation& rhythm) const { return hasControlWork_ || rhythm.destination_count > 0; }
+
     // Route lists and per-route state of the control tick, built at adoption.
     struct ModulationPlan {
         float routeOutputs[kModulationRouteCount] = {};

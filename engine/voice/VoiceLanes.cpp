@@ -120,6 +120,12 @@ std::uint8_t VoiceLanes::SlotsOf(const Voice& v)
 
 bool VoiceLanes::Qualifies(const Voice& v)
 {
+    static const RhythmModulation kNoRhythm;
+    return Qualifies(v, kNoRhythm);
+}
+
+bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
+{
     if (!v.IsActive() || v.layered_)
         return false;
     const Patch& patch = v.patch_;
@@ -127,19 +133,23 @@ bool VoiceLanes::Qualifies(const Voice& v)
     if (slots == 0)
         return false;
     const bool hybrid = patch.architecture == Architecture::Hybrid;
-    if (v.hasControlWork_) {
-        // Control ticks fall on the first oversampled sample of an output sample; routes may move
-        // any continuous control, but not the unison count the lanes fix for the stretch, nor,
-        // for a hybrid, which sources run and through which strips.
+    if (v.ControlWork(rhythm)) {
+        // Control ticks fall on the first oversampled sample of an output sample; routes and
+        // rhythm lanes may move any continuous control, but not the unison count the lanes fix
+        // for the stretch, nor, for a hybrid, which sources run and through which strips.
         if (v.controlCounter_ % v.oversampling_ != 0 || 16u % v.oversampling_ != 0)
             return false;
-        for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r) {
-            const ControlId d = patch.mod.route[v.plan_.routes[r]].destination;
-            if (d == kUnisonVoicesControl || (hybrid && std::find(std::begin(kHybridSourceControls),
-                                                                  std::end(kHybridSourceControls),
-                                                                  d) != std::end(kHybridSourceControls)))
+        const auto fixed = [hybrid](ControlId d) {
+            return d == kUnisonVoicesControl ||
+                   (hybrid && std::find(std::begin(kHybridSourceControls), std::end(kHybridSourceControls), d) !=
+                                  std::end(kHybridSourceControls));
+        };
+        for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r)
+            if (fixed(patch.mod.route[v.plan_.routes[r]].destination))
                 return false;
-        }
+        for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r)
+            if (fixed(rhythm.voice_destinations[r]))
+                return false;
     }
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
         if ((slots & (1u << slot)) == 0)
@@ -173,7 +183,7 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
     int memberCount = 0;
     for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
         rendered_[v] = 0;
-        if (voices[v].patch_.architecture != architecture || !Qualifies(voices[v]))
+        if (voices[v].patch_.architecture != architecture || !Qualifies(voices[v], context.rhythm))
             continue;
         members[memberCount++] = v;
         if (memberCount == 4) {
@@ -263,7 +273,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         // member after its first output sample (a tick on that one comes before any audio).
         for (int m = 0; m < memberCount; ++m) {
             const Voice& v = voices[members[m]];
-            if (!live[m] || !v.hasControlWork_)
+            if (!live[m] || !v.ControlWork(context_->rhythm))
                 continue;
             const std::uint32_t phase = v.controlCounter_ & 15u;
             const std::uint32_t toTick = phase == 0 ? 16u / oversampling : (16u - phase) / oversampling;
@@ -525,7 +535,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     BlepOscillator& o2 = v.osc2_[0];
     const double ratio1 = v.tuning_.osc1Ratio;
     const double ratio2 = v.tuning_.osc2Ratio;
-    if (slots == (1u << kSlotSubtractive) && laneOscillators && !v.hasControlWork_)
+    const bool controlWork = v.ControlWork(context.rhythm);
+    // The control pass runs no control ticks.
+    if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork)
         return ControlPass(v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
     std::uint32_t j = 0;
     std::uint32_t i = 0;
@@ -548,7 +560,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             v.panOffset_ = v.panSmoother_.Next();
             v.voicePan_.Set(v.panOffset_);
 
-            if (v.hasControlWork_) {
+            if (controlWork) {
                 if ((v.controlCounter_++ & 15u) == 0) {
                     v.UpdateModulation(context, env);
                     if (v.timeRunning_) {

@@ -29,13 +29,14 @@ class Voice;
 // A hybrid voice qualifies the same way for each source its weights let run: the lanes run each
 // such source's strip (and the classic stages) in a lane group of that source, and the hybrid
 // back end mixes the sources by weight and sums their sends in the voice's own order.
-// A voice's modulation routes run at their control ticks as in its own renderer; runs of the
-// lanes end at the ticks. Groups hold voices of one architecture.
+// A voice's modulation routes and the rhythm-lane routes run at its control ticks as in its own
+// renderer; runs of the lanes end at the ticks. Groups hold voices of one architecture.
 class VoiceLanes {
 public:
     static constexpr int kMaxVoices = 16;
 
-    static bool Qualifies(const Voice& voice);
+    static bool Qualifies(const Voice& voice); // with no rhythm-lane routes
+    static bool Qualifies(const Voice& voice, const RhythmModulation& rhythm);
 
     // Renders `count` output samples (at most VoiceMix::kMaxSamples) of every qualifying voice of
     // voices[0 .. voiceCount-1] that play `architecture`. Call only when CpuHasAvx2().

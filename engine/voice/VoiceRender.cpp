@@ -34,7 +34,7 @@ StereoSample Voice::RenderSample(const VoiceRenderContext& context)
 {
     ClearMeters();
     const Patch& patch = patch_;
-    const bool controlWork = hasControlWork_ || context.rhythm.destination_count > 0;
+    const bool controlWork = ControlWork(context.rhythm);
     const float rate = static_cast<float>(oversampledRate_);
     for (std::uint32_t sub = 0; sub < oversampling_; ++sub) {
         sourceMask_ = 0;

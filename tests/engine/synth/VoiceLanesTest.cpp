@@ -2,7 +2,8 @@
 // rendered with the lanes on and off and must give the same samples bit for bit, including
 // voices that start at different times (their filter cadences differ), releases, steals, kills,
 // note expression, patch changes mid-note that start a filter crossfade, and every oversampling,
-// for the classic, the additive and the FM source and for hybrid voices; the sources' meters too.
+// for the classic, the additive and the FM source and for hybrid voices, with rhythm lanes routed
+// onto the voices' controls while their gains glide and once they settle; the sources' meters too.
 #include "tests/engine/synth/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -463,6 +464,42 @@ Patch HybridSilent() // every weight at zero: nothing runs
     return p;
 }
 
+// Rhythm lanes onto the cutoff, the resonance and another voice control (and the master gain):
+// while the lane gains glide the engine renders stretches of one sample, once they settle whole
+// blocks.
+Patch WithRhythmRoutes(Patch p)
+{
+    for (int lane = 0; lane < 3; ++lane) {
+        p.rhythm[lane].present = true;
+        p.rhythm[lane].enabled = true;
+        p.rhythm[lane].smooth = 0.002f * static_cast<float>(lane + 1);
+    }
+    p.rhythm[0].route[0] = {true, kBusCutoffControl, RhythmRouteMode::Add, 0.3f};
+    p.rhythm[0].route[1] = {true, kGainControl, RhythmRouteMode::Multiply, 0.5f};
+    p.rhythm[1].route[0] = {true, 10, RhythmRouteMode::Add, 0.2f};
+    p.rhythm[1].route[1] = {true, kBusCutoffControl, RhythmRouteMode::Multiply, 0.4f};
+    p.rhythm[2].route[0] = {true, 16, RhythmRouteMode::Multiply, 0.6f};
+    return p;
+}
+
+Patch RhythmRouted() { return WithRhythmRoutes(Default()); }
+Patch RhythmAndRoutes() { return WithRhythmRoutes(Routed()); }
+Patch HybridRhythmRouted() { return WithRhythmRoutes(Hybrid()); }
+Patch HybridRhythmAndRoutes() { return WithRhythmRoutes(HybridRouted()); }
+
+// The host's lane values, set before the given output samples; a repeat keeps settled gains settled.
+struct RhythmChange {
+    std::size_t at;
+    float value[3];
+};
+const RhythmChange kRhythmChanges[] = {
+    {0, {0.2f, 0.9f, 0.5f}},
+    {700, {1.0f, 0.1f, 0.3f}},
+    {2400, {1.0f, 0.1f, 0.3f}},
+    {3050, {0.0f, 0.6f, 1.0f}},
+    {5000, {0.7f, 0.4f, 0.0f}},
+};
+
 // Chords whose notes start a few samples apart, so each voice's every-4th-sample filter update
 // falls on a different phase; releases, a steal-heavy run, a kill, expression and a patch change.
 const ScriptEvent kScript[] = {
@@ -497,7 +534,18 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
     Stereo all{std::vector<float>(kLength, 0.0f), std::vector<float>(kLength, 0.0f)};
     std::size_t done = 0;
     std::size_t next = 0;
+    const bool rhythmic = c.patch().rhythm[0].present;
+    std::size_t nextRhythm = rhythmic ? 0 : std::size(kRhythmChanges);
     while (done < kLength) {
+        while (nextRhythm < std::size(kRhythmChanges) && kRhythmChanges[nextRhythm].at <= done) {
+            RhythmLaneValues values;
+            for (int lane = 0; lane < 3; ++lane) {
+                values.active[lane] = true;
+                values.value[lane] = kRhythmChanges[nextRhythm].value[lane];
+            }
+            engine->SetRhythmValues(values);
+            ++nextRhythm;
+        }
         while (next < std::size(kScript) && kScript[next].at <= done) {
             const ScriptEvent& e = kScript[next++];
             switch (e.step) {
@@ -516,6 +564,8 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
         std::size_t n = std::min(c.block, kLength - done);
         if (next < std::size(kScript))
             n = std::min(n, kScript[next].at - done);
+        if (nextRhythm < std::size(kRhythmChanges))
+            n = std::min(n, kRhythmChanges[nextRhythm].at - done);
         engine->Render({all.left.data() + done, n, all.right.data() + done, n});
         meters.insert(meters.end(), std::begin(engine->Meters().source_peak), std::end(engine->Meters().source_peak));
         for (int v = 0; v < kVoiceCount; ++v)
@@ -581,6 +631,11 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"hybrid routes", HybridRouted, Hybrid, Quality::Factor2, 256},
         {"hybrid routes 4x", HybridRouted, HybridRouted, Quality::Factor4, 100},
         {"hybrid held source", HybridHeldSource, HybridHeldSource, Quality::Factor2, 256},
+        {"rhythm routes", RhythmRouted, RhythmRouted, Quality::Factor2, 256},
+        {"rhythm routes 4x, odd blocks", RhythmRouted, Bright, Quality::Factor4, 77},
+        {"rhythm routes and routes 1x", RhythmAndRoutes, RhythmRouted, Quality::Factor1, 256},
+        {"hybrid rhythm routes", HybridRhythmRouted, HybridRhythmRouted, Quality::Factor2, 256},
+        {"hybrid rhythm routes and routes 4x", HybridRhythmAndRoutes, HybridRhythmRouted, Quality::Factor4, 100},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -633,6 +688,36 @@ TEST(VoiceLanes, WhichVoicesQualify)
         engine->NoteOn(60, 0.8f);
         Render(*engine, 64);
         EXPECT_EQ(VoiceLanes::Qualifies(engine->VoiceAt(0)), row.qualifies);
+    }
+}
+
+// Rhythm lanes tick the voices' controls as routes do: they may move continuous controls, but
+// not the unison count nor a hybrid's source weights.
+TEST(VoiceLanes, WhichRhythmRoutedVoicesQualify)
+{
+    struct Row {
+        const char* name;
+        Patch (*patch)();
+        ControlId destination;
+        bool qualifies;
+    };
+    const Row rows[] = {
+        {"onto the cutoff", Default, kBusCutoffControl, true},
+        {"onto the unison count", Default, 137, false},
+        {"hybrid, onto the cutoff", Hybrid, kBusCutoffControl, true},
+        {"hybrid, onto a weight", Hybrid, 70, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto engine = MakeEngine(row.patch());
+        engine->NoteOn(60, 0.8f);
+        Render(*engine, 64);
+        RhythmModulation rhythm;
+        rhythm.destinations[0] = rhythm.voice_destinations[0] = row.destination;
+        rhythm.destination_count = rhythm.voice_destination_count = 1;
+        rhythm.touches_voices = true;
+        EXPECT_TRUE(VoiceLanes::Qualifies(engine->VoiceAt(0)));
+        EXPECT_EQ(VoiceLanes::Qualifies(engine->VoiceAt(0), rhythm), row.qualifies);
     }
 }
 
