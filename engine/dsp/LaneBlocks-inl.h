@@ -254,15 +254,37 @@ HWY_INLINE VF<DD> Saw(DD d, V<DD> phase, VF<DD> blep)
     return hn::DemoteTo(df, hn::Sub(ramp, hn::PromoteTo(d, blep)));
 }
 
+// Whether any lane's t lies within one increment dt of the wrap, the only place PolyBlep is not 0
+// (a NaN lane or one whose increment is not positive is not). Vectors whose lanes are mostly away
+// from the wrap test this first and take 0 for the steps without dividing.
+template <class DD>
+HWY_INLINE bool AnyNearWrap(DD d, V<DD> t, V<DD> dt)
+{
+    return AnyOf(d, Less(t, dt), Greater(t, hn::Sub(hn::Set(d, 1.0), dt)));
+}
+
+// The pulse's falling edge sits at its width: the phase measured from there, in [0, 1).
+template <class DD>
+HWY_INLINE V<DD> PulsePast(DD d, V<DD> phase, V<DD> width)
+{
+    const V<DD> past = hn::Sub(phase, width);
+    return Select(Less(past, hn::Zero(d)), hn::Add(past, hn::Set(d, 1.0)), past);
+}
+
+// The pulse from its two step corrections: `blep` at the phase, `pastBlep` at PulsePast.
+template <class DD>
+HWY_INLINE VF<DD> PulseOf(DD d, V<DD> phase, V<DD> width, VF<DD> blep, VF<DD> pastBlep)
+{
+    const FloatOf<DD> df;
+    const VF<DD> level = hn::DemoteTo(df, Select(Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
+    return hn::Sub(hn::Add(level, blep), pastBlep);
+}
+
 // `width` is the float pulse width, widened.
 template <class DD>
 HWY_INLINE VF<DD> Pulse(DD d, V<DD> phase, V<DD> increment, V<DD> width, VF<DD> blep)
 {
-    const FloatOf<DD> df;
-    V<DD> past = hn::Sub(phase, width);
-    past = Select(Less(past, hn::Zero(d)), hn::Add(past, hn::Set(d, 1.0)), past);
-    const VF<DD> level = hn::DemoteTo(df, Select(Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
-    return hn::Sub(hn::Add(level, blep), PolyBlep(d, past, increment));
+    return PulseOf(d, phase, width, blep, PolyBlep(d, PulsePast(d, phase, width), increment));
 }
 
 // The leaky integral of a pulse: `state` moves on; returns the value clamped as std::clamp does.

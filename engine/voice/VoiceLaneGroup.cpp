@@ -30,8 +30,36 @@ using MF = hn::Mask<DF>;
 using DD = hn::CappedTag<double, 4>;
 using DO = lane::FloatOf<DD>; // the oscillators' float values, one lane per voice
 
+// Each voice's float sample into its left and right lanes.
+HWY_INLINE void StorePairs(lane::VF<DD> s, float* out)
+{
+    const DO df;
+    if constexpr (hn::MaxLanes(df) == 1) {
+        out[0] = out[1] = hn::GetLane(s);
+    } else {
+        hn::StoreInterleaved2(s, s, df, out);
+    }
+}
+
+// The two band-limited step corrections of a saw and pulse pair, at the phase and at the pulse's
+// falling edge: 0 on every lane, without the divisions, unless some lane is near either wrap.
+struct Steps {
+    lane::VF<DD> atPhase, atPast;
+};
+
+HWY_INLINE Steps StepsOf(hn::Vec<DD> phase, hn::Vec<DD> past, hn::Vec<DD> increment)
+{
+    const DD d;
+    if (!lane::AnyNearWrap(d, phase, increment) && !lane::AnyNearWrap(d, past, increment))
+        return {hn::Zero(DO()), hn::Zero(DO())};
+    return {lane::PolyBlep(d, phase, increment), lane::PolyBlep(d, past, increment)};
+}
+
 // The per-voice sample of the classic oscillators of a single unison voice (RenderClassicOscillators
-// then Advance), for samples 0 .. count-1, into each voice's two lanes of `out`.
+// then Advance), for samples 0 .. count-1, into each voice's two lanes of `out`. With AllLive all four
+// voices play here and render the whole run. Parts that no voice of the group adds in (a zero weight) are left
+// out when their value could only add a zero; the pulse and its integrator always run.
+template <bool AllLive>
 void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
 {
     const DD d;
@@ -55,8 +83,11 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
         const auto sawOn = mask(g.sawOn), sineOn = mask(g.sineOn);
         const auto osc2SawMask = mask(g.osc2Saw), osc2PulseMask = mask(g.osc2Pulse);
         const auto osc2TriangleMask = mask(g.osc2Triangle), osc2SineMask = mask(g.osc2Sine);
-        // Whether any lane needs a part at all: the rest of the lanes discard it anyway.
+        // Whether any lane needs a part at all: the rest of the lanes discard it anyway. The sum
+        // starts at +0 and so is never -0: adding a zero product to it changes nothing.
         const bool saw = !hn::AllFalse(df, sawOn), sine = !hn::AllFalse(df, sineOn);
+        const bool square = !hn::AllTrue(df, hn::Eq(squareWeight, hn::Zero(df)));
+        const bool triangle = !hn::AllTrue(df, hn::Eq(triangleWeight, hn::Zero(df)));
         const bool osc2Saw = !hn::AllFalse(df, osc2SawMask), osc2Pulse = !hn::AllFalse(df, osc2PulseMask);
         const bool osc2Triangle = !hn::AllFalse(df, osc2TriangleMask), osc2Sine = !hn::AllFalse(df, osc2SineMask);
         const bool osc2 = osc2Saw || osc2Pulse || osc2Triangle || osc2Sine;
@@ -72,33 +103,40 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
         for (std::uint32_t j = 0; j < count; ++j) {
             const auto increment1 = hn::Load(d, g.increment1[j] + first);
             const auto increment2 = hn::Load(d, g.increment2[j] + first);
-            const auto live = hn::Lt(hn::Set(d, static_cast<double>(j)), end);
-            const auto alive = hn::Lt(hn::Set(df, static_cast<float>(j)), endF);
 
             auto s = hn::Zero(df);
-            const auto blep1 = lane::PolyBlep(d, phase1, increment1);
+            const auto past1 = lane::PulsePast(d, phase1, width1);
+            const Steps steps1 = StepsOf(phase1, past1, increment1);
             if (saw)
-                s = hn::IfThenElse(sawOn, hn::Add(s, hn::Mul(lane::Saw(d, phase1, blep1), sawWeight)), s);
+                s = hn::IfThenElse(sawOn, hn::Add(s, hn::Mul(lane::Saw(d, phase1, steps1.atPhase), sawWeight)), s);
             if (sine)
                 s = hn::IfThenElse(sineOn, hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight)), s);
-            const auto pulse1 = lane::Pulse(d, phase1, increment1, width1, blep1);
-            s = hn::Add(s, hn::Mul(pulse1, squareWeight));
+            const auto pulse1 = lane::PulseOf(d, phase1, width1, steps1.atPhase, steps1.atPast);
+            if (square)
+                s = hn::Add(s, hn::Mul(pulse1, squareWeight));
             auto moved1 = triangle1;
-            s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, increment1, pulse1, moved1), triangleWeight));
-            triangle1 = hn::IfThenElse(alive, moved1, triangle1);
+            const auto t1 = lane::TriangleFrom(d, increment1, pulse1, moved1);
+            if (triangle)
+                s = hn::Add(s, hn::Mul(t1, triangleWeight));
             s = hn::Mul(hn::Mul(s, normaliser), osc1Level);
 
             if (osc2) {
-                const auto blep2 = lane::PolyBlep(d, phase2, increment2);
+                const auto past2 = lane::PulsePast(d, phase2, width2);
+                const Steps steps2 = StepsOf(phase2, past2, increment2);
                 if (osc2Saw)
-                    s = hn::IfThenElse(osc2SawMask, hn::Add(s, hn::Mul(lane::Saw(d, phase2, blep2), level2)), s);
+                    s = hn::IfThenElse(osc2SawMask, hn::Add(s, hn::Mul(lane::Saw(d, phase2, steps2.atPhase), level2)), s);
                 if (osc2Pulse || osc2Triangle) {
-                    const auto pulse2 = lane::Pulse(d, phase2, increment2, width2, blep2);
+                    const auto pulse2 = lane::PulseOf(d, phase2, width2, steps2.atPhase, steps2.atPast);
                     s = hn::IfThenElse(osc2PulseMask, hn::Add(s, hn::Mul(pulse2, level2)), s);
                     if (osc2Triangle) {
                         auto moved2 = triangle2;
                         const auto t2 = lane::TriangleFrom(d, increment2, pulse2, moved2);
-                        triangle2 = hn::IfThenElse(hn::And(alive, osc2TriangleMask), moved2, triangle2);
+                        if constexpr (AllLive) {
+                            triangle2 = hn::IfThenElse(osc2TriangleMask, moved2, triangle2);
+                        } else {
+                            const auto alive = hn::Lt(hn::Set(df, static_cast<float>(j)), endF);
+                            triangle2 = hn::IfThenElse(hn::And(alive, osc2TriangleMask), moved2, triangle2);
+                        }
                         s = hn::IfThenElse(osc2TriangleMask, hn::Add(s, hn::Mul(t2, level2)), s);
                     }
                 }
@@ -106,13 +144,18 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
                     s = hn::IfThenElse(osc2SineMask, hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2)), s);
             }
             s = hn::Mul(s, centreGain);
-            phase1 = hn::IfThenElse(live, lane::Advance(d, phase1, increment1), phase1);
-            phase2 = hn::IfThenElse(live, lane::Advance(d, phase2, increment2), phase2);
-
-            HWY_ALIGN float voices[4];
-            hn::Store(s, df, voices);
-            for (std::uint32_t v = 0; v < n; ++v)
-                out[j][2 * (first + v)] = out[j][2 * (first + v) + 1] = voices[v];
+            if constexpr (AllLive) {
+                triangle1 = moved1;
+                phase1 = lane::Advance(d, phase1, increment1);
+                phase2 = lane::Advance(d, phase2, increment2); // the second phase runs at any level
+            } else {
+                const auto live = hn::Lt(hn::Set(d, static_cast<double>(j)), end);
+                const auto alive = hn::Lt(hn::Set(df, static_cast<float>(j)), endF);
+                triangle1 = hn::IfThenElse(alive, moved1, triangle1);
+                phase1 = hn::IfThenElse(live, lane::Advance(d, phase1, increment1), phase1);
+                phase2 = hn::IfThenElse(live, lane::Advance(d, phase2, increment2), phase2);
+            }
+            StorePairs(s, out[j] + 2 * first);
         }
         hn::Store(phase1, d, g.phase1 + first);
         hn::Store(phase2, d, g.phase2 + first);
@@ -300,8 +343,13 @@ void RunVoiceLaneGroupImpl(VoiceLaneGroup& g, std::uint32_t count)
     }
     oscillators = oscillators && g.classicStage;
     HWY_ALIGN float samples[kMaxRun][kLanes];
-    if (oscillators)
-        Oscillators(g, count, samples);
+    if (oscillators) {
+        // Whether all four voices play their oscillators here through the whole run.
+        bool allLive = true;
+        for (int v = 0; v < 4; ++v)
+            allLive = allLive && g.oscillatorsHere[2 * v] != 0 && g.voiceEnd[v] >= static_cast<std::int64_t>(count);
+        allLive ? Oscillators<true>(g, count, samples) : Oscillators<false>(g, count, samples);
+    }
     const std::size_t n = hn::Lanes(DF());
     for (std::size_t lane0 = 0; lane0 < static_cast<std::size_t>(kLanes); lane0 += n) {
         if (ladders)
