@@ -30,6 +30,32 @@ using MF = hn::Mask<DF>;
 using DD = hn::CappedTag<double, 4>;
 using DO = lane::FloatOf<DD>; // the oscillators' float values, one lane per voice
 
+// Which lanes move on at a sample of the run: all of them; the same ones throughout, when every
+// lane renders the whole run or none of it (the mask is then worked out once); or each lane up to
+// its own end. Lanes that do not move keep their states.
+enum class Liveness { kAll, kFixed, kMoving };
+
+template <Liveness L, class M, class V>
+HWY_INLINE V Keep(M live, V moved, V kept)
+{
+    if constexpr (L == Liveness::kAll)
+        return moved;
+    else
+        return hn::IfThenElse(live, moved, kept);
+}
+
+// The liveness of a run from each lane's end (or each voice's).
+template <class T>
+Liveness LivenessOf(const T* end, int n, std::uint32_t count)
+{
+    bool all = true, fixed = true;
+    for (int i = 0; i < n; ++i) {
+        all = all && end[i] >= static_cast<T>(count);
+        fixed = fixed && (end[i] <= 0 || end[i] >= static_cast<T>(count));
+    }
+    return all ? Liveness::kAll : fixed ? Liveness::kFixed : Liveness::kMoving;
+}
+
 // Each voice's float sample into its left and right lanes.
 HWY_INLINE void StorePairs(lane::VF<DD> s, float* out)
 {
@@ -56,10 +82,9 @@ HWY_INLINE Steps StepsOf(hn::Vec<DD> phase, hn::Vec<DD> past, hn::Vec<DD> increm
 }
 
 // The per-voice sample of the classic oscillators of a single unison voice (RenderClassicOscillators
-// then Advance), for samples 0 .. count-1, into each voice's two lanes of `out`. With AllLive all four
-// voices play here and render the whole run. Parts that no voice of the group adds in (a zero weight) are left
+// then Advance), for samples 0 .. count-1, into each voice's two lanes of `out`. Parts that no voice of the group adds in (a zero weight) are left
 // out when their value could only add a zero; the pulse and its integrator always run.
-template <bool AllLive>
+template <Liveness L>
 void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
 {
     const DD d;
@@ -99,10 +124,16 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
         }
         const auto end = hn::Load(d, voiceEnd + first);
         const auto endF = hn::Load(df, voiceEndF + first);
+        auto live = hn::Lt(hn::Zero(d), end);
+        auto alive = hn::Lt(hn::Zero(df), endF);
 
         for (std::uint32_t j = 0; j < count; ++j) {
             const auto increment1 = hn::Load(d, g.increment1[j] + first);
             const auto increment2 = hn::Load(d, g.increment2[j] + first);
+            if constexpr (L == Liveness::kMoving) {
+                live = hn::Lt(hn::Set(d, static_cast<double>(j)), end);
+                alive = hn::Lt(hn::Set(df, static_cast<float>(j)), endF);
+            }
 
             auto s = hn::Zero(df);
             const auto past1 = lane::PulsePast(d, phase1, width1);
@@ -131,12 +162,7 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
                     if (osc2Triangle) {
                         auto moved2 = triangle2;
                         const auto t2 = lane::TriangleFrom(d, increment2, pulse2, moved2);
-                        if constexpr (AllLive) {
-                            triangle2 = hn::IfThenElse(osc2TriangleMask, moved2, triangle2);
-                        } else {
-                            const auto alive = hn::Lt(hn::Set(df, static_cast<float>(j)), endF);
-                            triangle2 = hn::IfThenElse(hn::And(alive, osc2TriangleMask), moved2, triangle2);
-                        }
+                        triangle2 = hn::IfThenElse(osc2TriangleMask, Keep<L>(alive, moved2, triangle2), triangle2);
                         s = hn::IfThenElse(osc2TriangleMask, hn::Add(s, hn::Mul(t2, level2)), s);
                     }
                 }
@@ -144,17 +170,9 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
                     s = hn::IfThenElse(osc2SineMask, hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2)), s);
             }
             s = hn::Mul(s, centreGain);
-            if constexpr (AllLive) {
-                triangle1 = moved1;
-                phase1 = lane::Advance(d, phase1, increment1);
-                phase2 = lane::Advance(d, phase2, increment2); // the second phase runs at any level
-            } else {
-                const auto live = hn::Lt(hn::Set(d, static_cast<double>(j)), end);
-                const auto alive = hn::Lt(hn::Set(df, static_cast<float>(j)), endF);
-                triangle1 = hn::IfThenElse(alive, moved1, triangle1);
-                phase1 = hn::IfThenElse(live, lane::Advance(d, phase1, increment1), phase1);
-                phase2 = hn::IfThenElse(live, lane::Advance(d, phase2, increment2), phase2);
-            }
+            triangle1 = Keep<L>(alive, moved1, triangle1);
+            phase1 = Keep<L>(live, lane::Advance(d, phase1, increment1), phase1);
+            phase2 = Keep<L>(live, lane::Advance(d, phase2, increment2), phase2); // at any level
             StorePairs(s, out[j] + 2 * first);
         }
         hn::Store(phase1, d, g.phase1 + first);
@@ -166,8 +184,9 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
 
 struct FilterLanes {
     MF band, high, notch; // state-variable output selections by lane
-    MF ladder;            // ladder lanes
+    MF ladder, svf;       // ladder lanes and state-variable lanes
     bool anySvf, anyLadder;
+    bool lowOnly; // every lane a state-variable low pass
 };
 
 FilterLanes Outputs(const std::int32_t* output)
@@ -176,16 +195,28 @@ FilterLanes Outputs(const std::int32_t* output)
     const DI di;
     const auto o = hn::Load(di, output);
     const auto is = [&](int response) HWY_ATTR { return hn::RebindMask(df, hn::Eq(o, hn::Set(di, response))); };
-    FilterLanes f{is(1), is(2), is(3), is(VoiceLaneGroup::kLadderOutput), false, false};
+    FilterLanes f{is(1), is(2), is(3), is(VoiceLaneGroup::kLadderOutput), hn::Not(is(VoiceLaneGroup::kLadderOutput)),
+                  false, false, false};
     f.anyLadder = !hn::AllFalse(df, f.ladder);
     f.anySvf = !hn::AllTrue(df, f.ladder);
+    f.lowOnly = hn::AllTrue(df, is(0));
     return f;
+}
+
+// `lanes` where they are live.
+template <Liveness L>
+HWY_INLINE MF Within(MF lanes, MF live)
+{
+    if constexpr (L == Liveness::kAll)
+        return lanes;
+    else
+        return hn::And(lanes, live);
 }
 
 // VoiceFilter::ProcessPair of steady filters: the state-variable step on the state-variable
 // lanes, the ladder on the ladder lanes; states move only on live lanes. Without Ladders every
 // lane is a state-variable one.
-template <bool Ladders>
+template <bool Ladders, Liveness L>
 HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&state)[4], const FilterLanes& f,
                      MF live)
 {
@@ -195,18 +226,27 @@ HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&st
     VF y = x;
     if (!Ladders || f.anySvf) {
         const lane::SvfStep<DF> step = lane::SvfTick(df, x, s1, s2, c[0], c[1], c[2]);
-        const MF svfLive = Ladders ? hn::AndNot(f.ladder, live) : live;
-        const VF hp = lane::SvfHigh(x, c[3], step);
-        y = hn::IfThenElse(f.band, step.band, step.low);
-        y = hn::IfThenElse(f.high, hp, y);
-        y = hn::IfThenElse(f.notch, hn::Add(hp, step.low), y);
-        s1 = hn::IfThenElse(svfLive, step.next1, s1);
-        s2 = hn::IfThenElse(svfLive, step.next2, s2);
+        if (f.lowOnly) {
+            y = step.low;
+        } else {
+            const VF hp = lane::SvfHigh(x, c[3], step);
+            y = hn::IfThenElse(f.band, step.band, step.low);
+            y = hn::IfThenElse(f.high, hp, y);
+            y = hn::IfThenElse(f.notch, hn::Add(hp, step.low), y);
+        }
+        if constexpr (Ladders) {
+            const MF svfLive = Within<L>(f.svf, live);
+            s1 = hn::IfThenElse(svfLive, step.next1, s1);
+            s2 = hn::IfThenElse(svfLive, step.next2, s2);
+        } else {
+            s1 = Keep<L>(live, step.next1, s1);
+            s2 = Keep<L>(live, step.next2, s2);
+        }
     }
     if (Ladders && f.anyLadder) {
         lane::LadderLanes<DF> v{x, c[0], c[1], c[2], c[3], c[4], c[5], state[0], state[1], state[2], state[3]};
         lane::LadderRun(df, v);
-        const MF ladderLive = hn::And(f.ladder, live);
+        const MF ladderLive = Within<L>(f.ladder, live);
         s1 = hn::IfThenElse(ladderLive, v.s1, s1);
         s2 = hn::IfThenElse(ladderLive, v.s2, s2);
         state[2] = hn::IfThenElse(ladderLive, v.s3, state[2]);
@@ -218,32 +258,37 @@ HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&st
     return y;
 }
 
-// Coefficient rows into the registers the filters read: row 0 whole, a later row only for the
-// voices whose bit is set (the others keep theirs). `voiceBits` holds each lane's voice bit.
+constexpr int RowsOf(bool ladders) { return ladders ? VoiceLaneGroup::kCoefficients : 4; }
+
+// Coefficient rows into the registers the filters read: row 0 whole before the run, a later row
+// only for the voices whose bit is set (the others keep theirs). `voiceBits` holds each lane's
+// voice bit. Reading row 0 again for the voices set there changes nothing.
 template <bool Ladders>
-HWY_INLINE void LoadCoefficients(const float (*rows)[kLanes], std::size_t lane0, std::uint32_t j, std::uint8_t set,
+HWY_INLINE void FirstCoefficients(const float (*rows)[kLanes], std::size_t lane0, VF (&c)[VoiceLaneGroup::kCoefficients])
+{
+    const DF df;
+    for (int k = 0; k < VoiceLaneGroup::kCoefficients; ++k)
+        c[k] = k < RowsOf(Ladders) ? hn::Load(df, rows[k] + lane0) : hn::Zero(df);
+}
+
+template <bool Ladders>
+HWY_INLINE void LoadCoefficients(const float (*rows)[kLanes], std::size_t lane0, std::uint8_t set,
                                  hn::Vec<DI> voiceBits, VF (&c)[VoiceLaneGroup::kCoefficients])
 {
     const DF df;
     const DI di;
-    constexpr int kRows = Ladders ? VoiceLaneGroup::kCoefficients : 4;
-    if (j == 0) {
-        for (int k = 0; k < kRows; ++k)
-            c[k] = hn::Load(df, rows[k] + lane0);
-        return;
-    }
     if (set == 0)
         return;
     const MF mask = hn::RebindMask(df, hn::Ne(hn::And(hn::Set(di, set), voiceBits), hn::Zero(di)));
-    for (int k = 0; k < kRows; ++k)
+    for (int k = 0; k < RowsOf(Ladders); ++k)
         c[k] = hn::IfThenElse(mask, hn::Load(df, rows[k] + lane0), c[k]);
 }
 
 // Lanes lane0 .. lane0 + Lanes(DF) - 1 of the run, compiled apart for groups with and without
-// ladder lanes and tone tilts so that the common group pays for neither. Groups of other sources
-// than the classic one skip its stages. `oscillators` holds the oscillators' samples when
-// anyOscillators.
-template <bool Ladders, bool Tones>
+// ladder lanes and tone tilts, and by liveness, so that the common group pays for none of them.
+// Groups of other sources than the classic one skip its stages. `oscillators` holds the
+// oscillators' samples when anyOscillators.
+template <bool Ladders, bool Tones, Liveness L>
 void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
               const float (*oscillators)[kLanes])
 {
@@ -279,6 +324,7 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     const bool classic = g.classicStage;
     const MF oscillatorsHere = mask(g.oscillatorsHere);
     const bool oscillatorLanes = anyOscillators && !hn::AllFalse(df, oscillatorsHere);
+    const bool allOscillators = oscillatorLanes && hn::AllTrue(df, oscillatorsHere);
     // Each lane's voice bit, and its voice's unison level.
     HWY_ALIGN std::int32_t bits[kLanes];
     HWY_ALIGN float unisonLevels[kLanes];
@@ -290,28 +336,38 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     const VF unisonLevel = hn::Load(df, unisonLevels + lane0);
     VF mainCoefficients[VoiceLaneGroup::kCoefficients];
     VF layerCoefficients[VoiceLaneGroup::kCoefficients];
-    for (int k = 0; k < VoiceLaneGroup::kCoefficients; ++k)
-        mainCoefficients[k] = layerCoefficients[k] = hn::Zero(df);
+    FirstCoefficients<Ladders>(g.mainCoefficients[0], lane0, mainCoefficients);
+    FirstCoefficients<Ladders>(g.layerCoefficients[0], lane0, layerCoefficients);
+    MF live = hn::RebindMask(df, hn::Lt(hn::Zero(di), end));
     for (std::uint32_t j = 0; j < count; ++j) {
-        const MF live = hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end));
-        VF x = load(g.signal[j]);
+        if constexpr (L == Liveness::kMoving)
+            live = hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end));
+        VF x;
         if (classic) {
-            if (oscillatorLanes) {
+            if (allOscillators) {
                 // Each voice's sample into its left and right lanes, panned, with its noise.
                 const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
-                x = hn::IfThenElse(oscillatorsHere, hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel), x);
+                x = hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel);
+            } else {
+                x = load(g.signal[j]);
+                if (oscillatorLanes) {
+                    const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
+                    x = hn::IfThenElse(oscillatorsHere, hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel), x);
+                }
             }
             if (anyClassicDrive)
                 x = hn::IfThenElse(classicOn, lane::DriveShape(df, x, classicGain, classicTanh), x);
-            LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, j, g.mainSet[j], voiceBits, mainCoefficients);
-            x = Filter<Ladders>(x, mainCoefficients, mainState, mainOut, live);
+            LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], voiceBits, mainCoefficients);
+            x = Filter<Ladders, L>(x, mainCoefficients, mainState, mainOut, live);
+        } else {
+            x = load(g.signal[j]);
         }
-        LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, j, g.layerSet[j], voiceBits, layerCoefficients);
-        x = Filter<Ladders>(x, layerCoefficients, layerState, layerOut, live);
+        LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], voiceBits, layerCoefficients);
+        x = Filter<Ladders, L>(x, layerCoefficients, layerState, layerOut, live);
         if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.
             const VF low = hn::Add(toneLow, hn::Mul(hn::Sub(x, toneLow), toneCoefficient));
-            toneLow = hn::IfThenElse(hn::And(toneOn, live), low, toneLow);
+            toneLow = hn::IfThenElse(Within<L>(toneOn, live), low, toneLow);
             x = hn::IfThenElse(toneOn, hn::Add(low, hn::Mul(toneGain, hn::Sub(x, low))), x);
         }
         if (anyLayerDrive)
@@ -325,6 +381,17 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     for (int k = 0; k < 4; ++k) {
         hn::Store(mainState[k], df, g.mainState[k] + lane0);
         hn::Store(layerState[k], df, g.layerState[k] + lane0);
+    }
+}
+
+template <bool Ladders, bool Tones>
+void RunSliceOf(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
+                const float (*oscillators)[kLanes])
+{
+    switch (LivenessOf(g.end + lane0, static_cast<int>(hn::Lanes(DF())), count)) {
+    case Liveness::kAll: RunSlice<Ladders, Tones, Liveness::kAll>(g, count, lane0, anyOscillators, oscillators); break;
+    case Liveness::kFixed: RunSlice<Ladders, Tones, Liveness::kFixed>(g, count, lane0, anyOscillators, oscillators); break;
+    case Liveness::kMoving: RunSlice<Ladders, Tones, Liveness::kMoving>(g, count, lane0, anyOscillators, oscillators); break;
     }
 }
 
@@ -344,20 +411,20 @@ void RunVoiceLaneGroupImpl(VoiceLaneGroup& g, std::uint32_t count)
     oscillators = oscillators && g.classicStage;
     HWY_ALIGN float samples[kMaxRun][kLanes];
     if (oscillators) {
-        // Whether all four voices play their oscillators here through the whole run.
-        bool allLive = true;
-        for (int v = 0; v < 4; ++v)
-            allLive = allLive && g.oscillatorsHere[2 * v] != 0 && g.voiceEnd[v] >= static_cast<std::int64_t>(count);
-        allLive ? Oscillators<true>(g, count, samples) : Oscillators<false>(g, count, samples);
+        switch (LivenessOf(g.voiceEnd, 4, count)) {
+        case Liveness::kAll: Oscillators<Liveness::kAll>(g, count, samples); break;
+        case Liveness::kFixed: Oscillators<Liveness::kFixed>(g, count, samples); break;
+        case Liveness::kMoving: Oscillators<Liveness::kMoving>(g, count, samples); break;
+        }
     }
     const std::size_t n = hn::Lanes(DF());
     for (std::size_t lane0 = 0; lane0 < static_cast<std::size_t>(kLanes); lane0 += n) {
         if (ladders)
-            tones ? RunSlice<true, true>(g, count, lane0, oscillators, samples)
-                  : RunSlice<true, false>(g, count, lane0, oscillators, samples);
+            tones ? RunSliceOf<true, true>(g, count, lane0, oscillators, samples)
+                  : RunSliceOf<true, false>(g, count, lane0, oscillators, samples);
         else
-            tones ? RunSlice<false, true>(g, count, lane0, oscillators, samples)
-                  : RunSlice<false, false>(g, count, lane0, oscillators, samples);
+            tones ? RunSliceOf<false, true>(g, count, lane0, oscillators, samples)
+                  : RunSliceOf<false, false>(g, count, lane0, oscillators, samples);
     }
 }
 
