@@ -131,7 +131,11 @@ template <class D>
 HWY_INLINE V<D> FlushTiny(D d, V<D> v)
 {
     const auto tiny = Less(Magnitude(v), hn::Set(d, 1e-20f));
+#if HWY_TARGET == HWY_SCALAR
     return Select(tiny, hn::Zero(d), v);
+#else
+    return hn::IfThenZeroElse(tiny, v); // one and-not of the mask, where a blend would widen it first
+#endif
 }
 
 // ---- Fast tanh
