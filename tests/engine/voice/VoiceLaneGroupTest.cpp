@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace kestrune::dsp {
 namespace {
@@ -28,10 +29,16 @@ private:
     std::uint32_t state_;
 };
 
-// Four voices with every lane choice mixed: state-variable and ladder lanes of each response,
-// drives and tone tilts on some, held levels, voices ending early, coefficient rows that change
-// for some voices only, and the classic oscillators of every waveform on some voices.
-std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std::uint32_t count)
+// How the group's voices differ. Mixed: every lane choice mixed (state-variable and ladder lanes
+// of each response, drives and tone tilts on some, held levels, voices ending early, coefficient
+// rows that change for some voices only, the classic oscillators of every waveform on some
+// voices). Plain: the common group, every voice playing its oscillators to the end of the run
+// through low-pass filters, without square or triangle in the mix. Silent: the plain group with
+// two voices that render nothing.
+enum class Shape { kMixed, kPlain, kSilent };
+
+std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std::uint32_t count,
+                                           Shape shape = Shape::kMixed)
 {
     auto g = std::make_unique<VoiceLaneGroup>();
     std::memset(g.get(), 0, sizeof(VoiceLaneGroup));
@@ -113,6 +120,17 @@ std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std
             g->noise[j][lane] = v.Between(-0.01f, 0.01f);
         }
     }
+    if (shape != Shape::kMixed) {
+        for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
+            g->mainOutput[lane] = g->layerOutput[lane] = 0;
+        for (int voice = 0; voice < 4; ++voice) {
+            const std::int32_t end = shape == Shape::kSilent && voice % 2 == 1 ? 0 : static_cast<std::int32_t>(count);
+            g->end[2 * voice] = g->end[2 * voice + 1] = end;
+            g->voiceEnd[voice] = end;
+            g->oscillatorsHere[2 * voice] = g->oscillatorsHere[2 * voice + 1] = -1;
+            g->squareWeight[voice] = g->triangleWeight[voice] = 0.0f;
+        }
+    }
     rows(g->mainCoefficients, g->mainOutput, g->mainSet);
     rows(g->layerCoefficients, g->layerOutput, g->layerSet);
     return g;
@@ -127,31 +145,76 @@ TEST(VoiceLaneGroup, EveryTargetGivesTheLowestBuildsBitsForEveryLaneChoice)
         std::uint32_t seed;
         bool ladders;
         std::uint32_t count;
+        Shape shape;
     };
-    const Case cases[] = {{1, false, 64}, {2, true, 64}, {3, true, 17}, {4, false, 1}, {5, true, 64}};
+    const Case cases[] = {{1, false, 64, Shape::kMixed}, {2, true, 64, Shape::kMixed},  {3, true, 17, Shape::kMixed},
+                          {4, false, 1, Shape::kMixed},  {5, true, 64, Shape::kMixed},  {6, false, 64, Shape::kPlain},
+                          {7, false, 23, Shape::kPlain}, {8, false, 64, Shape::kSilent}};
     for (const Case& c : cases) {
         RestrictSimdTargets(LowestSimdTarget());
-        auto reference = MixedGroup(c.seed, c.ladders, c.count);
+        auto reference = MixedGroup(c.seed, c.ladders, c.count, c.shape);
         RunVoiceLaneGroup(*reference, c.count);
         for (std::int64_t t = SupportedSimdTargets(); t != 0; t &= t - 1) {
             RestrictSimdTargets(t & -t);
-            auto g = MixedGroup(c.seed, c.ladders, c.count);
+            auto g = MixedGroup(c.seed, c.ladders, c.count, c.shape);
             RunVoiceLaneGroup(*g, c.count);
             EXPECT_EQ(std::memcmp(g.get(), reference.get(), sizeof(VoiceLaneGroup)), 0)
                 << "seed " << c.seed << " on " << hwy::TargetName(t & -t);
         }
         // The classic stage off: other sources go straight to the layer filter.
         RestrictSimdTargets(LowestSimdTarget());
-        auto layerOnly = MixedGroup(c.seed, c.ladders, c.count);
+        auto layerOnly = MixedGroup(c.seed, c.ladders, c.count, c.shape);
         layerOnly->classicStage = false;
         RunVoiceLaneGroup(*layerOnly, c.count);
         RestrictSimdTargets(allowed);
-        auto best = MixedGroup(c.seed, c.ladders, c.count);
+        auto best = MixedGroup(c.seed, c.ladders, c.count, c.shape);
         best->classicStage = false;
         RunVoiceLaneGroup(*best, c.count);
         EXPECT_EQ(std::memcmp(best.get(), layerOnly.get(), sizeof(VoiceLaneGroup)), 0) << "seed " << c.seed;
     }
     RestrictSimdTargets(allowed);
+}
+
+// A group whose voices all render the whole run takes a shorter road than one where a voice stops
+// early or renders nothing: voices 0 to 2 must come out the same bit for bit either way, and a
+// voice that renders nothing keeps its states.
+TEST(VoiceLaneGroup, VoicesRenderTheSameWhicheverRoadTheirGroupTakes)
+{
+    constexpr std::uint32_t kCount = VoiceLaneGroup::kMaxRun;
+    constexpr int kKept = 6; // lanes of voices 0 to 2
+    for (const std::uint32_t seed : {6u, 7u}) {
+        auto whole = MixedGroup(seed, false, kCount, Shape::kPlain);
+        RunVoiceLaneGroup(*whole, kCount);
+        for (const std::int32_t lastEnd : {40, 0}) {
+            auto other = MixedGroup(seed, false, kCount, Shape::kPlain);
+            const auto before = MixedGroup(seed, false, kCount, Shape::kPlain);
+            other->end[6] = other->end[7] = lastEnd;
+            other->voiceEnd[3] = lastEnd;
+            RunVoiceLaneGroup(*other, kCount);
+            const std::string where = "seed " + std::to_string(seed) + ", last voice ending at " + std::to_string(lastEnd);
+            for (std::uint32_t j = 0; j < kCount; ++j) {
+                EXPECT_EQ(std::memcmp(whole->signal[j], other->signal[j], kKept * sizeof(float)), 0) << where;
+                EXPECT_EQ(std::memcmp(whole->wet[j], other->wet[j], kKept * sizeof(float)), 0) << where;
+            }
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(std::memcmp(whole->mainState[k], other->mainState[k], kKept * sizeof(float)), 0) << where;
+                EXPECT_EQ(std::memcmp(whole->layerState[k], other->layerState[k], kKept * sizeof(float)), 0) << where;
+            }
+            EXPECT_EQ(std::memcmp(whole->phase1, other->phase1, 3 * sizeof(double)), 0) << where;
+            EXPECT_EQ(std::memcmp(whole->phase2, other->phase2, 3 * sizeof(double)), 0) << where;
+            EXPECT_EQ(std::memcmp(whole->triangle1, other->triangle1, 3 * sizeof(float)), 0) << where;
+            if (lastEnd == 0) {
+                EXPECT_EQ(other->phase1[3], before->phase1[3]) << where;
+                EXPECT_EQ(other->phase2[3], before->phase2[3]) << where;
+                EXPECT_EQ(other->triangle1[3], before->triangle1[3]) << where;
+                for (int k = 0; k < 2; ++k)
+                    for (int lane = 6; lane < 8; ++lane) {
+                        EXPECT_EQ(other->mainState[k][lane], before->mainState[k][lane]) << where;
+                        EXPECT_EQ(other->layerState[k][lane], before->layerState[k][lane]) << where;
+                    }
+            }
+        }
+    }
 }
 
 } // namespace
