@@ -216,7 +216,7 @@ HWY_INLINE MF Within(MF lanes, MF live)
 // VoiceFilter::ProcessPair of steady filters: the state-variable step on the state-variable
 // lanes, the ladder on the ladder lanes; states move only on live lanes. Without Ladders every
 // lane is a state-variable one.
-template <bool Ladders, Liveness L>
+template <bool Ladders, Liveness L, bool LowOnly = false>
 HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&state)[4], const FilterLanes& f,
                      MF live)
 {
@@ -226,7 +226,7 @@ HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&st
     VF y = x;
     if (!Ladders || f.anySvf) {
         const lane::SvfStep<DF> step = lane::SvfTick(df, x, s1, s2, c[0], c[1], c[2]);
-        if (f.lowOnly) {
+        if (LowOnly || f.lowOnly) {
             y = step.low;
         } else {
             const VF hp = lane::SvfHigh(x, c[3], step);
@@ -287,8 +287,9 @@ HWY_INLINE void LoadCoefficients(const float (*rows)[kLanes], std::size_t lane0,
 // Lanes lane0 .. lane0 + Lanes(DF) - 1 of the run, compiled apart for groups with and without
 // ladder lanes and tone tilts, and by liveness, so that the common group pays for none of them.
 // Groups of other sources than the classic one skip its stages. `oscillators` holds the
-// oscillators' samples when anyOscillators.
-template <bool Ladders, bool Tones, Liveness L>
+// oscillators' samples when anyOscillators. Plain slices (PlainSlice) are the common classic
+// ones, compiled apart again.
+template <bool Ladders, bool Tones, Liveness L, bool Plain = false>
 void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
               const float (*oscillators)[kLanes])
 {
@@ -321,10 +322,11 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
         mainState[k] = load(g.mainState[k]);
         layerState[k] = load(g.layerState[k]);
     }
-    const bool classic = g.classicStage;
+    const bool classic = Plain || g.classicStage;
     const MF oscillatorsHere = mask(g.oscillatorsHere);
     const bool oscillatorLanes = anyOscillators && !hn::AllFalse(df, oscillatorsHere);
-    const bool allOscillators = oscillatorLanes && hn::AllTrue(df, oscillatorsHere);
+    const bool allOscillators = Plain || (oscillatorLanes && hn::AllTrue(df, oscillatorsHere));
+    const bool anyHold = !hn::AllFalse(df, holdOn);
     // Each lane's voice bit, and its voice's unison level.
     HWY_ALIGN std::int32_t bits[kLanes];
     HWY_ALIGN float unisonLevels[kLanes];
@@ -358,12 +360,12 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
             if (anyClassicDrive)
                 x = hn::IfThenElse(classicOn, lane::DriveShape(df, x, classicGain, classicTanh), x);
             LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], voiceBits, mainCoefficients);
-            x = Filter<Ladders, L>(x, mainCoefficients, mainState, mainOut, live);
+            x = Filter<Ladders, L, Plain>(x, mainCoefficients, mainState, mainOut, live);
         } else {
             x = load(g.signal[j]);
         }
         LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], voiceBits, layerCoefficients);
-        x = Filter<Ladders, L>(x, layerCoefficients, layerState, layerOut, live);
+        x = Filter<Ladders, L, Plain>(x, layerCoefficients, layerState, layerOut, live);
         if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.
             const VF low = hn::Add(toneLow, hn::Mul(hn::Sub(x, toneLow), toneCoefficient));
@@ -375,7 +377,7 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
         const VF scaled = hn::Mul(x, level);
         const VF wet = hn::Mul(scaled, load(g.layerEnvelope[j]));
         hn::Store(wet, df, g.wet[j] + lane0);
-        hn::Store(hn::IfThenElse(holdOn, hn::Mul(scaled, hold), wet), df, g.signal[j] + lane0);
+        hn::Store(anyHold ? hn::IfThenElse(holdOn, hn::Mul(scaled, hold), wet) : wet, df, g.signal[j] + lane0);
     }
     hn::Store(toneLow, df, g.toneLow + lane0);
     for (int k = 0; k < 4; ++k) {
@@ -384,15 +386,39 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     }
 }
 
+// A classic slice whose lanes all play their oscillators here through two low-pass filters.
+bool PlainSlice(const VoiceLaneGroup& g, std::size_t lane0, bool anyOscillators)
+{
+    const DF df;
+    const DI di;
+    const auto all = [&](const std::int32_t* p, bool set) HWY_ATTR {
+        const auto v = hn::Load(di, p + lane0);
+        return hn::AllTrue(di, set ? hn::Ne(v, hn::Zero(di)) : hn::Eq(v, hn::Zero(di)));
+    };
+    (void)df;
+    return g.classicStage && anyOscillators && all(g.oscillatorsHere, true) && all(g.mainOutput, false) &&
+           all(g.layerOutput, false);
+}
+
+template <bool Ladders, bool Tones, bool Plain>
+void RunSliceLive(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
+                  const float (*oscillators)[kLanes])
+{
+    switch (LivenessOf(g.end + lane0, static_cast<int>(hn::Lanes(DF())), count)) {
+    case Liveness::kAll: RunSlice<Ladders, Tones, Liveness::kAll, Plain>(g, count, lane0, anyOscillators, oscillators); break;
+    case Liveness::kFixed: RunSlice<Ladders, Tones, Liveness::kFixed, Plain>(g, count, lane0, anyOscillators, oscillators); break;
+    case Liveness::kMoving: RunSlice<Ladders, Tones, Liveness::kMoving, Plain>(g, count, lane0, anyOscillators, oscillators); break;
+    }
+}
+
 template <bool Ladders, bool Tones>
 void RunSliceOf(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
                 const float (*oscillators)[kLanes])
 {
-    switch (LivenessOf(g.end + lane0, static_cast<int>(hn::Lanes(DF())), count)) {
-    case Liveness::kAll: RunSlice<Ladders, Tones, Liveness::kAll>(g, count, lane0, anyOscillators, oscillators); break;
-    case Liveness::kFixed: RunSlice<Ladders, Tones, Liveness::kFixed>(g, count, lane0, anyOscillators, oscillators); break;
-    case Liveness::kMoving: RunSlice<Ladders, Tones, Liveness::kMoving>(g, count, lane0, anyOscillators, oscillators); break;
-    }
+    if (!Ladders && PlainSlice(g, lane0, anyOscillators))
+        RunSliceLive<false, Tones, true>(g, count, lane0, anyOscillators, oscillators);
+    else
+        RunSliceLive<Ladders, Tones, false>(g, count, lane0, anyOscillators, oscillators);
 }
 
 } // namespace
