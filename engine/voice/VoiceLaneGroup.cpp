@@ -109,7 +109,8 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
         const auto osc2SawMask = mask(g.osc2Saw), osc2PulseMask = mask(g.osc2Pulse);
         const auto osc2TriangleMask = mask(g.osc2Triangle), osc2SineMask = mask(g.osc2Sine);
         // Whether any lane needs a part at all: the rest of the lanes discard it anyway. The sum
-        // starts at +0 and so is never -0: adding a zero product to it changes nothing.
+        // starts at +0 and so is never -0: adding a zero product of a finite wave (all of them
+        // are) to it changes nothing.
         const bool saw = !hn::AllFalse(df, sawOn), sine = !hn::AllFalse(df, sineOn);
         const bool square = !hn::AllTrue(df, hn::Eq(squareWeight, hn::Zero(df)));
         const bool triangle = !hn::AllTrue(df, hn::Eq(triangleWeight, hn::Zero(df)));
@@ -138,10 +139,11 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
             auto s = hn::Zero(df);
             const auto past1 = lane::PulsePast(d, phase1, width1);
             const Steps steps1 = StepsOf(phase1, past1, increment1);
+            // A voice without the saw or the sine has a zero weight for it: no mask needed.
             if (saw)
-                s = hn::IfThenElse(sawOn, hn::Add(s, hn::Mul(lane::Saw(d, phase1, steps1.atPhase), sawWeight)), s);
+                s = hn::Add(s, hn::Mul(lane::Saw(d, phase1, steps1.atPhase), sawWeight));
             if (sine)
-                s = hn::IfThenElse(sineOn, hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight)), s);
+                s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
             const auto pulse1 = lane::PulseOf(d, phase1, width1, steps1.atPhase, steps1.atPast);
             if (square)
                 s = hn::Add(s, hn::Mul(pulse1, squareWeight));

@@ -59,7 +59,7 @@ struct VoiceLaneGroup {
     alignas(32) float noise[kMaxRun][kLanes];
     alignas(32) std::int32_t oscillatorsHere[kLanes];
     // Per voice, fixed for the run: waveform weights and masks, as BlepOscillator and
-    // RenderClassicOscillators use them.
+    // RenderClassicOscillators use them (sawOn and sineOn are set exactly where the weight is not 0).
     alignas(32) double pulseWidth1[4];
     alignas(32) double pulseWidth2[4];
     alignas(32) std::int64_t voiceEnd[4]; // `end` by voice

@@ -100,6 +100,8 @@ std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std
         g->sawWeight[voice] = v.Between(0.0f, 1.0f), g->sineWeight[voice] = v.Between(0.0f, 1.0f);
         g->squareWeight[voice] = v.Between(0.0f, 1.0f), g->triangleWeight[voice] = v.Between(0.0f, 1.0f);
         g->sawOn[voice] = v.Below(2) != 0 ? -1 : 0, g->sineOn[voice] = v.Below(2) != 0 ? -1 : 0;
+        g->sawWeight[voice] = g->sawOn[voice] != 0 ? g->sawWeight[voice] : 0.0f;
+        g->sineWeight[voice] = g->sineOn[voice] != 0 ? g->sineWeight[voice] : 0.0f;
         g->normaliser[voice] = v.Between(0.5f, 1.0f), g->osc1Level[voice] = v.Between(0.0f, 1.0f);
         g->level2[voice] = v.Between(0.0f, 1.0f), g->centreGain[voice] = v.Between(0.0f, 1.5f);
         g->unisonLevel[voice] = v.Between(0.5f, 1.0f);
