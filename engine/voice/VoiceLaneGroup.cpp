@@ -388,18 +388,15 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     }
 }
 
-// A classic slice whose lanes all play their oscillators here through two low-pass filters.
+// A classic slice whose lanes all play their oscillators here through two low-pass filters. A
+// lane that renders nothing of the run counts as one: its states stay, and nothing reads its output.
 bool PlainSlice(const VoiceLaneGroup& g, std::size_t lane0, bool anyOscillators)
 {
-    const DF df;
     const DI di;
-    const auto all = [&](const std::int32_t* p, bool set) HWY_ATTR {
-        const auto v = hn::Load(di, p + lane0);
-        return hn::AllTrue(di, set ? hn::Ne(v, hn::Zero(di)) : hn::Eq(v, hn::Zero(di)));
-    };
-    (void)df;
-    return g.classicStage && anyOscillators && all(g.oscillatorsHere, true) && all(g.mainOutput, false) &&
-           all(g.layerOutput, false);
+    const auto zero = [&](const std::int32_t* p) HWY_ATTR { return hn::Eq(hn::Load(di, p + lane0), hn::Zero(di)); };
+    const auto silent = hn::Lt(hn::Load(di, g.end + lane0), hn::Set(di, 1));
+    return g.classicStage && anyOscillators && hn::AllFalse(di, hn::AndNot(silent, zero(g.oscillatorsHere))) &&
+           hn::AllTrue(di, zero(g.mainOutput)) && hn::AllTrue(di, zero(g.layerOutput));
 }
 
 template <bool Ladders, bool Tones, bool Plain>

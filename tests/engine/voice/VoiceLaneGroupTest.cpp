@@ -34,7 +34,7 @@ private:
 // rows that change for some voices only, the classic oscillators of every waveform on some
 // voices). Plain: the common group, every voice playing its oscillators to the end of the run
 // through low-pass filters, without square or triangle in the mix. Silent: the plain group with
-// two voices that render nothing.
+// two voices that render nothing, one of them playing no oscillators here.
 enum class Shape { kMixed, kPlain, kSilent };
 
 std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std::uint32_t count,
@@ -129,7 +129,9 @@ std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std
             const std::int32_t end = shape == Shape::kSilent && voice % 2 == 1 ? 0 : static_cast<std::int32_t>(count);
             g->end[2 * voice] = g->end[2 * voice + 1] = end;
             g->voiceEnd[voice] = end;
-            g->oscillatorsHere[2 * voice] = g->oscillatorsHere[2 * voice + 1] = -1;
+            // A silent voice may be a cleared one, which plays no oscillators here.
+            const bool here = !(shape == Shape::kSilent && voice == 1);
+            g->oscillatorsHere[2 * voice] = g->oscillatorsHere[2 * voice + 1] = here ? -1 : 0;
             g->squareWeight[voice] = g->triangleWeight[voice] = 0.0f;
         }
     }
@@ -187,13 +189,20 @@ TEST(VoiceLaneGroup, VoicesRenderTheSameWhicheverRoadTheirGroupTakes)
     for (const std::uint32_t seed : {6u, 7u}) {
         auto whole = MixedGroup(seed, false, kCount, Shape::kPlain);
         RunVoiceLaneGroup(*whole, kCount);
-        for (const std::int32_t lastEnd : {40, 0}) {
+        struct Last {
+            std::int32_t end;
+            bool here;
+        };
+        for (const Last last : {Last{40, true}, Last{0, true}, Last{0, false}}) {
+            const std::int32_t lastEnd = last.end;
             auto other = MixedGroup(seed, false, kCount, Shape::kPlain);
             const auto before = MixedGroup(seed, false, kCount, Shape::kPlain);
             other->end[6] = other->end[7] = lastEnd;
             other->voiceEnd[3] = lastEnd;
+            other->oscillatorsHere[6] = other->oscillatorsHere[7] = last.here ? -1 : 0;
             RunVoiceLaneGroup(*other, kCount);
-            const std::string where = "seed " + std::to_string(seed) + ", last voice ending at " + std::to_string(lastEnd);
+            const std::string where = "seed " + std::to_string(seed) + ", last voice ending at " + std::to_string(lastEnd) +
+                                      (last.here ? "" : ", its oscillators elsewhere");
             for (std::uint32_t j = 0; j < kCount; ++j) {
                 EXPECT_EQ(std::memcmp(whole->signal[j], other->signal[j], kKept * sizeof(float)), 0) << where;
                 EXPECT_EQ(std::memcmp(whole->wet[j], other->wet[j], kKept * sizeof(float)), 0) << where;
