@@ -82,8 +82,9 @@ HWY_INLINE Steps StepsOf(hn::Vec<DD> phase, hn::Vec<DD> past, hn::Vec<DD> increm
 }
 
 // The per-voice sample of the classic oscillators of a single unison voice (RenderClassicOscillators
-// then Advance), for samples 0 .. count-1, into each voice's two lanes of `out`. Parts that no voice of the group adds in (a zero weight) are left
-// out when their value could only add a zero; the pulse and its integrator always run.
+// then Advance), for samples 0 .. count-1, into each voice's two lanes of `out`. Parts that no
+// voice of the group adds in (a zero weight) are left out where they could only add a zero; the
+// pulse and its integrator always run, and so do both phases.
 template <Liveness L>
 void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
 {
@@ -157,7 +158,8 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
                 const auto past2 = lane::PulsePast(d, phase2, width2);
                 const Steps steps2 = StepsOf(phase2, past2, increment2);
                 if (osc2Saw)
-                    s = hn::IfThenElse(osc2SawMask, hn::Add(s, hn::Mul(lane::Saw(d, phase2, steps2.atPhase), level2)), s);
+                    s = hn::IfThenElse(osc2SawMask, hn::Add(s, hn::Mul(lane::Saw(d, phase2, steps2.atPhase), level2)),
+                                       s);
                 if (osc2Pulse || osc2Triangle) {
                     const auto pulse2 = lane::PulseOf(d, phase2, width2, steps2.atPhase, steps2.atPast);
                     s = hn::IfThenElse(osc2PulseMask, hn::Add(s, hn::Mul(pulse2, level2)), s);
@@ -266,7 +268,8 @@ constexpr int RowsOf(bool ladders) { return ladders ? VoiceLaneGroup::kCoefficie
 // only for the voices whose bit is set (the others keep theirs). `voiceBits` holds each lane's
 // voice bit. Reading row 0 again for the voices set there changes nothing.
 template <bool Ladders>
-HWY_INLINE void FirstCoefficients(const float (*rows)[kLanes], std::size_t lane0, VF (&c)[VoiceLaneGroup::kCoefficients])
+HWY_INLINE void FirstCoefficients(const float (*rows)[kLanes], std::size_t lane0,
+                                  VF (&c)[VoiceLaneGroup::kCoefficients])
 {
     const DF df;
     for (int k = 0; k < VoiceLaneGroup::kCoefficients; ++k)
@@ -403,10 +406,11 @@ template <bool Ladders, bool Tones, bool Plain>
 void RunSliceLive(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
                   const float (*oscillators)[kLanes])
 {
+    constexpr auto kAll = Liveness::kAll, kFixed = Liveness::kFixed, kMoving = Liveness::kMoving;
     switch (LivenessOf(g.end + lane0, static_cast<int>(hn::Lanes(DF())), count)) {
-    case Liveness::kAll: RunSlice<Ladders, Tones, Liveness::kAll, Plain>(g, count, lane0, anyOscillators, oscillators); break;
-    case Liveness::kFixed: RunSlice<Ladders, Tones, Liveness::kFixed, Plain>(g, count, lane0, anyOscillators, oscillators); break;
-    case Liveness::kMoving: RunSlice<Ladders, Tones, Liveness::kMoving, Plain>(g, count, lane0, anyOscillators, oscillators); break;
+    case kAll: RunSlice<Ladders, Tones, kAll, Plain>(g, count, lane0, anyOscillators, oscillators); break;
+    case kFixed: RunSlice<Ladders, Tones, kFixed, Plain>(g, count, lane0, anyOscillators, oscillators); break;
+    case kMoving: RunSlice<Ladders, Tones, kMoving, Plain>(g, count, lane0, anyOscillators, oscillators); break;
     }
 }
 

@@ -201,8 +201,8 @@ TEST(VoiceLaneGroup, VoicesRenderTheSameWhicheverRoadTheirGroupTakes)
             other->voiceEnd[3] = lastEnd;
             other->oscillatorsHere[6] = other->oscillatorsHere[7] = last.here ? -1 : 0;
             RunVoiceLaneGroup(*other, kCount);
-            const std::string where = "seed " + std::to_string(seed) + ", last voice ending at " + std::to_string(lastEnd) +
-                                      (last.here ? "" : ", its oscillators elsewhere");
+            const std::string where = "seed " + std::to_string(seed) + ", last voice ending at " +
+                                      std::to_string(lastEnd) + (last.here ? "" : ", its oscillators elsewhere");
             for (std::uint32_t j = 0; j < kCount; ++j) {
                 EXPECT_EQ(std::memcmp(whole->signal[j], other->signal[j], kKept * sizeof(float)), 0) << where;
                 EXPECT_EQ(std::memcmp(whole->wet[j], other->wet[j], kKept * sizeof(float)), 0) << where;
