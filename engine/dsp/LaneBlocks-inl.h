@@ -258,9 +258,9 @@ HWY_INLINE VF<DD> Saw(DD d, V<DD> phase, VF<DD> blep)
     return hn::DemoteTo(df, hn::Sub(ramp, hn::PromoteTo(d, blep)));
 }
 
-// Whether any lane's t lies within one increment dt of the wrap, the only place PolyBlep is not 0
-// (a NaN lane or one whose increment is not positive is not). Vectors whose lanes are mostly away
-// from the wrap test this first and take 0 for the steps without dividing.
+// Whether any lane's t lies within one increment dt of the wrap: where none does, PolyBlep is 0 on
+// every lane. Vectors whose lanes are mostly away from the wrap test this first and take 0 for the
+// steps without dividing.
 template <class DD>
 HWY_INLINE bool AnyNearWrap(DD d, V<DD> t, V<DD> dt)
 {
