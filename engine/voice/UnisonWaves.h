@@ -26,4 +26,31 @@ struct UnisonWaves {
 // Runs on the best target allowed (SimdTargets.h).
 void RenderUnisonWaves(UnisonWaves& w);
 
+// The same unison voices over a stretch of samples in which their tuning, pulse widths and pans
+// hold: the phases and integrators stay in registers, and each sample's voices are summed into
+// left and right in voice order, starting from zero, as the one-sample renderer sums them.
+struct UnisonRun {
+    static constexpr std::uint32_t kMaxVoices = UnisonWaves::kMaxVoices;
+    static constexpr std::uint32_t kMaxSamples = 64;
+
+    // In and out: the oscillators' states (the second integrator only moves for a triangle wave).
+    alignas(64) double phase1[kMaxVoices], phase2[kMaxVoices];
+    alignas(32) float triangle1[kMaxVoices], triangle2[kMaxVoices];
+    // In: the steps, widths, each voice's gain (the centre gain, 1 elsewhere) and pan gains.
+    alignas(64) double increment1[kMaxVoices], width1[kMaxVoices];
+    alignas(64) double increment2[kMaxVoices], width2[kMaxVoices];
+    alignas(32) float gain[kMaxVoices], panLeft[kMaxVoices], panRight[kMaxVoices];
+    float saw = 0.0f, sine = 0.0f, square = 0.0f, triangle = 0.0f, normaliser = 1.0f, level1 = 1.0f, level2 = 0.0f;
+    int wave2 = 0; // the second oscillator's ClassicWave
+    std::uint32_t count = 0;
+    std::uint32_t samples = 0;
+
+    // Out: each sample's sums.
+    alignas(32) float left[kMaxSamples], right[kMaxSamples];
+    // Scratch: each sample's panned voices, in voice order.
+    alignas(64) float voiceLeft[kMaxSamples][kMaxVoices], voiceRight[kMaxSamples][kMaxVoices];
+};
+
+void RenderUnisonRun(UnisonRun& r);
+
 } // namespace kestrune::dsp

@@ -81,6 +81,12 @@ public:
     // Unison voices 0 .. count-1 of RenderClassicOscillators four to an AVX2 register, with the
     // same results; only when unisonLanes_.
     void RenderUnisonLanes(const Patch& patch, double pitch, float& left, float& right);
+    // The same over a run of samples with each sample's pitch, pan offset and voice pan gains
+    // (VoiceUnisonLanes.cpp); only for two or more voices and unisonLanes_.
+    void RenderUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
+                         const float* noiseRight, std::uint32_t samples, float* left, float* right);
+    void RetuneUnison(const Patch& patch, double pitch, float panOffset);
+    bool UnisonHolds(const Patch& patch, double pitch, float panOffset) const;
     StereoSample ClassicFilterStage(const Patch& patch, StereoSample in, float env);
     float RenderFmOperators(const Patch& patch);
     float RenderAdditivePartials(const Patch& patch);
