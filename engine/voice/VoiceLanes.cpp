@@ -555,6 +555,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
     double classicPitch[kRun];
     float panOffsets[kRun];
+    float lfoSteps[kLfoCount] = {};
     for (; i < outputs; ++i) {
         if (!v.IsActive())
             break;
@@ -578,8 +579,12 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                         v.beats_ += t * v.beatsPerSecond_;
                     }
                 }
+                // The rates hold after the run's first sample and its tick.
+                if (j == 0)
+                    for (int l = 0; l < kLfoCount; ++l)
+                        lfoSteps[l] = std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
                 for (int l = 0; l < kLfoCount; ++l) {
-                    const float p = v.lfoPhases_[l] + std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
+                    const float p = v.lfoPhases_[l] + lfoSteps[l];
                     v.lfoPhases_[l] = p - std::floor(p);
                 }
             }

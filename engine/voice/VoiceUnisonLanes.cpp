@@ -146,9 +146,12 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
     }
     for (std::uint32_t first = 0; first < samples;) {
         RetuneUnison(patch, pitch[first], panOffset[first]);
+        // Within the run only the pitch and the pan offset can move the key.
+        const UnisonLaneKey& key = unisonLaneKey_;
         std::uint32_t end = first + 1;
-        while (end < samples && UnisonHolds(patch, pitch[end], panOffset[end]))
-            ++end;
+        if (UnisonHolds(patch, key.pitch, key.pan))
+            while (end < samples && pitch[end] == key.pitch && panOffset[end] == key.pan)
+                ++end;
         for (std::uint32_t k = 0; k < UnisonRun::kMaxVoices; ++k) {
             const std::uint32_t u = k < count ? k : 0;
             r.increment1[k] = osc1_[u].Increment();
