@@ -85,7 +85,9 @@ public:
     // (VoiceUnisonLanes.cpp); only for two or more voices and unisonLanes_.
     void RenderUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
                          const float* noiseRight, std::uint32_t samples, float* left, float* right);
-    void RetuneUnison(const Patch& patch, double pitch, float panOffset);
+    // Retunes and repans the unison voices where the key says they moved; returns which moved.
+    static constexpr unsigned kUnisonRetuned = 1, kUnisonRepanned = 2;
+    unsigned RetuneUnison(const Patch& patch, double pitch, float panOffset);
     bool UnisonHolds(const Patch& patch, double pitch, float panOffset) const;
     StereoSample ClassicFilterStage(const Patch& patch, StereoSample in, float env);
     float RenderFmOperators(const Patch& patch);

@@ -16,7 +16,7 @@ bool Voice::UnisonHolds(const Patch& patch, double pitch, float panOffset) const
            panOffset == key.pan;
 }
 
-void Voice::RetuneUnison(const Patch& patch, double pitch, float panOffset)
+unsigned Voice::RetuneUnison(const Patch& patch, double pitch, float panOffset)
 {
     using namespace classic_detail;
     const OscMix& osc = patch.osc;
@@ -44,6 +44,7 @@ void Voice::RetuneUnison(const Patch& patch, double pitch, float panOffset)
         key.pan = panOffset;
         key.panned = true;
     }
+    return (retune ? kUnisonRetuned : 0u) | (repan ? kUnisonRepanned : 0u);
 }
 
 // The unison loop of RenderClassicOscillators with the voices side by side in vector lanes: per
@@ -137,30 +138,34 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
     for (std::uint32_t k = 0; k < UnisonRun::kMaxVoices; ++k) {
         const std::uint32_t u = k < count ? k : 0; // spare lanes repeat the first voice
         r.gain[k] = u == centre && k < count ? centreGain : 1.0f;
-        r.width1[k] = 0.0;
-        r.width2[k] = 0.0;
         r.phase1[k] = osc1_[u].Phase();
         r.triangle1[k] = osc1_[u].TriangleState();
         r.phase2[k] = osc2_[u].Phase();
         r.triangle2[k] = triangle2Runs ? osc2_[u].TriangleState() : 0.0f;
     }
+    // The steps and pans are read at the first stretch and again when they moved; the widths hold.
+    unsigned moved = kUnisonRetuned | kUnisonRepanned;
     for (std::uint32_t first = 0; first < samples;) {
-        RetuneUnison(patch, pitch[first], panOffset[first]);
+        moved |= RetuneUnison(patch, pitch[first], panOffset[first]);
         // Within the run only the pitch and the pan offset can move the key.
         const UnisonLaneKey& key = unisonLaneKey_;
         std::uint32_t end = first + 1;
         if (UnisonHolds(patch, key.pitch, key.pan))
             while (end < samples && pitch[end] == key.pitch && panOffset[end] == key.pan)
                 ++end;
-        for (std::uint32_t k = 0; k < UnisonRun::kMaxVoices; ++k) {
+        for (std::uint32_t k = 0; (moved & kUnisonRetuned) != 0 && k < UnisonRun::kMaxVoices; ++k) {
             const std::uint32_t u = k < count ? k : 0;
             r.increment1[k] = osc1_[u].Increment();
             r.width1[k] = osc1_[u].PulseWidth();
             r.increment2[k] = osc2_[u].Increment();
             r.width2[k] = width2Used ? osc2_[u].PulseWidth() : 0.0f;
+        }
+        for (std::uint32_t k = 0; (moved & kUnisonRepanned) != 0 && k < UnisonRun::kMaxVoices; ++k) {
+            const std::uint32_t u = k < count ? k : 0;
             r.panLeft[k] = unisonPans_[u].LeftGain();
             r.panRight[k] = unisonPans_[u].RightGain();
         }
+        moved = 0;
         r.samples = end - first;
         kestrune::dsp::RenderUnisonRun(r);
         std::copy(r.left, r.left + r.samples, left + first);
