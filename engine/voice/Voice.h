@@ -28,6 +28,8 @@ inline constexpr int kPartialMax = 48;
 inline constexpr int kAudioSourceCount = 4; // subtractive, fm, additive, wavetable
 inline constexpr std::uint32_t kVoiceTailSamples = 47;
 
+struct UnisonShape;
+
 // One of the engine's 16 voices: a note's oscillators, envelopes, filters and source layers at
 // the oversampled rate, its own modulated copy of the working patch, and the decimators that
 // bring it back to the output rate. Touched only by its engine's thread.
@@ -89,6 +91,7 @@ public:
     static constexpr unsigned kUnisonRetuned = 1, kUnisonRepanned = 2;
     unsigned RetuneUnison(const Patch& patch, double pitch, float panOffset);
     bool UnisonHolds(const Patch& patch, double pitch, float panOffset) const;
+    void ShapeUnison(const Patch& patch, UnisonShape& shape) const;
     StereoSample ClassicFilterStage(const Patch& patch, StereoSample in, float env);
     float RenderFmOperators(const Patch& patch);
     float RenderAdditivePartials(const Patch& patch);

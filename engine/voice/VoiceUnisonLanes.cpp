@@ -47,17 +47,28 @@ unsigned Voice::RetuneUnison(const Patch& patch, double pitch, float panOffset)
     return (retune ? kUnisonRetuned : 0u) | (repan ? kUnisonRepanned : 0u);
 }
 
+void Voice::ShapeUnison(const Patch& patch, UnisonShape& shape) const
+{
+    shape.saw = patch.osc.saw;
+    shape.sine = patch.osc.sine;
+    shape.square = patch.osc.square;
+    shape.triangle = patch.osc.triangle;
+    shape.normaliser = waveformNormaliser_;
+    shape.level1 = patch.classic.osc1Level;
+    shape.level2 = patch.classic.osc2Level;
+    shape.wave2 = static_cast<int>(patch.classic.osc2_wave);
+    shape.count = unisonCount_;
+}
+
 // The unison loop of RenderClassicOscillators with the voices side by side in vector lanes: per
 // voice the same tuning, waveforms, phase steps and pan, then the voices added into left and
 // right one by one in voice order.
 void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, float& right)
 {
-    const OscMix& osc = patch.osc;
     const ClassicSection& classic = patch.classic;
     const std::uint32_t count = unisonCount_;
     const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
     const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
-    const float level2 = classic.osc2Level;
 
     RetuneUnison(patch, pitch, panOffset_);
 
@@ -66,15 +77,7 @@ void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, flo
     const ClassicWave wave2 = classic.osc2_wave;
     const bool triangle2Runs = wave2 == ClassicWave::Triangle;
     const bool width2Used = triangle2Runs || wave2 == ClassicWave::Pulse;
-    w.saw = osc.saw;
-    w.sine = osc.sine;
-    w.square = osc.square;
-    w.triangle = osc.triangle;
-    w.normaliser = waveformNormaliser_;
-    w.level1 = classic.osc1Level;
-    w.level2 = level2;
-    w.wave2 = static_cast<int>(wave2);
-    w.count = count;
+    ShapeUnison(patch, w);
     const std::uint32_t padded = (count + 3) & ~3u;
     for (std::uint32_t k = 0; k < padded; ++k) {
         const std::uint32_t u = k < count ? k : 0; // spare lanes repeat the first voice
@@ -125,15 +128,7 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
     const bool triangle2Runs = wave2 == ClassicWave::Triangle;
     const bool width2Used = triangle2Runs || wave2 == ClassicWave::Pulse;
     UnisonRun r;
-    r.saw = osc.saw;
-    r.sine = osc.sine;
-    r.square = osc.square;
-    r.triangle = osc.triangle;
-    r.normaliser = waveformNormaliser_;
-    r.level1 = classic.osc1Level;
-    r.level2 = classic.osc2Level;
-    r.wave2 = static_cast<int>(wave2);
-    r.count = count;
+    ShapeUnison(patch, r);
     const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
     for (std::uint32_t k = 0; k < UnisonRun::kMaxVoices; ++k) {
         const std::uint32_t u = k < count ? k : 0; // spare lanes repeat the first voice
