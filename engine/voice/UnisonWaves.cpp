@@ -71,6 +71,93 @@ void RenderUnisonWavesImpl(UnisonWaves& w)
     }
 }
 
+// RenderUnisonWavesImpl sample after sample for as many voices as a full vector of doubles holds,
+// the states kept in registers. A wave of zero weight adds an exact zero to a finite sum (which
+// starts at +0 and so never becomes -0), so it is skipped; the first integrator always runs.
+void RenderUnisonRunImpl(UnisonRun& r)
+{
+    const hn::CappedTag<double, UnisonRun::kMaxVoices> d;
+    const lane::FloatOf<decltype(d)> df;
+    const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
+    const auto wave2 = static_cast<ClassicWave>(r.wave2);
+    const bool saw = r.saw != 0.0f, sine = r.sine != 0.0f, square = r.square != 0.0f;
+    const bool triangle = r.triangle != 0.0f;
+    const bool second = wave2 == ClassicWave::Triangle || (r.level2 != 0.0f && (wave2 == ClassicWave::Saw ||
+                                                                               wave2 == ClassicWave::Pulse ||
+                                                                               wave2 == ClassicWave::Sine));
+    for (std::uint32_t u = 0; u < r.count; u += n) {
+        auto phase1 = hn::Load(d, r.phase1 + u);
+        auto phase2 = hn::Load(d, r.phase2 + u);
+        auto t1 = hn::Load(df, r.triangle1 + u);
+        auto t2 = hn::Load(df, r.triangle2 + u);
+        const auto increment1 = hn::Load(d, r.increment1 + u);
+        const auto increment2 = hn::Load(d, r.increment2 + u);
+        const auto width1 = hn::Load(d, r.width1 + u);
+        const auto width2 = hn::Load(d, r.width2 + u);
+        const auto gain = hn::Load(df, r.gain + u);
+        const auto panLeft = hn::Load(df, r.panLeft + u);
+        const auto panRight = hn::Load(df, r.panRight + u);
+        const auto sawWeight = hn::Set(df, r.saw), sineWeight = hn::Set(df, r.sine);
+        const auto squareWeight = hn::Set(df, r.square), triangleWeight = hn::Set(df, r.triangle);
+        const auto normaliser = hn::Set(df, r.normaliser), level1 = hn::Set(df, r.level1);
+        const auto level2 = hn::Set(df, r.level2);
+        for (std::uint32_t j = 0; j < r.samples; ++j) {
+            auto s = hn::Zero(df);
+            const auto blep1 = lane::PolyBlep(d, phase1, increment1);
+            if (saw)
+                s = hn::Add(s, hn::Mul(lane::Saw(d, phase1, blep1), sawWeight));
+            if (sine)
+                s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
+            const auto pulse = lane::Pulse(d, phase1, increment1, width1, blep1);
+            if (square)
+                s = hn::Add(s, hn::Mul(pulse, squareWeight));
+            const auto tri = lane::TriangleFrom(d, increment1, pulse, t1);
+            if (triangle)
+                s = hn::Add(s, hn::Mul(tri, triangleWeight));
+            s = hn::Mul(hn::Mul(s, normaliser), level1);
+            if (second) {
+                switch (wave2) {
+                case ClassicWave::Saw:
+                    s = hn::Add(s, hn::Mul(lane::Saw(d, phase2, lane::PolyBlep(d, phase2, increment2)), level2));
+                    break;
+                case ClassicWave::Pulse: {
+                    const auto blep2 = lane::PolyBlep(d, phase2, increment2);
+                    s = hn::Add(s, hn::Mul(lane::Pulse(d, phase2, increment2, width2, blep2), level2));
+                    break;
+                }
+                case ClassicWave::Triangle: {
+                    const auto blep2 = lane::PolyBlep(d, phase2, increment2);
+                    const auto pulse2 = lane::Pulse(d, phase2, increment2, width2, blep2);
+                    s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, increment2, pulse2, t2), level2));
+                    break;
+                }
+                case ClassicWave::Sine: s = hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2)); break;
+                default: break;
+                }
+            }
+            s = hn::Mul(s, gain);
+            hn::Store(hn::Mul(s, panLeft), df, r.voiceLeft[j] + u);
+            hn::Store(hn::Mul(s, panRight), df, r.voiceRight[j] + u);
+            phase1 = lane::Advance(d, phase1, increment1);
+            phase2 = lane::Advance(d, phase2, increment2);
+        }
+        hn::Store(phase1, d, r.phase1 + u);
+        hn::Store(phase2, d, r.phase2 + u);
+        hn::Store(t1, df, r.triangle1 + u);
+        hn::Store(t2, df, r.triangle2 + u);
+    }
+    // Each sample's voices added one after another, in voice order.
+    for (std::uint32_t j = 0; j < r.samples; ++j) {
+        float left = 0.0f, right = 0.0f;
+        for (std::uint32_t u = 0; u < r.count; ++u) {
+            left += r.voiceLeft[j][u];
+            right += r.voiceRight[j][u];
+        }
+        r.left[j] = left;
+        r.right[j] = right;
+    }
+}
+
 } // namespace kestrune::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -80,6 +167,10 @@ namespace kestrune::dsp {
 HWY_EXPORT(RenderUnisonWavesImpl);
 
 void RenderUnisonWaves(UnisonWaves& w) { HWY_DYNAMIC_DISPATCH(RenderUnisonWavesImpl)(w); }
+
+HWY_EXPORT(RenderUnisonRunImpl);
+
+void RenderUnisonRun(UnisonRun& r) { HWY_DYNAMIC_DISPATCH(RenderUnisonRunImpl)(r); }
 
 } // namespace kestrune::dsp
 #endif

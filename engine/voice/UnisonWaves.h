@@ -3,19 +3,23 @@
 
 namespace kestrune::dsp {
 
+// The waveform weights and levels of the classic oscillators, the same for every unison voice.
+struct UnisonShape {
+    float saw = 0.0f, sine = 0.0f, square = 0.0f, triangle = 0.0f, normaliser = 1.0f, level1 = 1.0f, level2 = 0.0f;
+    int wave2 = 0; // the second oscillator's ClassicWave
+    std::uint32_t count = 0;
+};
+
 // Unison voices of the classic oscillators side by side in vector lanes: per voice the waveform
 // readers of BlepOscillator (the lane blocks of LaneBlocks-inl.h), so every lane gives the scalar
 // result bit for bit. Arrays hold kMaxVoices entries; voices past `count` are ignored.
-struct UnisonWaves {
+struct UnisonWaves : UnisonShape {
     static constexpr std::uint32_t kMaxVoices = 8;
 
     // In: the oscillators' states and the patch's waveform weights.
     alignas(64) double phase1[kMaxVoices], increment1[kMaxVoices], width1[kMaxVoices];
     alignas(64) double phase2[kMaxVoices], increment2[kMaxVoices], width2[kMaxVoices];
     alignas(32) float triangle1[kMaxVoices], triangle2[kMaxVoices];
-    float saw = 0.0f, sine = 0.0f, square = 0.0f, triangle = 0.0f, normaliser = 1.0f, level1 = 1.0f, level2 = 0.0f;
-    int wave2 = 0; // the second oscillator's ClassicWave
-    std::uint32_t count = 0;
 
     // Out: each voice's sample before its centre gain and pan, the phases moved on, and the
     // triangle integrators (the second only moves for a triangle wave).
@@ -25,5 +29,29 @@ struct UnisonWaves {
 
 // Runs on the best target allowed (SimdTargets.h).
 void RenderUnisonWaves(UnisonWaves& w);
+
+// The same unison voices over a stretch of samples in which their tuning, pulse widths and pans
+// hold: the phases and integrators stay in registers, and each sample's voices are summed into
+// left and right in voice order, starting from zero, as the one-sample renderer sums them.
+struct UnisonRun : UnisonShape {
+    static constexpr std::uint32_t kMaxVoices = UnisonWaves::kMaxVoices;
+    static constexpr std::uint32_t kMaxSamples = 64;
+
+    // In and out: the oscillators' states (the second integrator only moves for a triangle wave).
+    alignas(64) double phase1[kMaxVoices], phase2[kMaxVoices];
+    alignas(32) float triangle1[kMaxVoices], triangle2[kMaxVoices];
+    // In: the steps, widths, each voice's gain (the centre gain, 1 elsewhere) and pan gains.
+    alignas(64) double increment1[kMaxVoices], width1[kMaxVoices];
+    alignas(64) double increment2[kMaxVoices], width2[kMaxVoices];
+    alignas(32) float gain[kMaxVoices], panLeft[kMaxVoices], panRight[kMaxVoices];
+    std::uint32_t samples = 0;
+
+    // Out: each sample's sums.
+    alignas(32) float left[kMaxSamples], right[kMaxSamples];
+    // Scratch: each sample's panned voices, in voice order.
+    alignas(64) float voiceLeft[kMaxSamples][kMaxVoices], voiceRight[kMaxSamples][kMaxVoices];
+};
+
+void RenderUnisonRun(UnisonRun& r);
 
 } // namespace kestrune::dsp

@@ -28,6 +28,8 @@ inline constexpr int kPartialMax = 48;
 inline constexpr int kAudioSourceCount = 4; // subtractive, fm, additive, wavetable
 inline constexpr std::uint32_t kVoiceTailSamples = 47;
 
+struct UnisonShape;
+
 // One of the engine's 16 voices: a note's oscillators, envelopes, filters and source layers at
 // the oversampled rate, its own modulated copy of the working patch, and the decimators that
 // bring it back to the output rate. Touched only by its engine's thread.
@@ -81,6 +83,15 @@ public:
     // Unison voices 0 .. count-1 of RenderClassicOscillators four to an AVX2 register, with the
     // same results; only when unisonLanes_.
     void RenderUnisonLanes(const Patch& patch, double pitch, float& left, float& right);
+    // The same over a run of samples with each sample's pitch, pan offset and voice pan gains
+    // (VoiceUnisonLanes.cpp); only for two or more voices and unisonLanes_.
+    void RenderUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
+                         const float* noiseRight, std::uint32_t samples, float* left, float* right);
+    // Retunes and repans the unison voices where the key says they moved; returns which moved.
+    static constexpr unsigned kUnisonRetuned = 1, kUnisonRepanned = 2;
+    unsigned RetuneUnison(const Patch& patch, double pitch, float panOffset);
+    bool UnisonHolds(const Patch& patch, double pitch, float panOffset) const;
+    void ShapeUnison(const Patch& patch, UnisonShape& shape) const;
     StereoSample ClassicFilterStage(const Patch& patch, StereoSample in, float env);
     float RenderFmOperators(const Patch& patch);
     float RenderAdditivePartials(const Patch& patch);

@@ -546,6 +546,16 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     bool ahead = false;
     float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
+    // The sources' audio runs after the control pass, one pass per source over the run, from
+    // each sample's inputs recorded here (the patch copy holds after the run's first sample, and
+    // no source reads what another writes): the pitch, the voice pan and, for unison voices, the
+    // classic oscillators' pitch and pan offset. A classic source of one unison voice runs in the
+    // lanes, and one the unison renderer does not take runs at its sample.
+    const bool unisonRun = classic && !laneOscillators && v.unisonLanes_ && v.unisonCount_ >= 2;
+    float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
+    double classicPitch[kRun];
+    float panOffsets[kRun];
+    float lfoSteps[kLfoCount] = {};
     for (; i < outputs; ++i) {
         if (!v.IsActive())
             break;
@@ -569,8 +579,12 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                         v.beats_ += t * v.beatsPerSecond_;
                     }
                 }
+                // The rates hold after the run's first sample and its tick.
+                if (j == 0)
+                    for (int l = 0; l < kLfoCount; ++l)
+                        lfoSteps[l] = std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
                 for (int l = 0; l < kLfoCount; ++l) {
-                    const float p = v.lfoPhases_[l] + std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
+                    const float p = v.lfoPhases_[l] + lfoSteps[l];
                     v.lfoPhases_[l] = p - std::floor(p);
                 }
             }
@@ -584,6 +598,11 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                 v.UpdateVibrato(patch);
             if (kAhead && j == 0)
                 ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, ampRun, filterRun);
+            frequencies[j] = v.frequency_;
+            panLeft[j] = v.voicePan_.LeftGain();
+            panRight[j] = v.voicePan_.RightGain();
+            for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                ratios[slot][j] = v.vibratoRatios_[slot];
 
             for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
                 const int slot = std::countr_zero(rest); // in slot order, as RenderHybridMix runs them
@@ -597,12 +616,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                     g.signal[j][a] = v.voicePan_.LeftGain();
                     g.signal[j][a + 1] = v.voicePan_.RightGain();
                 } else if (slot != kSlotSubtractive) {
-                    // AdditiveChain and WavetableChain: the voice's mono source, panned.
-                    const float x = slot == kSlotAdditive
-                                        ? (v.sourceAvx2_ ? v.AdditiveSourceAvx2(patch) : v.RenderAdditivePartials(patch))
-                                        : v.RenderWavetableSource(patch);
-                    g.signal[j][a] = x * v.voicePan_.LeftGain();
-                    g.signal[j][a + 1] = x * v.voicePan_.RightGain();
+                    // Rendered after the control pass.
+                } else if (unisonRun) {
+                    classicPitch[j] = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
+                    panOffsets[j] = v.panOffset_;
                 } else if (laneOscillators) {
                     // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
                     const double pitch = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
@@ -691,6 +708,33 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             v.tailCounter_ = kVoiceTailSamples;
         else if (v.tailCounter_ > 0)
             --v.tailCounter_;
+    }
+    const std::uint32_t samples = j;
+    if (samples == 0)
+        return i;
+    if (unisonRun) {
+        float left[kRun], right[kRun];
+        v.RenderUnisonRun(patch, classicPitch, panOffsets, panLeft, panRight, samples, left, right);
+        VoiceLaneGroup& g = *groups[kSlotSubtractive];
+        for (std::uint32_t k = 0; k < samples; ++k) {
+            g.signal[k][a] = left[k];
+            g.signal[k][a + 1] = right[k];
+        }
+    }
+    // AdditiveChain and WavetableChain: the voice's mono source, panned, on each sample's pitch.
+    for (const int slot : {kSlotAdditive, kSlotWavetable}) {
+        if ((slots & (1u << slot)) == 0)
+            continue;
+        VoiceLaneGroup& g = *groups[slot];
+        for (std::uint32_t k = 0; k < samples; ++k) {
+            v.frequency_ = frequencies[k];
+            v.vibratoRatios_[slot] = ratios[slot][k];
+            const float x = slot == kSlotAdditive
+                                ? (v.sourceAvx2_ ? v.AdditiveSourceAvx2(patch) : v.RenderAdditivePartials(patch))
+                                : v.RenderWavetableSource(patch);
+            g.signal[k][a] = x * panLeft[k];
+            g.signal[k][a + 1] = x * panRight[k];
+        }
     }
     return i;
 }

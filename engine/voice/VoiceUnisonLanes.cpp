@@ -6,10 +6,17 @@
 
 namespace kestrune::dsp {
 
-// The unison loop of RenderClassicOscillators with the voices side by side in vector lanes: per
-// voice the same tuning, waveforms, phase steps and pan, then the voices added into left and
-// right one by one in voice order.
-void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, float& right)
+// Tuning and pulse widths only move with the pitch, the ratios and the widths (anything else that
+// retunes the unison voices clears the key); the pans only with the pan offset.
+bool Voice::UnisonHolds(const Patch& patch, double pitch, float panOffset) const
+{
+    const UnisonLaneKey& key = unisonLaneKey_;
+    return key.tuned && pitch == key.pitch && tuning_.osc1Ratio == key.ratio1 && tuning_.osc2Ratio == key.ratio2 &&
+           patch.osc.pulse_width == key.width1 && patch.classic.osc2PulseWidth == key.width2 && key.panned &&
+           panOffset == key.pan;
+}
+
+unsigned Voice::RetuneUnison(const Patch& patch, double pitch, float panOffset)
 {
     using namespace classic_detail;
     const OscMix& osc = patch.osc;
@@ -17,16 +24,10 @@ void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, flo
     const double ratio1 = tuning_.osc1Ratio;
     const double ratio2 = tuning_.osc2Ratio;
     const std::uint32_t count = unisonCount_;
-    const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
-    const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
-    const float level2 = classic.osc2Level;
-
-    // Tuning and pulse widths only move with the pitch, the ratios and the widths (anything else
-    // that retunes the unison voices clears the key); the pans only with the pan offset.
     UnisonLaneKey& key = unisonLaneKey_;
     const bool retune = !(key.tuned && pitch == key.pitch && ratio1 == key.ratio1 && ratio2 == key.ratio2 &&
                           osc.pulse_width == key.width1 && classic.osc2PulseWidth == key.width2);
-    const bool repan = !(key.panned && panOffset_ == key.pan);
+    const bool repan = !(key.panned && panOffset == key.pan);
     if (retune) {
         for (std::uint32_t u = 0; u < count; ++u) {
             const double detune = unisonDetune_[u];
@@ -39,25 +40,44 @@ void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, flo
     }
     if (repan) {
         for (std::uint32_t u = 0; u < count; ++u)
-            unisonPans_[u].Set(std::clamp(unisonSpread_[u] + panOffset_, -1.0f, 1.0f));
-        key.pan = panOffset_;
+            unisonPans_[u].Set(std::clamp(unisonSpread_[u] + panOffset, -1.0f, 1.0f));
+        key.pan = panOffset;
         key.panned = true;
     }
+    return (retune ? kUnisonRetuned : 0u) | (repan ? kUnisonRepanned : 0u);
+}
+
+void Voice::ShapeUnison(const Patch& patch, UnisonShape& shape) const
+{
+    shape.saw = patch.osc.saw;
+    shape.sine = patch.osc.sine;
+    shape.square = patch.osc.square;
+    shape.triangle = patch.osc.triangle;
+    shape.normaliser = waveformNormaliser_;
+    shape.level1 = patch.classic.osc1Level;
+    shape.level2 = patch.classic.osc2Level;
+    shape.wave2 = static_cast<int>(patch.classic.osc2_wave);
+    shape.count = unisonCount_;
+}
+
+// The unison loop of RenderClassicOscillators with the voices side by side in vector lanes: per
+// voice the same tuning, waveforms, phase steps and pan, then the voices added into left and
+// right one by one in voice order.
+void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, float& right)
+{
+    const ClassicSection& classic = patch.classic;
+    const std::uint32_t count = unisonCount_;
+    const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
+    const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
+
+    RetuneUnison(patch, pitch, panOffset_);
 
     // The waves of every voice are computed, side by side, before any is written back.
     UnisonWaves w;
     const ClassicWave wave2 = classic.osc2_wave;
     const bool triangle2Runs = wave2 == ClassicWave::Triangle;
     const bool width2Used = triangle2Runs || wave2 == ClassicWave::Pulse;
-    w.saw = osc.saw;
-    w.sine = osc.sine;
-    w.square = osc.square;
-    w.triangle = osc.triangle;
-    w.normaliser = waveformNormaliser_;
-    w.level1 = classic.osc1Level;
-    w.level2 = level2;
-    w.wave2 = static_cast<int>(wave2);
-    w.count = count;
+    ShapeUnison(patch, w);
     const std::uint32_t padded = (count + 3) & ~3u;
     for (std::uint32_t k = 0; k < padded; ++k) {
         const std::uint32_t u = k < count ? k : 0; // spare lanes repeat the first voice
@@ -90,6 +110,78 @@ void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, flo
     }
     left = sumLeft;
     right = sumRight;
+}
+
+// RenderClassicOscillators over a run of samples of one patch copy, for count >= 2 and
+// unisonLanes_: the voices go through RenderUnisonRun in stretches over which their tuning and
+// pans hold, then each sample's noise is added and the unison level applied, sample by sample as
+// the one-sample renderer does. pitch and panOffset are each sample's inputs of that renderer,
+// noiseLeft and noiseRight its voice pan gains; writes samples values to left and right.
+void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
+                            const float* noiseRight, std::uint32_t samples, float* left, float* right)
+{
+    const OscMix& osc = patch.osc;
+    const ClassicSection& classic = patch.classic;
+    const std::uint32_t count = unisonCount_;
+    const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
+    const ClassicWave wave2 = classic.osc2_wave;
+    const bool triangle2Runs = wave2 == ClassicWave::Triangle;
+    const bool width2Used = triangle2Runs || wave2 == ClassicWave::Pulse;
+    UnisonRun r;
+    ShapeUnison(patch, r);
+    const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
+    for (std::uint32_t k = 0; k < UnisonRun::kMaxVoices; ++k) {
+        const std::uint32_t u = k < count ? k : 0; // spare lanes repeat the first voice
+        r.gain[k] = u == centre && k < count ? centreGain : 1.0f;
+        r.phase1[k] = osc1_[u].Phase();
+        r.triangle1[k] = osc1_[u].TriangleState();
+        r.phase2[k] = osc2_[u].Phase();
+        r.triangle2[k] = triangle2Runs ? osc2_[u].TriangleState() : 0.0f;
+    }
+    // The steps and pans are read at the first stretch and again when they moved; the widths hold.
+    unsigned moved = kUnisonRetuned | kUnisonRepanned;
+    for (std::uint32_t first = 0; first < samples;) {
+        moved |= RetuneUnison(patch, pitch[first], panOffset[first]);
+        // Within the run only the pitch and the pan offset can move the key.
+        const UnisonLaneKey& key = unisonLaneKey_;
+        std::uint32_t end = first + 1;
+        if (UnisonHolds(patch, key.pitch, key.pan))
+            while (end < samples && pitch[end] == key.pitch && panOffset[end] == key.pan)
+                ++end;
+        for (std::uint32_t k = 0; (moved & kUnisonRetuned) != 0 && k < UnisonRun::kMaxVoices; ++k) {
+            const std::uint32_t u = k < count ? k : 0;
+            r.increment1[k] = osc1_[u].Increment();
+            r.width1[k] = osc1_[u].PulseWidth();
+            r.increment2[k] = osc2_[u].Increment();
+            r.width2[k] = width2Used ? osc2_[u].PulseWidth() : 0.0f;
+        }
+        for (std::uint32_t k = 0; (moved & kUnisonRepanned) != 0 && k < UnisonRun::kMaxVoices; ++k) {
+            const std::uint32_t u = k < count ? k : 0;
+            r.panLeft[k] = unisonPans_[u].LeftGain();
+            r.panRight[k] = unisonPans_[u].RightGain();
+        }
+        moved = 0;
+        r.samples = end - first;
+        kestrune::dsp::RenderUnisonRun(r);
+        std::copy(r.left, r.left + r.samples, left + first);
+        std::copy(r.right, r.right + r.samples, right + first);
+        first = end;
+    }
+    for (std::uint32_t u = 0; u < count; ++u) {
+        osc1_[u].SetLaneState(r.phase1[u], r.triangle1[u]);
+        osc2_[u].SetLaneState(r.phase2[u], triangle2Runs ? r.triangle2[u] : osc2_[u].TriangleState());
+    }
+    for (std::uint32_t j = 0; j < samples; ++j) {
+        float l = left[j];
+        float rr = right[j];
+        if (osc.noise > 0.0f) {
+            const float n = random_.Next() * osc.noise * waveformNormaliser_;
+            l += n * noiseLeft[j];
+            rr += n * noiseRight[j];
+        }
+        left[j] = l * unisonLevel_;
+        right[j] = rr * unisonLevel_;
+    }
 }
 
 } // namespace kestrune::dsp

@@ -24,6 +24,13 @@ std::vector<Sound> VoiceKinds()
         p.add.partials = 20;
         sounds.push_back({std::string("hybrid ") + names[k], p});
     }
+    // Seven unison voices take two vectors on four-double targets; an odd count gives a centre voice.
+    Patch wide = sounds.back().patch;
+    wide.unison.voices = 7;
+    wide.unison.center = 0.6f;
+    wide.classic.osc2Level = 0.5f;
+    wide.classic.osc2_wave = ClassicWave::Triangle;
+    sounds.push_back({"hybrid all layers, 7 unison voices", wide});
     for (std::uint64_t seed = 11; seed <= 13; ++seed) {
         Patch p = RandomizePatch(seed * 6007, Architecture::Hybrid);
         int typed = 0;

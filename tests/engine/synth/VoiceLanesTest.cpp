@@ -412,6 +412,50 @@ Patch HybridUnison() // the classic oscillators on the voice's own unison render
     return p;
 }
 
+// Wider unison: eight voices (more than one vector on narrower targets), no centre voice, waves
+// of zero weight, both integrators, noise and vibrato on the classic source.
+Patch HybridUnisonWide()
+{
+    Patch p = Hybrid();
+    p.unison.voices = 8;
+    p.unison.center = 0.6f;
+    p.osc.sine = 0.0f;
+    p.osc.saw = 0.3f;
+    p.osc.square = 0.4f;
+    p.osc.triangle = 0.2f;
+    p.osc.noise = 0.1f;
+    p.osc.pulse_width = 0.35f;
+    p.classic.osc2Level = 0.5f;
+    p.classic.osc2_wave = ClassicWave::Triangle;
+    p.mix.engine[kSlotSubtractive].vibrato_depth = 20.0f;
+    return p;
+}
+
+// Odd counts, so the centre voice takes its gain; the second oscillator's saw and sine.
+Patch HybridUnisonOdd()
+{
+    Patch p = Hybrid();
+    p.unison.voices = 5;
+    p.unison.center = 0.6f;
+    p.osc.pulse_width = 0.3f;
+    p.classic.osc2Level = 0.5f;
+    p.classic.osc2_wave = ClassicWave::Saw;
+    return p;
+}
+
+Patch HybridUnisonSines()
+{
+    Patch p = Hybrid();
+    p.unison.voices = 7;
+    p.unison.center = 1.3f;
+    p.osc.saw = 0.6f;
+    p.osc.sine = 0.0f;
+    p.osc.square = 0.0f;
+    p.classic.osc2Level = 0.4f;
+    p.classic.osc2_wave = ClassicWave::Sine;
+    return p;
+}
+
 // Two sources silent (their states wait), sends differing by slot, a ladder strip and drives.
 Patch HybridSparse()
 {
@@ -626,6 +670,9 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"fm layer filter off, then on", FmLayerFilterOff, Fm, Quality::Factor2, 200},
         {"hybrid 2x, into unison", Hybrid, HybridUnison, Quality::Factor2, 256},
         {"hybrid unison 1x, odd blocks", HybridUnison, HybridSparse, Quality::Factor1, 77},
+        {"hybrid unison 8, both integrators, vibrato", HybridUnisonWide, HybridUnisonOdd, Quality::Factor2, 256},
+        {"hybrid unison 5 and 7, centre gains 4x", HybridUnisonOdd, HybridUnisonSines, Quality::Factor4, 100},
+        {"hybrid unison sines 1x, into 8 voices", HybridUnisonSines, HybridUnisonWide, Quality::Factor1, 77},
         {"hybrid sparse 4x, into all sources", HybridSparse, Hybrid, Quality::Factor4, 256},
         {"hybrid steals", HybridFew, HybridFew, Quality::Factor2, 256},
         {"hybrid routes", HybridRouted, Hybrid, Quality::Factor2, 256},
