@@ -170,6 +170,10 @@ private:
         float cachedOddEven = 0.0f;
         float cachedShimmer = 0.0f;     // and, for a seeded table, the variation it was drawn with
         std::uint64_t cachedAgeSeed = 0;
+        // sin(seed + k * 12.9898) of each partial k, for the seed they were drawn with.
+        double variationSines[kPartialMax] = {};
+        std::uint64_t variationSeed = 0;
+        bool variationSinesValid = false;
         bool valid = false;
         bool seeded = false;
         // The renderer's normaliser for the number of partials below the band limit.
