@@ -84,11 +84,55 @@ public:
         return sum;
     }
 
+    // `samples` samples of Next in a row at one tuning, each sample's sum to sums[j]: the same
+    // sums, phases and reseeds bit for bit, with the partials held in registers across the run
+    // instead of one dispatched step per sample.
+    void NextRun(std::uint32_t count, const double* amplitudes, bool sounding, std::uint32_t samples, double* sums)
+    {
+        if (!small_) {
+            for (std::uint32_t j = 0; j < samples; ++j)
+                sums[j] = Next(count, amplitudes, sounding);
+            return;
+        }
+        while (samples > 0) {
+            // Next reseeds when its count reaches kReseedSamples and then steps from the fresh pair.
+            std::uint32_t m;
+            if (sinceReseed_ + 1 >= kReseedSamples) {
+                Reseed();
+                m = std::min({samples, kReseedSamples, partial_steps::kRunSamples});
+                sinceReseed_ = m - 1;
+            } else {
+                m = std::min({samples, kReseedSamples - 1 - sinceReseed_, partial_steps::kRunSamples});
+                sinceReseed_ += m;
+            }
+            const std::uint32_t done = runs_(
+                {sines_, cosines_, phases_, stepSines_, stepCosines_, increments_, amplitudes}, count, sounding, m, sums);
+            for (std::uint32_t i = done; i < count; ++i) {
+                for (std::uint32_t j = 0; j < m; ++j) {
+                    const double s = sines_[i];
+                    const double c = cosines_[i];
+                    if (sounding)
+                        sums[j] += s * amplitudes[i];
+                    sines_[i] = s * stepCosines_[i] + c * stepSines_[i];
+                    cosines_[i] = c * stepCosines_[i] - s * stepSines_[i];
+                    const double p = phases_[i] + increments_[i];
+                    phases_[i] = p - std::floor(p);
+                }
+            }
+            sums += m;
+            samples -= m;
+        }
+    }
+
     double Phase(int partial) const { return phases_[partial]; }
 
     // False steps the partials with the plain build even where vector code runs (tests, and
     // voices kept off the vector paths).
-    void UseAvx2(bool on) { steps_ = partial_steps::ChooseSteps(on); }
+    void UseAvx2(bool on)
+    {
+        steps_ = partial_steps::ChooseSteps(on);
+        runs_ = partial_steps::ChooseRuns(on);
+    }
 
 private:
     void Reseed()
@@ -112,6 +156,7 @@ private:
     bool small_ = true;
     bool incrementsValid_ = false;
     partial_steps::StepFunction steps_ = partial_steps::ChooseSteps(true);
+    partial_steps::RunFunction runs_ = partial_steps::ChooseRuns(true);
 };
 
 } // namespace kestrune::dsp

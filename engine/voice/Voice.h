@@ -84,6 +84,12 @@ public:
     StereoSample ClassicFilterStage(const Patch& patch, StereoSample in, float env);
     float RenderFmOperators(const Patch& patch);
     float RenderAdditivePartials(const Patch& patch);
+    // The same at a given fundamental (the voice's frequency times the additive slot's vibrato
+    // ratio, as a float), and its run form: `samples` samples with sample j at fundamentalHz[j],
+    // the same outputs bit for bit as that many calls. A run holds no control tick (the partial
+    // table and the patch stay as they are); a fundamental that moves ends a stretch of steps.
+    float RenderAdditivePartials(const Patch& patch, float fundamentalHz);
+    void RenderAdditivePartials(const Patch& patch, const float* fundamentalHz, float* out, std::uint32_t samples);
     float RenderWavetableSource(const Patch& patch);
     StereoSample RenderSourceLayer(const Patch& patch, int slot, StereoSample in);
     StereoSample RenderHybridMix(const Patch& patch, float env);
@@ -203,6 +209,8 @@ private:
     // RenderFmOperators and RenderAdditivePartials built the same way, for the vector lanes.
     float FmSourceAvx2(const Patch& patch);
     float AdditiveSourceAvx2(const Patch& patch);
+    // The bank's tuning and the normaliser for a sample at this fundamental; the partials to sum.
+    std::uint32_t TuneAdditivePartials(const Patch& patch, float fundamentalHz);
     StereoSample WavetableChain(const Patch& patch);
     template <Architecture A>
     StereoSample SourceStep(const Patch& patch, float env);
