@@ -19,6 +19,7 @@ class PartialBank {
 public:
     static constexpr int kPartials = 48;
     static constexpr std::uint32_t kReseedSamples = 1024;
+    static_assert(kPartials % partial_steps::kSumLanes == 0, "the steps read whole vectors of partials");
 
     // Note start: every phase back to 0.
     void ResetPhases()
