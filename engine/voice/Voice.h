@@ -91,6 +91,11 @@ public:
     float RenderAdditivePartials(const Patch& patch, float fundamentalHz);
     void RenderAdditivePartials(const Patch& patch, const float* fundamentalHz, float* out, std::uint32_t samples);
     float RenderWavetableSource(const Patch& patch);
+    // The same for a voice frequency (the voice's frequency times the wavetable slot's vibrato
+    // ratio), and its run form over voiceHz[0 .. samples-1], bit for bit that many calls; a run
+    // holds no control tick.
+    float RenderWavetableSource(const Patch& patch, float voiceHz);
+    void RenderWavetableSource(const Patch& patch, const float* voiceHz, float* out, std::uint32_t samples);
     StereoSample RenderSourceLayer(const Patch& patch, int slot, StereoSample in);
     StereoSample RenderHybridMix(const Patch& patch, float env);
     // RenderHybridMix with everything it calls inline compiled for AVX2 (the same operations, so
