@@ -63,6 +63,7 @@ public:
 
     // One sample of the first `count` partials (at most BelowLimit): the sum of sin(2 pi phase)
     // times each amplitude when `sounding`, then every phase moves on. Later partials stand still.
+    // `amplitudes` holds kPartials values (the steps read whole vectors).
     double Next(std::uint32_t count, const double* amplitudes, bool sounding)
     {
         if (++sinceReseed_ >= kReseedSamples)
@@ -106,20 +107,7 @@ public:
                 m = std::min({samples, kReseedSamples - 1 - sinceReseed_, partial_steps::kRunSamples});
                 sinceReseed_ += m;
             }
-            const std::uint32_t done = runs_(
-                {sines_, cosines_, phases_, stepSines_, stepCosines_, increments_, amplitudes}, count, sounding, m, sums);
-            for (std::uint32_t i = done; i < count; ++i) {
-                for (std::uint32_t j = 0; j < m; ++j) {
-                    const double s = sines_[i];
-                    const double c = cosines_[i];
-                    if (sounding)
-                        sums[j] += s * amplitudes[i];
-                    sines_[i] = s * stepCosines_[i] + c * stepSines_[i];
-                    cosines_[i] = c * stepCosines_[i] - s * stepSines_[i];
-                    const double p = phases_[i] + increments_[i];
-                    phases_[i] = p - std::floor(p);
-                }
-            }
+            runs_({sines_, cosines_, phases_, stepSines_, stepCosines_, increments_, amplitudes}, count, sounding, m, sums);
             sums += m;
             samples -= m;
         }
