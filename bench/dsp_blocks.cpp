@@ -4,6 +4,7 @@
 #include "engine/dsp/VoiceFilter.h"
 #include "engine/dsp/WavetableOscillator.h"
 #include "engine/effects/MasterEffects.h"
+#include "engine/voice/PartialBank.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,6 +109,33 @@ void WavetableRead(benchmark::State& state) {
     ReportPerSample(state, kBlock);
 }
 BENCHMARK(WavetableRead)->Arg(0)->Arg(1)->ArgName("crossfade");
+
+// The additive source's 48 partials at a held pitch, one sample per call (argument 0) or in runs
+// of 64 samples (argument 1), which give the same sums.
+void PartialSums(benchmark::State& state) {
+    const bool runs = state.range(0) == 1;
+    double ratios[PartialBank::kPartials];
+    double amplitudes[PartialBank::kPartials];
+    for (int i = 0; i < PartialBank::kPartials; ++i) {
+        ratios[i] = (0.2 * i * i * 0.0008 + 1.0) * (i + 1);
+        amplitudes[i] = 1.0 / (i + 1);
+    }
+    PartialBank bank;
+    bank.ResetPhases();
+    bank.Tune(110.0, ratios, kVoiceRate);
+    std::vector<double> sums(kBlock);
+    for (auto _ : state) {
+        if (runs) {
+            for (std::size_t i = 0; i < kBlock; i += 64) bank.NextRun(48, amplitudes, true, 64, sums.data() + i);
+        } else {
+            for (std::size_t i = 0; i < kBlock; ++i) sums[i] = bank.Next(48, amplitudes, true);
+        }
+        benchmark::DoNotOptimize(sums.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerSample(state, kBlock);
+}
+BENCHMARK(PartialSums)->Arg(0)->Arg(1)->ArgName("run");
 
 // The whole master chain per output sample. Argument 0: every stage neutral; 1: the default
 // patch's effects with chorus, delay, reverb, warmth and the bus filter all running.

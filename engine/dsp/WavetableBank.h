@@ -40,7 +40,8 @@ public:
         const float lambda = SafeClamp(bandLevel, 0.0f, 7.0f);
         const std::uint32_t l = std::min(static_cast<std::uint32_t>(lambda), 6u);
         const float fl = lambda - static_cast<float>(l);
-        double cycle = phase - std::floor(phase);
+        // A phase inside (0, 1), as the oscillators keep it, is its own cycle (p - floor(p) is p - 0).
+        double cycle = phase > 0.0 && phase < 1.0 ? phase : phase - std::floor(phase);
         if (!(cycle < 1.0)) cycle = 0.0; // a tiny negative phase rounds up to 1; NaN and infinities read 0
         const double scaled = static_cast<double>(kCycleLength) * cycle;
         const std::uint32_t j = static_cast<std::uint32_t>(scaled);

@@ -49,9 +49,7 @@ public:
             sum = CrossfadeTables();
         }
 
-        const double p = phase_ + increment_;
-        phase_ = p - std::floor(p);
-        if (phase_ >= 1.0) phase_ = 0.0;
+        phase_ = NextPhase(phase_ + increment_);
         return std::fabs(frequencyHz) < silenceAbove_ ? sum : 0.0f;
     }
 
@@ -62,6 +60,15 @@ public:
 
 private:
     float CrossfadeTables();
+
+    // p - floor(p), folded to 0 when that rounds up to 1. The usual steps (p in (0, 2)) need no
+    // floor and give the same bits: p - 0 is p, and p - 1 is what p - floor(p) subtracts.
+    static double NextPhase(double p) {
+        if (p > 0.0 && p < 1.0) return p;
+        if (p >= 1.0 && p < 2.0) return p - 1.0;
+        const double phase = p - std::floor(p);
+        return phase >= 1.0 ? 0.0 : phase;
+    }
 
     const WavetableBank* bank_ = nullptr;
     double rate_ = 48000.0;

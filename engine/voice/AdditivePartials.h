@@ -10,9 +10,14 @@ namespace kestrune::dsp {
 
 inline float Voice::RenderAdditivePartials(const Patch& patch)
 {
+    return RenderAdditivePartials(patch, frequency_ * vibratoRatios_[kSlotAdditive]);
+}
+
+inline std::uint32_t Voice::TuneAdditivePartials(const Patch& patch, float fundamentalHz)
+{
     PartialTable& t = partials_;
     const std::uint32_t partials = std::clamp<std::uint32_t>(patch.add.partials, 1, kPartialMax);
-    partialBank_.Tune(static_cast<double>(frequency_ * vibratoRatios_[kSlotAdditive]), t.ratios, oversampledRate_);
+    partialBank_.Tune(static_cast<double>(fundamentalHz), t.ratios, oversampledRate_);
     // The sum stops at the first partial at or above 0.475 of the rate; later ones keep their phases.
     const std::uint32_t rendered = std::min(partials, partialBank_.BelowLimit());
     if (!t.normaliserValid || rendered != t.renderedCount) {
@@ -21,8 +26,35 @@ inline float Voice::RenderAdditivePartials(const Patch& patch)
         t.renderedCount = rendered;
         t.normaliserValid = true;
     }
+    return rendered;
+}
+
+inline float Voice::RenderAdditivePartials(const Patch& patch, float fundamentalHz)
+{
+    const PartialTable& t = partials_;
+    const std::uint32_t rendered = TuneAdditivePartials(patch, fundamentalHz);
     const double sum = partialBank_.Next(rendered, t.wideAmplitudes, patch.mix.engine[kSlotAdditive].enabled);
     return t.normaliser > 0.0 ? static_cast<float>(sum / t.normaliser) : 0.0f;
+}
+
+inline void Voice::RenderAdditivePartials(const Patch& patch, const float* fundamentalHz, float* out,
+                                          std::uint32_t samples)
+{
+    const PartialTable& t = partials_;
+    const bool sounding = patch.mix.engine[kSlotAdditive].enabled;
+    double sums[partial_steps::kRunSamples];
+    std::uint32_t j = 0;
+    while (j < samples) {
+        const std::uint32_t rendered = TuneAdditivePartials(patch, fundamentalHz[j]);
+        // The samples ahead at the same fundamental keep this tuning and step together.
+        std::uint32_t m = 1;
+        while (j + m < samples && m < partial_steps::kRunSamples && fundamentalHz[j + m] == fundamentalHz[j])
+            ++m;
+        partialBank_.NextRun(rendered, t.wideAmplitudes, sounding, m, sums);
+        for (std::uint32_t k = 0; k < m; ++k)
+            out[j + k] = t.normaliser > 0.0 ? static_cast<float>(sums[k] / t.normaliser) : 0.0f;
+        j += m;
+    }
 }
 
 } // namespace kestrune::dsp

@@ -19,6 +19,7 @@ class PartialBank {
 public:
     static constexpr int kPartials = 48;
     static constexpr std::uint32_t kReseedSamples = 1024;
+    static_assert(kPartials % partial_steps::kSumLanes == 0, "the steps read whole vectors of partials");
 
     // Note start: every phase back to 0.
     void ResetPhases()
@@ -62,6 +63,7 @@ public:
 
     // One sample of the first `count` partials (at most BelowLimit): the sum of sin(2 pi phase)
     // times each amplitude when `sounding`, then every phase moves on. Later partials stand still.
+    // `amplitudes` holds kPartials values (the steps read whole vectors).
     double Next(std::uint32_t count, const double* amplitudes, bool sounding)
     {
         if (++sinceReseed_ >= kReseedSamples)
@@ -84,11 +86,42 @@ public:
         return sum;
     }
 
+    // `samples` samples of Next in a row at one tuning, each sample's sum to sums[j]: the same
+    // sums, phases and reseeds bit for bit, with the partials held in registers across the run
+    // instead of one dispatched step per sample.
+    void NextRun(std::uint32_t count, const double* amplitudes, bool sounding, std::uint32_t samples, double* sums)
+    {
+        if (!small_) {
+            for (std::uint32_t j = 0; j < samples; ++j)
+                sums[j] = Next(count, amplitudes, sounding);
+            return;
+        }
+        while (samples > 0) {
+            // Next reseeds when its count reaches kReseedSamples and then steps from the fresh pair.
+            std::uint32_t m;
+            if (sinceReseed_ + 1 >= kReseedSamples) {
+                Reseed();
+                m = std::min({samples, kReseedSamples, partial_steps::kRunSamples});
+                sinceReseed_ = m - 1;
+            } else {
+                m = std::min({samples, kReseedSamples - 1 - sinceReseed_, partial_steps::kRunSamples});
+                sinceReseed_ += m;
+            }
+            runs_({sines_, cosines_, phases_, stepSines_, stepCosines_, increments_, amplitudes}, count, sounding, m, sums);
+            sums += m;
+            samples -= m;
+        }
+    }
+
     double Phase(int partial) const { return phases_[partial]; }
 
     // False steps the partials with the plain build even where vector code runs (tests, and
     // voices kept off the vector paths).
-    void UseAvx2(bool on) { steps_ = partial_steps::ChooseSteps(on); }
+    void UseAvx2(bool on)
+    {
+        steps_ = partial_steps::ChooseSteps(on);
+        runs_ = partial_steps::ChooseRuns(on);
+    }
 
 private:
     void Reseed()
@@ -112,6 +145,7 @@ private:
     bool small_ = true;
     bool incrementsValid_ = false;
     partial_steps::StepFunction steps_ = partial_steps::ChooseSteps(true);
+    partial_steps::RunFunction runs_ = partial_steps::ChooseRuns(true);
 };
 
 } // namespace kestrune::dsp

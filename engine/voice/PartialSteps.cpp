@@ -13,22 +13,51 @@ HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::partial_steps::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// One vector of partials from i: rotations, phase steps and the products sin * amplitude.
-template <class D>
-HWY_INLINE hn::Vec<D> Step(D d, const PartialArrays& a, std::size_t i)
+// Up to eight lanes: every target steps the partials with the same lane arithmetic, and the
+// eight sums lie in one vector (AVX-512), two, four or eight.
+using D = hn::CappedTag<double, kSumLanes>;
+constexpr std::size_t kLanes = hn::MaxLanes(D());
+static_assert(kSumLanes % kLanes == 0);
+
+// The first `valid` lanes of a vector of partials, all of them from kLanes on.
+HWY_INLINE hn::Mask<D> ValidLanes(std::size_t valid) { return hn::FirstN(D(), valid); }
+
+// A vector of partials: each (sin, cos) pair rotated by its step and each phase moved on; returns
+// the products sin * amplitude taken before the step. Lanes past `valid` keep their state and
+// give 0.
+template <bool kPartial>
+HWY_INLINE hn::Vec<D> Step(const PartialArrays& a, std::size_t i, std::size_t valid)
 {
+    const D d;
     const auto s = hn::LoadU(d, a.sines + i);
     const auto c = hn::LoadU(d, a.cosines + i);
     const auto ss = hn::LoadU(d, a.stepSines + i);
     const auto cs = hn::LoadU(d, a.stepCosines + i);
-    hn::StoreU(hn::Add(hn::Mul(s, cs), hn::Mul(c, ss)), d, a.sines + i);
-    hn::StoreU(hn::Sub(hn::Mul(c, cs), hn::Mul(s, ss)), d, a.cosines + i);
+    auto sine = hn::Add(hn::Mul(s, cs), hn::Mul(c, ss));
+    auto cosine = hn::Sub(hn::Mul(c, cs), hn::Mul(s, ss));
     const auto one = hn::Set(d, 1.0);
-    auto p = hn::Add(hn::LoadU(d, a.phases + i), hn::LoadU(d, a.increments + i));
+    const auto old = hn::LoadU(d, a.phases + i);
+    auto p = hn::Add(old, hn::LoadU(d, a.increments + i));
     p = hn::Sub(p, hn::IfThenElseZero(hn::Ge(p, one), one));
     p = hn::Add(p, hn::IfThenElseZero(hn::Lt(p, hn::Zero(d)), one));
+    auto product = hn::Mul(s, hn::LoadU(d, a.amplitudes + i));
+    if constexpr (kPartial) {
+        const auto m = ValidLanes(valid);
+        sine = hn::IfThenElse(m, sine, s);
+        cosine = hn::IfThenElse(m, cosine, c);
+        p = hn::IfThenElse(m, p, old);
+        product = hn::IfThenElseZero(m, product);
+    }
+    hn::StoreU(sine, d, a.sines + i);
+    hn::StoreU(cosine, d, a.cosines + i);
     hn::StoreU(p, d, a.phases + i);
-    return hn::Mul(s, hn::LoadU(d, a.amplitudes + i));
+    return product;
+}
+
+// The eight sums of a sample, added in one fixed order.
+HWY_INLINE double Total(const double* lanes)
+{
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
 }
 
 std::uint32_t StepImpl(const PartialArrays& arrays, std::uint32_t count, bool sounding, double* sum)
@@ -36,46 +65,107 @@ std::uint32_t StepImpl(const PartialArrays& arrays, std::uint32_t count, bool so
     // The pointers in a local: the vector stores below may alias anything, so pointers read
     // through the caller's struct would be read again after each one.
     const PartialArrays a = arrays;
-    std::uint32_t i = 0;
-#if HWY_TARGET == HWY_SCALAR
-    // One lane: the even and odd partial sums side by side.
-    const hn::CappedTag<double, 1> d;
-    auto even = hn::Zero(d), odd = hn::Zero(d);
-    for (; i + 2 <= count; i += 2) {
-        const auto e = Step(d, a, i);
-        const auto o = Step(d, a, i + 1);
-        if (sounding) {
-            even = hn::Add(even, e);
-            odd = hn::Add(odd, o);
+    const D d;
+    constexpr std::size_t kVectors = kSumLanes / kLanes;
+    hn::Vec<D> acc[kVectors];
+    for (std::size_t k = 0; k < kVectors; ++k)
+        acc[k] = hn::Zero(d);
+    std::size_t i = 0;
+    for (; i + kSumLanes <= count; i += kSumLanes) {
+        for (std::size_t k = 0; k < kVectors; ++k) {
+            const auto product = Step<false>(a, i + k * kLanes, kLanes);
+            if (sounding)
+                acc[k] = hn::Add(acc[k], product);
         }
     }
-    *sum = hn::GetLane(even) + hn::GetLane(odd);
-#else
-    // Two lanes hold the even and odd sums; a four-lane product adds its low pair, then its high.
-    const hn::FixedTag<double, 2> d2;
-    auto acc = hn::Zero(d2);
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
-    {
-        const hn::FixedTag<double, 4> d;
-        for (; i + 4 <= count; i += 4) {
-            const auto product = Step(d, a, i);
+    for (std::size_t k = 0; k < kVectors; ++k) {
+        const std::size_t at = i + k * kLanes;
+        if (at >= count)
+            break;
+        const auto product = at + kLanes <= count ? Step<false>(a, at, kLanes) : Step<true>(a, at, count - at);
+        if (sounding)
+            acc[k] = hn::Add(acc[k], product);
+    }
+    HWY_ALIGN double lanes[kSumLanes];
+    for (std::size_t k = 0; k < kVectors; ++k)
+        hn::Store(acc[k], d, lanes + k * kLanes);
+    *sum = Total(lanes);
+    return count;
+}
+
+// V vectors of partials from i stepped through `samples` samples with their state in registers,
+// each sample's products added into its eight sums acc[8j ..] as StepImpl adds them. Only the
+// last vector may be partial (`valid` lanes).
+template <int V, bool kPartial>
+HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t valid, bool sounding,
+                           std::size_t samples, double* HWY_RESTRICT acc)
+{
+    const D d;
+    using Vec = hn::Vec<D>;
+    Vec s[V], c[V], p[V], ss[V], cs[V], inc[V], amp[V];
+    for (int v = 0; v < V; ++v) {
+        const std::size_t at = i + v * kLanes;
+        s[v] = hn::LoadU(d, a.sines + at);
+        c[v] = hn::LoadU(d, a.cosines + at);
+        p[v] = hn::LoadU(d, a.phases + at);
+        ss[v] = hn::LoadU(d, a.stepSines + at);
+        cs[v] = hn::LoadU(d, a.stepCosines + at);
+        inc[v] = hn::LoadU(d, a.increments + at);
+        amp[v] = hn::LoadU(d, a.amplitudes + at);
+    }
+    const Vec keptSine = s[V - 1], keptCosine = c[V - 1], keptPhase = p[V - 1];
+    const auto validLanes = ValidLanes(valid);
+    const auto one = hn::Set(d, 1.0);
+    const auto zero = hn::Zero(d);
+    for (std::size_t j = 0; j < samples; ++j) {
+        for (int v = 0; v < V; ++v) {
+            Vec product = hn::Mul(s[v], amp[v]);
+            if (kPartial && v == V - 1)
+                product = hn::IfThenElseZero(validLanes, product);
+            const Vec rotatedSine = hn::Add(hn::Mul(s[v], cs[v]), hn::Mul(c[v], ss[v]));
+            c[v] = hn::Sub(hn::Mul(c[v], cs[v]), hn::Mul(s[v], ss[v]));
+            s[v] = rotatedSine;
+            // StepImpl's two corrections chosen from q at once: at most one applies, and q + 0
+            // keeps its sign rule for -0. This halves the wait of each phase on the last.
+            const Vec q = hn::Add(p[v], inc[v]);
+            p[v] = hn::IfThenElse(hn::Ge(q, one), hn::Sub(q, one),
+                                  hn::IfThenElse(hn::Lt(q, zero), hn::Add(q, one), hn::Add(q, zero)));
             if (sounding) {
-                acc = hn::Add(acc, hn::LowerHalf(d2, product));
-                acc = hn::Add(acc, hn::UpperHalf(d2, product));
+                double* lanes = acc + j * kSumLanes + (i + v * kLanes) % kSumLanes;
+                hn::Store(hn::Add(hn::Load(d, lanes), product), d, lanes);
             }
         }
     }
-#endif
-    for (; i + 2 <= count; i += 2) {
-        const auto product = Step(d2, a, i);
-        if (sounding)
-            acc = hn::Add(acc, product);
+    for (int v = 0; v < V; ++v) {
+        const std::size_t at = i + v * kLanes;
+        if (kPartial && v == V - 1) {
+            s[v] = hn::IfThenElse(validLanes, s[v], keptSine);
+            c[v] = hn::IfThenElse(validLanes, c[v], keptCosine);
+            p[v] = hn::IfThenElse(validLanes, p[v], keptPhase);
+        }
+        hn::StoreU(s[v], d, a.sines + at);
+        hn::StoreU(c[v], d, a.cosines + at);
+        hn::StoreU(p[v], d, a.phases + at);
     }
-    HWY_ALIGN double lanes[2];
-    hn::Store(acc, d2, lanes);
-    *sum = lanes[0] + lanes[1];
-#endif
-    return i;
+}
+
+std::uint32_t RunImpl(const PartialArrays& arrays, std::uint32_t count, bool sounding, std::uint32_t samples,
+                      double* sums)
+{
+    const PartialArrays a = arrays;
+    HWY_ALIGN double acc[kSumLanes * kRunSamples] = {};
+    // Each phase's step waits on its last: enough partials in flight hide that wait.
+    constexpr int kInFlight = kLanes >= 4 ? static_cast<int>(24 / kLanes) : 8;
+    std::size_t i = 0;
+    for (; i + kInFlight * kLanes <= count; i += kInFlight * kLanes)
+        RunVectors<kInFlight, false>(a, i, kLanes, sounding, samples, acc);
+    for (; i + kLanes <= count; i += kLanes)
+        RunVectors<1, false>(a, i, kLanes, sounding, samples, acc);
+    if (i < count)
+        RunVectors<1, true>(a, i, count - i, sounding, samples, acc);
+    for (std::uint32_t j = 0; j < samples; ++j)
+        sums[j] = Total(acc + j * kSumLanes);
+    return count;
 }
 
 } // namespace kestrune::dsp::partial_steps::HWY_NAMESPACE
@@ -87,12 +177,20 @@ HWY_AFTER_NAMESPACE();
 namespace kestrune::dsp::partial_steps {
 
 HWY_EXPORT(StepImpl);
+HWY_EXPORT(RunImpl);
 
 StepFunction ChooseSteps(bool vectors)
 {
     if (!vectors)
         return &HWY_STATIC_DISPATCH(StepImpl);
     return ChosenEntry(HWY_DISPATCH_TABLE(StepImpl));
+}
+
+RunFunction ChooseRuns(bool vectors)
+{
+    if (!vectors)
+        return &HWY_STATIC_DISPATCH(RunImpl);
+    return ChosenEntry(HWY_DISPATCH_TABLE(RunImpl));
 }
 
 } // namespace kestrune::dsp::partial_steps

@@ -95,7 +95,18 @@ public:
     StereoSample ClassicFilterStage(const Patch& patch, StereoSample in, float env);
     float RenderFmOperators(const Patch& patch);
     float RenderAdditivePartials(const Patch& patch);
+    // The same at a given fundamental (the voice's frequency times the additive slot's vibrato
+    // ratio, as a float), and its run form: `samples` samples with sample j at fundamentalHz[j],
+    // the same outputs bit for bit as that many calls. A run holds no control tick (the partial
+    // table and the patch stay as they are); a fundamental that moves ends a stretch of steps.
+    float RenderAdditivePartials(const Patch& patch, float fundamentalHz);
+    void RenderAdditivePartials(const Patch& patch, const float* fundamentalHz, float* out, std::uint32_t samples);
     float RenderWavetableSource(const Patch& patch);
+    // The same for a voice frequency (the voice's frequency times the wavetable slot's vibrato
+    // ratio), and its run form over voiceHz[0 .. samples-1], bit for bit that many calls; a run
+    // holds no control tick.
+    float RenderWavetableSource(const Patch& patch, float voiceHz);
+    void RenderWavetableSource(const Patch& patch, const float* voiceHz, float* out, std::uint32_t samples);
     StereoSample RenderSourceLayer(const Patch& patch, int slot, StereoSample in);
     StereoSample RenderHybridMix(const Patch& patch, float env);
     // RenderHybridMix with everything it calls inline compiled for AVX2 (the same operations, so
@@ -181,6 +192,10 @@ private:
         float cachedOddEven = 0.0f;
         float cachedShimmer = 0.0f;     // and, for a seeded table, the variation it was drawn with
         std::uint64_t cachedAgeSeed = 0;
+        // sin(seed + k * 12.9898) of each partial k, for the seed they were drawn with.
+        double variationSines[kPartialMax] = {};
+        std::uint64_t variationSeed = 0;
+        bool variationSinesValid = false;
         bool valid = false;
         bool seeded = false;
         // The renderer's normaliser for the number of partials below the band limit.
@@ -210,6 +225,8 @@ private:
     // RenderFmOperators and RenderAdditivePartials built the same way, for the vector lanes.
     float FmSourceAvx2(const Patch& patch);
     float AdditiveSourceAvx2(const Patch& patch);
+    // The bank's tuning and the normaliser for a sample at this fundamental; the partials to sum.
+    std::uint32_t TuneAdditivePartials(const Patch& patch, float fundamentalHz);
     StereoSample WavetableChain(const Patch& patch);
     template <Architecture A>
     StereoSample SourceStep(const Patch& patch, float env);

@@ -172,43 +172,52 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
     const bool slopeChanged = !t.valid || add.slope != t.cachedSlope;
     const bool stretchChanged = !t.valid || add.stretch != t.cachedStretch;
     // A seeded table's variation follows from the shimmer and the note's age alone.
-    const bool variationChanged = seeded && (add.shimmer != t.cachedShimmer || age_ % 997 != t.cachedAgeSeed);
+    const std::uint64_t ageSeed = age_ % 997;
+    const bool variationChanged = seeded && (add.shimmer != t.cachedShimmer || ageSeed != t.cachedAgeSeed);
     const bool amplitudesDue = !t.valid || seeded != t.seeded || slopeChanged || add.odd_even != t.cachedOddEven ||
                                variationChanged;
 
-    const double slope = std::max(static_cast<double>(add.slope), 0.05);
-    const double stretch = add.stretch;
-    const double oddEven = add.odd_even;
-    const double shimmer = add.shimmer;
-    const double ageSeed = static_cast<double>(age_ % 997);
-    for (int i = 0; i < kPartialMax; ++i) {
-        const double k = static_cast<double>(i + 1);
-        const double f = static_cast<double>(i);
-        if (stretchChanged)
-            t.ratios[i] = (stretch * f * f * 0.0008 + 1.0) * k;
-        if (slopeChanged)
-            t.slopePowers[i] = std::pow(k, slope);
-        if (amplitudesDue) {
-            const double w = (i % 2 == 0) ? 1.0 + oddEven * 0.75 : 1.0 - oddEven * 0.75; // k odd, k even
-            const double variation = seeded ? std::sin(ageSeed + k * 12.9898) * shimmer * 0.18 + 1.0 : 1.0;
-            t.amplitudes[i] = static_cast<float>(variation * w / t.slopePowers[i]);
-            t.wideAmplitudes[i] = static_cast<double>(t.amplitudes[i]);
+    if (stretchChanged) {
+        const double stretch = add.stretch;
+        for (int i = 0; i < kPartialMax; ++i) {
+            const double f = static_cast<double>(i);
+            t.ratios[i] = (stretch * f * f * 0.0008 + 1.0) * static_cast<double>(i + 1);
         }
+        partialBank_.InvalidateIncrements();
+    }
+    if (slopeChanged) {
+        const double slope = std::max(static_cast<double>(add.slope), 0.05);
+        for (int i = 0; i < kPartialMax; ++i)
+            t.slopePowers[i] = std::pow(static_cast<double>(i + 1), slope);
     }
     if (amplitudesDue) {
+        // The sines of the variation depend on the note's age only: drawn once per seed, so a
+        // routed shimmer, slope or odd/even balance costs no sine per partial.
+        if (seeded && (!t.variationSinesValid || ageSeed != t.variationSeed)) {
+            for (int i = 0; i < kPartialMax; ++i)
+                t.variationSines[i] = std::sin(static_cast<double>(ageSeed) + static_cast<double>(i + 1) * 12.9898);
+            t.variationSeed = ageSeed;
+            t.variationSinesValid = true;
+        }
+        const double oddEven = add.odd_even;
+        const double shimmer = seeded ? static_cast<double>(add.shimmer) : 0.0;
+        const double weights[2] = {1.0 + oddEven * 0.75, 1.0 - oddEven * 0.75}; // k odd, k even
+        for (int i = 0; i < kPartialMax; ++i) {
+            const double variation = seeded ? t.variationSines[i] * shimmer * 0.18 + 1.0 : 1.0;
+            t.amplitudes[i] = static_cast<float>(variation * weights[i % 2] / t.slopePowers[i]);
+            t.wideAmplitudes[i] = static_cast<double>(t.amplitudes[i]);
+        }
         t.sums[0] = 0.0;
         for (int i = 0; i < kPartialMax; ++i)
-            t.sums[i + 1] = t.sums[i] + std::fabs(static_cast<double>(t.amplitudes[i]));
+            t.sums[i + 1] = t.sums[i] + std::fabs(t.wideAmplitudes[i]);
         t.sumCount = kPartialMax + 1;
         t.normaliserValid = false;
     }
-    if (stretchChanged)
-        partialBank_.InvalidateIncrements();
     t.cachedSlope = add.slope;
     t.cachedStretch = add.stretch;
     t.cachedOddEven = add.odd_even;
     t.cachedShimmer = add.shimmer;
-    t.cachedAgeSeed = age_ % 997;
+    t.cachedAgeSeed = ageSeed;
     t.valid = true;
     t.seeded = seeded;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace kestrune::dsp {
 namespace {
@@ -102,6 +104,59 @@ TEST(PartialBank, Avx2StepMatchesThePlainCode)
             ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "sample " << n << ": " << a << " " << b;
             for (int i = 0; i < PartialBank::kPartials; ++i)
                 ASSERT_EQ(wide.Phase(i), plain.Phase(i)) << "partial " << i << " sample " << n;
+        }
+    }
+}
+
+// Runs of samples against one sample at a time: the same sums and phases bit for bit on the
+// vector and plain builds, for runs shorter and longer than a step's run, runs across reseeds,
+// retunings between runs, partial counts around every multiple of four, silent runs, and
+// increments beyond one cycle, which take the bank's plain loop.
+TEST(PartialBank, RunsMatchSampleBySample)
+{
+    constexpr double rate = 96000.0;
+    double ratios[PartialBank::kPartials];
+    double amplitudes[PartialBank::kPartials];
+    for (int i = 0; i < PartialBank::kPartials; ++i) {
+        ratios[i] = (0.004 * i * i * 0.0008 + 1.0) * (i + 1);
+        amplitudes[i] = (i % 4 == 1 ? -0.6 : 1.0) / (i + 1);
+    }
+    struct Case {
+        std::uint32_t count;
+        bool sounding;
+        double fundamental;
+    };
+    const Case cases[] = {{1, true, 220.0},   {2, true, 220.0},   {3, true, 220.0},     {5, true, 220.0},
+                          {8, true, 220.0},   {11, true, 220.0},  {12, true, 220.0},    {17, true, 220.0},
+                          {46, true, 130.0},  {47, true, 130.0},  {48, true, 97.0},     {48, false, 97.0},
+                          {20, true, -50000.0}};
+    const std::uint32_t runs[] = {1, 7, 64, 65, 100, 1500, 3, 1023, 2100, 40};
+    for (const bool vectors : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.count << " partials at " << c.fundamental << (c.sounding ? "" : ", silent")
+                                            << (vectors ? "" : ", plain build"));
+            PartialBank single;
+            PartialBank run;
+            for (PartialBank* bank : {&single, &run}) {
+                bank->UseAvx2(vectors);
+                bank->ResetPhases();
+            }
+            std::vector<double> sums(2100);
+            int n = 0;
+            for (std::size_t r = 0; r < std::size(runs); ++r) {
+                const double fundamental = c.fundamental * (r % 3 == 2 ? 1.0 + 0.01 * r : 1.0);
+                run.Tune(fundamental, ratios, rate);
+                const std::uint32_t count = std::min(c.count, run.BelowLimit());
+                run.NextRun(count, amplitudes, c.sounding, runs[r], sums.data());
+                for (std::uint32_t j = 0; j < runs[r]; ++j, ++n) {
+                    single.Tune(fundamental, ratios, rate);
+                    const double expected = single.Next(count, amplitudes, c.sounding);
+                    ASSERT_EQ(std::memcmp(&expected, &sums[j], sizeof expected), 0)
+                        << "sample " << n << ": " << expected << " " << sums[j];
+                }
+                for (int i = 0; i < PartialBank::kPartials; ++i)
+                    ASSERT_EQ(run.Phase(i), single.Phase(i)) << "partial " << i << " after sample " << n;
+            }
         }
     }
 }
