@@ -132,31 +132,14 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         step.fieldOffset = step.mapping->fieldOffset;
         step.destination = d;
         step.index = static_cast<std::uint8_t>(i);
-        const auto source = static_cast<std::uint8_t>(route.source);
-        if (source < kHeldSourceCount) {
-            step.fetch = RouteFetch::Held;
-            step.held = source;
-        } else if (route.source == ModSourceKind::Random) {
-            step.fetch = RouteFetch::Random;
-        } else if (route.source == ModSourceKind::MidiCc) {
-            step.fetch = RouteFetch::Controller;
-        } else if (route.source == ModSourceKind::Expression) {
-            step.fetch = RouteFetch::Expression;
-        }
+        step.source = route.source;
         step.curve = route.curve;
         step.cc = std::min<std::uint8_t>(route.cc, 127);
         step.firstTouch = !touched[d];
-        if (step.firstTouch)
-            plan.touched[plan.touchedCount++] = d;
         touched[d] = true;
         step.setsValue = !IsPlainRoute(route);
-        if (step.fieldOffset < 0)
-            step.apply = RouteApply::ById;
-        else
-            step.apply = IsPlainRoute(route) ? RouteApply::Move : RouteApply::SetValue;
-        const bool bipolar = route.source == ModSourceKind::Lfo1 || route.source == ModSourceKind::Lfo2 ||
-                             route.source == ModSourceKind::Random || route.source == ModSourceKind::Expression;
-        step.halfShift = route.mode == ModMode::Absolute && bipolar;
+        step.bipolar = route.source == ModSourceKind::Lfo1 || route.source == ModSourceKind::Lfo2 ||
+                       route.source == ModSourceKind::Random || route.source == ModSourceKind::Expression;
         step.absolute = route.mode == ModMode::Absolute;
         step.slew = route.slew > 0.00001f;
         step.hasOscillator = route.expression.has_oscillator;
@@ -173,60 +156,6 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
     }
 }
 
-namespace {
-
-// The route's source value as the tick gives it, before curve and slew.
-float FetchSource(const Patch& working, const RouteTickState& state, RouteTickInputs& inputs, RouteStep& step,
-                  const float* held, const RouteTrigger*& trigger)
-{
-    switch (step.fetch) {
-    case RouteFetch::Held: return held[step.held];
-    case RouteFetch::Random: return inputs.random->Next();
-    case RouteFetch::Controller: return inputs.controllers[step.cc];
-    case RouteFetch::Expression: {
-        const std::uint8_t i = step.index;
-        trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
-        return EvaluateExpression(working.mod.route[i].expression,
-                                  ExpressionInputsFor(inputs, step, *step.mapping, trigger), step.expression);
-    }
-    case RouteFetch::None: break;
-    }
-    return 0.0f;
-}
-
-// A route onto a destination read and written by id, as the general rule has it.
-void ApplyById(const Patch& working, Patch& target, RouteStep& step, float v, const RouteTrigger* trigger,
-               float* outputs)
-{
-    const ControlId d = step.destination;
-    const ControlMapping& mapping = *step.mapping;
-    if (step.firstTouch)
-        WriteControl(target, d, ReadControl(working, d));
-    const float before = ReadControl(target, d);
-    float after = 0.0f;
-    if (!step.setsValue) {
-        const float shaped = step.halfShift ? v * 0.5f + 0.5f : v;
-        const float n = step.absolute ? shaped * step.depth + step.bias
-                                      : v * step.depth + step.bias + MappedToNormalized(mapping, before);
-        after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
-        outputs[step.index] = shaped * step.depth;
-    } else {
-        float x = 0.0f;
-        if (trigger != nullptr) {
-            x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
-                                   : (v - trigger->base_value) * step.depth + trigger->base_value;
-        } else {
-            x = v * step.depth;
-        }
-        x = std::clamp(x + step.bias, mapping.min, mapping.max);
-        after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
-        outputs[step.index] = MappedToNormalized(mapping, after) - MappedToNormalized(mapping, before);
-    }
-    WriteControl(target, d, after);
-}
-
-} // namespace
-
 void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
                          RouteTickInputs& inputs, bool* touched)
 {
@@ -236,49 +165,66 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
     const float held[kHeldSourceCount] = {values.env,      values.lfo1,     values.lfo2,
                                           values.velocity, values.key,      values.pressure,
                                           values.timbre * 0.5f + 0.5f};
-    float* const slewStates = state.slewStates;
-    float* const outputs = state.outputs;
     for (std::uint32_t r = 0; r < plan.count; ++r) {
         RouteStep& step = plan.steps[r];
         const std::uint8_t i = step.index;
+        const ControlId d = step.destination;
+        const ControlMapping& mapping = *step.mapping;
+        const bool direct = step.fieldOffset >= 0;
+
+        // The destination's value before this route; at its first touch that of the working patch,
+        // whose position the plan holds.
+        float before = 0.0f;
+        bool atBase = false;
+        if (step.firstTouch) {
+            touched[d] = true;
+            if (direct) {
+                before = step.baseValue;
+                atBase = true;
+            } else {
+                WriteControl(target, d, ReadControl(working, d));
+                before = ReadControl(target, d);
+            }
+        } else {
+            before = direct ? FloatAt(target, step.fieldOffset) : ReadControl(target, d);
+        }
+
         const RouteTrigger* trigger = nullptr; // only expressions have a captured start
-        float v = FetchSource(working, state, inputs, step, held, trigger);
-        const bool sets = step.setsValue;
-        if (!sets)
+        float v = 0.0f;
+        const auto source = static_cast<std::uint8_t>(step.source);
+        if (source < kHeldSourceCount) {
+            v = held[source];
+        } else if (step.source == ModSourceKind::Random) {
+            v = inputs.random->Next();
+        } else if (step.source == ModSourceKind::MidiCc) {
+            v = inputs.controllers[step.cc];
+        } else if (step.source == ModSourceKind::Expression) {
+            trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
+            v = EvaluateExpression(working.mod.route[i].expression,
+                                   ExpressionInputsFor(inputs, step, mapping, trigger), step.expression);
+        }
+        if (!step.setsValue)
             v = ApplyModCurve(v, step.curve);
         if (step.slew)
-            v = slewStates[i] + (v - slewStates[i]) * state.slewCoefficients[i];
-        slewStates[i] = v;
+            v = state.slewStates[i] + (v - state.slewStates[i]) * state.slewCoefficients[i];
+        state.slewStates[i] = v;
 
-        if (step.apply == RouteApply::ById) {
-            ApplyById(working, target, step, v, trigger, outputs);
-            continue;
-        }
-        // A float field: at its first touch the destination holds the working patch's value, whose
-        // position the plan holds.
-        float& field = FloatAt(target, step.fieldOffset);
-        const float before = step.firstTouch ? step.baseValue : field;
-        // The result follows from the shaped source value and the value before alone (a shape's
-        // captured start stays while the plan does).
-        const auto sourceKey = std::bit_cast<std::uint32_t>(v);
-        const auto beforeKey = std::bit_cast<std::uint32_t>(before);
-        const bool started = trigger != nullptr;
-        const std::uint32_t startKey = started ? std::bit_cast<std::uint32_t>(trigger->base_value) : 0u;
-        if (step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey &&
-            step.last.start == startKey && step.last.started == started) {
-            field = step.last.after;
-            outputs[i] = step.last.output;
-            continue;
-        }
-        const ControlMapping& mapping = *step.mapping;
-        const float position = step.firstTouch ? step.baseNormalized : MappedToNormalized(mapping, before);
         float after = 0.0f;
-        float output = 0.0f;
-        if (!sets) {
-            const float shaped = step.halfShift ? v * 0.5f + 0.5f : v;
-            const float n = step.absolute ? shaped * step.depth + step.bias : v * step.depth + step.bias + position;
-            after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
-            output = shaped * step.depth;
+        if (!step.setsValue) {
+            const float shaped = step.absolute && step.bipolar ? v * 0.5f + 0.5f : v;
+            // The new value follows from the source value and the value before alone.
+            const auto sourceKey = std::bit_cast<std::uint32_t>(v);
+            const auto beforeKey = std::bit_cast<std::uint32_t>(before);
+            if (step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey) {
+                after = step.last.after;
+            } else {
+                const float n = step.absolute ? shaped * step.depth + step.bias
+                                              : v * step.depth + step.bias +
+                                                    (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+                step.last = RouteMemo{sourceKey, beforeKey, after, true};
+            }
+            state.outputs[i] = shaped * step.depth;
         } else {
             float x = 0.0f;
             if (trigger != nullptr) {
@@ -289,14 +235,14 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             }
             x = std::clamp(x + step.bias, mapping.min, mapping.max);
             after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
-            output = MappedToNormalized(mapping, after) - position;
+            state.outputs[i] = MappedToNormalized(mapping, after) -
+                               (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
         }
-        step.last = RouteMemo{sourceKey, beforeKey, startKey, after, output, started, true};
-        field = after;
-        outputs[i] = output;
+        if (direct)
+            FloatAt(target, step.fieldOffset) = after;
+        else
+            WriteControl(target, d, after);
     }
-    for (std::uint32_t k = 0; k < plan.touchedCount; ++k)
-        touched[plan.touched[k]] = true;
 }
 
 } // namespace kestrune::dsp

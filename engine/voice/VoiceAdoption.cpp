@@ -7,6 +7,7 @@
 #include "model/ControlTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kestrune::dsp {
@@ -146,6 +147,14 @@ void Voice::DeriveToneValues(const Patch& patch, bool limitDetune)
 
 void Voice::SetUnison(const Patch& patch, bool limitDetune)
 {
+    // The detunes and spreads follow from these alone; the same inputs set the same values.
+    const UnisonInputs inputs{patch.unison.voices, std::bit_cast<std::uint32_t>(patch.unison.detune),
+                              std::bit_cast<std::uint32_t>(patch.unison.width), limitDetune, true};
+    const UnisonInputs& last = unisonInputs_;
+    if (last.valid && last.voices == inputs.voices && last.detune == inputs.detune && last.width == inputs.width &&
+        last.limitDetune == inputs.limitDetune)
+        return;
+    unisonInputs_ = inputs;
     const std::uint32_t count = std::clamp<std::uint32_t>(patch.unison.voices, 1, kUnisonMax);
     unisonCount_ = count;
     unisonLaneKey_ = {}; // new detunes and spreads
