@@ -347,8 +347,7 @@ private:
     // that leaves them as they were sets nothing; and the note's keytrack octaves, kept with the
     // bits of the base frequency they came from.
     struct UnisonInputs {
-        std::uint32_t voices = 0, detune = 0, width = 0;
-        bool limitDetune = false;
+        std::uint32_t voices = 0, detune = 0, width = 0; // the count, the detune and width as applied
         bool valid = false;
     } unisonInputs_;
     std::uint32_t keytrackFrequency_ = 0;
