@@ -192,7 +192,9 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
     Clock loops[kLoopStackSize];
     int openLoops = 0;
 
-    for (int i = 0; i < program.count; ++i) {
+    // Read once: the program's bytes may alias every store the loop makes.
+    const int count = program.count;
+    for (int i = 0; i < count; ++i) {
         const ExpressionInstruction& in = program.instructions[i];
         if constexpr (Guarded) {
             if (in.op > kLastExpressionOp)

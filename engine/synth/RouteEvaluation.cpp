@@ -65,6 +65,27 @@ float InterpolateFromStart(RouteStep& step, float start, float v)
     return NormalizedToMapped(mapping, std::clamp(a + (b - a) * step.depth, 0.0f, 1.0f));
 }
 
+// The route's source value in this tick, before curve and slew; an expression's captured start
+// is left in `trigger`.
+inline float SourceValue(const Patch& working, const RouteTickState& state, RouteTickInputs& inputs, RouteStep& step,
+                         const float* held, const RouteTrigger*& trigger)
+{
+    const auto source = static_cast<std::uint8_t>(step.source);
+    if (source < kHeldSourceCount)
+        return held[source];
+    if (step.source == ModSourceKind::Random)
+        return inputs.random->Next();
+    if (step.source == ModSourceKind::MidiCc)
+        return inputs.controllers[step.cc];
+    if (step.source == ModSourceKind::Expression) {
+        const std::uint8_t i = step.index;
+        trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
+        return EvaluateExpression(working.mod.route[i].expression,
+                                  ExpressionInputsFor(inputs, step, *step.mapping, trigger), step.expression);
+    }
+    return 0.0f;
+}
+
 } // namespace
 
 float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
@@ -145,6 +166,7 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         step.hasOscillator = route.expression.has_oscillator;
         step.depth = route.depth;
         step.bias = route.bias;
+        step.plainField = route.curve == ModCurve::Linear && !step.slew && !step.setsValue && step.fieldOffset >= 0;
         step.baseValue = ReadControl(working, d);
         step.baseNormalized = MappedToNormalized(*step.mapping, step.baseValue);
         if (route.source == ModSourceKind::Expression) {
@@ -169,6 +191,32 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         RouteStep& step = plan.steps[r];
         const std::uint8_t i = step.index;
         const ControlId d = step.destination;
+        if (step.plainField) {
+            // The general rule below for the most common shape of route, with nothing it does not
+            // need: a float field moved by a plain route without curve or slew.
+            float& field = FloatAt(target, step.fieldOffset);
+            const float before = step.firstTouch ? step.baseValue : field;
+            if (step.firstTouch)
+                touched[d] = true;
+            const RouteTrigger* trigger = nullptr;
+            const float v = std::clamp(SourceValue(working, state, inputs, step, held, trigger), -1.0f, 1.0f);
+            state.slewStates[i] = v;
+            const float shaped = step.absolute && step.bipolar ? v * 0.5f + 0.5f : v;
+            const auto sourceKey = std::bit_cast<std::uint32_t>(v);
+            const auto beforeKey = std::bit_cast<std::uint32_t>(before);
+            float after = step.last.after;
+            if (!(step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey)) {
+                const float n = step.absolute ? shaped * step.depth + step.bias
+                                              : v * step.depth + step.bias +
+                                                    (step.firstTouch ? step.baseNormalized
+                                                                     : MappedToNormalized(*step.mapping, before));
+                after = NormalizedToMapped(*step.mapping, std::clamp(n, 0.0f, 1.0f));
+                step.last = RouteMemo{sourceKey, beforeKey, after, true};
+            }
+            state.outputs[i] = shaped * step.depth;
+            field = after;
+            continue;
+        }
         const ControlMapping& mapping = *step.mapping;
         const bool direct = step.fieldOffset >= 0;
 
@@ -190,19 +238,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         }
 
         const RouteTrigger* trigger = nullptr; // only expressions have a captured start
-        float v = 0.0f;
-        const auto source = static_cast<std::uint8_t>(step.source);
-        if (source < kHeldSourceCount) {
-            v = held[source];
-        } else if (step.source == ModSourceKind::Random) {
-            v = inputs.random->Next();
-        } else if (step.source == ModSourceKind::MidiCc) {
-            v = inputs.controllers[step.cc];
-        } else if (step.source == ModSourceKind::Expression) {
-            trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
-            v = EvaluateExpression(working.mod.route[i].expression,
-                                   ExpressionInputsFor(inputs, step, mapping, trigger), step.expression);
-        }
+        float v = SourceValue(working, state, inputs, step, held, trigger);
         if (!step.setsValue)
             v = ApplyModCurve(v, step.curve);
         if (step.slew)

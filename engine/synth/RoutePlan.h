@@ -44,6 +44,8 @@ struct RouteStep {
     bool absolute = false;
     bool slew = false;
     bool hasOscillator = false;
+    // A plain route onto a float field without curve or slew: the tick's short road.
+    bool plainField = false;
     float depth = 0.0f;
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch

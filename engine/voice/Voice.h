@@ -371,6 +371,16 @@ private:
     // ... and those the rhythm routes add, for the engine's rhythm destination lists of `layout`.
     std::uint32_t rhythmRefreshMask_ = 0;
     std::uint64_t rhythmRefreshLayout_ = 0;
+    // The inputs the unison detunes and spreads were last set from (bits), so a control tick
+    // that leaves them as they were sets nothing; and the note's keytrack octaves, kept with the
+    // bits of the base frequency they came from.
+    struct UnisonInputs {
+        std::uint32_t voices = 0, detune = 0, width = 0; // the count, the detune and width as applied
+        bool valid = false;
+    } unisonInputs_;
+    std::uint32_t keytrackFrequency_ = 0;
+    float keytrackOctaves_ = 0.0f;
+    bool keytrackKnown_ = false;
 
     // Meters, followers, tone states and sends
     float sourceMono_[kAudioSourceCount] = {};

@@ -7,6 +7,7 @@
 #include "model/ControlTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kestrune::dsp {
@@ -147,11 +148,19 @@ void Voice::DeriveToneValues(const Patch& patch, bool limitDetune)
 void Voice::SetUnison(const Patch& patch, bool limitDetune)
 {
     const std::uint32_t count = std::clamp<std::uint32_t>(patch.unison.voices, 1, kUnisonMax);
+    const float detune = limitDetune ? std::clamp(patch.unison.detune, 0.0f, 80.0f) : patch.unison.detune;
+    const float width = std::clamp(patch.unison.width, 0.0f, 1.0f);
+    // The detunes and spreads follow from these alone, so the same inputs set the same values. A
+    // single voice sits at the centre, where the detune and width are multiplied by zero.
+    const UnisonInputs inputs{count, std::bit_cast<std::uint32_t>(count > 1 ? detune : 0.0f * detune),
+                              std::bit_cast<std::uint32_t>(count > 1 ? width : 0.0f * width), true};
+    const UnisonInputs& last = unisonInputs_;
+    if (last.valid && last.voices == inputs.voices && last.detune == inputs.detune && last.width == inputs.width)
+        return;
+    unisonInputs_ = inputs;
     unisonCount_ = count;
     unisonLaneKey_ = {}; // new detunes and spreads
     unisonLevel_ = 1.0f / std::sqrt(static_cast<float>(count));
-    const float detune = limitDetune ? std::clamp(patch.unison.detune, 0.0f, 80.0f) : patch.unison.detune;
-    const float width = std::clamp(patch.unison.width, 0.0f, 1.0f);
     for (std::uint32_t l = 0; l < kUnisonMax; ++l) {
         if (l >= count) {
             unisonDetune_[l] = 1.0f;

@@ -118,6 +118,7 @@ void Voice::Reset()
     keytrack_ = 0.0f;
     unisonCount_ = 1;
     unisonLaneKey_ = {};
+    unisonInputs_ = {};
     unisonLevel_ = 1.0f;
     std::fill(std::begin(unisonDetune_), std::end(unisonDetune_), 1.0f);
     std::fill(std::begin(unisonSpread_), std::end(unisonSpread_), 0.0f);

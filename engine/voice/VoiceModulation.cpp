@@ -10,6 +10,7 @@
 #include "model/ControlTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kestrune::dsp {
@@ -69,7 +70,12 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     if (!hasControlWork_ && !rhythm.touches_voices)
         return;
     const Patch& working = context.working;
-    bool touched[kControlCount] = {};
+    // What the routes touch is read only to plan the refresh and under rhythm routes.
+    const bool planned = refreshGeneration_ == patchGeneration_;
+    const bool rhythmic = rhythm.voice_destination_count > 0;
+    bool touched[kControlCount];
+    if (!planned || rhythmic)
+        std::fill(std::begin(touched), std::end(touched), false);
 
     // Modulation routes onto the voice's own controls.
     RouteTickInputs in;
@@ -102,8 +108,6 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
         ApplyEngineControlRoutes(working, patch_);
     // What the routes and typed routes touch follows from the adopted patch alone, and so do the
     // derived values to refresh; the rhythm routes add theirs, fixed while their lists stay.
-    const bool planned = refreshGeneration_ == patchGeneration_;
-    const bool rhythmic = rhythm.voice_destination_count > 0;
     if (!planned || rhythmic) {
         for (const EngineRoute& route : working.route.engine) {
             if (route.enabled && route.target == EngineRouteTarget::Control && route.control < kControlCount)
@@ -143,8 +147,15 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     // Only the derived values whose controls changed are refreshed.
     if ((refresh & kVelocityGain) != 0)
         velocityGain_ = patch_.velocity_sensitivity * velocity_ + (1.0f - patch_.velocity_sensitivity);
-    if ((refresh & kKeytrack) != 0)
-        keytrack_ = std::log2(std::max(baseFrequency_, 20.0f) / 440.0f) * patch_.filter.keytrack;
+    if ((refresh & kKeytrack) != 0) {
+        const auto frequency = std::bit_cast<std::uint32_t>(baseFrequency_);
+        if (!keytrackKnown_ || frequency != keytrackFrequency_) {
+            keytrackOctaves_ = std::log2(std::max(baseFrequency_, 20.0f) / 440.0f);
+            keytrackFrequency_ = frequency;
+            keytrackKnown_ = true;
+        }
+        keytrack_ = keytrackOctaves_ * patch_.filter.keytrack;
+    }
     for (int s = 0; s < kSourceSlotCount; ++s) {
         if ((refresh & (1u << (kSlotEnvelopeBit + s))) != 0)
             SetSourceEnvelopeParams(patch_, s);

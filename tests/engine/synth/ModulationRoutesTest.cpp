@@ -208,6 +208,41 @@ TEST(ModulationRoutes, WhatARouteRefreshesFollowsTheRouteToItsNewControl)
     }
 }
 
+// The unison detunes and spreads are set again only when their inputs move: a controller that
+// moves the routed width, away and back, must move the stereo spread with it each time.
+TEST(ModulationRoutes, ARoutedUnisonWidthFollowsItsControllerEachTimeItMoves)
+{
+    constexpr ControlId kUnisonWidth = 139;
+    constexpr std::uint8_t kController = 20;
+    Patch patch;
+    patch.unison.voices = 4;
+    patch.unison.width = 0.0f;
+    ModulationRoute route = Route(ModSourceKind::MidiCc, kUnisonWidth, ModMode::Absolute, 1.0f);
+    route.cc = kController;
+    patch.mod.route[0] = route;
+    const auto engine = MakeEngine(patch);
+    engine->NoteOn(48, 0.8f);
+    // Side energy over mid energy of the last half of a rendered stretch.
+    const auto sideRatio = [&](float controller) {
+        engine->SetController(kController, controller);
+        const Stereo out = Render(*engine, 9600);
+        double side = 0.0, mid = 0.0;
+        for (std::size_t i = out.left.size() / 2; i < out.left.size(); ++i) {
+            const double l = out.left[i], r = out.right[i];
+            side += (l - r) * (l - r);
+            mid += (l + r) * (l + r);
+        }
+        return side / std::max(mid, 1e-30);
+    };
+    const double narrow = sideRatio(0.0f);
+    const double wide = sideRatio(1.0f);
+    const double narrowAgain = sideRatio(0.0f);
+    const double wideAgain = sideRatio(1.0f);
+    EXPECT_GT(wide, 10.0 * narrow + 1e-4);
+    EXPECT_GT(wideAgain, 10.0 * narrowAgain + 1e-4);
+    EXPECT_LT(narrowAgain, 0.1 * wide);
+}
+
 TEST(ModulationRoutes, TheLfoPhaseMovesAtTheRateOfTheMomentFromPatchOrRoute)
 {
     constexpr ControlId kLfo1Rate = 154;
