@@ -222,9 +222,6 @@ private:
     // FmChain and AdditiveChain built for AVX2 as RenderHybridMixAvx2 is; only when sourceAvx2_.
     StereoSample FmChainAvx2(const Patch& patch);
     StereoSample AdditiveChainAvx2(const Patch& patch);
-    // RenderFmOperators and RenderAdditivePartials built the same way, for the vector lanes.
-    float FmSourceAvx2(const Patch& patch);
-    float AdditiveSourceAvx2(const Patch& patch);
     // The bank's tuning and the normaliser for a sample at this fundamental; the partials to sum.
     std::uint32_t TuneAdditivePartials(const Patch& patch, float fundamentalHz);
     StereoSample WavetableChain(const Patch& patch);

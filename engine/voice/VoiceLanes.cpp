@@ -726,14 +726,17 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
         if ((slots & (1u << slot)) == 0)
             continue;
         VoiceLaneGroup& g = *groups[slot];
+        // The run forms step the whole run: its one control tick came before its first sample.
+        float hertz[kRun], mono[kRun];
+        for (std::uint32_t k = 0; k < samples; ++k)
+            hertz[k] = frequencies[k] * ratios[slot][k];
+        if (slot == kSlotAdditive)
+            v.RenderAdditivePartials(patch, hertz, mono, samples);
+        else
+            v.RenderWavetableSource(patch, hertz, mono, samples);
         for (std::uint32_t k = 0; k < samples; ++k) {
-            v.frequency_ = frequencies[k];
-            v.vibratoRatios_[slot] = ratios[slot][k];
-            const float x = slot == kSlotAdditive
-                                ? (v.sourceAvx2_ ? v.AdditiveSourceAvx2(patch) : v.RenderAdditivePartials(patch))
-                                : v.RenderWavetableSource(patch);
-            g.signal[k][a] = x * panLeft[k];
-            g.signal[k][a + 1] = x * panRight[k];
+            g.signal[k][a] = mono[k] * panLeft[k];
+            g.signal[k][a + 1] = mono[k] * panRight[k];
         }
     }
     return i;

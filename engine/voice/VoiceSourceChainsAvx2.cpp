@@ -16,8 +16,4 @@ KESTRUNE_FLAT_AVX2 StereoSample Voice::FmChainAvx2(const Patch& patch) { return 
 
 KESTRUNE_FLAT_AVX2 StereoSample Voice::AdditiveChainAvx2(const Patch& patch) { return AdditiveChain(patch); }
 
-KESTRUNE_FLAT_AVX2 float Voice::FmSourceAvx2(const Patch& patch) { return RenderFmOperators(patch); }
-
-KESTRUNE_FLAT_AVX2 float Voice::AdditiveSourceAvx2(const Patch& patch) { return RenderAdditivePartials(patch); }
-
 } // namespace kestrune::dsp
