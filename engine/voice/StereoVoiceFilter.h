@@ -43,6 +43,21 @@ public:
         known_ = true;
     }
 
+    // SetParams of a steady state-variable pair, with `coefficients` the ones it would compute
+    // (computed ahead across voices).
+    void AdoptSteadySvf(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode,
+                        const StateVariableFilter::Coefficients& coefficients)
+    {
+        left_.AdoptSteadySvf(cutoffHz, resonance, drive, coefficients);
+        right_.AdoptSteadySvf(cutoffHz, resonance, drive, coefficients);
+        cutoff_ = cutoffHz;
+        resonance_ = resonance;
+        drive_ = drive;
+        model_ = model;
+        mode_ = mode;
+        known_ = true;
+    }
+
     void Process(float& left, float& right) { VoiceFilter::ProcessPair(left_, right_, left, right); }
 
     const VoiceFilter& Left() const { return left_; }

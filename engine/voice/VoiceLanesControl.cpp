@@ -21,6 +21,21 @@ bool AllEqual(const float* x, std::uint32_t n, float value)
     return differ == 0;
 }
 
+// Whether a filter pair's coefficient updates may go to a lane group's batch: both channels are
+// steady in the state-variable response of model and mode at one rate, so that each update gives
+// both the coefficients a pure function of the parameters (SetSteadyPair's, or SetParams' with the
+// left channel lending to the right).
+bool SvfBatches(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
+{
+    const FilterResponse response = ResponseOf(model, mode);
+    const VoiceFilter& l = filter.Left();
+    const VoiceFilter& r = filter.Right();
+    return response != FilterResponse::Ladder && l.ActiveResponse() == response &&
+           r.ActiveResponse() == response && l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 &&
+           l.Weight(FilterResponse::Ladder) == 0.0f && r.Weight(FilterResponse::Ladder) == 0.0f &&
+           l.Svf().SampleRate() == r.Svf().SampleRate();
+}
+
 } // namespace
 
 // Front for a classic voice with one unison voice and no control ticks, as one pass per concern
@@ -214,6 +229,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         // lanes keep theirs.
         float setCutoff = 0.0f, setResonance = 0.0f, setDrive = 0.0f;
         bool flatTried = false;
+        // A state-variable pair's updates after the run's first sample go to the group's batch.
+        const bool batch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
+        const double rate = v.mainFilter_.Left().Svf().SampleRate();
+        bool batched = false;
         for (std::uint32_t j = 0; j < n; ++j) {
             const float e = held >= 0.0f ? held : env[j];
             const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
@@ -230,17 +249,23 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             const bool due = (counter & cadence) == 0;
             if (j == 0 || (due && (cutoff.current != setCutoff || resonance.current != setResonance ||
                                    drive.current != setDrive))) {
-                if (due) {
+                if (due && batch && j > 0) {
+                    g.svfBatch.Add(cutoff.current, resonance.current, rate, &g.mainCoefficients[j][0][0], a);
+                    batched = true;
+                } else if (due) {
                     v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
                                             filter.mode);
-                    setCutoff = cutoff.current;
-                    setResonance = resonance.current;
-                    setDrive = drive.current;
                 } else {
                     // The filter's own parameters, which a due sample compares against.
                     setCutoff = std::numeric_limits<float>::quiet_NaN();
                 }
-                StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                if (due) {
+                    setCutoff = cutoff.current;
+                    setResonance = resonance.current;
+                    setDrive = drive.current;
+                }
+                if (!(due && batch && j > 0))
+                    StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
                 MarkSet(g.mainSet, j, pair);
             }
             ++counter;
@@ -257,6 +282,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 }
             }
         }
+        if (batched)
+            g.svfBatch.Adopt(v.mainFilter_, setCutoff, setResonance, setDrive, filter.model, filter.mode);
         v.cutoff_ = cutoff;
         v.resonance_ = resonance;
         v.drive_ = drive;
@@ -275,6 +302,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float setCutoff = 0.0f; // the cutoff as last set in the run
         const StereoVoiceFilter* donor = v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr;
         bool flatTried = false;
+        const bool batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
+        const double rate = layerFilter.Left().Svf().SampleRate();
+        bool batched = false;
         for (std::uint32_t j = 0; j < n; ++j) {
             const float exponent = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
             if (exponent != layerExponent) {
@@ -283,10 +313,16 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             }
             const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, ceiling);
             if (j == 0 || cutoff != setCutoff) {
-                layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
-                                      donor);
+                if (batch && j > 0) {
+                    // The donor is the filter itself from the second sample on: nothing to lend.
+                    g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
+                    batched = true;
+                } else {
+                    layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                          layer.filter_mode, donor);
+                    StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+                }
                 setCutoff = cutoff;
-                StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
                 MarkSet(g.layerSet, j, pair);
             }
             donor = &layerFilter;
@@ -297,6 +333,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                     break;
             }
         }
+        if (batched)
+            g.svfBatch.Adopt(layerFilter, setCutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                             layer.filter_mode);
         v.layerCutoffExponent_[slot] = layerExponent;
         v.layerCutoffPower_[slot] = layerPower;
         v.lastLayerSlot_ = slot;
