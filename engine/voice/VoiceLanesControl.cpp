@@ -343,11 +343,15 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
 
     // The layer envelope lanes and the output stage's gain and level.
     const float velocityGain = v.velocityGain_;
-    for (std::uint32_t j = 0; j < n; ++j) {
+    // Apart, so that the runs of contiguous values become vector loops.
+    for (std::uint32_t j = 0; j < n; ++j)
         g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = layerEnv[j];
+    for (std::uint32_t j = 0; j < n; ++j)
         scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
-        scalars.level[j] = held >= 0.0f ? held : env[j];
-    }
+    if (held >= 0.0f)
+        std::fill_n(scalars.level, n, held);
+    else
+        std::copy_n(env, n, scalars.level);
     return i;
 }
 
