@@ -27,8 +27,7 @@ public:
     void SetParams(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode,
                    const StereoVoiceFilter* donor = nullptr)
     {
-        if (known_ && cutoffHz == cutoff_ && resonance == resonance_ && drive == drive_ && model == model_ &&
-            mode == mode_)
+        if (Holds(cutoffHz, resonance, drive, model, mode))
             return;
         const VoiceFilter* twin = donor != nullptr ? &donor->left_ : nullptr;
         if (!VoiceFilter::SetSteadyPair(left_, right_, cutoffHz, resonance, drive, ResponseOf(model, mode), twin)) {
@@ -41,6 +40,13 @@ public:
         model_ = model;
         mode_ = mode;
         known_ = true;
+    }
+
+    // Whether SetParams with these would change nothing.
+    bool Holds(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode) const
+    {
+        return known_ && cutoffHz == cutoff_ && resonance == resonance_ && drive == drive_ && model == model_ &&
+               mode == mode_;
     }
 
     // SetParams of a steady state-variable pair, with `coefficients` the ones it would compute

@@ -249,7 +249,13 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             const bool due = (counter & cadence) == 0;
             if (j == 0 || (due && (cutoff.current != setCutoff || resonance.current != setResonance ||
                                    drive.current != setDrive))) {
-                if (due && batch && j > 0) {
+                // The batch takes the updates that compute: a first one that changes nothing
+                // stores the coefficients held.
+                const bool toBatch =
+                    due && batch &&
+                    (j > 0 || !v.mainFilter_.Holds(cutoff.current, resonance.current, drive.current, filter.model,
+                                                   filter.mode));
+                if (toBatch) {
                     g.svfBatch.Add(cutoff.current, resonance.current, rate, &g.mainCoefficients[j][0][0], a);
                     batched = true;
                 } else if (due) {
@@ -264,7 +270,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                     setResonance = resonance.current;
                     setDrive = drive.current;
                 }
-                if (!(due && batch && j > 0))
+                if (!toBatch)
                     StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
                 MarkSet(g.mainSet, j, pair);
             }
@@ -313,8 +319,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             }
             const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, ceiling);
             if (j == 0 || cutoff != setCutoff) {
-                if (batch && j > 0) {
-                    // The donor is the filter itself from the second sample on: nothing to lend.
+                // A donor lends only coefficients for the same parameters, the very values the
+                // batch computes; one that changes nothing stores the coefficients held.
+                if (batch && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                                          layer.filter_mode))) {
                     g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
                     batched = true;
                 } else {
