@@ -4,6 +4,7 @@
 #include "engine/voice/VoiceLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -111,6 +112,16 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float frequency = v.frequency_;
         float panOffset = v.panOffset_;
         std::uint32_t vibratoCounter = v.vibratoCounter_;
+        // Exact skip: a vibrato at rest in every slot (no depth, none to glide to, the ratios 1)
+        // is left exactly so by each update.
+        bool vibratoRests = true;
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
+                           std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
+        const auto updateVibrato = [&] {
+            if (!vibratoRests)
+                v.UpdateVibrato(patch);
+        };
         PanLaw pan = v.unisonPans_[0];
         const auto tune = [&](std::uint32_t j) {
             const double pitch = static_cast<double>(frequency * v.vibratoRatios_[kSlotSubtractive]);
@@ -155,7 +166,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             // samples between keep the increments.
             for (std::uint32_t j = 0; j < n;) {
                 if ((vibratoCounter & 15u) == 0)
-                    v.UpdateVibrato(patch);
+                    updateVibrato();
                 tune(j);
                 const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
                 for (std::uint32_t k = j + 1; k < end; ++k) {
@@ -184,7 +195,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 }
                 frequency = baseFrequency * bendRatio;
                 if ((vibratoCounter++ & 15u) == 0)
-                    v.UpdateVibrato(patch);
+                    updateVibrato();
                 tune(j);
                 pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
                 g.panGain[j][a] = pan.LeftGain();
