@@ -158,20 +158,24 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             const float left = pan.LeftGain(), right = pan.RightGain();
             std::fill_n(pressure, n, pressureSmoother.current);
             std::fill_n(timbre, n, timbreSmoother.current);
-            for (std::uint32_t j = 0; j < n; ++j) {
-                g.panGain[j][a] = left;
-                g.panGain[j][a + 1] = right;
-            }
-            // The oscillators are retuned at the run's start and at each vibrato update; the
-            // samples between keep the increments.
+            // The oscillators are retuned at the run's start and at each vibrato update (none
+            // while it rests); the samples between keep the increments. One loop fills the lanes
+            // of a stretch (the increments, the pan gains, the layer envelope and, with no noise,
+            // the noise).
             for (std::uint32_t j = 0; j < n;) {
                 if ((vibratoCounter & 15u) == 0)
                     updateVibrato();
                 tune(j);
-                const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
-                for (std::uint32_t k = j + 1; k < end; ++k) {
-                    g.increment1[k][pair] = g.increment1[j][pair];
-                    g.increment2[k][pair] = g.increment2[j][pair];
+                const std::uint32_t end = vibratoRests ? n : std::min(n, j + (16u - (vibratoCounter & 15u)));
+                const double increment1 = g.increment1[j][pair], increment2 = g.increment2[j][pair];
+                for (std::uint32_t k = j; k < end; ++k) {
+                    g.increment1[k][pair] = increment1;
+                    g.increment2[k][pair] = increment2;
+                    g.panGain[k][a] = left;
+                    g.panGain[k][a + 1] = right;
+                    g.layerEnvelope[k][a] = g.layerEnvelope[k][a + 1] = layerEnv[k];
+                    if (!noise)
+                        g.noise[k][a] = g.noise[k][a + 1] = 0.0f;
                 }
                 vibratoCounter += end - j;
                 j = end;
@@ -179,9 +183,6 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             if (noise) {
                 for (std::uint32_t j = 0; j < n; ++j)
                     addNoise(j);
-            } else {
-                for (std::uint32_t j = 0; j < n; ++j)
-                    g.noise[j][a] = g.noise[j][a + 1] = 0.0f;
             }
         } else {
             for (std::uint32_t j = 0; j < n; ++j) {
@@ -200,6 +201,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
                 g.panGain[j][a] = pan.LeftGain();
                 g.panGain[j][a + 1] = pan.RightGain();
+                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = layerEnv[j];
                 addNoise(j);
             }
         }
@@ -360,11 +362,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         v.lastLayerSlot_ = slot;
     }
 
-    // The layer envelope lanes and the output stage's gain and level.
     const float velocityGain = v.velocityGain_;
-    // Apart, so that the runs of contiguous values become vector loops.
-    for (std::uint32_t j = 0; j < n; ++j)
-        g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = layerEnv[j];
+    // The output stage's gain and level (the layer envelope lanes went with the pan gains).
     for (std::uint32_t j = 0; j < n; ++j)
         scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
     if (held >= 0.0f)
