@@ -56,6 +56,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
 
     // Envelopes and activity: a voice stops at the first output sample it is no longer active.
     float env[kRun], filterEnv[kRun], layerEnv[kRun];
+    // Whether env and filterEnv hold one value over the run (envelopes holding their stage).
+    bool envFlat = false, filterEnvFlat = false;
     std::uint32_t i = 0;
     std::uint32_t n = 0;
     {
@@ -71,6 +73,11 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 v.sourceMask_ = static_cast<std::uint8_t>(1u << slot);
                 v.tailCounter_ = kVoiceTailSamples;
             }
+            const auto holding = [](const StageEnvelope& e) {
+                return e.Stage() == EnvelopeStage::Sustain || e.Stage() == EnvelopeStage::Idle;
+            };
+            envFlat = holding(amp);
+            filterEnvFlat = holding(fe);
             amp.NextRun(env, n);
             fe.NextRun(filterEnv, n);
             ae.NextRun(layerEnv, n);
@@ -96,6 +103,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
 
     // Smoothers, tuning, pan and noise.
     float pressure[kRun], timbre[kRun];
+    bool timbreFlat = false; // timbre holds one value over the run
     {
         RetainSmoother bend = v.bend_, pressureSmoother = v.pressureSmoother_, timbreSmoother = v.timbreSmoother_,
                        panSmoother = v.panSmoother_;
@@ -158,6 +166,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             const float left = pan.LeftGain(), right = pan.RightGain();
             std::fill_n(pressure, n, pressureSmoother.current);
             std::fill_n(timbre, n, timbreSmoother.current);
+            timbreFlat = true;
             // The oscillators are retuned at the run's start and at each vibrato update (none
             // while it rests); the samples between keep the increments. One loop fills the lanes
             // of a stretch (the increments, the pan gains, the layer envelope and, with no noise,
@@ -294,8 +303,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             if (!flatTried && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds())) &&
                 cutoff.current == setCutoff && resonance.current == setResonance && drive.current == setDrive) {
                 flatTried = true;
-                if ((held >= 0.0f || AllEqual(env + j + 1, n - j - 1, env[j])) &&
-                    AllEqual(timbre + j + 1, n - j - 1, timbre[j])) {
+                if ((held >= 0.0f || envFlat || AllEqual(env + j + 1, n - j - 1, env[j])) &&
+                    (timbreFlat || AllEqual(timbre + j + 1, n - j - 1, timbre[j]))) {
                     counter += n - j - 1;
                     break;
                 }
@@ -350,7 +359,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             // Exact skip: the same envelope for the rest of the run gives the cutoff just set.
             if (!flatTried && cutoff == setCutoff) {
                 flatTried = true;
-                if (AllEqual(filterEnv + j + 1, n - j - 1, filterEnv[j]))
+                if (filterEnvFlat || AllEqual(filterEnv + j + 1, n - j - 1, filterEnv[j]))
                     break;
             }
         }
