@@ -128,7 +128,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // The decimated run: only the channels the shortcuts do not give.
     const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
     alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];
-    design.SumLine(line, outputs, channels, decimated);
+    design.SumLine(line, outputs, channels, decimated, memberCount);
 
     alignas(16) float peaks[VoiceLaneGroup::kMaxRun][4];
     switch (oversampling) {
