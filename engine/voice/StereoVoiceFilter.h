@@ -34,12 +34,7 @@ public:
             left_.SetParams(cutoffHz, resonance, drive, model, mode, twin);
             right_.SetParams(cutoffHz, resonance, drive, model, mode, &left_);
         }
-        cutoff_ = cutoffHz;
-        resonance_ = resonance;
-        drive_ = drive;
-        model_ = model;
-        mode_ = mode;
-        known_ = true;
+        Remember(cutoffHz, resonance, drive, model, mode);
     }
 
     // Whether SetParams with these would change nothing.
@@ -56,12 +51,7 @@ public:
     {
         left_.AdoptSteadySvf(cutoffHz, resonance, drive, coefficients);
         right_.AdoptSteadySvf(cutoffHz, resonance, drive, coefficients);
-        cutoff_ = cutoffHz;
-        resonance_ = resonance;
-        drive_ = drive;
-        model_ = model;
-        mode_ = mode;
-        known_ = true;
+        Remember(cutoffHz, resonance, drive, model, mode);
     }
 
     void Process(float& left, float& right) { VoiceFilter::ProcessPair(left_, right_, left, right); }
@@ -72,6 +62,16 @@ public:
     VoiceFilter& LaneRight() { return right_; }
 
 private:
+    void Remember(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode)
+    {
+        cutoff_ = cutoffHz;
+        resonance_ = resonance;
+        drive_ = drive;
+        model_ = model;
+        mode_ = mode;
+        known_ = true;
+    }
+
     VoiceFilter left_;
     VoiceFilter right_;
     float cutoff_ = 0.0f;
