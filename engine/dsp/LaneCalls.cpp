@@ -1,5 +1,7 @@
 #include "engine/dsp/LaneCalls.h"
 
+#include "engine/dsp/SimdTargets.h"
+
 #include "engine/dsp/HighwayFirst.h"
 
 #undef HWY_TARGET_INCLUDE
@@ -70,7 +72,9 @@ HWY_EXPORT(RunLadderPairImpl);
 
 HWY_EXPORT(RunSvfPairImpl);
 
-bool LaneCallsPay() { return (hwy::SupportedTargets() & HWY_TARGETS & ~(HWY_SCALAR | HWY_EMU128)) != 0; }
+// The allowed set SimdTargets keeps, rather than Highway's SupportedTargets (a CPUID each time,
+// slow under a hypervisor): every filter asks when it is prepared.
+bool LaneCallsPay() { return (AllowedSimdTargets() & HWY_TARGETS & ~(HWY_SCALAR | HWY_EMU128)) != 0; }
 
 void RunTanhLanes(float* lanes4) { HWY_DYNAMIC_DISPATCH(RunTanhLanesImpl)(lanes4); }
 

@@ -37,6 +37,17 @@ public:
     static bool SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cutoffHz, float resonance, float drive,
                               FilterResponse response, const VoiceFilter* twin);
 
+    // What SetParams of a steady state-variable response (as SetSteadyPair finds it) leaves for
+    // these parameters, with `coefficients` the ones it would compute for them.
+    void AdoptSteadySvf(float cutoffHz, float resonance, float drive,
+                        const StateVariableFilter::Coefficients& coefficients) {
+        cutoff_ = cutoffHz;
+        resonance_ = resonance;
+        drive_ = drive;
+        initialised_ = true;
+        svf_.CopyCoefficients(coefficients);
+    }
+
     float Process(float x) {
         if (remaining_ == 0) {
             if (active_ == FilterResponse::Ladder) return ladder_.Process(x);

@@ -1,5 +1,7 @@
 #include "engine/dsp/WindowSums.h"
 
+#include <type_traits>
+
 #include "engine/dsp/HighwayFirst.h"
 
 #undef HWY_TARGET_INCLUDE
@@ -84,16 +86,18 @@ void WindowSumsImpl(const double* const* windows, int count, int channels, const
 
 // Each output's window of a line, lane by lane the operations of SumWindows. The products of float
 // samples with float coefficients are exact in double, so a fused multiply-add rounds as the
-// separate multiply and add do.
-template <int Width>
+// separate multiply and add do. Blocks of eight lanes (a channel pair of four voices each), of
+// which the first PerBlock vectors are summed.
+template <int Blocks, int PerBlock>
 HWY_INLINE void SumLine(const double* line, std::size_t stride, std::uint32_t outputs, std::uint32_t factor,
                         const double* c, std::uint32_t first, std::uint32_t last, float* out, std::size_t outStride)
 {
     const hn::CappedTag<double, 8> d;
     const hn::Rebind<float, decltype(d)> df;
     constexpr int n = static_cast<int>(hn::MaxLanes(d));
-    constexpr int kVectors = Width / n;
-    static_assert(kVectors * n == Width);
+    constexpr int kVectors = Blocks * PerBlock;
+    static_assert(PerBlock * n <= 8);
+    const auto at = [](int v) { return v / PerBlock * 8 + v % PerBlock * n; };
     const std::uint32_t rows = last - first + 1;
     for (std::uint32_t i = 0; i < outputs; ++i) {
         const double* w = line + (static_cast<std::size_t>(i + 1) * factor - 1 + first) * stride;
@@ -106,28 +110,54 @@ HWY_INLINE void SumLine(const double* line, std::size_t stride, std::uint32_t ou
             const auto k0 = hn::Set(d, k[0]);
             const auto k1 = hn::Set(d, k[1]);
             for (int v = 0; v < kVectors; ++v) {
-                even[v] = hn::MulAdd(k0, hn::LoadU(d, w + v * n), even[v]);
-                odd[v] = hn::MulAdd(k1, hn::LoadU(d, w + stride + v * n), odd[v]);
+                even[v] = hn::MulAdd(k0, hn::LoadU(d, w + at(v)), even[v]);
+                odd[v] = hn::MulAdd(k1, hn::LoadU(d, w + stride + at(v)), odd[v]);
             }
         }
         if ((rows & 1u) != 0) {
             const auto k0 = hn::Set(d, k[0]);
             for (int v = 0; v < kVectors; ++v)
-                even[v] = hn::MulAdd(k0, hn::LoadU(d, w + v * n), even[v]);
+                even[v] = hn::MulAdd(k0, hn::LoadU(d, w + at(v)), even[v]);
         }
         float* o = out + i * outStride;
         for (int v = 0; v < kVectors; ++v)
-            hn::StoreU(hn::DemoteTo(df, hn::Add(even[v], odd[v])), df, o + v * n);
+            hn::StoreU(hn::DemoteTo(df, hn::Add(even[v], odd[v])), df, o + at(v));
     }
 }
 
-void LineSumsImpl(const double* line, std::size_t stride, int width, std::uint32_t outputs, std::uint32_t factor,
-                  const double* c, std::uint32_t first, std::uint32_t last, float* out, std::size_t outStride)
+template <int Blocks>
+HWY_INLINE void SumLineBlocks(const double* line, std::size_t stride, int used, std::uint32_t outputs,
+                              std::uint32_t factor, const double* c, std::uint32_t first, std::uint32_t last,
+                              float* out, std::size_t outStride)
+{
+    constexpr int n = static_cast<int>(hn::MaxLanes(hn::CappedTag<double, 8>()));
+    // The vectors that cover the lanes in use of each block.
+    const int perBlock = (used + n - 1) / n;
+    const auto run = [&](auto per) HWY_ATTR {
+        constexpr int kPer = decltype(per)::value;
+        if constexpr (kPer * n <= 8)
+            SumLine<Blocks, kPer>(line, stride, outputs, factor, c, first, last, out, outStride);
+    };
+    switch (perBlock) {
+    case 1: run(std::integral_constant<int, 1>()); break;
+    case 2: run(std::integral_constant<int, 2>()); break;
+    case 3: run(std::integral_constant<int, 3>()); break;
+    case 4: run(std::integral_constant<int, 4>()); break;
+    case 5: run(std::integral_constant<int, 5>()); break;
+    case 6: run(std::integral_constant<int, 6>()); break;
+    case 7: run(std::integral_constant<int, 7>()); break;
+    default: run(std::integral_constant<int, 8 / n>()); break;
+    }
+}
+
+void LineSumsImpl(const double* line, std::size_t stride, int width, int used, std::uint32_t outputs,
+                  std::uint32_t factor, const double* c, std::uint32_t first, std::uint32_t last, float* out,
+                  std::size_t outStride)
 {
     switch (width) {
-    case 8: SumLine<8>(line, stride, outputs, factor, c, first, last, out, outStride); break;
-    case 16: SumLine<16>(line, stride, outputs, factor, c, first, last, out, outStride); break;
-    case 24: SumLine<24>(line, stride, outputs, factor, c, first, last, out, outStride); break;
+    case 8: SumLineBlocks<1>(line, stride, used, outputs, factor, c, first, last, out, outStride); break;
+    case 16: SumLineBlocks<2>(line, stride, used, outputs, factor, c, first, last, out, outStride); break;
+    case 24: SumLineBlocks<3>(line, stride, used, outputs, factor, c, first, last, out, outStride); break;
     default: break;
     }
 }

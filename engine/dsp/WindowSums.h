@@ -21,8 +21,10 @@ using WindowSumsFunction = void (*)(const double* const* windows, int count, int
 
 // The same sums over a line of rows (`stride` doubles apart), one window per output: output i's
 // window starts at row (i + 1) * factor - 1, and its first `width` lanes (a multiple of 8, at
-// most stride) go to out[i * outStride ..]. Each lane is summed as one channel above.
-using LineSumsFunction = void (*)(const double* line, std::size_t stride, int width, std::uint32_t outputs,
+// most stride) go to out[i * outStride ..]. Each lane is summed as one channel above. Of each
+// block of eight lanes only the first `used` (1 .. 8) need be summed: the others may be left as
+// they are or summed too.
+using LineSumsFunction = void (*)(const double* line, std::size_t stride, int width, int used, std::uint32_t outputs,
                                   std::uint32_t factor, const double* c, std::uint32_t first, std::uint32_t last,
                                   float* out, std::size_t outStride);
 

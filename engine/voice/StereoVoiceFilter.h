@@ -27,20 +27,31 @@ public:
     void SetParams(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode,
                    const StereoVoiceFilter* donor = nullptr)
     {
-        if (known_ && cutoffHz == cutoff_ && resonance == resonance_ && drive == drive_ && model == model_ &&
-            mode == mode_)
+        if (Holds(cutoffHz, resonance, drive, model, mode))
             return;
         const VoiceFilter* twin = donor != nullptr ? &donor->left_ : nullptr;
         if (!VoiceFilter::SetSteadyPair(left_, right_, cutoffHz, resonance, drive, ResponseOf(model, mode), twin)) {
             left_.SetParams(cutoffHz, resonance, drive, model, mode, twin);
             right_.SetParams(cutoffHz, resonance, drive, model, mode, &left_);
         }
-        cutoff_ = cutoffHz;
-        resonance_ = resonance;
-        drive_ = drive;
-        model_ = model;
-        mode_ = mode;
-        known_ = true;
+        Remember(cutoffHz, resonance, drive, model, mode);
+    }
+
+    // Whether SetParams with these would change nothing.
+    bool Holds(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode) const
+    {
+        return known_ && cutoffHz == cutoff_ && resonance == resonance_ && drive == drive_ && model == model_ &&
+               mode == mode_;
+    }
+
+    // SetParams of a steady state-variable pair, with `coefficients` the ones it would compute
+    // (computed ahead across voices).
+    void AdoptSteadySvf(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode,
+                        const StateVariableFilter::Coefficients& coefficients)
+    {
+        left_.AdoptSteadySvf(cutoffHz, resonance, drive, coefficients);
+        right_.AdoptSteadySvf(cutoffHz, resonance, drive, coefficients);
+        Remember(cutoffHz, resonance, drive, model, mode);
     }
 
     void Process(float& left, float& right) { VoiceFilter::ProcessPair(left_, right_, left, right); }
@@ -51,6 +62,16 @@ public:
     VoiceFilter& LaneRight() { return right_; }
 
 private:
+    void Remember(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode)
+    {
+        cutoff_ = cutoffHz;
+        resonance_ = resonance;
+        drive_ = drive;
+        model_ = model;
+        mode_ = mode;
+        known_ = true;
+    }
+
     VoiceFilter left_;
     VoiceFilter right_;
     float cutoff_ = 0.0f;

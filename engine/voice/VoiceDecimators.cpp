@@ -166,7 +166,7 @@ void VoiceDecimators::StoreLine(const LaneLine& line, int m, std::uint32_t frame
 }
 
 void VoiceDecimators::SumLine(const LaneLine& line, std::uint32_t outputs, int channels,
-                              float (*out)[LaneLine::kWidth]) const
+                              float (*out)[LaneLine::kWidth], int voices) const
 {
     const int width = channels / 2 * LaneLine::kVoiceLanes;
     if (taps_ == 1) {
@@ -175,7 +175,7 @@ void VoiceDecimators::SumLine(const LaneLine& line, std::uint32_t outputs, int c
                 out[i][lane] = static_cast<float>(line.rows[i][lane]);
         return;
     }
-    lineSums_(&line.rows[0][0], LaneLine::kWidth, width, outputs, factor_, coefficients_, firstTap_, lastTap_,
+    lineSums_(&line.rows[0][0], LaneLine::kWidth, width, 2 * voices, outputs, factor_, coefficients_, firstTap_, lastTap_,
               &out[0][0], LaneLine::kWidth);
 }
 

@@ -105,7 +105,9 @@ public:
     void StoreLine(const LaneLine& line, int m, std::uint32_t frames, bool sendsSame, bool sendsZero);
     // The outputs after each `Factor()` frames of the line, `outputs` of them: lanes 0 ..
     // 8 * (channels / 2) - 1 of out[i] (the dry pairs, then the delay pairs, then the reverb pairs).
-    void SumLine(const LaneLine& line, std::uint32_t outputs, int channels, float (*out)[LaneLine::kWidth]) const;
+    // Only the lanes of the first `voices` voices of each pair of channels need be summed.
+    void SumLine(const LaneLine& line, std::uint32_t outputs, int channels, float (*out)[LaneLine::kWidth],
+                 int voices = 4) const;
     // Whether the bank's history (the rows LoadLine gives) has reverb sends equal to the delay
     // sends, and sends all zero.
     bool HistorySendsSame() const { return sameSendRun_ + 1 >= taps_; }

@@ -465,7 +465,12 @@ namespace kestrune::dsp {
 
 HWY_EXPORT(RunVoiceLaneGroupImpl);
 
-void RunVoiceLaneGroup(VoiceLaneGroup& g, std::uint32_t count) { HWY_DYNAMIC_DISPATCH(RunVoiceLaneGroupImpl)(g, count); }
+void RunVoiceLaneGroup(VoiceLaneGroup& g, std::uint32_t count)
+{
+    if (!g.svfBatch.Empty())
+        g.svfBatch.Solve();
+    HWY_DYNAMIC_DISPATCH(RunVoiceLaneGroupImpl)(g, count);
+}
 
 } // namespace kestrune::dsp
 #endif

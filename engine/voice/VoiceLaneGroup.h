@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/voice/SvfCoefficientBatch.h"
+
 #include <cstdint>
 
 namespace kestrune::dsp {
@@ -78,7 +80,13 @@ struct VoiceLaneGroup {
     alignas(32) float mainState[4][kLanes];
     alignas(32) float layerState[4][kLanes];
     alignas(32) float toneLow[kLanes]; // the tone tilt's low band
+
+    // Coefficient rows of state-variable lanes that the control pass left to be computed across
+    // the group's voices; RunVoiceLaneGroup writes them first.
+    SvfCoefficientBatch svfBatch;
 };
+static_assert(SvfCoefficientBatch::kRowStride == VoiceLaneGroup::kLanes);
+static_assert(SvfCoefficientBatch::kCapacity >= 2 * 4 * VoiceLaneGroup::kMaxRun);
 
 // Samples 0 .. count-1 of the group (count at most kMaxRun), on the best target allowed
 // (SimdTargets.h): as many lanes to a vector as the target holds, every target giving the same

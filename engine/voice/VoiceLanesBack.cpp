@@ -128,7 +128,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // The decimated run: only the channels the shortcuts do not give.
     const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
     alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];
-    design.SumLine(line, outputs, channels, decimated);
+    design.SumLine(line, outputs, channels, decimated, memberCount);
 
     alignas(16) float peaks[VoiceLaneGroup::kMaxRun][4];
     switch (oversampling) {
@@ -155,6 +155,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         if (v.fadeRemaining_ == 0) {
             // FinishOutput over the run of a voice that is not fading: the outputs pass as they
             // are and the level follower takes each output's peak, in FinishOutput's order.
+            const bool sharedSends = reverbLane == delayLane;
             float follower = v.levelFollower_;
             const float decay = v.levelFollowerDecay_;
             for (std::uint32_t i = 0; i < done[m]; ++i) {
@@ -163,8 +164,12 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
                 float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
                 loudest = std::max(loudest, std::fabs(o[delayLane]));
                 loudest = std::max(loudest, std::fabs(o[delayLane + 1]));
-                loudest = std::max(loudest, std::fabs(o[reverbLane]));
-                loudest = std::max(loudest, std::fabs(o[reverbLane + 1]));
+                // Reverb sends that are the delay sends change nothing: std::max(y, v) gives y
+                // again once v is in y (NaN included).
+                if (!sharedSends) {
+                    loudest = std::max(loudest, std::fabs(o[reverbLane]));
+                    loudest = std::max(loudest, std::fabs(o[reverbLane + 1]));
+                }
                 follower = std::max(loudest, follower * decay);
                 out.left[at] = o[a];
                 out.right[at] = o[a + 1];

@@ -4,6 +4,7 @@
 #include "engine/voice/VoiceLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,21 @@ bool AllEqual(const float* x, std::uint32_t n, float value)
     for (std::uint32_t j = 0; j < n; ++j)
         differ += x[j] == value ? 0u : 1u;
     return differ == 0;
+}
+
+// Whether a filter pair's coefficient updates may go to a lane group's batch: both channels are
+// steady in the state-variable response of model and mode at one rate, so that each update gives
+// both the coefficients a pure function of the parameters (SetSteadyPair's, or SetParams' with the
+// left channel lending to the right).
+bool SvfBatches(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
+{
+    const FilterResponse response = ResponseOf(model, mode);
+    const VoiceFilter& l = filter.Left();
+    const VoiceFilter& r = filter.Right();
+    return response != FilterResponse::Ladder && l.ActiveResponse() == response &&
+           r.ActiveResponse() == response && l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 &&
+           l.Weight(FilterResponse::Ladder) == 0.0f && r.Weight(FilterResponse::Ladder) == 0.0f &&
+           l.Svf().SampleRate() == r.Svf().SampleRate();
 }
 
 } // namespace
@@ -40,6 +56,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
 
     // Envelopes and activity: a voice stops at the first output sample it is no longer active.
     float env[kRun], filterEnv[kRun], layerEnv[kRun];
+    // Whether env and filterEnv hold one value over the run (envelopes holding their stage).
+    bool envFlat = false, filterEnvFlat = false;
     std::uint32_t i = 0;
     std::uint32_t n = 0;
     {
@@ -55,6 +73,11 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 v.sourceMask_ = static_cast<std::uint8_t>(1u << slot);
                 v.tailCounter_ = kVoiceTailSamples;
             }
+            const auto holding = [](const StageEnvelope& e) {
+                return e.Stage() == EnvelopeStage::Sustain || e.Stage() == EnvelopeStage::Idle;
+            };
+            envFlat = holding(amp);
+            filterEnvFlat = holding(fe);
             amp.NextRun(env, n);
             fe.NextRun(filterEnv, n);
             ae.NextRun(layerEnv, n);
@@ -80,6 +103,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
 
     // Smoothers, tuning, pan and noise.
     float pressure[kRun], timbre[kRun];
+    bool timbreFlat = false; // timbre holds one value over the run
     {
         RetainSmoother bend = v.bend_, pressureSmoother = v.pressureSmoother_, timbreSmoother = v.timbreSmoother_,
                        panSmoother = v.panSmoother_;
@@ -96,6 +120,16 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float frequency = v.frequency_;
         float panOffset = v.panOffset_;
         std::uint32_t vibratoCounter = v.vibratoCounter_;
+        // Exact skip: a vibrato at rest in every slot (no depth, none to glide to, the ratios 1)
+        // is left exactly so by each update.
+        bool vibratoRests = true;
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
+                           std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
+        const auto updateVibrato = [&] {
+            if (!vibratoRests)
+                v.UpdateVibrato(patch);
+        };
         PanLaw pan = v.unisonPans_[0];
         const auto tune = [&](std::uint32_t j) {
             const double pitch = static_cast<double>(frequency * v.vibratoRatios_[kSlotSubtractive]);
@@ -132,20 +166,25 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             const float left = pan.LeftGain(), right = pan.RightGain();
             std::fill_n(pressure, n, pressureSmoother.current);
             std::fill_n(timbre, n, timbreSmoother.current);
-            for (std::uint32_t j = 0; j < n; ++j) {
-                g.panGain[j][a] = left;
-                g.panGain[j][a + 1] = right;
-            }
-            // The oscillators are retuned at the run's start and at each vibrato update; the
-            // samples between keep the increments.
+            timbreFlat = true;
+            // The oscillators are retuned at the run's start and at each vibrato update (none
+            // while it rests); the samples between keep the increments. One loop fills the lanes
+            // of a stretch (the increments, the pan gains, the layer envelope and, with no noise,
+            // the noise).
             for (std::uint32_t j = 0; j < n;) {
                 if ((vibratoCounter & 15u) == 0)
-                    v.UpdateVibrato(patch);
+                    updateVibrato();
                 tune(j);
-                const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
-                for (std::uint32_t k = j + 1; k < end; ++k) {
-                    g.increment1[k][pair] = g.increment1[j][pair];
-                    g.increment2[k][pair] = g.increment2[j][pair];
+                const std::uint32_t end = vibratoRests ? n : std::min(n, j + (16u - (vibratoCounter & 15u)));
+                const double increment1 = g.increment1[j][pair], increment2 = g.increment2[j][pair];
+                for (std::uint32_t k = j; k < end; ++k) {
+                    g.increment1[k][pair] = increment1;
+                    g.increment2[k][pair] = increment2;
+                    g.panGain[k][a] = left;
+                    g.panGain[k][a + 1] = right;
+                    g.layerEnvelope[k][a] = g.layerEnvelope[k][a + 1] = layerEnv[k];
+                    if (!noise)
+                        g.noise[k][a] = g.noise[k][a + 1] = 0.0f;
                 }
                 vibratoCounter += end - j;
                 j = end;
@@ -153,9 +192,6 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             if (noise) {
                 for (std::uint32_t j = 0; j < n; ++j)
                     addNoise(j);
-            } else {
-                for (std::uint32_t j = 0; j < n; ++j)
-                    g.noise[j][a] = g.noise[j][a + 1] = 0.0f;
             }
         } else {
             for (std::uint32_t j = 0; j < n; ++j) {
@@ -169,11 +205,12 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 }
                 frequency = baseFrequency * bendRatio;
                 if ((vibratoCounter++ & 15u) == 0)
-                    v.UpdateVibrato(patch);
+                    updateVibrato();
                 tune(j);
                 pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
                 g.panGain[j][a] = pan.LeftGain();
                 g.panGain[j][a + 1] = pan.RightGain();
+                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = layerEnv[j];
                 addNoise(j);
             }
         }
@@ -214,6 +251,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         // lanes keep theirs.
         float setCutoff = 0.0f, setResonance = 0.0f, setDrive = 0.0f;
         bool flatTried = false;
+        // A state-variable pair's updates after the run's first sample go to the group's batch.
+        const bool batch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
+        const double rate = v.mainFilter_.Left().Svf().SampleRate();
+        bool batched = false;
         for (std::uint32_t j = 0; j < n; ++j) {
             const float e = held >= 0.0f ? held : env[j];
             const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
@@ -230,17 +271,29 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             const bool due = (counter & cadence) == 0;
             if (j == 0 || (due && (cutoff.current != setCutoff || resonance.current != setResonance ||
                                    drive.current != setDrive))) {
-                if (due) {
+                // The batch takes the updates that compute: a first one that changes nothing
+                // stores the coefficients held.
+                const bool toBatch =
+                    due && batch &&
+                    (j > 0 || !v.mainFilter_.Holds(cutoff.current, resonance.current, drive.current, filter.model,
+                                                   filter.mode));
+                if (toBatch) {
+                    g.svfBatch.Add(cutoff.current, resonance.current, rate, &g.mainCoefficients[j][0][0], a);
+                    batched = true;
+                } else if (due) {
                     v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
                                             filter.mode);
-                    setCutoff = cutoff.current;
-                    setResonance = resonance.current;
-                    setDrive = drive.current;
                 } else {
                     // The filter's own parameters, which a due sample compares against.
                     setCutoff = std::numeric_limits<float>::quiet_NaN();
                 }
-                StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                if (due) {
+                    setCutoff = cutoff.current;
+                    setResonance = resonance.current;
+                    setDrive = drive.current;
+                }
+                if (!toBatch)
+                    StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
                 MarkSet(g.mainSet, j, pair);
             }
             ++counter;
@@ -250,13 +303,15 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             if (!flatTried && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds())) &&
                 cutoff.current == setCutoff && resonance.current == setResonance && drive.current == setDrive) {
                 flatTried = true;
-                if ((held >= 0.0f || AllEqual(env + j + 1, n - j - 1, env[j])) &&
-                    AllEqual(timbre + j + 1, n - j - 1, timbre[j])) {
+                if ((held >= 0.0f || envFlat || AllEqual(env + j + 1, n - j - 1, env[j])) &&
+                    (timbreFlat || AllEqual(timbre + j + 1, n - j - 1, timbre[j]))) {
                     counter += n - j - 1;
                     break;
                 }
             }
         }
+        if (batched)
+            g.svfBatch.Adopt(v.mainFilter_, setCutoff, setResonance, setDrive, filter.model, filter.mode);
         v.cutoff_ = cutoff;
         v.resonance_ = resonance;
         v.drive_ = drive;
@@ -275,6 +330,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float setCutoff = 0.0f; // the cutoff as last set in the run
         const StereoVoiceFilter* donor = v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr;
         bool flatTried = false;
+        const bool batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
+        const double rate = layerFilter.Left().Svf().SampleRate();
+        bool batched = false;
         for (std::uint32_t j = 0; j < n; ++j) {
             const float exponent = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
             if (exponent != layerExponent) {
@@ -283,32 +341,44 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             }
             const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, ceiling);
             if (j == 0 || cutoff != setCutoff) {
-                layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
-                                      donor);
+                // A donor lends only coefficients for the same parameters, the very values the
+                // batch computes; one that changes nothing stores the coefficients held.
+                if (batch && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                                          layer.filter_mode))) {
+                    g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
+                    batched = true;
+                } else {
+                    layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                          layer.filter_mode, donor);
+                    StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+                }
                 setCutoff = cutoff;
-                StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
                 MarkSet(g.layerSet, j, pair);
             }
             donor = &layerFilter;
             // Exact skip: the same envelope for the rest of the run gives the cutoff just set.
             if (!flatTried && cutoff == setCutoff) {
                 flatTried = true;
-                if (AllEqual(filterEnv + j + 1, n - j - 1, filterEnv[j]))
+                if (filterEnvFlat || AllEqual(filterEnv + j + 1, n - j - 1, filterEnv[j]))
                     break;
             }
         }
+        if (batched)
+            g.svfBatch.Adopt(layerFilter, setCutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                             layer.filter_mode);
         v.layerCutoffExponent_[slot] = layerExponent;
         v.layerCutoffPower_[slot] = layerPower;
         v.lastLayerSlot_ = slot;
     }
 
-    // The layer envelope lanes and the output stage's gain and level.
     const float velocityGain = v.velocityGain_;
-    for (std::uint32_t j = 0; j < n; ++j) {
-        g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = layerEnv[j];
+    // The output stage's gain and level (the layer envelope lanes went with the pan gains).
+    for (std::uint32_t j = 0; j < n; ++j)
         scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
-        scalars.level[j] = held >= 0.0f ? held : env[j];
-    }
+    if (held >= 0.0f)
+        std::fill_n(scalars.level, n, held);
+    else
+        std::copy_n(env, n, scalars.level);
     return i;
 }
 

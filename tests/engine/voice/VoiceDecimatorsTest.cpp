@@ -150,6 +150,17 @@ TEST(VoiceDecimators, LaneLineRunsAreEachBanksOwnPushes)
             float got[Line::kMaxFrames][Line::kWidth];
             if (throughLine) {
                 lanes[0].SumLine(*line, outputs, VoiceDecimators::kChannels, got);
+                // A line of fewer voices sums their lanes alike.
+                for (int voices = 1; voices < 4; ++voices) {
+                    float fewer[Line::kMaxFrames][Line::kWidth];
+                    lanes[0].SumLine(*line, outputs, VoiceDecimators::kChannels, fewer, voices);
+                    for (std::uint32_t i = 0; i < outputs; ++i)
+                        for (int b = 0; b < voices; ++b)
+                            for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+                                ASSERT_EQ(std::bit_cast<std::uint32_t>(fewer[i][Line::Column(c, b)]),
+                                          std::bit_cast<std::uint32_t>(got[i][Line::Column(c, b)]))
+                                    << "factor " << factor << " voices " << voices << " output " << i;
+                }
                 for (int b = 0; b < 4; ++b)
                     lanes[b].StoreLine(*line, b, outputs * factor, kind[b] >= 1, kind[b] >= 2);
             }

@@ -1,0 +1,76 @@
+#pragma once
+#include "engine/dsp/SvfCoefficientRun.h"
+#include "model/PatchEnums.h"
+
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+class StereoVoiceFilter;
+
+// State-variable coefficient updates of a lane group's run, gathered across its voices by the
+// control pass and computed in one vector pass before the group runs: a voice's filter sets its
+// coefficients every few samples, too few to fill vector lanes voice by voice. Each entry's
+// coefficients go into its two lanes of the group's coefficient rows (a1, a2, a3, k: the rows
+// of a state-variable lane), and each filter whose updates were gathered ends as its own
+// SetParams calls would leave it.
+class SvfCoefficientBatch {
+public:
+    // Two filters (the classic and the layer one) of four voices, each set at most once per sample.
+    static constexpr std::uint32_t kCapacity = 2 * 4 * 64;
+    static constexpr int kRowStride = 8; // floats from one coefficient's row of lanes to the next
+
+    bool Empty() const { return count_ == 0; }
+
+    // The coefficients for cutoffHz and resonance of a filter at sampleRate, into lanes a and a+1
+    // of rows[0] (a1), rows[kRowStride] (a2), rows[2 * kRowStride] (a3) and rows[3 * kRowStride] (k).
+    void Add(float cutoffHz, float resonance, double sampleRate, float* rows, int a)
+    {
+        const std::uint32_t i = count_++;
+        cutoffHz_[i] = cutoffHz;
+        resonance_[i] = resonance;
+        rate_[i] = static_cast<float>(sampleRate);
+        ceiling_[i] = static_cast<float>(0.475 * sampleRate);
+        rows_[i] = rows;
+        lane_[i] = static_cast<std::uint8_t>(a);
+    }
+
+    // After the pass, `filter`, a steady state-variable pair, takes the parameters and the
+    // coefficients of the entry added last: what its SetParams for them would leave.
+    void Adopt(StereoVoiceFilter& filter, float cutoffHz, float resonance, float drive, FilterModel model,
+               FilterMode mode)
+    {
+        adopt_[adopts_++] = {&filter, count_ - 1, cutoffHz, resonance, drive, model, mode};
+    }
+
+    // Computes the entries, writes them and the adopting filters, and empties the batch.
+    void Solve();
+
+private:
+    static constexpr std::uint32_t kPadded = kCapacity + kSvfCoefficientBlock;
+    struct Adoption {
+        StereoVoiceFilter* filter;
+        std::uint32_t entry;
+        float cutoffHz, resonance, drive;
+        FilterModel model;
+        FilterMode mode;
+    };
+
+    alignas(64) float cutoffHz_[kPadded];
+    alignas(64) float resonance_[kPadded];
+    alignas(64) float rate_[kPadded];
+    alignas(64) float ceiling_[kPadded];
+    alignas(64) float g_[kPadded];
+    alignas(64) float k_[kPadded];
+    alignas(64) float a1_[kPadded];
+    alignas(64) float a2_[kPadded];
+    alignas(64) float a3_[kPadded];
+    float* rows_[kCapacity];
+    std::uint8_t lane_[kCapacity];
+    Adoption adopt_[8];
+    // Trivial, like the lane group it sits in: a value-initialised (or cleared) batch is empty.
+    std::uint32_t count_;
+    std::uint32_t adopts_;
+};
+
+} // namespace kestrune::dsp
