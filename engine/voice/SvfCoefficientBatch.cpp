@@ -33,4 +33,15 @@ void SvfCoefficientBatch::Solve()
     adopts_ = 0;
 }
 
+bool SvfBatches(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
+{
+    const FilterResponse response = ResponseOf(model, mode);
+    const VoiceFilter& l = filter.Left();
+    const VoiceFilter& r = filter.Right();
+    return response != FilterResponse::Ladder && l.ActiveResponse() == response &&
+           r.ActiveResponse() == response && l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 &&
+           l.Weight(FilterResponse::Ladder) == 0.0f && r.Weight(FilterResponse::Ladder) == 0.0f &&
+           l.Svf().SampleRate() == r.Svf().SampleRate();
+}
+
 } // namespace kestrune::dsp

@@ -24,7 +24,8 @@ public:
 
     // The coefficients for cutoffHz and resonance of a filter at sampleRate, into lanes a and a+1
     // of rows[0] (a1), rows[kRowStride] (a2), rows[2 * kRowStride] (a3) and rows[3 * kRowStride] (k).
-    void Add(float cutoffHz, float resonance, double sampleRate, float* rows, int a)
+    // Returns the entry's index, for Adopt.
+    std::uint32_t Add(float cutoffHz, float resonance, double sampleRate, float* rows, int a)
     {
         const std::uint32_t i = count_++;
         cutoffHz_[i] = cutoffHz;
@@ -33,14 +34,15 @@ public:
         ceiling_[i] = static_cast<float>(0.475 * sampleRate);
         rows_[i] = rows;
         lane_[i] = static_cast<std::uint8_t>(a);
+        return i;
     }
 
     // After the pass, `filter`, a steady state-variable pair, takes the parameters and the
-    // coefficients of the entry added last: what its SetParams for them would leave.
-    void Adopt(StereoVoiceFilter& filter, float cutoffHz, float resonance, float drive, FilterModel model,
-               FilterMode mode)
+    // coefficients of `entry` (its last update): what its SetParams for them would leave.
+    void Adopt(StereoVoiceFilter& filter, std::uint32_t entry, float cutoffHz, float resonance, float drive,
+               FilterModel model, FilterMode mode)
     {
-        adopt_[adopts_++] = {&filter, count_ - 1, cutoffHz, resonance, drive, model, mode};
+        adopt_[adopts_++] = {&filter, entry, cutoffHz, resonance, drive, model, mode};
     }
 
     // Computes the entries, writes them and the adopting filters, and empties the batch.
@@ -72,5 +74,11 @@ private:
     std::uint32_t count_;
     std::uint32_t adopts_;
 };
+
+// Whether a filter pair's coefficient updates may go to a lane group's batch: both channels are
+// steady in the state-variable response of model and mode at one rate, so that each update gives
+// both the coefficients a pure function of the parameters (SetSteadyPair's, or SetParams' with the
+// left channel lending to the right).
+bool SvfBatches(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode);
 
 } // namespace kestrune::dsp

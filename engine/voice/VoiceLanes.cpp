@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kestrune::dsp {
 
@@ -542,6 +543,15 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     std::uint32_t j = 0;
     std::uint32_t i = 0;
     float setCutoff[kSourceSlotCount] = {}; // each layer filter's cutoff as last set in the run
+    // A steady state-variable pair's updates go to its group's batch, as in the control pass:
+    // whether each filter does is known at the run's first sample, after its control tick.
+    bool layerBatch[kSourceSlotCount] = {};
+    std::uint32_t layerEntry[kSourceSlotCount] = {}; // each batched filter's last entry, or
+    bool layerBatched[kSourceSlotCount] = {};        // none
+    bool mainBatch = false, mainBatched = false;
+    std::uint32_t mainEntry = 0;
+    // The main filter's parameters last set in the run (NaN: the filter's own).
+    float setMainCutoff = 0.0f, setMainResonance = 0.0f, setMainDrive = 0.0f;
     // The envelopes ahead of the run (EnvelopesAhead), or each at its sample.
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     bool ahead = false;
@@ -661,13 +671,36 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                     v.cutoff_.Next();
                     v.resonance_.Next();
                     v.drive_.Next();
-                    // The coefficients move only when the parameters are set.
-                    const bool set = (v.filterUpdateCounter_ & cadence) == 0 || j == 0;
-                    if (set) {
-                        if ((v.filterUpdateCounter_ & cadence) == 0)
-                            v.mainFilter_.SetParams(v.cutoff_.current, v.resonance_.current, v.drive_.current,
-                                                    filter.model, filter.mode);
-                        StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                    // The coefficients move only when the parameters are set; setting the ones
+                    // last set changes none, so the lanes keep theirs.
+                    const float cutoff = v.cutoff_.current, resonance = v.resonance_.current,
+                                drive = v.drive_.current;
+                    const bool due = (v.filterUpdateCounter_ & cadence) == 0;
+                    if (j == 0)
+                        mainBatch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
+                    if (j == 0 || (due && (cutoff != setMainCutoff || resonance != setMainResonance ||
+                                           drive != setMainDrive))) {
+                        // The batch takes the updates that compute: a first one that changes
+                        // nothing stores the coefficients held.
+                        const bool toBatch =
+                            due && mainBatch &&
+                            (j > 0 || !v.mainFilter_.Holds(cutoff, resonance, drive, filter.model, filter.mode));
+                        if (toBatch) {
+                            mainEntry = g.svfBatch.Add(cutoff, resonance, v.mainFilter_.Left().Svf().SampleRate(),
+                                                       &g.mainCoefficients[j][0][0], a);
+                            mainBatched = true;
+                        } else if (due) {
+                            v.mainFilter_.SetParams(cutoff, resonance, drive, filter.model, filter.mode);
+                        } else {
+                            setMainCutoff = std::numeric_limits<float>::quiet_NaN();
+                        }
+                        if (due) {
+                            setMainCutoff = cutoff;
+                            setMainResonance = resonance;
+                            setMainDrive = drive;
+                        }
+                        if (!toBatch)
+                            StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
                         MarkSet(g.mainSet, j, pair);
                     }
                     ++v.filterUpdateCounter_;
@@ -686,12 +719,24 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                 const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
                 // The patch copy stays as it is after the run's first sample (its one control tick
                 // comes first), so the filter keeps its coefficients while the cutoff stays.
-                const bool set = j == 0 || cutoff != setCutoff[slot];
-                if (set) {
-                    layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode,
-                                          v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
+                if (j == 0)
+                    layerBatch[slot] = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
+                if (j == 0 || cutoff != setCutoff[slot]) {
+                    // A donor lends only coefficients for the same parameters, the very values the
+                    // batch computes; one that changes nothing stores the coefficients held.
+                    if (layerBatch[slot] && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
+                                                                         layer.filter_model, layer.filter_mode))) {
+                        layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
+                                                          layerFilter.Left().Svf().SampleRate(),
+                                                          &g.layerCoefficients[j][0][0], a);
+                        layerBatched[slot] = true;
+                    } else {
+                        layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                              layer.filter_mode,
+                                              v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
+                        StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+                    }
                     setCutoff[slot] = cutoff;
-                    StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
                     MarkSet(g.layerSet, j, pair);
                 }
                 v.lastLayerSlot_ = slot;
@@ -712,6 +757,16 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     const std::uint32_t samples = j;
     if (samples == 0)
         return i;
+    if (mainBatched)
+        groups[kSlotSubtractive]->svfBatch.Adopt(v.mainFilter_, mainEntry, setMainCutoff, setMainResonance,
+                                                 setMainDrive, filter.model, filter.mode);
+    for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+        if (layerBatched[slot]) {
+            const SourceLayer& layer = patch.mix.engine[slot];
+            groups[slot]->svfBatch.Adopt(v.layerFilters_[slot], layerEntry[slot], setCutoff[slot],
+                                         layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode);
+        }
+    }
     if (unisonRun) {
         float left[kRun], right[kRun];
         v.RenderUnisonRun(patch, classicPitch, panOffsets, panLeft, panRight, samples, left, right);

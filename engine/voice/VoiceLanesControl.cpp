@@ -22,21 +22,6 @@ bool AllEqual(const float* x, std::uint32_t n, float value)
     return differ == 0;
 }
 
-// Whether a filter pair's coefficient updates may go to a lane group's batch: both channels are
-// steady in the state-variable response of model and mode at one rate, so that each update gives
-// both the coefficients a pure function of the parameters (SetSteadyPair's, or SetParams' with the
-// left channel lending to the right).
-bool SvfBatches(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
-{
-    const FilterResponse response = ResponseOf(model, mode);
-    const VoiceFilter& l = filter.Left();
-    const VoiceFilter& r = filter.Right();
-    return response != FilterResponse::Ladder && l.ActiveResponse() == response &&
-           r.ActiveResponse() == response && l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 &&
-           l.Weight(FilterResponse::Ladder) == 0.0f && r.Weight(FilterResponse::Ladder) == 0.0f &&
-           l.Svf().SampleRate() == r.Svf().SampleRate();
-}
-
 } // namespace
 
 // Front for a classic voice with one unison voice and no control ticks, as one pass per concern
@@ -255,6 +240,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         const bool batch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
         const double rate = v.mainFilter_.Left().Svf().SampleRate();
         bool batched = false;
+        std::uint32_t entry = 0; // the filter's last entry in the batch
         for (std::uint32_t j = 0; j < n; ++j) {
             const float e = held >= 0.0f ? held : env[j];
             const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
@@ -278,7 +264,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                     (j > 0 || !v.mainFilter_.Holds(cutoff.current, resonance.current, drive.current, filter.model,
                                                    filter.mode));
                 if (toBatch) {
-                    g.svfBatch.Add(cutoff.current, resonance.current, rate, &g.mainCoefficients[j][0][0], a);
+                    entry = g.svfBatch.Add(cutoff.current, resonance.current, rate, &g.mainCoefficients[j][0][0], a);
                     batched = true;
                 } else if (due) {
                     v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
@@ -311,7 +297,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             }
         }
         if (batched)
-            g.svfBatch.Adopt(v.mainFilter_, setCutoff, setResonance, setDrive, filter.model, filter.mode);
+            g.svfBatch.Adopt(v.mainFilter_, entry, setCutoff, setResonance, setDrive, filter.model, filter.mode);
         v.cutoff_ = cutoff;
         v.resonance_ = resonance;
         v.drive_ = drive;
@@ -333,6 +319,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         const bool batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
         const double rate = layerFilter.Left().Svf().SampleRate();
         bool batched = false;
+        std::uint32_t entry = 0;
         for (std::uint32_t j = 0; j < n; ++j) {
             const float exponent = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
             if (exponent != layerExponent) {
@@ -345,7 +332,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 // batch computes; one that changes nothing stores the coefficients held.
                 if (batch && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
                                                           layer.filter_mode))) {
-                    g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
+                    entry = g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
                     batched = true;
                 } else {
                     layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
@@ -364,7 +351,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             }
         }
         if (batched)
-            g.svfBatch.Adopt(layerFilter, setCutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+            g.svfBatch.Adopt(layerFilter, entry, setCutoff, layer.filter_resonance, 0.0f, layer.filter_model,
                              layer.filter_mode);
         v.layerCutoffExponent_[slot] = layerExponent;
         v.layerCutoffPower_[slot] = layerPower;
