@@ -545,9 +545,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     float setCutoff[kSourceSlotCount] = {}; // each layer filter's cutoff as last set in the run
     // A steady state-variable pair's updates go to its group's batch, as in the control pass:
     // whether each filter does is known at the run's first sample, after its control tick.
-    bool layerBatch[kSourceSlotCount] = {};
-    std::uint32_t layerEntry[kSourceSlotCount] = {}; // each batched filter's last entry, or
-    bool layerBatched[kSourceSlotCount] = {};        // none
+    // Batched: some update went to the batch; Entry: the filter's last one there.
+    bool layerBatch[kSourceSlotCount] = {}, layerBatched[kSourceSlotCount] = {};
+    std::uint32_t layerEntry[kSourceSlotCount] = {};
     bool mainBatch = false, mainBatched = false;
     std::uint32_t mainEntry = 0;
     // The main filter's parameters last set in the run (NaN: the filter's own).
