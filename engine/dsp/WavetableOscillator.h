@@ -50,8 +50,8 @@ public:
     }
 
     // Next over a run of frequencies with one table and position, out[j] for frequencyHz[j], the
-    // same samples bit for bit. Once the position and the table weights hold, the table spot is
-    // worked out once per frequency instead of every sample.
+    // same samples bit for bit. While one table sounds at a weight that holds, the table spot is
+    // worked out again only when the position or the frequency moves.
     void Run(std::uint32_t table, float position, const float* frequencyHz, float* out, std::uint32_t samples);
 
     double Phase() const { return phase_; }
@@ -67,10 +67,14 @@ private:
         const double harmonicsAtLimit = std::fabs(frequencyHz) * 128.0 / (0.45 * outputRate_);
         bandLevel_ = static_cast<float>(std::clamp(std::log2(std::max(harmonicsAtLimit, 1e-12)) + 1.0, 0.0, 7.0));
     }
-    // Whether Next with this table and (clamped) position target leaves the position and the
-    // weights as they are: one table sounding, its weight and the position stuck where the
-    // smoothing steps round back to the same values.
-    bool Holds(std::uint32_t selected, float target) const;
+    // Whether Next with this table leaves the weights as they are: one table sounding, its weight
+    // stuck where the smoothing step rounds back to the same value.
+    bool WeightHolds(std::uint32_t selected) const {
+        if (bank_ == nullptr || fading_ || selected != selected_) return false;
+        const float w = weights_[selected];
+        return std::bit_cast<std::uint32_t>(w + (1.0f - w) * coefficient_) == std::bit_cast<std::uint32_t>(w) &&
+               w > 1e-7f;
+    }
 
     // p - floor(p), folded to 0 when that rounds up to 1. The usual steps (p in (0, 2)) need no
     // floor and give the same bits: p - 0 is p, and p - 1 is what p - floor(p) subtracts.
