@@ -33,13 +33,26 @@ public:
     // (any real value) and fractional band level 0..7, interpolated across the cycle, the two
     // neighbouring positions and the two neighbouring levels.
     float Read(std::uint32_t table, float position, double phase, float bandLevel) const {
+        return ReadAt(Locate(table, position, bandLevel), phase);
+    }
+
+    // What a read takes from the table, position and band level, so that a reader whose three
+    // hold can work them out once and read many phases.
+    struct Spot {
+        const float* base; // the level's first sample at the lower position and level
+        float fp;          // between the two positions
+        float fl;          // between the two levels
+    };
+    Spot Locate(std::uint32_t table, float position, float bandLevel) const {
         const std::uint32_t t = table < kTableCount ? table : kTableCount - 1;
         const float p = 16.0f * GuardedClamp(position, 0.0f, 1.0f, 0.0f);
         const std::uint32_t i = std::min(static_cast<std::uint32_t>(p), 15u);
-        const float fp = p - static_cast<float>(i);
         const float lambda = SafeClamp(bandLevel, 0.0f, 7.0f);
         const std::uint32_t l = std::min(static_cast<std::uint32_t>(lambda), 6u);
-        const float fl = lambda - static_cast<float>(l);
+        return {Level(t, i, l), p - static_cast<float>(i), lambda - static_cast<float>(l)};
+    }
+    // Read at a located spot: the same sample as Read with that table, position and level.
+    static float ReadAt(const Spot& spot, double phase) {
         // A phase inside (0, 1), as the oscillators keep it, is its own cycle (p - floor(p) is p - 0).
         double cycle = phase > 0.0 && phase < 1.0 ? phase : phase - std::floor(phase);
         if (!(cycle < 1.0)) cycle = 0.0; // a tiny negative phase rounds up to 1; NaN and infinities read 0
@@ -47,14 +60,14 @@ public:
         const std::uint32_t j = static_cast<std::uint32_t>(scaled);
         const float fs = static_cast<float>(scaled - static_cast<double>(j));
 
-        const float* base = Level(t, i, l) + j;
+        const float* base = spot.base + j;
         constexpr std::size_t nextLevel = kLevelStride;
         constexpr std::size_t nextPosition = std::size_t{kLevelCount} * kLevelStride;
         const float v00 = LerpExact(base[0], base[1], fs);
         const float v10 = LerpExact(base[nextPosition], base[nextPosition + 1], fs);
         const float v01 = LerpExact(base[nextLevel], base[nextLevel + 1], fs);
         const float v11 = LerpExact(base[nextPosition + nextLevel], base[nextPosition + nextLevel + 1], fs);
-        return LerpExact(LerpExact(v00, v10, fp), LerpExact(v01, v11, fp), fl);
+        return LerpExact(LerpExact(v00, v10, spot.fp), LerpExact(v01, v11, spot.fp), spot.fl);
     }
 
     // The 2049 samples of one level (no bounds checks).

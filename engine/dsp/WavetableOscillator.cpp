@@ -24,6 +24,45 @@ void WavetableOscillator::Reset(std::uint32_t table, float position) {
     fading_ = false;
 }
 
+void WavetableOscillator::Run(std::uint32_t table, float position, const float* frequencyHz, float* out,
+                              std::uint32_t samples) {
+    const float target = GuardedClamp(position, 0.0f, 1.0f, 0.0f);
+    const std::uint32_t selected = table < WavetableBank::kTableCount ? table : WavetableBank::kTableCount - 1;
+    std::uint32_t j = 0;
+    while (j < samples) {
+        if (!WeightHolds(selected)) {
+            out[j] = Next(table, position, frequencyHz[j]);
+            ++j;
+            continue;
+        }
+        // Next's table choice and weight step change nothing from here on, and the table spot
+        // changes only with the position's bits or the frequency.
+        const float w = weights_[selected];
+        WavetableBank::Spot spot = bank_->Locate(selected, position_, bandLevel_);
+        for (; j < samples; ++j) {
+            const float f = frequencyHz[j];
+            if (!std::isfinite(f)) break; // Next reads 0 and keeps its state
+            float d = target - position_;
+            if (std::fabs(d) >= 1e-7f) d *= coefficient_;
+            const float moved = position_ + d;
+            bool relocate = std::bit_cast<std::uint32_t>(moved) != std::bit_cast<std::uint32_t>(position_);
+            position_ = moved;
+            if (f != cachedFrequency_) {
+                SetFrequency(f);
+                relocate = true;
+            }
+            if (relocate) spot = bank_->Locate(selected, position_, bandLevel_);
+            const float sum = 0.0f + w * WavetableBank::ReadAt(spot, phase_);
+            phase_ = NextPhase(phase_ + increment_);
+            out[j] = std::fabs(f) < silenceAbove_ ? sum : 0.0f;
+        }
+        if (j < samples) {
+            out[j] = Next(table, position, frequencyHz[j]);
+            ++j;
+        }
+    }
+}
+
 float WavetableOscillator::CrossfadeTables() {
     float sum = 0.0f;
     bool othersSounding = false;

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/WavetableBank.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -27,12 +28,7 @@ public:
         if (std::fabs(d) >= 1e-7f) d *= coefficient_;
         position_ += d;
 
-        if (frequencyHz != cachedFrequency_) {
-            cachedFrequency_ = frequencyHz;
-            increment_ = static_cast<double>(frequencyHz) / rate_;
-            const double harmonicsAtLimit = std::fabs(frequencyHz) * 128.0 / (0.45 * outputRate_);
-            bandLevel_ = static_cast<float>(std::clamp(std::log2(std::max(harmonicsAtLimit, 1e-12)) + 1.0, 0.0, 7.0));
-        }
+        if (frequencyHz != cachedFrequency_) SetFrequency(frequencyHz);
 
         const std::uint32_t selected = table < WavetableBank::kTableCount ? table : WavetableBank::kTableCount - 1;
         if (selected != selected_) {
@@ -53,6 +49,11 @@ public:
         return std::fabs(frequencyHz) < silenceAbove_ ? sum : 0.0f;
     }
 
+    // Next over a run of frequencies with one table and position, out[j] for frequencyHz[j], the
+    // same samples bit for bit. While one table sounds at a weight that holds, the table spot is
+    // worked out again only when the position or the frequency moves.
+    void Run(std::uint32_t table, float position, const float* frequencyHz, float* out, std::uint32_t samples);
+
     double Phase() const { return phase_; }
     float Position() const { return position_; }
     float BandLevel() const { return bandLevel_; }
@@ -60,6 +61,20 @@ public:
 
 private:
     float CrossfadeTables();
+    void SetFrequency(float frequencyHz) {
+        cachedFrequency_ = frequencyHz;
+        increment_ = static_cast<double>(frequencyHz) / rate_;
+        const double harmonicsAtLimit = std::fabs(frequencyHz) * 128.0 / (0.45 * outputRate_);
+        bandLevel_ = static_cast<float>(std::clamp(std::log2(std::max(harmonicsAtLimit, 1e-12)) + 1.0, 0.0, 7.0));
+    }
+    // Whether Next with this table leaves the weights as they are: one table sounding, its weight
+    // stuck where the smoothing step rounds back to the same value.
+    bool WeightHolds(std::uint32_t selected) const {
+        if (bank_ == nullptr || fading_ || selected != selected_) return false;
+        const float w = weights_[selected];
+        return std::bit_cast<std::uint32_t>(w + (1.0f - w) * coefficient_) == std::bit_cast<std::uint32_t>(w) &&
+               w > 1e-7f;
+    }
 
     // p - floor(p), folded to 0 when that rounds up to 1. The usual steps (p in (0, 2)) need no
     // floor and give the same bits: p - 0 is p, and p - 1 is what p - floor(p) subtracts.

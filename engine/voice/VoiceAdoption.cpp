@@ -211,14 +211,25 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
         const double oddEven = add.odd_even;
         const double shimmer = seeded ? static_cast<double>(add.shimmer) : 0.0;
         const double weights[2] = {1.0 + oddEven * 0.75, 1.0 - oddEven * 0.75}; // k odd, k even
-        for (int i = 0; i < kPartialMax; ++i) {
-            const double variation = seeded ? t.variationSines[i] * shimmer * 0.18 + 1.0 : 1.0;
-            t.amplitudes[i] = static_cast<float>(variation * weights[i % 2] / t.slopePowers[i]);
-            t.wideAmplitudes[i] = static_cast<double>(t.amplitudes[i]);
+        // Partials in odd/even pairs, so that each pair's two divisions can share one vector
+        // division; without the variation, 1.0 * weight is the weight itself.
+        static_assert(kPartialMax % 2 == 0);
+        double numerators[kPartialMax];
+        for (int i = 0; i < kPartialMax; i += 2) {
+            numerators[i] = seeded ? (t.variationSines[i] * shimmer * 0.18 + 1.0) * weights[0] : weights[0];
+            numerators[i + 1] = seeded ? (t.variationSines[i + 1] * shimmer * 0.18 + 1.0) * weights[1] : weights[1];
         }
-        t.sums[0] = 0.0;
-        for (int i = 0; i < kPartialMax; ++i)
-            t.sums[i + 1] = t.sums[i] + std::fabs(t.wideAmplitudes[i]);
+        for (int i = 0; i < kPartialMax; i += 2) {
+            t.amplitudes[i] = static_cast<float>(numerators[i] / t.slopePowers[i]);
+            t.amplitudes[i + 1] = static_cast<float>(numerators[i + 1] / t.slopePowers[i + 1]);
+        }
+        double sum = 0.0;
+        t.sums[0] = sum;
+        for (int i = 0; i < kPartialMax; ++i) {
+            t.wideAmplitudes[i] = static_cast<double>(t.amplitudes[i]);
+            sum += std::fabs(t.wideAmplitudes[i]);
+            t.sums[i + 1] = sum;
+        }
         t.sumCount = kPartialMax + 1;
         t.normaliserValid = false;
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -93,7 +94,8 @@ TEST(SourceRuns, AdditivePartialsMatchSampleBySample)
 }
 
 // The wavetable source while the frequency holds and glides, the table switches and crossfades,
-// the position and pitch move between runs and the layer is switched off.
+// the position moves on one table, the position and pitch move between runs and settle inside
+// one, the frequency is not finite for a few samples and the layer is switched off.
 TEST(SourceRuns, WavetableMatchesSampleBySample)
 {
     Patch patch;
@@ -104,6 +106,8 @@ TEST(SourceRuns, WavetableMatchesSampleBySample)
     other.wavetable.table = 7;
     other.wavetable.position = 0.8f;
     other.wavetable.pitch = 7.0f;
+    Patch moved = other;
+    moved.wavetable.position = 0.2f;
     Patch silent = other;
     silent.mix.engine[kSlotWavetable].enabled = false;
     ExpectRunsMatchSingleSamples(
@@ -112,6 +116,9 @@ TEST(SourceRuns, WavetableMatchesSampleBySample)
          {500, 220.0f, 0.0f, &patch},
          {300, 220.0f, 1.5f, &patch},
          {1200, 440.0f, 0.0f, &other},
+         {12000, 440.0f, 0.0f, &other},
+         {3, std::numeric_limits<float>::infinity(), 0.0f, &other},
+         {600, 440.0f, 0.0f, &moved},
          {64, 9000.0f, 0.0f, &other},
          {700, 30.0f, 0.02f, &other},
          {129, 330.0f, 0.0f, &silent},
