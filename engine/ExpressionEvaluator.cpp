@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace kestrune::dsp {
@@ -51,14 +52,16 @@ struct TargetFrame {
 
     TargetFrame(const ExpressionProgram& program, const ExpressionInputs& in, ExpressionBaseCache* cache)
         : minimum(in.minimum), maximum(in.maximum), target(in.target),
-          hasDescriptor(in.target < kControlCount && MappingOf(in.target).live), oscillating(program.has_oscillator)
+          oscillating(program.has_oscillator)
     {
         base = in.x > maximum ? maximum : (in.x < minimum ? minimum : in.x);
         range = maximum - minimum;
         if (!(range >= 1e-9f))
             range = 1e-9f;
+        // Only an oscillating frame converts through the target's mapping.
         if (!oscillating)
             return;
+        hasDescriptor = target < kControlCount && MappingOf(target).live;
         if (cache == nullptr) {
             normalizedBase = BasePosition();
             return;
@@ -376,6 +379,68 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
     return Evaluate<true>(program, inputs, nullptr);
 }
 
+namespace {
+
+// The value a stack slot holds whatever the inputs and clocks are, as the evaluator stores it.
+struct KnownValue {
+    float value = 0.0f;
+    bool known = false;
+};
+
+float Stored(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// Finds when a well-formed program's timed parts stop moving: each ramp, step, curve and envelope
+// needs a constant duration (a number, in any time unit), and then gives the same value once its
+// clock has reached that duration (its progress is 1; an envelope past its span is 0). A
+// duration that is not positive never moves at all. False when some part never settles.
+bool FindSettlingTimes(const ExpressionProgram& program, ExpressionRun& run)
+{
+    constexpr double kNever = -std::numeric_limits<double>::infinity();
+    double settle[2] = {kNever, kNever}; // seconds, beats
+    KnownValue stack[kValueStackSize];
+    int depth = 0;
+    for (int i = 0; i < program.count; ++i) {
+        const ExpressionInstruction& in = program.instructions[i];
+        const auto op = static_cast<ExpressionOp>(in.op);
+        const int operands = ExpressionOperandCount(op);
+        KnownValue* args = stack + depth - operands;
+        KnownValue result;
+        int durationOperand = -1;
+        switch (op) {
+        case ExpressionOp::PushConstant: result = {Stored(in.value), true}; break;
+        case ExpressionOp::TimeUnit:
+            if (args[0].known)
+                result = {Stored(args[0].value * in.value), true};
+            break;
+        case ExpressionOp::Ramp:
+        case ExpressionOp::Step:
+        case ExpressionOp::Curve: durationOperand = 1; break;
+        case ExpressionOp::Envelope: durationOperand = 4; break;
+        case ExpressionOp::Oscillator:
+        case ExpressionOp::LoopBegin:
+        case ExpressionOp::LoopEnd:
+        case ExpressionOp::Sent: return false;
+        default: break;
+        }
+        if (durationOperand >= 0) {
+            const KnownValue duration = args[durationOperand];
+            if (!duration.known || !(duration.value < std::numeric_limits<float>::infinity()))
+                return false;
+            if (duration.value > 0.0f) {
+                double& clock = settle[in.beats ? 1 : 0];
+                clock = std::max(clock, static_cast<double>(duration.value));
+            }
+        }
+        depth -= operands;
+        stack[depth++] = result;
+    }
+    run.settleSeconds = settle[0];
+    run.settleBeats = settle[1];
+    return true;
+}
+
+} // namespace
+
 ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept
 {
     ExpressionRun run;
@@ -401,6 +466,7 @@ ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept
         default: break;
         }
     }
+    run.settles = !run.timeless && run.wellFormed && FindSettlingTimes(program, run);
     return run;
 }
 
@@ -409,7 +475,7 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
     const auto evaluate = [&] {
         return run.wellFormed ? Evaluate<false>(program, inputs, &run.base) : Evaluate<true>(program, inputs, &run.base);
     };
-    if (!run.timeless)
+    if (!run.timeless && !(run.settles && inputs.seconds >= run.settleSeconds && inputs.beats >= run.settleBeats))
         return evaluate();
     std::uint32_t key[kExpressionInputCount + 2] = {};
     for (int i = 0; i < kExpressionInputCount; ++i) {

@@ -35,10 +35,16 @@ struct ExpressionRun {
     std::uint32_t key[kExpressionInputCount + 2] = {}; // bits of the deciding inputs, then of the range
     ControlId keyTarget = kNoControl;
     float result = 0.0f;
+    // A program whose timed parts all have constant durations (ramps, steps, curves, envelopes;
+    // no oscillator, loop or sent value) holds its result once both clocks have passed them:
+    // from then on it decides as a timeless one. A clock no part counts on settles at once.
+    double settleSeconds = 0.0;
+    double settleBeats = 0.0;
     std::uint16_t reads = 0; // the named inputs that decide the result, one bit each (x always)
     bool wellFormed = false;
     bool timeless = false; // no clock, loop or sent value: the named inputs, range and target decide
-    bool known = false;    // key and result hold an earlier run
+    bool settles = false;  // timed, but with the settling times above
+    bool known = false;    // key and result hold an earlier run that the key alone decided
 };
 
 // A fresh run of `program`: its checks done, nothing kept yet.

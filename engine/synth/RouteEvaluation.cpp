@@ -262,17 +262,37 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             }
             state.outputs[i] = shaped * step.depth;
         } else {
-            float x = 0.0f;
-            if (trigger != nullptr) {
-                x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
-                                       : (v - trigger->base_value) * step.depth + trigger->base_value;
+            // The value set and the move sent follow from the source value, the captured start
+            // and the value before alone.
+            const ShapeMemo key{std::bit_cast<std::uint32_t>(v),
+                                trigger != nullptr ? std::bit_cast<std::uint32_t>(trigger->base_value) : 0u,
+                                std::bit_cast<std::uint32_t>(before),
+                                0.0f,
+                                0.0f,
+                                trigger != nullptr,
+                                atBase,
+                                true};
+            const ShapeMemo& last = step.shape;
+            if (last.valid && last.source == key.source && last.start == key.start && last.before == key.before &&
+                last.started == key.started && last.atBase == key.atBase) {
+                after = last.after;
+                state.outputs[i] = last.output;
             } else {
-                x = v * step.depth;
+                float x = 0.0f;
+                if (trigger != nullptr) {
+                    x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
+                                           : (v - trigger->base_value) * step.depth + trigger->base_value;
+                } else {
+                    x = v * step.depth;
+                }
+                x = std::clamp(x + step.bias, mapping.min, mapping.max);
+                after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
+                state.outputs[i] = MappedToNormalized(mapping, after) -
+                                   (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                step.shape = key;
+                step.shape.after = after;
+                step.shape.output = state.outputs[i];
             }
-            x = std::clamp(x + step.bias, mapping.min, mapping.max);
-            after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
-            state.outputs[i] = MappedToNormalized(mapping, after) -
-                               (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
         }
         if (direct)
             FloatAt(target, step.fieldOffset) = after;

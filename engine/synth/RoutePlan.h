@@ -26,6 +26,19 @@ struct RouteMemo {
     bool valid = false;
 };
 
+// The last value a transform or shape route set, with the bits it came from: the source value,
+// the captured start (when there is one) and the destination's value before it.
+struct ShapeMemo {
+    std::uint32_t source = 0;
+    std::uint32_t start = 0;
+    std::uint32_t before = 0;
+    float after = 0.0f;
+    float output = 0.0f;
+    bool started = false; // a captured start was part of the key
+    bool atBase = false;
+    bool valid = false;
+};
+
 // One modulation route resolved against the working patch when its side's route list is built:
 // the destination's mapping and field, the route's flags, and the destination's value and
 // position before any route of the tick moves it. The tick then neither searches tables nor
@@ -53,6 +66,7 @@ struct RouteStep {
     PositionCache start;         // position of a shape's captured start
     ExpressionRun expression;    // what the expression keeps from tick to tick
     RouteMemo last;              // for sources that hold still (velocity, key, a controller)
+    ShapeMemo shape;             // for transforms and shapes whose result holds still
 };
 
 // The routes one side (a voice or the engine) evaluates, in list order.
