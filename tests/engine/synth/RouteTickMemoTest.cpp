@@ -1,0 +1,204 @@
+#include "tests/engine/synth/EngineTestSupport.h"
+
+#include "engine/ExpressionOps.h"
+#include "engine/synth/MasterBusControls.h"
+#include "engine/synth/RouteEvaluation.h"
+#include "model/ControlAccess.h"
+#include "model/ControlTable.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace kestrune::dsp {
+namespace {
+
+using namespace engine_test;
+
+// Programs for every road an expression route takes through a tick: timeless ones, timed ones that
+// settle (durations in seconds, milliseconds, beats and bars, several in one program) and timed ones
+// that never settle (an oscillator, a loop, a sent value).
+const char* const kPrograms[] = {
+    "x*0.5+velocity*0.2",
+    "lfo1*env",
+    "cc*0.5+key",
+    "sent(1)*0.5+lfo1",
+    "rampUp(0.5,300ms)",
+    "rampDown(0.5,2s)*key",
+    "rampUp(0.4,200ms)+rampUp(0.4,1s)",
+    "rampUp(velocity,300ms)+rampDown(key,2s)",
+    "stepUp(1,beats(1))+rampDown(0.3,250ms)",
+    "stepDown(0.5,bars(1))",
+    "curveUp(.5,beats(2),-.5)",
+    "curveDown(1,600ms,0.3)",
+    "ENV(0.2,0.2,0.6,0.2,1s,rampDown(1))",
+    "ENV(0.1,0.2,0.5,0.2,beats(2),rampUp(1))",
+    "rampUp(0.5,beats(1))+oscillate(0.25,750ms)",
+    "sine(input,beats(1))*0.5",
+    "loop(rampUp(1,250ms))",
+};
+
+// A ramp whose duration the compiler would not emit: one read from an input (it never settles),
+// or a constant that is not positive (it never moves).
+ExpressionProgram RampOver(ExpressionInstruction duration)
+{
+    ExpressionProgram program = CompileExpression("rampUp(0.5,300ms)").program;
+    for (int i = 0; i + 1 < program.count; ++i) {
+        if (program.instructions[i + 1].op == static_cast<std::uint8_t>(ExpressionOp::TimeUnit))
+            program.instructions[i] = duration;
+    }
+    return program;
+}
+
+ExpressionProgram HandBuiltProgram(int which)
+{
+    ExpressionInstruction in;
+    switch (which) {
+    case 0: in.op = static_cast<std::uint8_t>(ExpressionOp::PushInput); in.argument = 4; break; // velocity
+    case 1: in.op = static_cast<std::uint8_t>(ExpressionOp::PushConstant); in.value = 0.0f; break;
+    default: in.op = static_cast<std::uint8_t>(ExpressionOp::PushConstant); in.value = -1.0f; break;
+    }
+    return RampOver(in);
+}
+
+// One side's routes and their state from tick to tick.
+struct TickSide {
+    RoutePlan plan;
+    Patch target;
+    float slewStates[kModulationRouteCount] = {};
+    float outputs[kModulationRouteCount] = {};
+    NoiseSource random;
+};
+
+struct Matrix {
+    Patch working;
+    RouteTrigger triggers[kModulationRouteCount] = {};
+    float slewCoefficients[kModulationRouteCount] = {};
+    std::vector<std::uint64_t> routes;
+};
+
+Matrix RandomMatrix(std::uint32_t seed, const std::vector<ControlId>& voiceControls)
+{
+    std::mt19937 rng(seed);
+    const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    Matrix m;
+    for (int r = 0; r < kModulationRouteCount; ++r) {
+        ModulationRoute& route = m.working.mod.route[r];
+        route.enabled = rng() % 6 != 0;
+        route.source = static_cast<ModSourceKind>(rng() % 10);
+        if (rng() % 3 == 0)
+            route.source = ModSourceKind::Expression;
+        // Few destinations, so routes share them and later routes start from earlier ones.
+        route.destination = voiceControls[rng() % voiceControls.size()];
+        route.mode = static_cast<ModMode>(rng() % 3);
+        route.curve = static_cast<ModCurve>(rng() % 4);
+        route.cc = static_cast<std::uint8_t>(rng() % 3);
+        route.depth = uniform(-1.0f, 1.0f);
+        route.bias = rng() % 3 == 0 ? uniform(-0.3f, 0.3f) : 0.0f;
+        route.slew = rng() % 3 == 0 ? uniform(0.01f, 0.2f) : 0.0f;
+        m.slewCoefficients[r] = route.slew > 0.0f ? uniform(0.05f, 0.5f) : 1.0f;
+        if (route.source == ModSourceKind::Expression) {
+            const std::size_t which = rng() % (std::size(kPrograms) + 3);
+            route.expression = which < std::size(kPrograms) ? CompileExpression(kPrograms[which]).program
+                                                            : HandBuiltProgram(static_cast<int>(which - std::size(kPrograms)));
+            EXPECT_TRUE(route.expression.valid) << which;
+            if (route.expression.returns_shape && rng() % 4 != 0) {
+                RouteTrigger& trigger = m.triggers[r];
+                trigger.valid = true;
+                trigger.base_value = ReadControl(m.working, route.destination);
+                trigger.seconds = uniform(0.0f, 0.5f);
+                trigger.beats = trigger.seconds * 0.5;
+            }
+        }
+        m.routes.push_back(static_cast<std::uint64_t>(r));
+    }
+    return m;
+}
+
+void ExpectSameBits(float a, float b, const char* what, int index)
+{
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b)) << what << " " << index;
+}
+
+// A voice's route ticks from a plan kept across ticks (every result it remembers, every settled
+// expression) give, bit for bit, what a plan built afresh for each tick gives, while the sources,
+// the destinations' values and the clocks hold still for a while and then move.
+TEST(RouteTicks, APlanKeptAcrossTicksGivesWhatAFreshPlanGives)
+{
+    std::vector<ControlId> voiceControls;
+    for (ControlId c : {9, 10, 11, 12, 2, 3, 7, 8, 13, 16, 89, 90, 95, 138, 139, 58, 60})
+        if (FindControlDescriptor(c) != nullptr && !IsMasterBusControl(c))
+            voiceControls.push_back(c);
+    ASSERT_GE(voiceControls.size(), 10u);
+
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        Matrix m = RandomMatrix(seed, voiceControls);
+        TickSide kept;
+        TickSide fresh;
+        kept.target = fresh.target = m.working;
+        kept.random.Seed(seed * 7919u);
+        fresh.random.Seed(seed * 7919u);
+        BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, kept.plan);
+
+        std::mt19937 rng(seed + 1000);
+        const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        ExpressionInputs values;
+        float controllers[128] = {};
+        for (int tick = 0; tick < 600; ++tick) {
+            // Each input holds for a stretch of ticks, then moves; the clocks run for 6 s and 3 beats.
+            if (tick % 7 == 0)
+                values.env = uniform(0.0f, 1.0f);
+            if (tick % 3 == 0)
+                values.lfo1 = uniform(-1.0f, 1.0f);
+            if (tick % 40 == 0) {
+                values.lfo2 = uniform(-1.0f, 1.0f);
+                values.velocity = uniform(0.0f, 1.0f);
+                values.key = uniform(0.0f, 1.0f);
+                values.pressure = uniform(0.0f, 1.0f);
+                values.timbre = uniform(-1.0f, 1.0f);
+                controllers[1] = uniform(0.0f, 1.0f);
+            }
+            values.bpm = tick < 300 ? 120.0f : 90.0f;
+            if (tick == 450) {
+                // The shapes start again from new values, as at a new note.
+                for (RouteTrigger& trigger : m.triggers) {
+                    trigger.base_value = trigger.base_value * 0.5f + 0.1f;
+                    trigger.seconds = tick * 0.01;
+                    trigger.beats = tick * 0.005;
+                }
+            }
+            bool touchedKept[kControlCount] = {};
+            bool touchedFresh[kControlCount] = {};
+            const double seconds = tick * 0.01;
+            for (TickSide* side : {&kept, &fresh}) {
+                if (side == &fresh)
+                    BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, fresh.plan);
+                RouteTickInputs in;
+                in.values = values;
+                CollectRouteOutputs(m.working, side->outputs, side->outputs, in.values.sent);
+                in.controllers = controllers;
+                in.random = &side->random;
+                in.nowSeconds = seconds;
+                in.nowBeats = seconds * 0.5;
+                const RouteTickState state{&side->plan, side->slewStates, m.slewCoefficients, side->outputs,
+                                           m.triggers};
+                RunModulationRoutes(m.working, side->target, state, in, side == &kept ? touchedKept : touchedFresh);
+            }
+            for (int r = 0; r < kModulationRouteCount; ++r) {
+                ExpectSameBits(kept.outputs[r], fresh.outputs[r], "output", r);
+                ExpectSameBits(kept.slewStates[r], fresh.slewStates[r], "slew", r);
+            }
+            for (ControlId c : voiceControls)
+                ExpectSameBits(ReadControl(kept.target, c), ReadControl(fresh.target, c), "control", c);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrune::dsp
