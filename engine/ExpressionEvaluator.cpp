@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -19,21 +21,20 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// Where each named input sits in ExpressionInputs, so a read is one load.
+constexpr std::size_t kInputOffsets[kExpressionInputCount] = {
+    offsetof(ExpressionInputs, x),        offsetof(ExpressionInputs, env),      offsetof(ExpressionInputs, lfo1),
+    offsetof(ExpressionInputs, lfo2),     offsetof(ExpressionInputs, velocity), offsetof(ExpressionInputs, key),
+    offsetof(ExpressionInputs, pressure), offsetof(ExpressionInputs, timbre),   offsetof(ExpressionInputs, random),
+    offsetof(ExpressionInputs, cc)};
+
 float InputValue(const ExpressionInputs& in, int index)
 {
-    switch (index) {
-    case 0: return in.x;
-    case 1: return in.env;
-    case 2: return in.lfo1;
-    case 3: return in.lfo2;
-    case 4: return in.velocity;
-    case 5: return in.key;
-    case 6: return in.pressure;
-    case 7: return in.timbre;
-    case 8: return in.random;
-    case 9: return in.cc;
-    default: return 0.0f;
-    }
+    if (index < 0 || index >= kExpressionInputCount)
+        return 0.0f;
+    float value = 0.0f;
+    std::memcpy(&value, reinterpret_cast<const char*>(&in) + kInputOffsets[index], sizeof value);
+    return value;
 }
 
 // Where the target stands: its base value inside its range and, for programs
@@ -182,7 +183,9 @@ bool WrapClock(const ExpressionInstruction& in, float bpm, double& seconds, doub
     return true;
 }
 
-template <bool Guarded>
+// FiniteConstants: every constant the program pushes is finite, so it goes onto the stack as it
+// stands.
+template <bool Guarded, bool FiniteConstants = false>
 float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionBaseCache* cache) noexcept
 {
     if (!program.valid || program.count > kMaxExpressionInstructions)
@@ -206,7 +209,13 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
         const auto elapsed = [&] { return in.beats ? beats : seconds; }; // for the timed operations
         float result = 0.0f;
         switch (static_cast<ExpressionOp>(in.op)) {
-        case ExpressionOp::PushConstant: result = in.value; break;
+        case ExpressionOp::PushConstant:
+            if constexpr (!Guarded && FiniteConstants) {
+                stack.values[stack.count++] = in.value;
+                continue;
+            }
+            result = in.value;
+            break;
         case ExpressionOp::PushInput: result = InputValue(inputs, in.argument); break;
         case ExpressionOp::Add: { const float b = stack.Pop(); result = stack.Pop() + b; break; }
         case ExpressionOp::Subtract: { const float b = stack.Pop(); result = stack.Pop() - b; break; }
@@ -445,6 +454,12 @@ ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept
 {
     ExpressionRun run;
     run.wellFormed = IsWellFormedExpression(program);
+    run.finiteConstants = true;
+    for (int i = 0; i < std::min<int>(program.count, kMaxExpressionInstructions); ++i) {
+        const ExpressionInstruction& in = program.instructions[i];
+        if (in.op == static_cast<std::uint8_t>(ExpressionOp::PushConstant) && !std::isfinite(in.value))
+            run.finiteConstants = false;
+    }
     run.timeless = true;
     run.reads = 1u; // x: the base of shapes
     const int count = std::min<int>(program.count, kMaxExpressionInstructions);
@@ -473,7 +488,10 @@ ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept
 float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionRun& run) noexcept
 {
     const auto evaluate = [&] {
-        return run.wellFormed ? Evaluate<false>(program, inputs, &run.base) : Evaluate<true>(program, inputs, &run.base);
+        if (!run.wellFormed)
+            return Evaluate<true>(program, inputs, &run.base);
+        return run.finiteConstants ? Evaluate<false, true>(program, inputs, &run.base)
+                                   : Evaluate<false>(program, inputs, &run.base);
     };
     if (!run.timeless && !(run.settles && inputs.seconds >= run.settleSeconds && inputs.beats >= run.settleBeats))
         return evaluate();

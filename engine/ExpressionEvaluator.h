@@ -42,6 +42,7 @@ struct ExpressionRun {
     double settleBeats = 0.0;
     std::uint16_t reads = 0; // the named inputs that decide the result, one bit each (x always)
     bool wellFormed = false;
+    bool finiteConstants = false; // every constant it pushes is finite: pushed as it stands
     bool timeless = false; // no clock, loop or sent value: the named inputs, range and target decide
     bool settles = false;  // timed, but with the settling times above
     bool known = false;    // key and result hold an earlier run that the key alone decided
