@@ -182,12 +182,22 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                          RouteTickInputs& inputs, bool* touched)
 {
     RoutePlan& plan = *state.plan;
+    // Held in locals: the stores below go through float and bool pointers that may alias them.
+    const std::uint32_t count = plan.count;
+    float* const slewStates = state.slewStates;
+    float* const outputs = state.outputs;
     const ExpressionInputs& values = inputs.values;
     // The sources that hold one value through the tick, indexed by ModSourceKind.
     const float held[kHeldSourceCount] = {values.env,      values.lfo1,     values.lfo2,
                                           values.velocity, values.key,      values.pressure,
                                           values.timbre * 0.5f + 0.5f};
-    for (std::uint32_t r = 0; r < plan.count; ++r) {
+    if (touched != nullptr) {
+        for (std::uint32_t r = 0; r < count; ++r) {
+            if (plan.steps[r].firstTouch)
+                touched[plan.steps[r].destination] = true;
+        }
+    }
+    for (std::uint32_t r = 0; r < count; ++r) {
         RouteStep& step = plan.steps[r];
         const std::uint8_t i = step.index;
         const ControlId d = step.destination;
@@ -196,11 +206,9 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             // need: a float field moved by a plain route without curve or slew.
             float& field = FloatAt(target, step.fieldOffset);
             const float before = step.firstTouch ? step.baseValue : field;
-            if (step.firstTouch)
-                touched[d] = true;
             const RouteTrigger* trigger = nullptr;
             const float v = std::clamp(SourceValue(working, state, inputs, step, held, trigger), -1.0f, 1.0f);
-            state.slewStates[i] = v;
+            slewStates[i] = v;
             const float shaped = step.absolute && step.bipolar ? v * 0.5f + 0.5f : v;
             const auto sourceKey = std::bit_cast<std::uint32_t>(v);
             const auto beforeKey = std::bit_cast<std::uint32_t>(before);
@@ -213,7 +221,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                 after = NormalizedToMapped(*step.mapping, std::clamp(n, 0.0f, 1.0f));
                 step.last = RouteMemo{sourceKey, beforeKey, after, true};
             }
-            state.outputs[i] = shaped * step.depth;
+            outputs[i] = shaped * step.depth;
             field = after;
             continue;
         }
@@ -225,7 +233,6 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         float before = 0.0f;
         bool atBase = false;
         if (step.firstTouch) {
-            touched[d] = true;
             if (direct) {
                 before = step.baseValue;
                 atBase = true;
@@ -242,8 +249,8 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         if (!step.setsValue)
             v = ApplyModCurve(v, step.curve);
         if (step.slew)
-            v = state.slewStates[i] + (v - state.slewStates[i]) * state.slewCoefficients[i];
-        state.slewStates[i] = v;
+            v = slewStates[i] + (v - slewStates[i]) * state.slewCoefficients[i];
+        slewStates[i] = v;
 
         float after = 0.0f;
         if (!step.setsValue) {
@@ -260,7 +267,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                 after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
                 step.last = RouteMemo{sourceKey, beforeKey, after, true};
             }
-            state.outputs[i] = shaped * step.depth;
+            outputs[i] = shaped * step.depth;
         } else {
             // The value set and the move sent follow from the source value, the captured start
             // and the value before alone.
@@ -276,7 +283,7 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             if (last.valid && last.source == key.source && last.start == key.start && last.before == key.before &&
                 last.started == key.started && last.atBase == key.atBase) {
                 after = last.after;
-                state.outputs[i] = last.output;
+                outputs[i] = last.output;
             } else {
                 float x = 0.0f;
                 if (trigger != nullptr) {
@@ -287,11 +294,11 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                 }
                 x = std::clamp(x + step.bias, mapping.min, mapping.max);
                 after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
-                state.outputs[i] = MappedToNormalized(mapping, after) -
-                                   (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                outputs[i] = MappedToNormalized(mapping, after) -
+                             (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
                 step.shape = key;
                 step.shape.after = after;
-                step.shape.output = state.outputs[i];
+                step.shape.output = outputs[i];
             }
         }
         if (direct)
