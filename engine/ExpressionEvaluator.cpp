@@ -135,6 +135,9 @@ struct Clock {
     double beats;
 };
 
+// The clock a timed operation counts on; taken by value, so the clocks can stay in registers.
+double Elapsed(const ExpressionInstruction& in, double seconds, double beats) { return in.beats ? beats : seconds; }
+
 // Fraction of a timed part's duration that has elapsed, 0..1.
 float Progress(double elapsed, float duration)
 {
@@ -206,7 +209,6 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
             if (in.op > kLastExpressionOp)
                 continue;
         }
-        const auto elapsed = [&] { return in.beats ? beats : seconds; }; // for the timed operations
         float result = 0.0f;
         switch (static_cast<ExpressionOp>(in.op)) {
         case ExpressionOp::PushConstant:
@@ -271,20 +273,20 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
         case ExpressionOp::Ramp: {
             const float duration = stack.Pop();
             const float amount = stack.Pop();
-            result = frame.ShapeResult(in.value * Clamp01(amount) * Progress(elapsed(), duration));
+            result = frame.ShapeResult(in.value * Clamp01(amount) * Progress(Elapsed(in, seconds, beats), duration));
             break;
         }
         case ExpressionOp::Step: {
             const float duration = stack.Pop();
             const float amount = stack.Pop();
-            const bool elapsedFully = Progress(elapsed(), duration) >= 1.0f;
+            const bool elapsedFully = Progress(Elapsed(in, seconds, beats), duration) >= 1.0f;
             result = frame.ShapeResult(elapsedFully ? in.value * Clamp01(amount) : 0.0f);
             break;
         }
         case ExpressionOp::Oscillator: {
             const float period = stack.Pop();
             const float amount = stack.Pop();
-            const double phase = period > 0.0f ? elapsed() / period : 0.0;
+            const double phase = period > 0.0f ? Elapsed(in, seconds, beats) / period : 0.0;
             const double wave = std::sin(kTwoPi * (phase - std::floor(phase)));
             const float c = frame.normalizedBase;
             const float room = std::max(std::min(c, 1.0f - c), 0.0f);
@@ -299,7 +301,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
             const float s = stack.Pop();
             const float d = stack.Pop();
             const float a = stack.Pop();
-            result = shape * EnvelopeLevel(elapsed(), duration, a, d, s, r);
+            result = shape * EnvelopeLevel(Elapsed(in, seconds, beats), duration, a, d, s, r);
             break;
         }
         case ExpressionOp::LoopBegin:
@@ -328,7 +330,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
             stack.Pop(); // the bend is already folded into the exponent
             const float duration = stack.Pop();
             const float depth = stack.Pop();
-            const float p = Progress(elapsed(), duration);
+            const float p = Progress(Elapsed(in, seconds, beats), duration);
             const float e = std::fabs(in.value);
             const float magnitude = Clamp01(depth) * (e != 1.0f ? std::pow(p, e) : p);
             result = frame.ShapeResult(in.value < 0.0f ? -magnitude : magnitude);

@@ -25,7 +25,7 @@ bool IsPlainRoute(const ModulationRoute& route)
 
 // Fills the per-route fields of the tick's inputs (every field set here is set for each route, so
 // nothing of one route reaches the next, and none of them is a source of the plain routes).
-const ExpressionInputs& ExpressionInputsFor(RouteTickInputs& in, const RouteStep& step, const ControlMapping& mapping,
+inline const ExpressionInputs& ExpressionInputsFor(RouteTickInputs& in, const RouteStep& step, const ControlMapping& mapping,
                                             const RouteTrigger* trigger)
 {
     ExpressionInputs& x = in.values;

@@ -80,7 +80,7 @@ struct Matrix {
     std::vector<std::uint64_t> routes;
 };
 
-Matrix RandomMatrix(std::uint32_t seed, const std::vector<ControlId>& voiceControls)
+Matrix RandomMatrix(std::uint32_t seed, const std::vector<ControlId>& controls)
 {
     std::mt19937 rng(seed);
     const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
@@ -92,7 +92,7 @@ Matrix RandomMatrix(std::uint32_t seed, const std::vector<ControlId>& voiceContr
         if (rng() % 3 == 0)
             route.source = ModSourceKind::Expression;
         // Few destinations, so routes share them and later routes start from earlier ones.
-        route.destination = voiceControls[rng() % voiceControls.size()];
+        route.destination = controls[rng() % controls.size()];
         route.mode = static_cast<ModMode>(rng() % 3);
         route.curve = static_cast<ModCurve>(rng() % 4);
         route.cc = static_cast<std::uint8_t>(rng() % 3);
@@ -123,26 +123,18 @@ void ExpectSameBits(float a, float b, const char* what, int index)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b)) << what << " " << index;
 }
 
-// A voice's route ticks from a plan kept across ticks (every result it remembers, every settled
-// expression) give, bit for bit, what a plan built afresh for each tick gives, while the sources,
-// the destinations' values and the clocks hold still for a while and then move.
-TEST(RouteTicks, APlanKeptAcrossTicksGivesWhatAFreshPlanGives)
+// Ticks of random matrices onto `controls`, from a plan kept across ticks and from one built afresh.
+void RunKeptAndFreshPlans(const std::vector<ControlId>& controls, bool engineSide)
 {
-    std::vector<ControlId> voiceControls;
-    for (ControlId c : {9, 10, 11, 12, 2, 3, 7, 8, 13, 16, 89, 90, 95, 138, 139, 58, 60})
-        if (FindControlDescriptor(c) != nullptr && !IsMasterBusControl(c))
-            voiceControls.push_back(c);
-    ASSERT_GE(voiceControls.size(), 10u);
-
     for (std::uint32_t seed = 1; seed <= 24; ++seed) {
         SCOPED_TRACE(seed);
-        Matrix m = RandomMatrix(seed, voiceControls);
+        Matrix m = RandomMatrix(seed, controls);
         TickSide kept;
         TickSide fresh;
         kept.target = fresh.target = m.working;
         kept.random.Seed(seed * 7919u);
         fresh.random.Seed(seed * 7919u);
-        BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, kept.plan);
+        BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), engineSide, kept.plan);
 
         std::mt19937 rng(seed + 1000);
         const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
@@ -176,7 +168,7 @@ TEST(RouteTicks, APlanKeptAcrossTicksGivesWhatAFreshPlanGives)
             const double seconds = tick * 0.01;
             for (TickSide* side : {&kept, &fresh}) {
                 if (side == &fresh)
-                    BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, fresh.plan);
+                    BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), engineSide, fresh.plan);
                 RouteTickInputs in;
                 in.values = values;
                 CollectRouteOutputs(m.working, side->outputs, side->outputs, in.values.sent);
@@ -184,6 +176,7 @@ TEST(RouteTicks, APlanKeptAcrossTicksGivesWhatAFreshPlanGives)
                 in.random = &side->random;
                 in.nowSeconds = seconds;
                 in.nowBeats = seconds * 0.5;
+                in.engineSide = engineSide;
                 const RouteTickState state{&side->plan, side->slewStates, m.slewCoefficients, side->outputs,
                                            m.triggers};
                 RunModulationRoutes(m.working, side->target, state, in, side == &kept ? touchedKept : touchedFresh);
@@ -192,11 +185,33 @@ TEST(RouteTicks, APlanKeptAcrossTicksGivesWhatAFreshPlanGives)
                 ExpectSameBits(kept.outputs[r], fresh.outputs[r], "output", r);
                 ExpectSameBits(kept.slewStates[r], fresh.slewStates[r], "slew", r);
             }
-            for (ControlId c : voiceControls)
+            for (ControlId c : controls)
                 ExpectSameBits(ReadControl(kept.target, c), ReadControl(fresh.target, c), "control", c);
             if (::testing::Test::HasFailure())
                 return;
         }
+    }
+}
+
+// Route ticks from a plan kept across ticks (every result it remembers, every settled expression)
+// give, bit for bit, what a plan built afresh for each tick gives, while the sources, the
+// destinations' values and the clocks hold still for a while and then move; on a voice and on the
+// engine's master bus.
+TEST(RouteTicks, APlanKeptAcrossTicksGivesWhatAFreshPlanGives)
+{
+    for (const bool engineSide : {false, true}) {
+        SCOPED_TRACE(engineSide ? "master bus" : "voice");
+        std::vector<ControlId> controls;
+        for (int c = 0; c < kControlCount; ++c) {
+            const auto id = static_cast<ControlId>(c);
+            if (FindControlDescriptor(id) != nullptr && IsMasterBusControl(id) == engineSide &&
+                (engineSide || c < 20 || c == 89 || c == 90 || c == 95 || c == 138 || c == 139))
+                controls.push_back(id);
+        }
+        ASSERT_GE(controls.size(), 10u);
+        RunKeptAndFreshPlans(controls, engineSide);
+        if (::testing::Test::HasFailure())
+            return;
     }
 }
 
