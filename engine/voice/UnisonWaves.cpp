@@ -71,9 +71,79 @@ void RenderUnisonWavesImpl(UnisonWaves& w)
     }
 }
 
+// A band-limited step correction that is 0 on every lane, without the division, unless some
+// lane lies near the wrap (PolyBlep gives exactly +0 on the lanes away from it).
+template <class DD>
+HWY_INLINE lane::VF<DD> StepNearWrap(DD d, hn::Vec<DD> t, hn::Vec<DD> dt)
+{
+    if (!lane::AnyNearWrap(d, t, dt))
+        return hn::Zero(lane::FloatOf<DD>());
+    return lane::PolyBlep(d, t, dt);
+}
+
+// The pulse of lane::Pulse with both corrections taken only near a wrap.
+template <class DD>
+HWY_INLINE lane::VF<DD> PulseNearWrap(DD d, hn::Vec<DD> phase, hn::Vec<DD> increment, hn::Vec<DD> width,
+                                      lane::VF<DD> blep)
+{
+    return lane::PulseOf(d, phase, width, blep, StepNearWrap(d, lane::PulsePast(d, phase, width), increment));
+}
+
+// Each sample's voices given their gain and pans, then added into left and right one after
+// another, in voice order, starting from zero. Four samples at a time: each block of four voices
+// of four samples is turned so that one vector holds one voice's four samples, and that voice's
+// gain and pans are one value across the vector. Reads the voices up to count rounded up to four.
+HWY_INLINE void PanAndSum(UnisonRun& r)
+{
+    const std::uint32_t count = r.count, samples = r.samples;
+    std::uint32_t j = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::FixedTag<float, 4> d4;
+    const hn::Repartition<double, decltype(d4)> d2;
+    using V4 = hn::Vec<decltype(d4)>;
+    const auto lower = [&](V4 a, V4 b) HWY_ATTR {
+        return hn::BitCast(d4, hn::InterleaveLower(d2, hn::BitCast(d2, a), hn::BitCast(d2, b)));
+    };
+    const auto upper = [&](V4 a, V4 b) HWY_ATTR {
+        return hn::BitCast(d4, hn::InterleaveUpper(d2, hn::BitCast(d2, a), hn::BitCast(d2, b)));
+    };
+    for (; j + 4 <= samples; j += 4) {
+        V4 left = hn::Zero(d4), right = hn::Zero(d4);
+        for (std::uint32_t u = 0; u < count; u += 4) {
+            const V4 r0 = hn::Load(d4, r.voice[j] + u), r1 = hn::Load(d4, r.voice[j + 1] + u);
+            const V4 r2 = hn::Load(d4, r.voice[j + 2] + u), r3 = hn::Load(d4, r.voice[j + 3] + u);
+            const V4 low01 = hn::InterleaveLower(d4, r0, r1), low23 = hn::InterleaveLower(d4, r2, r3);
+            const V4 high01 = hn::InterleaveUpper(d4, r0, r1), high23 = hn::InterleaveUpper(d4, r2, r3);
+            const V4 voices[4] = {lower(low01, low23), upper(low01, low23), lower(high01, high23),
+                                  upper(high01, high23)};
+            for (std::uint32_t k = 0; k < 4 && u + k < count; ++k) {
+                V4 v = voices[k];
+                if (r.gain[u + k] != 1.0f) // times 1 is the same value
+                    v = hn::Mul(v, hn::Set(d4, r.gain[u + k]));
+                left = hn::Add(left, hn::Mul(v, hn::Set(d4, r.panLeft[u + k])));
+                right = hn::Add(right, hn::Mul(v, hn::Set(d4, r.panRight[u + k])));
+            }
+        }
+        hn::Store(left, d4, r.left + j);
+        hn::Store(right, d4, r.right + j);
+    }
+#endif
+    for (; j < samples; ++j) {
+        float left = 0.0f, right = 0.0f;
+        for (std::uint32_t u = 0; u < count; ++u) {
+            const float v = r.gain[u] != 1.0f ? r.voice[j][u] * r.gain[u] : r.voice[j][u];
+            left += v * r.panLeft[u];
+            right += v * r.panRight[u];
+        }
+        r.left[j] = left;
+        r.right[j] = right;
+    }
+}
+
 // RenderUnisonWavesImpl sample after sample for as many voices as a full vector of doubles holds,
 // the states kept in registers. A wave of zero weight adds an exact zero to a finite sum (which
-// starts at +0 and so never becomes -0), so it is skipped; the first integrator always runs.
+// starts at +0 and so never becomes -0), so it is skipped; the first integrator always runs. The
+// step corrections are worked out only on samples where some voice of the vector is near a wrap.
 void RenderUnisonRunImpl(UnisonRun& r)
 {
     const hn::CappedTag<double, UnisonRun::kMaxVoices> d;
@@ -85,7 +155,9 @@ void RenderUnisonRunImpl(UnisonRun& r)
     const bool second = wave2 == ClassicWave::Triangle || (r.level2 != 0.0f && (wave2 == ClassicWave::Saw ||
                                                                                wave2 == ClassicWave::Pulse ||
                                                                                wave2 == ClassicWave::Sine));
-    for (std::uint32_t u = 0; u < r.count; u += n) {
+    // PanAndSum reads whole blocks of four voices: narrower vectors fill the spare lanes too.
+    const std::uint32_t lanes = n >= 4 ? r.count : (r.count + 3) & ~3u;
+    for (std::uint32_t u = 0; u < lanes; u += n) {
         auto phase1 = hn::Load(d, r.phase1 + u);
         auto phase2 = hn::Load(d, r.phase2 + u);
         auto t1 = hn::Load(df, r.triangle1 + u);
@@ -94,21 +166,18 @@ void RenderUnisonRunImpl(UnisonRun& r)
         const auto increment2 = hn::Load(d, r.increment2 + u);
         const auto width1 = hn::Load(d, r.width1 + u);
         const auto width2 = hn::Load(d, r.width2 + u);
-        const auto gain = hn::Load(df, r.gain + u);
-        const auto panLeft = hn::Load(df, r.panLeft + u);
-        const auto panRight = hn::Load(df, r.panRight + u);
         const auto sawWeight = hn::Set(df, r.saw), sineWeight = hn::Set(df, r.sine);
         const auto squareWeight = hn::Set(df, r.square), triangleWeight = hn::Set(df, r.triangle);
         const auto normaliser = hn::Set(df, r.normaliser), level1 = hn::Set(df, r.level1);
         const auto level2 = hn::Set(df, r.level2);
         for (std::uint32_t j = 0; j < r.samples; ++j) {
             auto s = hn::Zero(df);
-            const auto blep1 = lane::PolyBlep(d, phase1, increment1);
+            const auto blep1 = StepNearWrap(d, phase1, increment1);
             if (saw)
                 s = hn::Add(s, hn::Mul(lane::Saw(d, phase1, blep1), sawWeight));
             if (sine)
                 s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
-            const auto pulse = lane::Pulse(d, phase1, increment1, width1, blep1);
+            const auto pulse = PulseNearWrap(d, phase1, increment1, width1, blep1);
             if (square)
                 s = hn::Add(s, hn::Mul(pulse, squareWeight));
             const auto tri = lane::TriangleFrom(d, increment1, pulse, t1);
@@ -118,16 +187,16 @@ void RenderUnisonRunImpl(UnisonRun& r)
             if (second) {
                 switch (wave2) {
                 case ClassicWave::Saw:
-                    s = hn::Add(s, hn::Mul(lane::Saw(d, phase2, lane::PolyBlep(d, phase2, increment2)), level2));
+                    s = hn::Add(s, hn::Mul(lane::Saw(d, phase2, StepNearWrap(d, phase2, increment2)), level2));
                     break;
                 case ClassicWave::Pulse: {
-                    const auto blep2 = lane::PolyBlep(d, phase2, increment2);
-                    s = hn::Add(s, hn::Mul(lane::Pulse(d, phase2, increment2, width2, blep2), level2));
+                    const auto blep2 = StepNearWrap(d, phase2, increment2);
+                    s = hn::Add(s, hn::Mul(PulseNearWrap(d, phase2, increment2, width2, blep2), level2));
                     break;
                 }
                 case ClassicWave::Triangle: {
-                    const auto blep2 = lane::PolyBlep(d, phase2, increment2);
-                    const auto pulse2 = lane::Pulse(d, phase2, increment2, width2, blep2);
+                    const auto blep2 = StepNearWrap(d, phase2, increment2);
+                    const auto pulse2 = PulseNearWrap(d, phase2, increment2, width2, blep2);
                     s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, increment2, pulse2, t2), level2));
                     break;
                 }
@@ -135,9 +204,7 @@ void RenderUnisonRunImpl(UnisonRun& r)
                 default: break;
                 }
             }
-            s = hn::Mul(s, gain);
-            hn::Store(hn::Mul(s, panLeft), df, r.voiceLeft[j] + u);
-            hn::Store(hn::Mul(s, panRight), df, r.voiceRight[j] + u);
+            hn::Store(s, df, r.voice[j] + u);
             phase1 = lane::Advance(d, phase1, increment1);
             phase2 = lane::Advance(d, phase2, increment2);
         }
@@ -146,16 +213,7 @@ void RenderUnisonRunImpl(UnisonRun& r)
         hn::Store(t1, df, r.triangle1 + u);
         hn::Store(t2, df, r.triangle2 + u);
     }
-    // Each sample's voices added one after another, in voice order.
-    for (std::uint32_t j = 0; j < r.samples; ++j) {
-        float left = 0.0f, right = 0.0f;
-        for (std::uint32_t u = 0; u < r.count; ++u) {
-            left += r.voiceLeft[j][u];
-            right += r.voiceRight[j][u];
-        }
-        r.left[j] = left;
-        r.right[j] = right;
-    }
+    PanAndSum(r);
 }
 
 } // namespace kestrune::dsp::HWY_NAMESPACE

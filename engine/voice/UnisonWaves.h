@@ -32,7 +32,8 @@ void RenderUnisonWaves(UnisonWaves& w);
 
 // The same unison voices over a stretch of samples in which their tuning, pulse widths and pans
 // hold: the phases and integrators stay in registers, and each sample's voices are summed into
-// left and right in voice order, starting from zero, as the one-sample renderer sums them.
+// left and right in voice order, starting from zero, as the one-sample renderer sums them. Every
+// input array is read up to kMaxVoices: the spare entries past `count` repeat a voice.
 struct UnisonRun : UnisonShape {
     static constexpr std::uint32_t kMaxVoices = UnisonWaves::kMaxVoices;
     static constexpr std::uint32_t kMaxSamples = 64;
@@ -48,8 +49,8 @@ struct UnisonRun : UnisonShape {
 
     // Out: each sample's sums.
     alignas(32) float left[kMaxSamples], right[kMaxSamples];
-    // Scratch: each sample's panned voices, in voice order.
-    alignas(64) float voiceLeft[kMaxSamples][kMaxVoices], voiceRight[kMaxSamples][kMaxVoices];
+    // Scratch: each sample's voices before their gain and pans, in voice order.
+    alignas(64) float voice[kMaxSamples][kMaxVoices];
 };
 
 void RenderUnisonRun(UnisonRun& r);
