@@ -149,12 +149,17 @@ void RenderUnisonRunImpl(UnisonRun& r)
     const hn::CappedTag<double, UnisonRun::kMaxVoices> d;
     const lane::FloatOf<decltype(d)> df;
     const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
+    // The parts that add in, as bits tested in the loop.
+    enum : unsigned { kSaw = 1, kSine = 2, kSquare = 4, kTriangle = 8, kSaw2 = 16, kPulse2 = 32, kTriangle2 = 64, kSine2 = 128 };
     const auto wave2 = static_cast<ClassicWave>(r.wave2);
-    const bool saw = r.saw != 0.0f, sine = r.sine != 0.0f, square = r.square != 0.0f;
-    const bool triangle = r.triangle != 0.0f;
-    const bool second = wave2 == ClassicWave::Triangle || (r.level2 != 0.0f && (wave2 == ClassicWave::Saw ||
-                                                                               wave2 == ClassicWave::Pulse ||
-                                                                               wave2 == ClassicWave::Sine));
+    const bool level2On = r.level2 != 0.0f;
+    const unsigned parts = (r.saw != 0.0f ? kSaw : 0u) | (r.sine != 0.0f ? kSine : 0u) |
+                           (r.square != 0.0f ? kSquare : 0u) | (r.triangle != 0.0f ? kTriangle : 0u) |
+                           (level2On && wave2 == ClassicWave::Saw ? kSaw2 : 0u) |
+                           (level2On && wave2 == ClassicWave::Pulse ? kPulse2 : 0u) |
+                           (wave2 == ClassicWave::Triangle ? kTriangle2 : 0u) | // its integrator runs at any level
+                           (level2On && wave2 == ClassicWave::Sine ? kSine2 : 0u);
+    const std::uint32_t samples = r.samples;
     // PanAndSum reads whole blocks of four voices: narrower vectors fill the spare lanes too.
     const std::uint32_t lanes = n >= 4 ? r.count : (r.count + 3) & ~3u;
     for (std::uint32_t u = 0; u < lanes; u += n) {
@@ -170,41 +175,33 @@ void RenderUnisonRunImpl(UnisonRun& r)
         const auto squareWeight = hn::Set(df, r.square), triangleWeight = hn::Set(df, r.triangle);
         const auto normaliser = hn::Set(df, r.normaliser), level1 = hn::Set(df, r.level1);
         const auto level2 = hn::Set(df, r.level2);
-        for (std::uint32_t j = 0; j < r.samples; ++j) {
+        float* out = r.voice[0] + u;
+        for (std::uint32_t j = 0; j < samples; ++j, out += UnisonRun::kMaxVoices) {
             auto s = hn::Zero(df);
             const auto blep1 = StepNearWrap(d, phase1, increment1);
-            if (saw)
+            if ((parts & kSaw) != 0)
                 s = hn::Add(s, hn::Mul(lane::Saw(d, phase1, blep1), sawWeight));
-            if (sine)
+            if ((parts & kSine) != 0)
                 s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
             const auto pulse = PulseNearWrap(d, phase1, increment1, width1, blep1);
-            if (square)
+            if ((parts & kSquare) != 0)
                 s = hn::Add(s, hn::Mul(pulse, squareWeight));
             const auto tri = lane::TriangleFrom(d, increment1, pulse, t1);
-            if (triangle)
+            if ((parts & kTriangle) != 0)
                 s = hn::Add(s, hn::Mul(tri, triangleWeight));
             s = hn::Mul(hn::Mul(s, normaliser), level1);
-            if (second) {
-                switch (wave2) {
-                case ClassicWave::Saw:
-                    s = hn::Add(s, hn::Mul(lane::Saw(d, phase2, StepNearWrap(d, phase2, increment2)), level2));
-                    break;
-                case ClassicWave::Pulse: {
-                    const auto blep2 = StepNearWrap(d, phase2, increment2);
-                    s = hn::Add(s, hn::Mul(PulseNearWrap(d, phase2, increment2, width2, blep2), level2));
-                    break;
-                }
-                case ClassicWave::Triangle: {
-                    const auto blep2 = StepNearWrap(d, phase2, increment2);
-                    const auto pulse2 = PulseNearWrap(d, phase2, increment2, width2, blep2);
+            if ((parts & kSaw2) != 0)
+                s = hn::Add(s, hn::Mul(lane::Saw(d, phase2, StepNearWrap(d, phase2, increment2)), level2));
+            if ((parts & (kPulse2 | kTriangle2)) != 0) {
+                const auto pulse2 = PulseNearWrap(d, phase2, increment2, width2, StepNearWrap(d, phase2, increment2));
+                if ((parts & kPulse2) != 0)
+                    s = hn::Add(s, hn::Mul(pulse2, level2));
+                else
                     s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, increment2, pulse2, t2), level2));
-                    break;
-                }
-                case ClassicWave::Sine: s = hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2)); break;
-                default: break;
-                }
             }
-            hn::Store(s, df, r.voice[j] + u);
+            if ((parts & kSine2) != 0)
+                s = hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2));
+            hn::Store(s, df, out);
             phase1 = lane::Advance(d, phase1, increment1);
             phase2 = lane::Advance(d, phase2, increment2);
         }

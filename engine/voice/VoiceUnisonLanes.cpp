@@ -171,16 +171,18 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
         osc1_[u].SetLaneState(r.phase1[u], r.triangle1[u]);
         osc2_[u].SetLaneState(r.phase2[u], triangle2Runs ? r.triangle2[u] : osc2_[u].TriangleState());
     }
-    for (std::uint32_t j = 0; j < samples; ++j) {
-        float l = left[j];
-        float rr = right[j];
-        if (osc.noise > 0.0f) {
+    const float level = unisonLevel_;
+    if (osc.noise > 0.0f) {
+        for (std::uint32_t j = 0; j < samples; ++j) {
             const float n = random_.Next() * osc.noise * waveformNormaliser_;
-            l += n * noiseLeft[j];
-            rr += n * noiseRight[j];
+            left[j] = (left[j] + n * noiseLeft[j]) * level;
+            right[j] = (right[j] + n * noiseRight[j]) * level;
         }
-        left[j] = l * unisonLevel_;
-        right[j] = rr * unisonLevel_;
+    } else {
+        for (std::uint32_t j = 0; j < samples; ++j) {
+            left[j] *= level;
+            right[j] *= level;
+        }
     }
 }
 
