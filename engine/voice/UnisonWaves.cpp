@@ -71,32 +71,96 @@ void RenderUnisonWavesImpl(UnisonWaves& w)
     }
 }
 
-// A band-limited step correction that is 0 on every lane, without the division, unless some
-// lane lies near the wrap (PolyBlep gives exactly +0 on the lanes away from it).
+// An oscillator's readers at one sample, as lane::Saw and lane::Pulse give them. A step
+// correction is worked out only when some lane lies within an increment of its wrap: elsewhere
+// PolyBlep is +0 on every lane, which leaves the saw's ramp (never -0) and the pulse's level as
+// they are, so those are taken without it.
 template <class DD>
-HWY_INLINE lane::VF<DD> StepNearWrap(DD d, hn::Vec<DD> t, hn::Vec<DD> dt)
-{
-    if (!lane::AnyNearWrap(d, t, dt))
-        return hn::Zero(lane::FloatOf<DD>());
-    return lane::PolyBlep(d, t, dt);
-}
+struct Readers {
+    hn::Vec<DD> phase, increment, width;
 
-// The pulse of lane::Pulse with both corrections taken only near a wrap.
-template <class DD>
-HWY_INLINE lane::VF<DD> PulseNearWrap(DD d, hn::Vec<DD> phase, hn::Vec<DD> increment, hn::Vec<DD> width,
-                                      lane::VF<DD> blep)
-{
-    return lane::PulseOf(d, phase, width, blep, StepNearWrap(d, lane::PulsePast(d, phase, width), increment));
-}
+    HWY_INLINE bool NearWrap(hn::Vec<DD> t) const { return lane::AnyNearWrap(DD(), t, increment); }
+    HWY_INLINE lane::VF<DD> Step(hn::Vec<DD> t, bool near) const
+    {
+        return near ? lane::PolyBlep(DD(), t, increment) : hn::Zero(lane::FloatOf<DD>());
+    }
+    HWY_INLINE lane::VF<DD> Ramp() const
+    {
+        const DD d;
+        return hn::DemoteTo(lane::FloatOf<DD>(), hn::Sub(hn::Mul(hn::Set(d, 2.0), phase), hn::Set(d, 1.0)));
+    }
+    HWY_INLINE lane::VF<DD> Saw() const
+    {
+        return NearWrap(phase) ? lane::Saw(DD(), phase, lane::PolyBlep(DD(), phase, increment)) : Ramp();
+    }
+    // The saw (when `saw`) and the pulse, which share the correction at the phase.
+    HWY_INLINE void SawAndPulse(bool saw, lane::VF<DD>& sawOut, lane::VF<DD>& pulseOut) const
+    {
+        const DD d;
+        const hn::Vec<DD> past = lane::PulsePast(d, phase, width);
+        const bool near = NearWrap(phase), nearPast = NearWrap(past);
+        if (!near && !nearPast) {
+            if (saw)
+                sawOut = Ramp();
+            pulseOut = hn::DemoteTo(lane::FloatOf<DD>(),
+                                    lane::Select(lane::Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
+            return;
+        }
+        const lane::VF<DD> blep = Step(phase, near);
+        if (saw)
+            sawOut = near ? lane::Saw(d, phase, blep) : Ramp();
+        pulseOut = lane::PulseOf(d, phase, width, blep, Step(past, nearPast));
+    }
+};
 
-// Each sample's voices given their gain and pans, then added into left and right one after
-// another, in voice order, starting from zero. Four samples at a time: each block of four voices
-// of four samples is turned so that one vector holds one voice's four samples, and that voice's
-// gain and pans are one value across the vector. Reads the voices up to count rounded up to four.
-HWY_INLINE void PanAndSum(UnisonRun& r)
+using Voices = float[UnisonRun::kMaxSamples][UnisonRun::kMaxVoices];
+
+// Each sample's voices added one after another, in voice order, starting from zero, several
+// samples at a time: a block of voices over as many samples is turned so that one vector holds
+// one voice's samples, which the vectors then add up lane by lane. Eight voices of eight samples
+// where the target has eight floats to a vector, else four of four; reads the voices up to
+// count rounded up to four.
+HWY_INLINE void SumVoices(const Voices& voices, std::uint32_t count, std::uint32_t samples, float* out)
 {
-    const std::uint32_t count = r.count, samples = r.samples;
     std::uint32_t j = 0;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+    if (count > 4) {
+        const hn::FixedTag<float, 8> d8;
+        const hn::Repartition<double, decltype(d8)> d64;
+        using V8 = hn::Vec<decltype(d8)>;
+        const auto lower = [&](V8 a, V8 b) HWY_ATTR {
+            return hn::BitCast(d8, hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
+        };
+        const auto upper = [&](V8 a, V8 b) HWY_ATTR {
+            return hn::BitCast(d8, hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
+        };
+        for (; j + 8 <= samples; j += 8) {
+            V8 row[8];
+            for (int k = 0; k < 8; ++k)
+                row[k] = hn::Load(d8, voices[j + k]);
+            // Pairs of samples, then quads, within each half: voice v of samples 0-3 and v + 4 ...
+            V8 pair[8], quad[8];
+            for (int k = 0; k < 4; ++k) {
+                pair[2 * k] = hn::InterleaveLower(d8, row[2 * k], row[2 * k + 1]);
+                pair[2 * k + 1] = hn::InterleaveUpper(d8, row[2 * k], row[2 * k + 1]);
+            }
+            for (int h = 0; h < 2; ++h) {
+                quad[4 * h] = lower(pair[4 * h], pair[4 * h + 2]);     // voices 0 and 4
+                quad[4 * h + 1] = upper(pair[4 * h], pair[4 * h + 2]); // 1 and 5
+                quad[4 * h + 2] = lower(pair[4 * h + 1], pair[4 * h + 3]);
+                quad[4 * h + 3] = upper(pair[4 * h + 1], pair[4 * h + 3]);
+            }
+            // ... then samples 0-3 and 4-7 of one voice side by side.
+            V8 sum = hn::Zero(d8);
+            for (std::uint32_t u = 0; u < count; ++u) {
+                const V8 first = quad[u & 3], second = quad[4 + (u & 3)];
+                sum = hn::Add(sum, u < 4 ? hn::ConcatLowerLower(d8, second, first)
+                                         : hn::ConcatUpperUpper(d8, second, first));
+            }
+            hn::Store(sum, d8, out + j);
+        }
+    }
+#endif
 #if HWY_TARGET != HWY_SCALAR
     const hn::FixedTag<float, 4> d4;
     const hn::Repartition<double, decltype(d4)> d2;
@@ -108,42 +172,36 @@ HWY_INLINE void PanAndSum(UnisonRun& r)
         return hn::BitCast(d4, hn::InterleaveUpper(d2, hn::BitCast(d2, a), hn::BitCast(d2, b)));
     };
     for (; j + 4 <= samples; j += 4) {
-        V4 left = hn::Zero(d4), right = hn::Zero(d4);
+        V4 sum = hn::Zero(d4);
         for (std::uint32_t u = 0; u < count; u += 4) {
-            const V4 r0 = hn::Load(d4, r.voice[j] + u), r1 = hn::Load(d4, r.voice[j + 1] + u);
-            const V4 r2 = hn::Load(d4, r.voice[j + 2] + u), r3 = hn::Load(d4, r.voice[j + 3] + u);
+            const V4 r0 = hn::Load(d4, voices[j] + u), r1 = hn::Load(d4, voices[j + 1] + u);
+            const V4 r2 = hn::Load(d4, voices[j + 2] + u), r3 = hn::Load(d4, voices[j + 3] + u);
             const V4 low01 = hn::InterleaveLower(d4, r0, r1), low23 = hn::InterleaveLower(d4, r2, r3);
             const V4 high01 = hn::InterleaveUpper(d4, r0, r1), high23 = hn::InterleaveUpper(d4, r2, r3);
-            const V4 voices[4] = {lower(low01, low23), upper(low01, low23), lower(high01, high23),
-                                  upper(high01, high23)};
-            for (std::uint32_t k = 0; k < 4 && u + k < count; ++k) {
-                V4 v = voices[k];
-                if (r.gain[u + k] != 1.0f) // times 1 is the same value
-                    v = hn::Mul(v, hn::Set(d4, r.gain[u + k]));
-                left = hn::Add(left, hn::Mul(v, hn::Set(d4, r.panLeft[u + k])));
-                right = hn::Add(right, hn::Mul(v, hn::Set(d4, r.panRight[u + k])));
-            }
+            sum = hn::Add(sum, lower(low01, low23));
+            if (u + 1 < count)
+                sum = hn::Add(sum, upper(low01, low23));
+            if (u + 2 < count)
+                sum = hn::Add(sum, lower(high01, high23));
+            if (u + 3 < count)
+                sum = hn::Add(sum, upper(high01, high23));
         }
-        hn::Store(left, d4, r.left + j);
-        hn::Store(right, d4, r.right + j);
+        hn::Store(sum, d4, out + j);
     }
 #endif
     for (; j < samples; ++j) {
-        float left = 0.0f, right = 0.0f;
-        for (std::uint32_t u = 0; u < count; ++u) {
-            const float v = r.gain[u] != 1.0f ? r.voice[j][u] * r.gain[u] : r.voice[j][u];
-            left += v * r.panLeft[u];
-            right += v * r.panRight[u];
-        }
-        r.left[j] = left;
-        r.right[j] = right;
+        float sum = 0.0f;
+        for (std::uint32_t u = 0; u < count; ++u)
+            sum += voices[j][u];
+        out[j] = sum;
     }
 }
 
 // RenderUnisonWavesImpl sample after sample for as many voices as a full vector of doubles holds,
 // the states kept in registers. A wave of zero weight adds an exact zero to a finite sum (which
 // starts at +0 and so never becomes -0), so it is skipped; the first integrator always runs. The
-// step corrections are worked out only on samples where some voice of the vector is near a wrap.
+// step corrections are worked out only on samples where some voice of the vector is near a wrap
+// (Readers).
 void RenderUnisonRunImpl(UnisonRun& r)
 {
     const hn::CappedTag<double, UnisonRun::kMaxVoices> d;
@@ -160,7 +218,7 @@ void RenderUnisonRunImpl(UnisonRun& r)
                            (wave2 == ClassicWave::Triangle ? kTriangle2 : 0u) | // its integrator runs at any level
                            (level2On && wave2 == ClassicWave::Sine ? kSine2 : 0u);
     const std::uint32_t samples = r.samples;
-    // PanAndSum reads whole blocks of four voices: narrower vectors fill the spare lanes too.
+    // SumVoices reads whole blocks of four voices: narrower vectors fill the spare lanes too.
     const std::uint32_t lanes = n >= 4 ? r.count : (r.count + 3) & ~3u;
     for (std::uint32_t u = 0; u < lanes; u += n) {
         auto phase1 = hn::Load(d, r.phase1 + u);
@@ -175,25 +233,33 @@ void RenderUnisonRunImpl(UnisonRun& r)
         const auto squareWeight = hn::Set(df, r.square), triangleWeight = hn::Set(df, r.triangle);
         const auto normaliser = hn::Set(df, r.normaliser), level1 = hn::Set(df, r.level1);
         const auto level2 = hn::Set(df, r.level2);
-        float* out = r.voice[0] + u;
-        for (std::uint32_t j = 0; j < samples; ++j, out += UnisonRun::kMaxVoices) {
+        const auto gain = hn::Load(df, r.gain + u);
+        const auto panLeft = hn::Load(df, r.panLeft + u);
+        const auto panRight = hn::Load(df, r.panRight + u);
+        const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
+        float* outLeft = r.voiceLeft[0] + u;
+        float* outRight = r.voiceRight[0] + u;
+        for (std::uint32_t j = 0; j < samples; ++j, outLeft += UnisonRun::kMaxVoices, outRight += UnisonRun::kMaxVoices) {
             auto s = hn::Zero(df);
-            const auto blep1 = StepNearWrap(d, phase1, increment1);
+            const Readers<decltype(d)> osc1{phase1, increment1, width1};
+            lane::VF<decltype(d)> saw1 = hn::Zero(df), pulse = saw1;
+            osc1.SawAndPulse((parts & kSaw) != 0, saw1, pulse);
             if ((parts & kSaw) != 0)
-                s = hn::Add(s, hn::Mul(lane::Saw(d, phase1, blep1), sawWeight));
+                s = hn::Add(s, hn::Mul(saw1, sawWeight));
             if ((parts & kSine) != 0)
                 s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
-            const auto pulse = PulseNearWrap(d, phase1, increment1, width1, blep1);
             if ((parts & kSquare) != 0)
                 s = hn::Add(s, hn::Mul(pulse, squareWeight));
             const auto tri = lane::TriangleFrom(d, increment1, pulse, t1);
             if ((parts & kTriangle) != 0)
                 s = hn::Add(s, hn::Mul(tri, triangleWeight));
             s = hn::Mul(hn::Mul(s, normaliser), level1);
+            const Readers<decltype(d)> osc2{phase2, increment2, width2};
             if ((parts & kSaw2) != 0)
-                s = hn::Add(s, hn::Mul(lane::Saw(d, phase2, StepNearWrap(d, phase2, increment2)), level2));
+                s = hn::Add(s, hn::Mul(osc2.Saw(), level2));
             if ((parts & (kPulse2 | kTriangle2)) != 0) {
-                const auto pulse2 = PulseNearWrap(d, phase2, increment2, width2, StepNearWrap(d, phase2, increment2));
+                lane::VF<decltype(d)> unused = hn::Zero(df), pulse2 = unused;
+                osc2.SawAndPulse(false, unused, pulse2);
                 if ((parts & kPulse2) != 0)
                     s = hn::Add(s, hn::Mul(pulse2, level2));
                 else
@@ -201,7 +267,10 @@ void RenderUnisonRunImpl(UnisonRun& r)
             }
             if ((parts & kSine2) != 0)
                 s = hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2));
-            hn::Store(s, df, out);
+            if (gained)
+                s = hn::Mul(s, gain);
+            hn::Store(hn::Mul(s, panLeft), df, outLeft);
+            hn::Store(hn::Mul(s, panRight), df, outRight);
             phase1 = lane::Advance(d, phase1, increment1);
             phase2 = lane::Advance(d, phase2, increment2);
         }
@@ -210,7 +279,8 @@ void RenderUnisonRunImpl(UnisonRun& r)
         hn::Store(t1, df, r.triangle1 + u);
         hn::Store(t2, df, r.triangle2 + u);
     }
-    PanAndSum(r);
+    SumVoices(r.voiceLeft, r.count, r.samples, r.left);
+    SumVoices(r.voiceRight, r.count, r.samples, r.right);
 }
 
 } // namespace kestrune::dsp::HWY_NAMESPACE

@@ -49,8 +49,8 @@ struct UnisonRun : UnisonShape {
 
     // Out: each sample's sums.
     alignas(32) float left[kMaxSamples], right[kMaxSamples];
-    // Scratch: each sample's voices before their gain and pans, in voice order.
-    alignas(64) float voice[kMaxSamples][kMaxVoices];
+    // Scratch: each sample's panned voices, in voice order.
+    alignas(64) float voiceLeft[kMaxSamples][kMaxVoices], voiceRight[kMaxSamples][kMaxVoices];
 };
 
 void RenderUnisonRun(UnisonRun& r);
