@@ -150,13 +150,17 @@ HWY_INLINE void SumVoices(const Voices& voices, std::uint32_t count, std::uint32
                 quad[4 * h + 2] = lower(pair[4 * h + 1], pair[4 * h + 3]);
                 quad[4 * h + 3] = upper(pair[4 * h + 1], pair[4 * h + 3]);
             }
-            // ... then samples 0-3 and 4-7 of one voice side by side.
+            // ... then samples 0-3 and 4-7 of one voice side by side (count is 5 to 8).
             V8 sum = hn::Zero(d8);
-            for (std::uint32_t u = 0; u < count; ++u) {
-                const V8 first = quad[u & 3], second = quad[4 + (u & 3)];
-                sum = hn::Add(sum, u < 4 ? hn::ConcatLowerLower(d8, second, first)
-                                         : hn::ConcatUpperUpper(d8, second, first));
-            }
+            for (int v = 0; v < 4; ++v)
+                sum = hn::Add(sum, hn::ConcatLowerLower(d8, quad[4 + v], quad[v]));
+            sum = hn::Add(sum, hn::ConcatUpperUpper(d8, quad[4], quad[0]));
+            if (count > 5)
+                sum = hn::Add(sum, hn::ConcatUpperUpper(d8, quad[5], quad[1]));
+            if (count > 6)
+                sum = hn::Add(sum, hn::ConcatUpperUpper(d8, quad[6], quad[2]));
+            if (count > 7)
+                sum = hn::Add(sum, hn::ConcatUpperUpper(d8, quad[7], quad[3]));
             hn::Store(sum, d8, out + j);
         }
     }
