@@ -6,6 +6,27 @@
 
 namespace kestrune::dsp {
 
+namespace {
+
+// The first sample from `end` on whose pitch or pan offset differs from `hold` and `pan` (or
+// `samples`): eight samples at a time, in one test each, while they all match.
+std::uint32_t HoldsUntil(const double* pitch, const float* panOffset, std::uint32_t end, std::uint32_t samples,
+                         double hold, float pan)
+{
+    for (; end + 8 <= samples; end += 8) {
+        bool same = true;
+        for (std::uint32_t k = 0; k < 8; ++k)
+            same &= (pitch[end + k] == hold) & (panOffset[end + k] == pan);
+        if (!same)
+            break;
+    }
+    while (end < samples && pitch[end] == hold && panOffset[end] == pan)
+        ++end;
+    return end;
+}
+
+} // namespace
+
 // Tuning and pulse widths only move with the pitch, the ratios and the widths (anything else that
 // retunes the unison voices clears the key); the pans only with the pan offset.
 bool Voice::UnisonHolds(const Patch& patch, double pitch, float panOffset) const
@@ -146,8 +167,7 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
         const UnisonLaneKey& key = unisonLaneKey_;
         std::uint32_t end = first + 1;
         if (UnisonHolds(patch, key.pitch, key.pan))
-            while (end < samples && pitch[end] == key.pitch && panOffset[end] == key.pan)
-                ++end;
+            end = HoldsUntil(pitch, panOffset, end, samples, key.pitch, key.pan);
         for (std::uint32_t k = 0; (moved & kUnisonRetuned) != 0 && k < UnisonRun::kMaxVoices; ++k) {
             const std::uint32_t u = k < count ? k : 0;
             r.increment1[k] = osc1_[u].Increment();
