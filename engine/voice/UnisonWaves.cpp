@@ -115,6 +115,22 @@ struct Readers {
 
 using Voices = float[UnisonRun::kMaxSamples][UnisonRun::kMaxVoices];
 
+#if HWY_TARGET != HWY_SCALAR
+// The lower (upper) pairs of floats of a and b, one after the other, within each 128-bit block.
+template <class DF>
+HWY_INLINE hn::Vec<DF> PairsLower(DF df, hn::Vec<DF> a, hn::Vec<DF> b)
+{
+    const hn::Repartition<double, DF> d64;
+    return hn::BitCast(df, hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
+}
+template <class DF>
+HWY_INLINE hn::Vec<DF> PairsUpper(DF df, hn::Vec<DF> a, hn::Vec<DF> b)
+{
+    const hn::Repartition<double, DF> d64;
+    return hn::BitCast(df, hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
+}
+#endif
+
 // Each sample's voices added one after another, in voice order, starting from zero, several
 // samples at a time: a block of voices over as many samples is turned so that one vector holds
 // one voice's samples, which the vectors then add up lane by lane. Eight voices of eight samples
@@ -126,14 +142,9 @@ HWY_INLINE void SumVoices(const Voices& voices, std::uint32_t count, std::uint32
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
     if (count > 4) {
         const hn::FixedTag<float, 8> d8;
-        const hn::Repartition<double, decltype(d8)> d64;
         using V8 = hn::Vec<decltype(d8)>;
-        const auto lower = [&](V8 a, V8 b) HWY_ATTR {
-            return hn::BitCast(d8, hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
-        };
-        const auto upper = [&](V8 a, V8 b) HWY_ATTR {
-            return hn::BitCast(d8, hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
-        };
+        const auto lower = [&](V8 a, V8 b) HWY_ATTR { return PairsLower(d8, a, b); };
+        const auto upper = [&](V8 a, V8 b) HWY_ATTR { return PairsUpper(d8, a, b); };
         for (; j + 8 <= samples; j += 8) {
             V8 row[8];
             for (int k = 0; k < 8; ++k)
@@ -167,14 +178,9 @@ HWY_INLINE void SumVoices(const Voices& voices, std::uint32_t count, std::uint32
 #endif
 #if HWY_TARGET != HWY_SCALAR
     const hn::FixedTag<float, 4> d4;
-    const hn::Repartition<double, decltype(d4)> d2;
     using V4 = hn::Vec<decltype(d4)>;
-    const auto lower = [&](V4 a, V4 b) HWY_ATTR {
-        return hn::BitCast(d4, hn::InterleaveLower(d2, hn::BitCast(d2, a), hn::BitCast(d2, b)));
-    };
-    const auto upper = [&](V4 a, V4 b) HWY_ATTR {
-        return hn::BitCast(d4, hn::InterleaveUpper(d2, hn::BitCast(d2, a), hn::BitCast(d2, b)));
-    };
+    const auto lower = [&](V4 a, V4 b) HWY_ATTR { return PairsLower(d4, a, b); };
+    const auto upper = [&](V4 a, V4 b) HWY_ATTR { return PairsUpper(d4, a, b); };
     for (; j + 4 <= samples; j += 4) {
         V4 sum = hn::Zero(d4);
         for (std::uint32_t u = 0; u < count; u += 4) {
