@@ -207,18 +207,91 @@ HWY_INLINE void SumVoices(const Voices& voices, std::uint32_t count, std::uint32
     }
 }
 
-// RenderUnisonWavesImpl sample after sample for as many voices as a full vector of doubles holds,
-// the states kept in registers. A wave of zero weight adds an exact zero to a finite sum (which
+// The parts of the classic oscillators that add in, as bits tested in the loop.
+enum UnisonPart : unsigned {
+    kSaw = 1,
+    kSine = 2,
+    kSquare = 4,
+    kTriangle = 8,
+    kSaw2 = 16,
+    kPulse2 = 32,
+    kTriangle2 = 64,
+    kSine2 = 128
+};
+
+// RenderUnisonWavesImpl sample after sample for the voices one vector of d holds from voice u, the
+// states kept in registers. A wave of zero weight adds an exact zero to a finite sum (which
 // starts at +0 and so never becomes -0), so it is skipped; the first integrator always runs. The
 // step corrections are worked out only on samples where some voice of the vector is near a wrap
 // (Readers).
+template <class DD>
+HWY_INLINE void RunVoices(DD d, UnisonRun& r, unsigned parts, std::uint32_t u)
+{
+    const lane::FloatOf<DD> df;
+    const std::uint32_t samples = r.samples;
+    auto phase1 = hn::Load(d, r.phase1 + u);
+    auto phase2 = hn::Load(d, r.phase2 + u);
+    auto t1 = hn::Load(df, r.triangle1 + u);
+    auto t2 = hn::Load(df, r.triangle2 + u);
+    const auto increment1 = hn::Load(d, r.increment1 + u);
+    const auto increment2 = hn::Load(d, r.increment2 + u);
+    const auto width1 = hn::Load(d, r.width1 + u);
+    const auto width2 = hn::Load(d, r.width2 + u);
+    const auto sawWeight = hn::Set(df, r.saw), sineWeight = hn::Set(df, r.sine);
+    const auto squareWeight = hn::Set(df, r.square), triangleWeight = hn::Set(df, r.triangle);
+    const auto normaliser = hn::Set(df, r.normaliser), level1 = hn::Set(df, r.level1);
+    const auto level2 = hn::Set(df, r.level2);
+    const auto gain = hn::Load(df, r.gain + u);
+    const auto panLeft = hn::Load(df, r.panLeft + u);
+    const auto panRight = hn::Load(df, r.panRight + u);
+    const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
+    float* outLeft = r.voiceLeft[0] + u;
+    float* outRight = r.voiceRight[0] + u;
+    for (std::uint32_t j = 0; j < samples; ++j, outLeft += UnisonRun::kMaxVoices, outRight += UnisonRun::kMaxVoices) {
+        auto s = hn::Zero(df);
+        const Readers<DD> osc1{phase1, increment1, width1};
+        lane::VF<DD> saw1 = hn::Zero(df), pulse = saw1;
+        osc1.SawAndPulse((parts & kSaw) != 0, saw1, pulse);
+        if ((parts & kSaw) != 0)
+            s = hn::Add(s, hn::Mul(saw1, sawWeight));
+        if ((parts & kSine) != 0)
+            s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
+        if ((parts & kSquare) != 0)
+            s = hn::Add(s, hn::Mul(pulse, squareWeight));
+        const auto tri = lane::TriangleFrom(d, increment1, pulse, t1);
+        if ((parts & kTriangle) != 0)
+            s = hn::Add(s, hn::Mul(tri, triangleWeight));
+        s = hn::Mul(hn::Mul(s, normaliser), level1);
+        const Readers<DD> osc2{phase2, increment2, width2};
+        if ((parts & kSaw2) != 0)
+            s = hn::Add(s, hn::Mul(osc2.Saw(), level2));
+        if ((parts & (kPulse2 | kTriangle2)) != 0) {
+            lane::VF<DD> unused = hn::Zero(df), pulse2 = unused;
+            osc2.SawAndPulse(false, unused, pulse2);
+            if ((parts & kPulse2) != 0)
+                s = hn::Add(s, hn::Mul(pulse2, level2));
+            else
+                s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, increment2, pulse2, t2), level2));
+        }
+        if ((parts & kSine2) != 0)
+            s = hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2));
+        if (gained)
+            s = hn::Mul(s, gain);
+        hn::Store(hn::Mul(s, panLeft), df, outLeft);
+        hn::Store(hn::Mul(s, panRight), df, outRight);
+        phase1 = lane::Advance(d, phase1, increment1);
+        phase2 = lane::Advance(d, phase2, increment2);
+    }
+    hn::Store(phase1, d, r.phase1 + u);
+    hn::Store(phase2, d, r.phase2 + u);
+    hn::Store(t1, df, r.triangle1 + u);
+    hn::Store(t2, df, r.triangle2 + u);
+}
+
+// As many voices to a vector as the target's doubles allow, up to eight; up to four voices take
+// four-double vectors, which cost half as much where eight-double ones are split in two.
 void RenderUnisonRunImpl(UnisonRun& r)
 {
-    const hn::CappedTag<double, UnisonRun::kMaxVoices> d;
-    const lane::FloatOf<decltype(d)> df;
-    const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
-    // The parts that add in, as bits tested in the loop.
-    enum : unsigned { kSaw = 1, kSine = 2, kSquare = 4, kTriangle = 8, kSaw2 = 16, kPulse2 = 32, kTriangle2 = 64, kSine2 = 128 };
     const auto wave2 = static_cast<ClassicWave>(r.wave2);
     const bool level2On = r.level2 != 0.0f;
     const unsigned parts = (r.saw != 0.0f ? kSaw : 0u) | (r.sine != 0.0f ? kSine : 0u) |
@@ -227,68 +300,15 @@ void RenderUnisonRunImpl(UnisonRun& r)
                            (level2On && wave2 == ClassicWave::Pulse ? kPulse2 : 0u) |
                            (wave2 == ClassicWave::Triangle ? kTriangle2 : 0u) | // its integrator runs at any level
                            (level2On && wave2 == ClassicWave::Sine ? kSine2 : 0u);
-    const std::uint32_t samples = r.samples;
+    const hn::CappedTag<double, UnisonRun::kMaxVoices> d;
+    const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
     // SumVoices reads whole blocks of four voices: narrower vectors fill the spare lanes too.
     const std::uint32_t lanes = n >= 4 ? r.count : (r.count + 3) & ~3u;
-    for (std::uint32_t u = 0; u < lanes; u += n) {
-        auto phase1 = hn::Load(d, r.phase1 + u);
-        auto phase2 = hn::Load(d, r.phase2 + u);
-        auto t1 = hn::Load(df, r.triangle1 + u);
-        auto t2 = hn::Load(df, r.triangle2 + u);
-        const auto increment1 = hn::Load(d, r.increment1 + u);
-        const auto increment2 = hn::Load(d, r.increment2 + u);
-        const auto width1 = hn::Load(d, r.width1 + u);
-        const auto width2 = hn::Load(d, r.width2 + u);
-        const auto sawWeight = hn::Set(df, r.saw), sineWeight = hn::Set(df, r.sine);
-        const auto squareWeight = hn::Set(df, r.square), triangleWeight = hn::Set(df, r.triangle);
-        const auto normaliser = hn::Set(df, r.normaliser), level1 = hn::Set(df, r.level1);
-        const auto level2 = hn::Set(df, r.level2);
-        const auto gain = hn::Load(df, r.gain + u);
-        const auto panLeft = hn::Load(df, r.panLeft + u);
-        const auto panRight = hn::Load(df, r.panRight + u);
-        const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
-        float* outLeft = r.voiceLeft[0] + u;
-        float* outRight = r.voiceRight[0] + u;
-        for (std::uint32_t j = 0; j < samples; ++j, outLeft += UnisonRun::kMaxVoices, outRight += UnisonRun::kMaxVoices) {
-            auto s = hn::Zero(df);
-            const Readers<decltype(d)> osc1{phase1, increment1, width1};
-            lane::VF<decltype(d)> saw1 = hn::Zero(df), pulse = saw1;
-            osc1.SawAndPulse((parts & kSaw) != 0, saw1, pulse);
-            if ((parts & kSaw) != 0)
-                s = hn::Add(s, hn::Mul(saw1, sawWeight));
-            if ((parts & kSine) != 0)
-                s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
-            if ((parts & kSquare) != 0)
-                s = hn::Add(s, hn::Mul(pulse, squareWeight));
-            const auto tri = lane::TriangleFrom(d, increment1, pulse, t1);
-            if ((parts & kTriangle) != 0)
-                s = hn::Add(s, hn::Mul(tri, triangleWeight));
-            s = hn::Mul(hn::Mul(s, normaliser), level1);
-            const Readers<decltype(d)> osc2{phase2, increment2, width2};
-            if ((parts & kSaw2) != 0)
-                s = hn::Add(s, hn::Mul(osc2.Saw(), level2));
-            if ((parts & (kPulse2 | kTriangle2)) != 0) {
-                lane::VF<decltype(d)> unused = hn::Zero(df), pulse2 = unused;
-                osc2.SawAndPulse(false, unused, pulse2);
-                if ((parts & kPulse2) != 0)
-                    s = hn::Add(s, hn::Mul(pulse2, level2));
-                else
-                    s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, increment2, pulse2, t2), level2));
-            }
-            if ((parts & kSine2) != 0)
-                s = hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2));
-            if (gained)
-                s = hn::Mul(s, gain);
-            hn::Store(hn::Mul(s, panLeft), df, outLeft);
-            hn::Store(hn::Mul(s, panRight), df, outRight);
-            phase1 = lane::Advance(d, phase1, increment1);
-            phase2 = lane::Advance(d, phase2, increment2);
-        }
-        hn::Store(phase1, d, r.phase1 + u);
-        hn::Store(phase2, d, r.phase2 + u);
-        hn::Store(t1, df, r.triangle1 + u);
-        hn::Store(t2, df, r.triangle2 + u);
-    }
+    if (hn::MaxLanes(d) > 4 && r.count <= 4)
+        RunVoices(hn::CappedTag<double, 4>(), r, parts, 0);
+    else
+        for (std::uint32_t u = 0; u < lanes; u += n)
+            RunVoices(d, r, parts, u);
     SumVoices(r.voiceLeft, r.count, r.samples, r.left);
     SumVoices(r.voiceRight, r.count, r.samples, r.right);
 }
