@@ -129,6 +129,20 @@ HWY_INLINE hn::Vec<DF> PairsUpper(DF df, hn::Vec<DF> a, hn::Vec<DF> b)
     const hn::Repartition<double, DF> d64;
     return hn::BitCast(df, hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
 }
+
+// Four rows of four floats turned: out[k] holds element k of each row, in row order.
+template <class D4>
+HWY_INLINE void TurnFour(D4 d4, const hn::Vec<D4>* rows, hn::Vec<D4>* out)
+{
+    const hn::Vec<D4> low01 = hn::InterleaveLower(d4, rows[0], rows[1]);
+    const hn::Vec<D4> low23 = hn::InterleaveLower(d4, rows[2], rows[3]);
+    const hn::Vec<D4> high01 = hn::InterleaveUpper(d4, rows[0], rows[1]);
+    const hn::Vec<D4> high23 = hn::InterleaveUpper(d4, rows[2], rows[3]);
+    out[0] = PairsLower(d4, low01, low23);
+    out[1] = PairsUpper(d4, low01, low23);
+    out[2] = PairsLower(d4, high01, high23);
+    out[3] = PairsUpper(d4, high01, high23);
+}
 #endif
 
 // Each sample's voices added one after another, in voice order, starting from zero, several
@@ -179,22 +193,15 @@ HWY_INLINE void SumVoices(const Voices& voices, std::uint32_t count, std::uint32
 #if HWY_TARGET != HWY_SCALAR
     const hn::FixedTag<float, 4> d4;
     using V4 = hn::Vec<decltype(d4)>;
-    const auto lower = [&](V4 a, V4 b) HWY_ATTR { return PairsLower(d4, a, b); };
-    const auto upper = [&](V4 a, V4 b) HWY_ATTR { return PairsUpper(d4, a, b); };
     for (; j + 4 <= samples; j += 4) {
         V4 sum = hn::Zero(d4);
         for (std::uint32_t u = 0; u < count; u += 4) {
-            const V4 r0 = hn::Load(d4, voices[j] + u), r1 = hn::Load(d4, voices[j + 1] + u);
-            const V4 r2 = hn::Load(d4, voices[j + 2] + u), r3 = hn::Load(d4, voices[j + 3] + u);
-            const V4 low01 = hn::InterleaveLower(d4, r0, r1), low23 = hn::InterleaveLower(d4, r2, r3);
-            const V4 high01 = hn::InterleaveUpper(d4, r0, r1), high23 = hn::InterleaveUpper(d4, r2, r3);
-            sum = hn::Add(sum, lower(low01, low23));
-            if (u + 1 < count)
-                sum = hn::Add(sum, upper(low01, low23));
-            if (u + 2 < count)
-                sum = hn::Add(sum, lower(high01, high23));
-            if (u + 3 < count)
-                sum = hn::Add(sum, upper(high01, high23));
+            const V4 rows[4] = {hn::Load(d4, voices[j] + u), hn::Load(d4, voices[j + 1] + u),
+                                hn::Load(d4, voices[j + 2] + u), hn::Load(d4, voices[j + 3] + u)};
+            V4 turned[4];
+            TurnFour(d4, rows, turned);
+            for (std::uint32_t k = 0; k < 4 && u + k < count; ++k)
+                sum = hn::Add(sum, turned[k]);
         }
         hn::Store(sum, d4, out + j);
     }
@@ -204,6 +211,47 @@ HWY_INLINE void SumVoices(const Voices& voices, std::uint32_t count, std::uint32
         for (std::uint32_t u = 0; u < count; ++u)
             sum += voices[j][u];
         out[j] = sum;
+    }
+}
+
+// Up to four voices, given their gains already (in voiceLeft): each sample's voices times their
+// pans, added into left and right in voice order, starting from zero, four samples at a time from
+// a turned block, so that one vector holds one voice's four samples and its pans are one value
+// across it.
+HWY_INLINE void PanAndSum(UnisonRun& r)
+{
+    const std::uint32_t count = r.count, samples = r.samples;
+    std::uint32_t j = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::FixedTag<float, 4> d4;
+    using V4 = hn::Vec<decltype(d4)>;
+    V4 panLeft[4], panRight[4];
+    for (std::uint32_t u = 0; u < 4; ++u) {
+        panLeft[u] = hn::Set(d4, r.panLeft[u]);
+        panRight[u] = hn::Set(d4, r.panRight[u]);
+    }
+    for (; j + 4 <= samples; j += 4) {
+        const V4 voices[4] = {hn::Load(d4, r.voiceLeft[j]), hn::Load(d4, r.voiceLeft[j + 1]),
+                              hn::Load(d4, r.voiceLeft[j + 2]), hn::Load(d4, r.voiceLeft[j + 3])};
+        V4 turned[4];
+        TurnFour(d4, voices, turned);
+        V4 left = hn::Zero(d4), right = hn::Zero(d4);
+        for (std::uint32_t u = 0; u < count; ++u) {
+            left = hn::Add(left, hn::Mul(turned[u], panLeft[u]));
+            right = hn::Add(right, hn::Mul(turned[u], panRight[u]));
+        }
+        hn::Store(left, d4, r.left + j);
+        hn::Store(right, d4, r.right + j);
+    }
+#endif
+    for (; j < samples; ++j) {
+        float left = 0.0f, right = 0.0f;
+        for (std::uint32_t u = 0; u < count; ++u) {
+            left += r.voiceLeft[j][u] * r.panLeft[u];
+            right += r.voiceLeft[j][u] * r.panRight[u];
+        }
+        r.left[j] = left;
+        r.right[j] = right;
     }
 }
 
@@ -224,7 +272,9 @@ enum UnisonPart : unsigned {
 // starts at +0 and so never becomes -0), so it is skipped; the first integrator always runs. The
 // step corrections are worked out only on samples where some voice of the vector is near a wrap
 // (Readers).
-template <class DD>
+// Panned: each voice's sample times its pans into voiceLeft and voiceRight; else only times its
+// gain, into voiceLeft.
+template <bool kPanned, class DD>
 HWY_INLINE void RunVoices(DD d, UnisonRun& r, unsigned parts, std::uint32_t u)
 {
     const lane::FloatOf<DD> df;
@@ -277,8 +327,12 @@ HWY_INLINE void RunVoices(DD d, UnisonRun& r, unsigned parts, std::uint32_t u)
             s = hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2));
         if (gained)
             s = hn::Mul(s, gain);
-        hn::Store(hn::Mul(s, panLeft), df, outLeft);
-        hn::Store(hn::Mul(s, panRight), df, outRight);
+        if constexpr (kPanned) {
+            hn::Store(hn::Mul(s, panLeft), df, outLeft);
+            hn::Store(hn::Mul(s, panRight), df, outRight);
+        } else {
+            hn::Store(s, df, outLeft);
+        }
         phase1 = lane::Advance(d, phase1, increment1);
         phase2 = lane::Advance(d, phase2, increment2);
     }
@@ -304,11 +358,17 @@ void RenderUnisonRunImpl(UnisonRun& r)
     const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
     // SumVoices reads whole blocks of four voices: narrower vectors fill the spare lanes too.
     const std::uint32_t lanes = n >= 4 ? r.count : (r.count + 3) & ~3u;
-    if (hn::MaxLanes(d) > 4 && r.count <= 4)
-        RunVoices(hn::CappedTag<double, 4>(), r, parts, 0);
-    else
-        for (std::uint32_t u = 0; u < lanes; u += n)
-            RunVoices(d, r, parts, u);
+    if (r.count <= 4) {
+        if (hn::MaxLanes(d) > 4)
+            RunVoices<false>(hn::CappedTag<double, 4>(), r, parts, 0);
+        else
+            for (std::uint32_t u = 0; u < lanes; u += n)
+                RunVoices<false>(d, r, parts, u);
+        PanAndSum(r);
+        return;
+    }
+    for (std::uint32_t u = 0; u < lanes; u += n)
+        RunVoices<true>(d, r, parts, u);
     SumVoices(r.voiceLeft, r.count, r.samples, r.left);
     SumVoices(r.voiceRight, r.count, r.samples, r.right);
 }
