@@ -151,7 +151,9 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
     UnisonRun r;
     ShapeUnison(patch, r);
     const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
-    for (std::uint32_t k = 0; k < UnisonRun::kMaxVoices; ++k) {
+    // The renderer reads four entries for up to four voices, else all of them.
+    const std::uint32_t filled = count <= 4 ? 4 : UnisonRun::kMaxVoices;
+    for (std::uint32_t k = 0; k < filled; ++k) {
         const std::uint32_t u = k < count ? k : 0; // spare lanes repeat the first voice
         r.gain[k] = u == centre && k < count ? centreGain : 1.0f;
         r.phase1[k] = osc1_[u].Phase();
@@ -168,14 +170,14 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
         std::uint32_t end = first + 1;
         if (UnisonHolds(patch, key.pitch, key.pan))
             end = HoldsUntil(pitch, panOffset, end, samples, key.pitch, key.pan);
-        for (std::uint32_t k = 0; (moved & kUnisonRetuned) != 0 && k < UnisonRun::kMaxVoices; ++k) {
+        for (std::uint32_t k = 0; (moved & kUnisonRetuned) != 0 && k < filled; ++k) {
             const std::uint32_t u = k < count ? k : 0;
             r.increment1[k] = osc1_[u].Increment();
             r.width1[k] = osc1_[u].PulseWidth();
             r.increment2[k] = osc2_[u].Increment();
             r.width2[k] = width2Used ? osc2_[u].PulseWidth() : 0.0f;
         }
-        for (std::uint32_t k = 0; (moved & kUnisonRepanned) != 0 && k < UnisonRun::kMaxVoices; ++k) {
+        for (std::uint32_t k = 0; (moved & kUnisonRepanned) != 0 && k < filled; ++k) {
             const std::uint32_t u = k < count ? k : 0;
             r.panLeft[k] = unisonPans_[u].LeftGain();
             r.panRight[k] = unisonPans_[u].RightGain();
