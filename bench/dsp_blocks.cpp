@@ -5,6 +5,8 @@
 #include "engine/dsp/WavetableOscillator.h"
 #include "engine/effects/MasterEffects.h"
 #include "engine/voice/PartialBank.h"
+#include "engine/voice/UnisonWaves.h"
+#include "model/PatchEnums.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,6 +138,42 @@ void PartialSums(benchmark::State& state) {
     ReportPerSample(state, kBlock);
 }
 BENCHMARK(PartialSums)->Arg(0)->Arg(1)->ArgName("run");
+
+// The classic oscillators of a unison stack over runs of 64 samples with tuning and pans held.
+// Arguments: voices (3 or 8) and waves (0 saw and square, 1 saw, sine and a triangle second
+// oscillator). per_sample counts one sample of the whole stack.
+void UnisonRuns(benchmark::State& state) {
+    const auto voices = static_cast<std::uint32_t>(state.range(0));
+    UnisonRun r;
+    r.saw = 0.6f;
+    r.square = state.range(1) == 0 ? 0.4f : 0.0f;
+    r.sine = state.range(1) == 1 ? 0.3f : 0.0f;
+    r.level2 = state.range(1) == 1 ? 0.5f : 0.0f;
+    r.wave2 = static_cast<int>(state.range(1) == 1 ? ClassicWave::Triangle : ClassicWave::Saw);
+    r.normaliser = 0.8f;
+    r.count = voices;
+    for (std::uint32_t u = 0; u < UnisonRun::kMaxVoices; ++u) {
+        const double detune = 1.0 + 0.003 * (static_cast<double>(u % voices) - 3.5);
+        r.phase1[u] = r.phase2[u] = 0.11 * u;
+        r.increment1[u] = 220.0 * detune / kVoiceRate;
+        r.increment2[u] = 330.0 * detune / kVoiceRate;
+        r.width1[u] = r.width2[u] = 0.5;
+        r.triangle1[u] = r.triangle2[u] = 0.0f;
+        r.gain[u] = 1.0f;
+        r.panLeft[u] = 0.5f + 0.05f * static_cast<float>(u);
+        r.panRight[u] = 1.0f - r.panLeft[u];
+    }
+    r.samples = 64;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kBlock; i += 64) {
+            RenderUnisonRun(r);
+            benchmark::DoNotOptimize(r.left);
+        }
+        benchmark::ClobberMemory();
+    }
+    ReportPerSample(state, kBlock);
+}
+BENCHMARK(UnisonRuns)->ArgsProduct({{3, 8}, {0, 1}})->ArgNames({"voices", "waves"});
 
 // The whole master chain per output sample. Argument 0: every stage neutral; 1: the default
 // patch's effects with chorus, delay, reverb, warmth and the bus filter all running.

@@ -71,91 +71,306 @@ void RenderUnisonWavesImpl(UnisonWaves& w)
     }
 }
 
-// RenderUnisonWavesImpl sample after sample for as many voices as a full vector of doubles holds,
-// the states kept in registers. A wave of zero weight adds an exact zero to a finite sum (which
-// starts at +0 and so never becomes -0), so it is skipped; the first integrator always runs.
-void RenderUnisonRunImpl(UnisonRun& r)
-{
-    const hn::CappedTag<double, UnisonRun::kMaxVoices> d;
-    const lane::FloatOf<decltype(d)> df;
-    const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
-    const auto wave2 = static_cast<ClassicWave>(r.wave2);
-    const bool saw = r.saw != 0.0f, sine = r.sine != 0.0f, square = r.square != 0.0f;
-    const bool triangle = r.triangle != 0.0f;
-    const bool second = wave2 == ClassicWave::Triangle || (r.level2 != 0.0f && (wave2 == ClassicWave::Saw ||
-                                                                               wave2 == ClassicWave::Pulse ||
-                                                                               wave2 == ClassicWave::Sine));
-    for (std::uint32_t u = 0; u < r.count; u += n) {
-        auto phase1 = hn::Load(d, r.phase1 + u);
-        auto phase2 = hn::Load(d, r.phase2 + u);
-        auto t1 = hn::Load(df, r.triangle1 + u);
-        auto t2 = hn::Load(df, r.triangle2 + u);
-        const auto increment1 = hn::Load(d, r.increment1 + u);
-        const auto increment2 = hn::Load(d, r.increment2 + u);
-        const auto width1 = hn::Load(d, r.width1 + u);
-        const auto width2 = hn::Load(d, r.width2 + u);
-        const auto gain = hn::Load(df, r.gain + u);
-        const auto panLeft = hn::Load(df, r.panLeft + u);
-        const auto panRight = hn::Load(df, r.panRight + u);
-        const auto sawWeight = hn::Set(df, r.saw), sineWeight = hn::Set(df, r.sine);
-        const auto squareWeight = hn::Set(df, r.square), triangleWeight = hn::Set(df, r.triangle);
-        const auto normaliser = hn::Set(df, r.normaliser), level1 = hn::Set(df, r.level1);
-        const auto level2 = hn::Set(df, r.level2);
-        for (std::uint32_t j = 0; j < r.samples; ++j) {
-            auto s = hn::Zero(df);
-            const auto blep1 = lane::PolyBlep(d, phase1, increment1);
-            if (saw)
-                s = hn::Add(s, hn::Mul(lane::Saw(d, phase1, blep1), sawWeight));
-            if (sine)
-                s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
-            const auto pulse = lane::Pulse(d, phase1, increment1, width1, blep1);
-            if (square)
-                s = hn::Add(s, hn::Mul(pulse, squareWeight));
-            const auto tri = lane::TriangleFrom(d, increment1, pulse, t1);
-            if (triangle)
-                s = hn::Add(s, hn::Mul(tri, triangleWeight));
-            s = hn::Mul(hn::Mul(s, normaliser), level1);
-            if (second) {
-                switch (wave2) {
-                case ClassicWave::Saw:
-                    s = hn::Add(s, hn::Mul(lane::Saw(d, phase2, lane::PolyBlep(d, phase2, increment2)), level2));
-                    break;
-                case ClassicWave::Pulse: {
-                    const auto blep2 = lane::PolyBlep(d, phase2, increment2);
-                    s = hn::Add(s, hn::Mul(lane::Pulse(d, phase2, increment2, width2, blep2), level2));
-                    break;
-                }
-                case ClassicWave::Triangle: {
-                    const auto blep2 = lane::PolyBlep(d, phase2, increment2);
-                    const auto pulse2 = lane::Pulse(d, phase2, increment2, width2, blep2);
-                    s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, increment2, pulse2, t2), level2));
-                    break;
-                }
-                case ClassicWave::Sine: s = hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2)); break;
-                default: break;
-                }
-            }
-            s = hn::Mul(s, gain);
-            hn::Store(hn::Mul(s, panLeft), df, r.voiceLeft[j] + u);
-            hn::Store(hn::Mul(s, panRight), df, r.voiceRight[j] + u);
-            phase1 = lane::Advance(d, phase1, increment1);
-            phase2 = lane::Advance(d, phase2, increment2);
-        }
-        hn::Store(phase1, d, r.phase1 + u);
-        hn::Store(phase2, d, r.phase2 + u);
-        hn::Store(t1, df, r.triangle1 + u);
-        hn::Store(t2, df, r.triangle2 + u);
+// An oscillator's readers at one sample, as lane::Saw and lane::Pulse give them. A step
+// correction is worked out only when some lane lies within an increment of its wrap: elsewhere
+// PolyBlep is +0 on every lane, which leaves the saw's ramp (never -0) and the pulse's level as
+// they are, so those are taken without it.
+template <class DD>
+struct Readers {
+    hn::Vec<DD> phase, increment, width;
+
+    HWY_INLINE bool NearWrap(hn::Vec<DD> t) const { return lane::AnyNearWrap(DD(), t, increment); }
+    HWY_INLINE lane::VF<DD> Step(hn::Vec<DD> t, bool near) const
+    {
+        return near ? lane::PolyBlep(DD(), t, increment) : hn::Zero(lane::FloatOf<DD>());
     }
-    // Each sample's voices added one after another, in voice order.
-    for (std::uint32_t j = 0; j < r.samples; ++j) {
+    HWY_INLINE lane::VF<DD> Ramp() const
+    {
+        const DD d;
+        return hn::DemoteTo(lane::FloatOf<DD>(), hn::Sub(hn::Mul(hn::Set(d, 2.0), phase), hn::Set(d, 1.0)));
+    }
+    HWY_INLINE lane::VF<DD> Saw() const
+    {
+        return NearWrap(phase) ? lane::Saw(DD(), phase, lane::PolyBlep(DD(), phase, increment)) : Ramp();
+    }
+    // The saw (when `saw`) and the pulse, which share the correction at the phase.
+    HWY_INLINE void SawAndPulse(bool saw, lane::VF<DD>& sawOut, lane::VF<DD>& pulseOut) const
+    {
+        const DD d;
+        const hn::Vec<DD> past = lane::PulsePast(d, phase, width);
+        const bool near = NearWrap(phase), nearPast = NearWrap(past);
+        if (!near && !nearPast) {
+            if (saw)
+                sawOut = Ramp();
+            pulseOut = hn::DemoteTo(lane::FloatOf<DD>(),
+                                    lane::Select(lane::Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
+            return;
+        }
+        const lane::VF<DD> blep = Step(phase, near);
+        if (saw)
+            sawOut = near ? lane::Saw(d, phase, blep) : Ramp();
+        pulseOut = lane::PulseOf(d, phase, width, blep, Step(past, nearPast));
+    }
+};
+
+using Voices = float[UnisonRun::kMaxSamples][UnisonRun::kMaxVoices];
+
+#if HWY_TARGET != HWY_SCALAR
+// The lower (upper) pairs of floats of a and b, one after the other, within each 128-bit block.
+template <class DF>
+HWY_INLINE hn::Vec<DF> PairsLower(DF df, hn::Vec<DF> a, hn::Vec<DF> b)
+{
+    const hn::Repartition<double, DF> d64;
+    return hn::BitCast(df, hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
+}
+template <class DF>
+HWY_INLINE hn::Vec<DF> PairsUpper(DF df, hn::Vec<DF> a, hn::Vec<DF> b)
+{
+    const hn::Repartition<double, DF> d64;
+    return hn::BitCast(df, hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
+}
+
+// Four rows of four floats turned: out[k] holds element k of each row, in row order.
+template <class D4>
+HWY_INLINE void TurnFour(D4 d4, const hn::Vec<D4>* rows, hn::Vec<D4>* out)
+{
+    const hn::Vec<D4> low01 = hn::InterleaveLower(d4, rows[0], rows[1]);
+    const hn::Vec<D4> low23 = hn::InterleaveLower(d4, rows[2], rows[3]);
+    const hn::Vec<D4> high01 = hn::InterleaveUpper(d4, rows[0], rows[1]);
+    const hn::Vec<D4> high23 = hn::InterleaveUpper(d4, rows[2], rows[3]);
+    out[0] = PairsLower(d4, low01, low23);
+    out[1] = PairsUpper(d4, low01, low23);
+    out[2] = PairsLower(d4, high01, high23);
+    out[3] = PairsUpper(d4, high01, high23);
+}
+#endif
+
+// Each sample's voices added one after another, in voice order, starting from zero, several
+// samples at a time: a block of voices over as many samples is turned so that one vector holds
+// one voice's samples, which the vectors then add up lane by lane. Eight voices of eight samples
+// where the target has eight floats to a vector, else four of four; reads the voices up to
+// count rounded up to four.
+HWY_INLINE void SumVoices(const Voices& voices, std::uint32_t count, std::uint32_t samples, float* out)
+{
+    std::uint32_t j = 0;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+    if (count > 4) {
+        const hn::FixedTag<float, 8> d8;
+        using V8 = hn::Vec<decltype(d8)>;
+        const auto lower = [&](V8 a, V8 b) HWY_ATTR { return PairsLower(d8, a, b); };
+        const auto upper = [&](V8 a, V8 b) HWY_ATTR { return PairsUpper(d8, a, b); };
+        for (; j + 8 <= samples; j += 8) {
+            V8 row[8];
+            for (int k = 0; k < 8; ++k)
+                row[k] = hn::Load(d8, voices[j + k]);
+            // Pairs of samples, then quads, within each half: voice v of samples 0-3 and v + 4 ...
+            V8 pair[8], quad[8];
+            for (int k = 0; k < 4; ++k) {
+                pair[2 * k] = hn::InterleaveLower(d8, row[2 * k], row[2 * k + 1]);
+                pair[2 * k + 1] = hn::InterleaveUpper(d8, row[2 * k], row[2 * k + 1]);
+            }
+            for (int h = 0; h < 2; ++h) {
+                quad[4 * h] = lower(pair[4 * h], pair[4 * h + 2]);     // voices 0 and 4
+                quad[4 * h + 1] = upper(pair[4 * h], pair[4 * h + 2]); // 1 and 5
+                quad[4 * h + 2] = lower(pair[4 * h + 1], pair[4 * h + 3]);
+                quad[4 * h + 3] = upper(pair[4 * h + 1], pair[4 * h + 3]);
+            }
+            // ... then samples 0-3 and 4-7 of one voice side by side (count is 5 to 8).
+            V8 sum = hn::Zero(d8);
+            for (int v = 0; v < 4; ++v)
+                sum = hn::Add(sum, hn::ConcatLowerLower(d8, quad[4 + v], quad[v]));
+            sum = hn::Add(sum, hn::ConcatUpperUpper(d8, quad[4], quad[0]));
+            if (count > 5)
+                sum = hn::Add(sum, hn::ConcatUpperUpper(d8, quad[5], quad[1]));
+            if (count > 6)
+                sum = hn::Add(sum, hn::ConcatUpperUpper(d8, quad[6], quad[2]));
+            if (count > 7)
+                sum = hn::Add(sum, hn::ConcatUpperUpper(d8, quad[7], quad[3]));
+            hn::Store(sum, d8, out + j);
+        }
+    }
+#endif
+#if HWY_TARGET != HWY_SCALAR
+    const hn::FixedTag<float, 4> d4;
+    using V4 = hn::Vec<decltype(d4)>;
+    for (; j + 4 <= samples; j += 4) {
+        V4 sum = hn::Zero(d4);
+        for (std::uint32_t u = 0; u < count; u += 4) {
+            const V4 rows[4] = {hn::Load(d4, voices[j] + u), hn::Load(d4, voices[j + 1] + u),
+                                hn::Load(d4, voices[j + 2] + u), hn::Load(d4, voices[j + 3] + u)};
+            V4 turned[4];
+            TurnFour(d4, rows, turned);
+            for (std::uint32_t k = 0; k < 4 && u + k < count; ++k)
+                sum = hn::Add(sum, turned[k]);
+        }
+        hn::Store(sum, d4, out + j);
+    }
+#endif
+    for (; j < samples; ++j) {
+        float sum = 0.0f;
+        for (std::uint32_t u = 0; u < count; ++u)
+            sum += voices[j][u];
+        out[j] = sum;
+    }
+}
+
+// Up to four voices, given their gains already (in voiceLeft): each sample's voices times their
+// pans, added into left and right in voice order, starting from zero, four samples at a time from
+// a turned block, so that one vector holds one voice's four samples and its pans are one value
+// across it.
+HWY_INLINE void PanAndSum(UnisonRun& r)
+{
+    const std::uint32_t count = r.count, samples = r.samples;
+    std::uint32_t j = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::FixedTag<float, 4> d4;
+    using V4 = hn::Vec<decltype(d4)>;
+    V4 panLeft[4], panRight[4];
+    for (std::uint32_t u = 0; u < 4; ++u) {
+        panLeft[u] = hn::Set(d4, r.panLeft[u]);
+        panRight[u] = hn::Set(d4, r.panRight[u]);
+    }
+    for (; j + 4 <= samples; j += 4) {
+        const V4 voices[4] = {hn::Load(d4, r.voiceLeft[j]), hn::Load(d4, r.voiceLeft[j + 1]),
+                              hn::Load(d4, r.voiceLeft[j + 2]), hn::Load(d4, r.voiceLeft[j + 3])};
+        V4 turned[4];
+        TurnFour(d4, voices, turned);
+        V4 left = hn::Zero(d4), right = hn::Zero(d4);
+        for (std::uint32_t u = 0; u < count; ++u) {
+            left = hn::Add(left, hn::Mul(turned[u], panLeft[u]));
+            right = hn::Add(right, hn::Mul(turned[u], panRight[u]));
+        }
+        hn::Store(left, d4, r.left + j);
+        hn::Store(right, d4, r.right + j);
+    }
+#endif
+    for (; j < samples; ++j) {
         float left = 0.0f, right = 0.0f;
-        for (std::uint32_t u = 0; u < r.count; ++u) {
-            left += r.voiceLeft[j][u];
-            right += r.voiceRight[j][u];
+        for (std::uint32_t u = 0; u < count; ++u) {
+            left += r.voiceLeft[j][u] * r.panLeft[u];
+            right += r.voiceLeft[j][u] * r.panRight[u];
         }
         r.left[j] = left;
         r.right[j] = right;
     }
+}
+
+// The parts of the classic oscillators that add in, as bits tested in the loop.
+enum UnisonPart : unsigned {
+    kSaw = 1,
+    kSine = 2,
+    kSquare = 4,
+    kTriangle = 8,
+    kSaw2 = 16,
+    kPulse2 = 32,
+    kTriangle2 = 64,
+    kSine2 = 128
+};
+
+// RenderUnisonWavesImpl sample after sample for the voices one vector of d holds from voice u, the
+// states kept in registers. A wave of zero weight adds an exact zero to a finite sum (which
+// starts at +0 and so never becomes -0), so it is skipped; the first integrator always runs. The
+// step corrections are worked out only on samples where some voice of the vector is near a wrap
+// (Readers).
+// Panned: each voice's sample times its pans into voiceLeft and voiceRight; else only times its
+// gain, into voiceLeft.
+template <bool kPanned, class DD>
+HWY_INLINE void RunVoices(DD d, UnisonRun& r, unsigned parts, std::uint32_t u)
+{
+    const lane::FloatOf<DD> df;
+    const std::uint32_t samples = r.samples;
+    auto phase1 = hn::Load(d, r.phase1 + u);
+    auto phase2 = hn::Load(d, r.phase2 + u);
+    auto t1 = hn::Load(df, r.triangle1 + u);
+    auto t2 = hn::Load(df, r.triangle2 + u);
+    const auto increment1 = hn::Load(d, r.increment1 + u);
+    const auto increment2 = hn::Load(d, r.increment2 + u);
+    const auto width1 = hn::Load(d, r.width1 + u);
+    const auto width2 = hn::Load(d, r.width2 + u);
+    const auto sawWeight = hn::Set(df, r.saw), sineWeight = hn::Set(df, r.sine);
+    const auto squareWeight = hn::Set(df, r.square), triangleWeight = hn::Set(df, r.triangle);
+    const auto normaliser = hn::Set(df, r.normaliser), level1 = hn::Set(df, r.level1);
+    const auto level2 = hn::Set(df, r.level2);
+    const auto gain = hn::Load(df, r.gain + u);
+    const auto panLeft = hn::Load(df, r.panLeft + u);
+    const auto panRight = hn::Load(df, r.panRight + u);
+    const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
+    float* outLeft = r.voiceLeft[0] + u;
+    float* outRight = r.voiceRight[0] + u;
+    for (std::uint32_t j = 0; j < samples; ++j, outLeft += UnisonRun::kMaxVoices, outRight += UnisonRun::kMaxVoices) {
+        auto s = hn::Zero(df);
+        const Readers<DD> osc1{phase1, increment1, width1};
+        lane::VF<DD> saw1 = hn::Zero(df), pulse = saw1;
+        osc1.SawAndPulse((parts & kSaw) != 0, saw1, pulse);
+        if ((parts & kSaw) != 0)
+            s = hn::Add(s, hn::Mul(saw1, sawWeight));
+        if ((parts & kSine) != 0)
+            s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
+        if ((parts & kSquare) != 0)
+            s = hn::Add(s, hn::Mul(pulse, squareWeight));
+        const auto tri = lane::TriangleFrom(d, increment1, pulse, t1);
+        if ((parts & kTriangle) != 0)
+            s = hn::Add(s, hn::Mul(tri, triangleWeight));
+        s = hn::Mul(hn::Mul(s, normaliser), level1);
+        const Readers<DD> osc2{phase2, increment2, width2};
+        if ((parts & kSaw2) != 0)
+            s = hn::Add(s, hn::Mul(osc2.Saw(), level2));
+        if ((parts & (kPulse2 | kTriangle2)) != 0) {
+            lane::VF<DD> unused = hn::Zero(df), pulse2 = unused;
+            osc2.SawAndPulse(false, unused, pulse2);
+            if ((parts & kPulse2) != 0)
+                s = hn::Add(s, hn::Mul(pulse2, level2));
+            else
+                s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, increment2, pulse2, t2), level2));
+        }
+        if ((parts & kSine2) != 0)
+            s = hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2));
+        if (gained)
+            s = hn::Mul(s, gain);
+        if constexpr (kPanned) {
+            hn::Store(hn::Mul(s, panLeft), df, outLeft);
+            hn::Store(hn::Mul(s, panRight), df, outRight);
+        } else {
+            hn::Store(s, df, outLeft);
+        }
+        phase1 = lane::Advance(d, phase1, increment1);
+        phase2 = lane::Advance(d, phase2, increment2);
+    }
+    hn::Store(phase1, d, r.phase1 + u);
+    hn::Store(phase2, d, r.phase2 + u);
+    hn::Store(t1, df, r.triangle1 + u);
+    hn::Store(t2, df, r.triangle2 + u);
+}
+
+// As many voices to a vector as the target's doubles allow, up to eight; up to four voices take
+// four-double vectors, which cost half as much where eight-double ones are split in two.
+void RenderUnisonRunImpl(UnisonRun& r)
+{
+    const auto wave2 = static_cast<ClassicWave>(r.wave2);
+    const bool level2On = r.level2 != 0.0f;
+    const unsigned parts = (r.saw != 0.0f ? kSaw : 0u) | (r.sine != 0.0f ? kSine : 0u) |
+                           (r.square != 0.0f ? kSquare : 0u) | (r.triangle != 0.0f ? kTriangle : 0u) |
+                           (level2On && wave2 == ClassicWave::Saw ? kSaw2 : 0u) |
+                           (level2On && wave2 == ClassicWave::Pulse ? kPulse2 : 0u) |
+                           (wave2 == ClassicWave::Triangle ? kTriangle2 : 0u) | // its integrator runs at any level
+                           (level2On && wave2 == ClassicWave::Sine ? kSine2 : 0u);
+    const hn::CappedTag<double, UnisonRun::kMaxVoices> d;
+    const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
+    // SumVoices reads whole blocks of four voices: narrower vectors fill the spare lanes too.
+    const std::uint32_t lanes = n >= 4 ? r.count : (r.count + 3) & ~3u;
+    if (r.count <= 4) {
+        if (hn::MaxLanes(d) > 4)
+            RunVoices<false>(hn::CappedTag<double, 4>(), r, parts, 0);
+        else
+            for (std::uint32_t u = 0; u < lanes; u += n)
+                RunVoices<false>(d, r, parts, u);
+        PanAndSum(r);
+        return;
+    }
+    for (std::uint32_t u = 0; u < lanes; u += n)
+        RunVoices<true>(d, r, parts, u);
+    SumVoices(r.voiceLeft, r.count, r.samples, r.left);
+    SumVoices(r.voiceRight, r.count, r.samples, r.right);
 }
 
 } // namespace kestrune::dsp::HWY_NAMESPACE

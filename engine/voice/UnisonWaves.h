@@ -32,7 +32,9 @@ void RenderUnisonWaves(UnisonWaves& w);
 
 // The same unison voices over a stretch of samples in which their tuning, pulse widths and pans
 // hold: the phases and integrators stay in registers, and each sample's voices are summed into
-// left and right in voice order, starting from zero, as the one-sample renderer sums them.
+// left and right in voice order, starting from zero, as the one-sample renderer sums them. Every
+// input array is read up to four entries for up to four voices, else up to kMaxVoices: the spare
+// entries past `count` repeat a voice.
 struct UnisonRun : UnisonShape {
     static constexpr std::uint32_t kMaxVoices = UnisonWaves::kMaxVoices;
     static constexpr std::uint32_t kMaxSamples = 64;

@@ -6,6 +6,27 @@
 
 namespace kestrune::dsp {
 
+namespace {
+
+// The first sample from `end` on whose pitch or pan offset differs from `hold` and `pan` (or
+// `samples`): eight samples at a time, in one test each, while they all match.
+std::uint32_t HoldsUntil(const double* pitch, const float* panOffset, std::uint32_t end, std::uint32_t samples,
+                         double hold, float pan)
+{
+    for (; end + 8 <= samples; end += 8) {
+        bool same = true;
+        for (std::uint32_t k = 0; k < 8; ++k)
+            same &= (pitch[end + k] == hold) & (panOffset[end + k] == pan);
+        if (!same)
+            break;
+    }
+    while (end < samples && pitch[end] == hold && panOffset[end] == pan)
+        ++end;
+    return end;
+}
+
+} // namespace
+
 // Tuning and pulse widths only move with the pitch, the ratios and the widths (anything else that
 // retunes the unison voices clears the key); the pans only with the pan offset.
 bool Voice::UnisonHolds(const Patch& patch, double pitch, float panOffset) const
@@ -130,7 +151,9 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
     UnisonRun r;
     ShapeUnison(patch, r);
     const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
-    for (std::uint32_t k = 0; k < UnisonRun::kMaxVoices; ++k) {
+    // The renderer reads four entries for up to four voices, else all of them.
+    const std::uint32_t filled = count <= 4 ? 4 : UnisonRun::kMaxVoices;
+    for (std::uint32_t k = 0; k < filled; ++k) {
         const std::uint32_t u = k < count ? k : 0; // spare lanes repeat the first voice
         r.gain[k] = u == centre && k < count ? centreGain : 1.0f;
         r.phase1[k] = osc1_[u].Phase();
@@ -146,16 +169,15 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
         const UnisonLaneKey& key = unisonLaneKey_;
         std::uint32_t end = first + 1;
         if (UnisonHolds(patch, key.pitch, key.pan))
-            while (end < samples && pitch[end] == key.pitch && panOffset[end] == key.pan)
-                ++end;
-        for (std::uint32_t k = 0; (moved & kUnisonRetuned) != 0 && k < UnisonRun::kMaxVoices; ++k) {
+            end = HoldsUntil(pitch, panOffset, end, samples, key.pitch, key.pan);
+        for (std::uint32_t k = 0; (moved & kUnisonRetuned) != 0 && k < filled; ++k) {
             const std::uint32_t u = k < count ? k : 0;
             r.increment1[k] = osc1_[u].Increment();
             r.width1[k] = osc1_[u].PulseWidth();
             r.increment2[k] = osc2_[u].Increment();
             r.width2[k] = width2Used ? osc2_[u].PulseWidth() : 0.0f;
         }
-        for (std::uint32_t k = 0; (moved & kUnisonRepanned) != 0 && k < UnisonRun::kMaxVoices; ++k) {
+        for (std::uint32_t k = 0; (moved & kUnisonRepanned) != 0 && k < filled; ++k) {
             const std::uint32_t u = k < count ? k : 0;
             r.panLeft[k] = unisonPans_[u].LeftGain();
             r.panRight[k] = unisonPans_[u].RightGain();
@@ -171,16 +193,18 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
         osc1_[u].SetLaneState(r.phase1[u], r.triangle1[u]);
         osc2_[u].SetLaneState(r.phase2[u], triangle2Runs ? r.triangle2[u] : osc2_[u].TriangleState());
     }
-    for (std::uint32_t j = 0; j < samples; ++j) {
-        float l = left[j];
-        float rr = right[j];
-        if (osc.noise > 0.0f) {
+    const float level = unisonLevel_;
+    if (osc.noise > 0.0f) {
+        for (std::uint32_t j = 0; j < samples; ++j) {
             const float n = random_.Next() * osc.noise * waveformNormaliser_;
-            l += n * noiseLeft[j];
-            rr += n * noiseRight[j];
+            left[j] = (left[j] + n * noiseLeft[j]) * level;
+            right[j] = (right[j] + n * noiseRight[j]) * level;
         }
-        left[j] = l * unisonLevel_;
-        right[j] = rr * unisonLevel_;
+    } else {
+        for (std::uint32_t j = 0; j < samples; ++j) {
+            left[j] *= level;
+            right[j] *= level;
+        }
     }
 }
 

@@ -1,0 +1,137 @@
+// The unison oscillators over a run give, on every SIMD target, the one-sample renderer stepped
+// sample after sample: each voice's sample given its gain and pans and added into left and right
+// in voice order, the phases and integrators moved on, bit for bit. The cases reach every width
+// of the run kernel's sums (eight voices of eight samples, four of four, single samples), voices
+// near their wraps on most samples, and every second-oscillator wave.
+#include "engine/dsp/SimdTargets.h"
+#include "engine/voice/UnisonWaves.h"
+#include "model/PatchEnums.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace kestrune::dsp {
+namespace {
+
+struct UnisonCase {
+    const char* name;
+    std::uint32_t count, samples;
+    float saw, sine, square, triangle, level2;
+    ClassicWave wave2;
+    double increment; // the first voice's phase step; the others are detuned around it
+};
+
+void Fill(const UnisonCase& c, unsigned seed, UnisonRun& r)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    r.saw = c.saw;
+    r.sine = c.sine;
+    r.square = c.square;
+    r.triangle = c.triangle;
+    r.normaliser = 0.85f;
+    r.level1 = 0.9f;
+    r.level2 = c.level2;
+    r.wave2 = static_cast<int>(c.wave2);
+    r.count = c.count;
+    r.samples = c.samples;
+    const std::uint32_t centre = (c.count & 1u) != 0 ? (c.count - 1) / 2 : UnisonRun::kMaxVoices;
+    for (std::uint32_t k = 0; k < UnisonRun::kMaxVoices; ++k) {
+        r.phase1[k] = unit(random);
+        r.phase2[k] = unit(random);
+        r.increment1[k] = c.increment * (1.0 + 0.01 * (unit(random) - 0.5));
+        r.increment2[k] = r.increment1[k] * 1.4983;
+        r.width1[k] = static_cast<double>(static_cast<float>(0.1 + 0.8 * unit(random)));
+        r.width2[k] = static_cast<double>(static_cast<float>(0.1 + 0.8 * unit(random)));
+        r.triangle1[k] = static_cast<float>(unit(random) - 0.5);
+        r.triangle2[k] = static_cast<float>(unit(random) - 0.5);
+        r.gain[k] = k == centre ? 0.7f : 1.0f;
+        r.panLeft[k] = static_cast<float>(unit(random));
+        r.panRight[k] = static_cast<float>(unit(random));
+    }
+}
+
+// The run through RenderUnisonWaves, one sample at a time, summed as the voice's one-sample
+// renderer sums its voices.
+void Reference(UnisonRun& r)
+{
+    for (std::uint32_t j = 0; j < r.samples; ++j) {
+        UnisonWaves w;
+        static_cast<UnisonShape&>(w) = r;
+        for (std::uint32_t k = 0; k < UnisonWaves::kMaxVoices; ++k) {
+            w.phase1[k] = r.phase1[k];
+            w.increment1[k] = r.increment1[k];
+            w.width1[k] = r.width1[k];
+            w.phase2[k] = r.phase2[k];
+            w.increment2[k] = r.increment2[k];
+            w.width2[k] = r.width2[k];
+            w.triangle1[k] = r.triangle1[k];
+            w.triangle2[k] = r.triangle2[k];
+        }
+        RenderUnisonWaves(w);
+        float left = 0.0f, right = 0.0f;
+        for (std::uint32_t u = 0; u < r.count; ++u) {
+            const float voice = w.voice[u] * r.gain[u];
+            left += voice * r.panLeft[u];
+            right += voice * r.panRight[u];
+            r.phase1[u] = w.next1[u];
+            r.phase2[u] = w.next2[u];
+            r.triangle1[u] = w.triangle1[u];
+            r.triangle2[u] = w.triangle2[u];
+        }
+        r.left[j] = left;
+        r.right[j] = right;
+    }
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(UnisonWaves, EveryTargetRunsAsTheOneSampleRenderer)
+{
+    const UnisonCase cases[] = {
+        {"two voices, saw and square, a whole run", 2, 64, 0.6f, 0.0f, 0.4f, 0.0f, 0.0f, ClassicWave::Saw, 0.01},
+        {"three voices, every wave, a pulse second", 3, 13, 0.5f, 0.3f, 0.2f, 0.4f, 0.6f, ClassicWave::Pulse, 0.02},
+        {"four voices, sine, a triangle second", 4, 8, 0.0f, 1.0f, 0.0f, 0.0f, 0.5f, ClassicWave::Triangle, 0.005},
+        {"five voices, saw, a saw second", 5, 61, 1.0f, 0.0f, 0.0f, 0.0f, 0.7f, ClassicWave::Saw, 0.013},
+        {"six voices near their wraps, triangle", 6, 64, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, ClassicWave::Pulse, 0.31},
+        {"seven voices, a silent triangle second", 7, 37, 0.4f, 0.0f, 0.6f, 0.0f, 0.0f, ClassicWave::Triangle, 0.11},
+        {"eight voices, a sine second, odd run", 8, 7, 0.5f, 0.5f, 0.0f, 0.0f, 0.8f, ClassicWave::Sine, 0.04},
+        {"eight voices, every wave, a run of one", 8, 1, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, ClassicWave::Pulse, 0.2},
+        {"eight voices near their wraps, a whole run", 8, 64, 0.7f, 0.0f, 0.3f, 0.2f, 0.5f, ClassicWave::Saw, 0.27},
+    };
+    const std::int64_t allowed = AllowedSimdTargets();
+    for (std::int64_t t = allowed; t != 0; t &= t - 1) {
+        const std::int64_t target = t & -t;
+        RestrictSimdTargets(target);
+        for (const UnisonCase& c : cases) {
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE(std::string(hwy::TargetName(target)) + ", " + c.name + ", seed " + std::to_string(seed));
+                UnisonRun run, reference;
+                Fill(c, seed, run);
+                Fill(c, seed, reference);
+                RenderUnisonRun(run);
+                Reference(reference);
+                for (std::uint32_t j = 0; j < c.samples; ++j) {
+                    ASSERT_TRUE(SameBits(run.left[j], reference.left[j]))
+                        << "sample " << j << ": " << run.left[j] << " against " << reference.left[j];
+                    ASSERT_TRUE(SameBits(run.right[j], reference.right[j]))
+                        << "sample " << j << ": " << run.right[j] << " against " << reference.right[j];
+                }
+                for (std::uint32_t u = 0; u < c.count; ++u) {
+                    EXPECT_EQ(run.phase1[u], reference.phase1[u]) << "voice " << u;
+                    EXPECT_EQ(run.phase2[u], reference.phase2[u]) << "voice " << u;
+                    EXPECT_TRUE(SameBits(run.triangle1[u], reference.triangle1[u])) << "voice " << u;
+                    EXPECT_TRUE(SameBits(run.triangle2[u], reference.triangle2[u])) << "voice " << u;
+                }
+            }
+        }
+    }
+    RestrictSimdTargets(allowed);
+}
+
+} // namespace
+} // namespace kestrune::dsp
