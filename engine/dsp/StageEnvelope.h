@@ -4,6 +4,7 @@
 #include "engine/dsp/StagePowers.h"
 #include "model/Envelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -58,11 +59,7 @@ public:
         std::uint32_t k = 0;
         while (k < n) {
             if (stage_ == EnvelopeStage::Idle || stage_ == EnvelopeStage::Sustain) {
-                const float held = stage_ == EnvelopeStage::Idle ? 0.0f : value_;
-                // Eight at a time, which the compiler turns into vector stores.
-                for (; k + 8 <= n; k += 8)
-                    for (std::uint32_t t = 0; t < 8; ++t) out[k + t] = held;
-                for (; k < n; ++k) out[k] = held;
+                std::fill(out + k, out + n, stage_ == EnvelopeStage::Idle ? 0.0f : value_);
                 return;
             }
             const std::uint64_t before = length_ - 1 - count_; // done < length_ for these
