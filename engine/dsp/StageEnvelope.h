@@ -66,7 +66,11 @@ public:
             const std::uint32_t m = static_cast<std::uint32_t>(before < n - k ? before : n - k);
             const float span = target_ - start_;
             if (m > 0) {
-                if (exponent_ == 1.0f || span == 0.0f) {
+                if (span == 0.0f) {
+                    // start + 0 * x for x in (0, 1]: the start (+0 for a start of -0).
+                    std::fill(out + k, out + k + m, start_ + 0.0f);
+                    count_ += m;
+                } else if (exponent_ == 1.0f) {
                     const double first = static_cast<double>(count_);
                     const double length = static_cast<double>(length_);
                     const float start = start_;
