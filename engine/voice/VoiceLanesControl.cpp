@@ -56,8 +56,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
 
     // Envelopes and activity: a voice stops at the first output sample it is no longer active.
     float env[kRun], filterEnv[kRun], layerEnv[kRun];
-    // Whether filterEnv and layerEnv hold one value over the run (envelopes holding their stage).
-    bool filterEnvFlat = false, layerEnvFlat = false;
+    // Whether env, filterEnv and layerEnv hold one value over the run (envelopes holding their
+    // stage).
+    bool envFlat = false, filterEnvFlat = false, layerEnvFlat = false;
     std::uint32_t i = 0;
     std::uint32_t n = 0;
     {
@@ -76,6 +77,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             const auto holding = [](const StageEnvelope& e) {
                 return e.Stage() == EnvelopeStage::Sustain || e.Stage() == EnvelopeStage::Idle;
             };
+            envFlat = holding(amp);
             filterEnvFlat = holding(fe);
             layerEnvFlat = holding(ae);
             amp.NextRun(env, n);
@@ -265,12 +267,26 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         std::uint32_t entry = 0; // the filter's last entry in the batch
         // The cutoff's exponents and, when they move, their powers, in lanes over the run.
         float exponents[kRun], powers[kRun];
-        for (std::uint32_t j = 0; j < n; ++j) {
-            const float e = held >= 0.0f ? held : env[j];
-            exponents[j] = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+        // With the envelope (or the held level) and the timbre flat, one exponent for the run.
+        bool flatExponent = false;
+        if ((held >= 0.0f || envFlat) && settled) {
+            const float e = held >= 0.0f ? held : env[0];
+            const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[0];
+            flatExponent = exponent == exponent; // a NaN differs from itself at every sample
+            if (flatExponent) {
+                std::fill_n(exponents, n, exponent);
+                if (exponent != cutoffExponent)
+                    powers[0] = PowerOfTwo(exponent);
+            }
         }
-        if (!AllEqual(exponents, n, cutoffExponent))
-            PowersOfTwo(exponents, powers, n);
+        if (!flatExponent) {
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const float e = held >= 0.0f ? held : env[j];
+                exponents[j] = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+            }
+            if (!AllEqual(exponents, n, cutoffExponent))
+                PowersOfTwo(exponents, powers, n);
+        }
         // The smoothers over the run, sample after sample. Exact skip: from a sample on which they
         // hold (their next step gives the same value) with the same exponent, so the same target,
         // for the rest of the run, every later sample has that sample's values.
@@ -293,7 +309,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             if (!flatTried && (j + 1 == n || exponents[j + 1] == exponents[j]) && cutoff.Holds() &&
                 (steady || (resonance.Holds() && drive.Holds()))) {
                 flatTried = true;
-                if (AllEqual(exponents + j + 1, n - j - 1, exponents[j])) {
+                if (flatExponent || AllEqual(exponents + j + 1, n - j - 1, exponents[j])) {
                     last = j;
                     break;
                 }
@@ -362,10 +378,18 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         bool batched = false;
         std::uint32_t entry = 0;
         float exponents[kRun], powers[kRun];
-        for (std::uint32_t j = 0; j < n; ++j)
-            exponents[j] = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
-        if (!AllEqual(exponents, n, layerExponent))
-            PowersOfTwo(exponents, powers, n);
+        const float flatExponent = (filterEnv[0] - sustain) * layer.filter_amount * 6.0f;
+        if (filterEnvFlat && flatExponent == flatExponent) {
+            // One exponent for the run: only the first sample can find it new.
+            std::fill_n(exponents, n, flatExponent);
+            if (flatExponent != layerExponent)
+                powers[0] = PowerOfTwo(flatExponent);
+        } else {
+            for (std::uint32_t j = 0; j < n; ++j)
+                exponents[j] = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
+            if (!AllEqual(exponents, n, layerExponent))
+                PowersOfTwo(exponents, powers, n);
+        }
         for (std::uint32_t j = 0; j < n; ++j) {
             if (exponents[j] != layerExponent) {
                 layerExponent = exponents[j];
