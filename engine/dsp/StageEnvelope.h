@@ -4,6 +4,7 @@
 #include "engine/dsp/StagePowers.h"
 #include "model/Envelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -58,18 +59,18 @@ public:
         std::uint32_t k = 0;
         while (k < n) {
             if (stage_ == EnvelopeStage::Idle || stage_ == EnvelopeStage::Sustain) {
-                const float held = stage_ == EnvelopeStage::Idle ? 0.0f : value_;
-                // Eight at a time, which the compiler turns into vector stores.
-                for (; k + 8 <= n; k += 8)
-                    for (std::uint32_t t = 0; t < 8; ++t) out[k + t] = held;
-                for (; k < n; ++k) out[k] = held;
+                std::fill(out + k, out + n, stage_ == EnvelopeStage::Idle ? 0.0f : value_);
                 return;
             }
             const std::uint64_t before = length_ - 1 - count_; // done < length_ for these
             const std::uint32_t m = static_cast<std::uint32_t>(before < n - k ? before : n - k);
             const float span = target_ - start_;
             if (m > 0) {
-                if (exponent_ == 1.0f || span == 0.0f) {
+                if (span == 0.0f) {
+                    // start + 0 * x for x in (0, 1]: the start (+0 for a start of -0).
+                    std::fill(out + k, out + k + m, start_ + 0.0f);
+                    count_ += m;
+                } else if (exponent_ == 1.0f) {
                     const double first = static_cast<double>(count_);
                     const double length = static_cast<double>(length_);
                     const float start = start_;

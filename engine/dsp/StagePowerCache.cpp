@@ -8,7 +8,8 @@ namespace kestrune::dsp {
 
 void StagePowerCache::Fill(std::uint64_t firstDone, std::uint64_t length, float exponent, float* out, std::uint32_t n)
 {
-    for (const Entry& e : entries_) {
+    for (std::uint32_t back = 1; back <= kEntries; ++back) {
+        const Entry& e = entries_[(next_ + kEntries - back) % kEntries];
         if (e.count == n && e.firstDone == firstDone && e.length == length && e.exponent == exponent) {
             std::copy(e.values, e.values + n, out);
             return;

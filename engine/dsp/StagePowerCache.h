@@ -3,10 +3,11 @@
 
 namespace kestrune::dsp {
 
-// The last few runs of stage powers a voice's envelopes computed. Envelopes with the same
-// settings that started together (a hybrid voice's layer envelopes, an FM voice's operators)
-// ask for the same run at the same sample; all but the first copy it. A run is a pure function
-// of its key, so a copy is the value a computation would give.
+// The last few runs of stage powers the envelopes of a voice, or of an engine's voices, computed.
+// Envelopes with the same settings that started together (a hybrid voice's layer envelopes, an
+// FM voice's operators, the notes of a chord) ask for the same run at the same sample; all but
+// the first copy it. A run is a pure function of its key, so a copy is the value a computation
+// would give. The newest runs are looked at first: a voice's envelopes ask one after another.
 class StagePowerCache {
 public:
     static constexpr std::uint32_t kRun = 32;
@@ -15,7 +16,7 @@ public:
     void Fill(std::uint64_t firstDone, std::uint64_t length, float exponent, float* out, std::uint32_t n);
 
 private:
-    static constexpr std::uint32_t kEntries = 4;
+    static constexpr std::uint32_t kEntries = 8;
     struct Entry {
         std::uint64_t firstDone = 0;
         std::uint64_t length = 0;

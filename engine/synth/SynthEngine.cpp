@@ -19,7 +19,7 @@ constexpr double kHighestSampleRate = 768000.0;
 
 SynthEngine::SynthEngine()
     : patches_(std::make_unique<Patches>()), voices_(std::make_unique<Voice[]>(kVoiceCount)),
-      mix_(std::make_unique<VoiceMix>()), lanes_(std::make_unique<VoiceLanes>())
+      stagePowers_(std::make_unique<StagePowerCache>()), mix_(std::make_unique<VoiceMix>()), lanes_(std::make_unique<VoiceLanes>())
 {
     global_.random.Seed(0x51F15EEDu);
     SetVoiceLanes(true);
@@ -40,7 +40,7 @@ void SynthEngine::Prepare(double sampleRate, std::uint64_t maxBlockSize, Quality
     default: break; // an unknown quality keeps the factor
     }
     for (int v = 0; v < kVoiceCount; ++v)
-        voices_[v].Prepare(sampleRate_, oversampling_);
+        voices_[v].Prepare(sampleRate_, oversampling_, stagePowers_.get());
     effects_.Prepare(sampleRate_, maxBlockSize_);
     limiter_.Prepare(sampleRate_);
     Patch& working = patches_->working;

@@ -1,6 +1,7 @@
 #pragma once
 // The classic (subtractive) source of a voice: two band-limited oscillators per unison voice
 // and the classic filter stage. Per-sample code, included by the voice render only.
+#include "engine/dsp/PowerOfTwo.h"
 #include "engine/voice/CycleSine.h"
 #include "engine/voice/Voice.h"
 
@@ -112,7 +113,7 @@ inline StereoSample Voice::ClassicFilterStage(const Patch& patch, StereoSample i
     const float exponent = (e - patch.env.sustain) * filter.env * 5.0f + keytrack_ + 2.25f * timbre_;
     if (exponent != cutoffExponent_) {
         cutoffExponent_ = exponent;
-        cutoffPower_ = std::exp2(exponent);
+        cutoffPower_ = PowerOfTwo(exponent);
     }
     cutoff_.target = cutoffPower_ * filter.cutoff;
     resonance_.target = filter.resonance;

@@ -2,6 +2,7 @@
 // The strip every source passes through: layer filter, tone tilt, drive, amplitude envelope and
 // level, with the slot's peak meter and its effect sends. Per-sample code, included by the voice
 // render only.
+#include "engine/dsp/PowerOfTwo.h"
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ inline StereoSample Voice::RenderSourceLayer(const Patch& patch, int slot, Stere
         const float exponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
         if (exponent != layerCutoffExponent_[slot]) {
             layerCutoffExponent_[slot] = exponent;
-            layerCutoffPower_[slot] = std::exp2(exponent);
+            layerCutoffPower_[slot] = PowerOfTwo(exponent);
         }
         const float ceiling = static_cast<float>(0.44 * oversampledRate_);
         const float cutoff = std::clamp(layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);

@@ -37,8 +37,10 @@ class Voice {
 public:
     Voice();
 
-    // Fixes the rates and rate-dependent coefficients, then resets.
-    void Prepare(double sampleRate, std::uint32_t oversampling);
+    // Fixes the rates and rate-dependent coefficients, then resets. The envelopes take their runs
+    // of stage powers through `powers` (an engine's, shared by its voices: the notes of a chord
+    // start together and ask for the same runs), or through the voice's own cache.
+    void Prepare(double sampleRate, std::uint32_t oversampling, StagePowerCache* powers = nullptr);
     // Back to silence; keeps the prepared rates, coefficients and the random state.
     void Reset();
 

@@ -663,7 +663,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                         (e - patch.env.sustain) * filter.env * 5.0f + v.keytrack_ + 2.25f * v.timbre_;
                     if (exponent != v.cutoffExponent_) {
                         v.cutoffExponent_ = exponent;
-                        v.cutoffPower_ = std::exp2(exponent);
+                        v.cutoffPower_ = PowerOfTwo(exponent);
                     }
                     v.cutoff_.target = v.cutoffPower_ * filter.cutoff;
                     v.resonance_.target = filter.resonance;
@@ -714,7 +714,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                 const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
                 if (layerExponent != v.layerCutoffExponent_[slot]) {
                     v.layerCutoffExponent_[slot] = layerExponent;
-                    v.layerCutoffPower_[slot] = std::exp2(layerExponent);
+                    v.layerCutoffPower_[slot] = PowerOfTwo(layerExponent);
                 }
                 const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
                 // The patch copy stays as it is after the run's first sample (its one control tick

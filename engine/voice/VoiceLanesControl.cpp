@@ -1,4 +1,5 @@
 #include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/PowerOfTwo.h"
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/Voice.h"
 #include "engine/voice/VoiceLanes.h"
@@ -6,11 +7,25 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kestrune::dsp {
 
 namespace {
+
+// Two floats as the 8 bytes they take side by side in memory, so a voice's two lanes of a row
+// take one store.
+std::uint64_t PairBits(float first, float second)
+{
+    const float pair[2] = {first, second};
+    std::uint64_t bits;
+    std::memcpy(&bits, pair, sizeof bits);
+    return bits;
+}
+
+void StorePair(float* at, std::uint64_t bits) { std::memcpy(at, &bits, sizeof bits); }
 
 // Whether x[0 .. n-1] all equal value (as floats compare).
 bool AllEqual(const float* x, std::uint32_t n, float value)
@@ -41,8 +56,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
 
     // Envelopes and activity: a voice stops at the first output sample it is no longer active.
     float env[kRun], filterEnv[kRun], layerEnv[kRun];
-    // Whether env and filterEnv hold one value over the run (envelopes holding their stage).
-    bool envFlat = false, filterEnvFlat = false;
+    // Whether env, filterEnv and layerEnv hold one value over the run (envelopes holding their
+    // stage).
+    bool envFlat = false, filterEnvFlat = false, layerEnvFlat = false;
     std::uint32_t i = 0;
     std::uint32_t n = 0;
     {
@@ -63,6 +79,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             };
             envFlat = holding(amp);
             filterEnvFlat = holding(fe);
+            layerEnvFlat = holding(ae);
             amp.NextRun(env, n);
             fe.NextRun(filterEnv, n);
             ae.NextRun(layerEnv, n);
@@ -88,7 +105,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
 
     // Smoothers, tuning, pan and noise.
     float pressure[kRun], timbre[kRun];
-    bool timbreFlat = false; // timbre holds one value over the run
+    bool settled = false; // pressure and timbre hold one value over the run (pressure[0], timbre[0])
     {
         RetainSmoother bend = v.bend_, pressureSmoother = v.pressureSmoother_, timbreSmoother = v.timbreSmoother_,
                        panSmoother = v.panSmoother_;
@@ -149,28 +166,35 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             frequency = baseFrequency * bendRatio;
             pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
             const float left = pan.LeftGain(), right = pan.RightGain();
-            std::fill_n(pressure, n, pressureSmoother.current);
+            pressure[0] = pressureSmoother.current;
             std::fill_n(timbre, n, timbreSmoother.current);
-            timbreFlat = true;
+            settled = true;
             // The oscillators are retuned at the run's start and at each vibrato update (none
             // while it rests); the samples between keep the increments. One loop fills the lanes
             // of a stretch (the increments, the pan gains, the layer envelope and, with no noise,
-            // the noise).
+            // the noise), a voice's two float lanes of a row in one store.
+            const std::uint64_t panBits = PairBits(left, right);
+            const std::uint64_t flatEnvBits = PairBits(layerEnv[0], layerEnv[0]);
+            const auto fill = [&](auto flatEnv, std::uint32_t j, std::uint32_t end) {
+                const double increment1 = g.increment1[j][pair], increment2 = g.increment2[j][pair];
+                for (std::uint32_t k = j; k < end; ++k) {
+                    g.increment1[k][pair] = increment1;
+                    g.increment2[k][pair] = increment2;
+                    StorePair(&g.panGain[k][a], panBits);
+                    StorePair(&g.layerEnvelope[k][a], flatEnv ? flatEnvBits : PairBits(layerEnv[k], layerEnv[k]));
+                    if (!noise)
+                        StorePair(&g.noise[k][a], 0);
+                }
+            };
             for (std::uint32_t j = 0; j < n;) {
                 if ((vibratoCounter & 15u) == 0)
                     updateVibrato();
                 tune(j);
                 const std::uint32_t end = vibratoRests ? n : std::min(n, j + (16u - (vibratoCounter & 15u)));
-                const double increment1 = g.increment1[j][pair], increment2 = g.increment2[j][pair];
-                for (std::uint32_t k = j; k < end; ++k) {
-                    g.increment1[k][pair] = increment1;
-                    g.increment2[k][pair] = increment2;
-                    g.panGain[k][a] = left;
-                    g.panGain[k][a + 1] = right;
-                    g.layerEnvelope[k][a] = g.layerEnvelope[k][a + 1] = layerEnv[k];
-                    if (!noise)
-                        g.noise[k][a] = g.noise[k][a + 1] = 0.0f;
-                }
+                if (layerEnvFlat)
+                    fill(std::true_type{}, j, end);
+                else
+                    fill(std::false_type{}, j, end);
                 vibratoCounter += end - j;
                 j = end;
             }
@@ -210,7 +234,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         v.panOffset_ = panOffset;
         v.vibratoCounter_ = vibratoCounter;
         v.unisonPans_[0] = pan;
-        v.pressure_ = pressure[n - 1];
+        v.pressure_ = settled ? pressure[0] : pressure[n - 1];
         v.timbre_ = timbre[n - 1];
     }
 
@@ -241,12 +265,37 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         const double rate = v.mainFilter_.Left().Svf().SampleRate();
         bool batched = false;
         std::uint32_t entry = 0; // the filter's last entry in the batch
+        // The cutoff's exponents and, when they move, their powers, in lanes over the run.
+        float exponents[kRun], powers[kRun];
+        // With the envelope (or the held level) and the timbre flat, one exponent for the run.
+        bool flatExponent = false;
+        if ((held >= 0.0f || envFlat) && settled) {
+            const float e = held >= 0.0f ? held : env[0];
+            const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[0];
+            flatExponent = exponent == exponent; // a NaN differs from itself at every sample
+            if (flatExponent) {
+                std::fill_n(exponents, n, exponent);
+                if (exponent != cutoffExponent)
+                    powers[0] = PowerOfTwo(exponent);
+            }
+        }
+        if (!flatExponent) {
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const float e = held >= 0.0f ? held : env[j];
+                exponents[j] = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+            }
+            if (!AllEqual(exponents, n, cutoffExponent))
+                PowersOfTwo(exponents, powers, n);
+        }
+        // The smoothers over the run, sample after sample. Exact skip: from a sample on which they
+        // hold (their next step gives the same value) with the same exponent, so the same target,
+        // for the rest of the run, every later sample has that sample's values.
+        float cutoffs[kRun], resonances[kRun], drives[kRun];
+        std::uint32_t last = n - 1; // the values of later samples are those of sample last
         for (std::uint32_t j = 0; j < n; ++j) {
-            const float e = held >= 0.0f ? held : env[j];
-            const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
-            if (exponent != cutoffExponent) {
-                cutoffExponent = exponent;
-                cutoffPower = std::exp2(exponent);
+            if (exponents[j] != cutoffExponent) {
+                cutoffExponent = exponents[j];
+                cutoffPower = powers[j];
             }
             cutoff.target = cutoffPower * filter.cutoff;
             cutoff.Next();
@@ -254,48 +303,56 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 resonance.Next();
                 drive.Next();
             }
-            const bool due = (counter & cadence) == 0;
-            if (j == 0 || (due && (cutoff.current != setCutoff || resonance.current != setResonance ||
-                                   drive.current != setDrive))) {
-                // The batch takes the updates that compute: a first one that changes nothing
-                // stores the coefficients held.
-                const bool toBatch =
-                    due && batch &&
-                    (j > 0 || !v.mainFilter_.Holds(cutoff.current, resonance.current, drive.current, filter.model,
-                                                   filter.mode));
-                if (toBatch) {
-                    entry = g.svfBatch.Add(cutoff.current, resonance.current, rate, &g.mainCoefficients[j][0][0], a);
-                    batched = true;
-                } else if (due) {
-                    v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
-                                            filter.mode);
-                } else {
-                    // The filter's own parameters, which a due sample compares against.
-                    setCutoff = std::numeric_limits<float>::quiet_NaN();
-                }
-                if (due) {
-                    setCutoff = cutoff.current;
-                    setResonance = resonance.current;
-                    setDrive = drive.current;
-                }
-                if (!toBatch)
-                    StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
-                MarkSet(g.mainSet, j, pair);
-            }
-            ++counter;
-            // Exact skip: once the parameters are set and hold (smoothers whose next step gives
-            // the same value, and the envelope and timbre the same for the rest of the run, so the
-            // same exponent and target), every later sample finds nothing to set.
-            if (!flatTried && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds())) &&
-                cutoff.current == setCutoff && resonance.current == setResonance && drive.current == setDrive) {
+            cutoffs[j] = cutoff.current;
+            resonances[j] = resonance.current;
+            drives[j] = drive.current;
+            if (!flatTried && (j + 1 == n || exponents[j + 1] == exponents[j]) && cutoff.Holds() &&
+                (steady || (resonance.Holds() && drive.Holds()))) {
                 flatTried = true;
-                if ((held >= 0.0f || envFlat || AllEqual(env + j + 1, n - j - 1, env[j])) &&
-                    (timbreFlat || AllEqual(timbre + j + 1, n - j - 1, timbre[j]))) {
-                    counter += n - j - 1;
+                if (flatExponent || AllEqual(exponents + j + 1, n - j - 1, exponents[j])) {
+                    last = j;
                     break;
                 }
             }
         }
+        // The parameters are set at the run's first sample and at each due sample (every
+        // cadence + 1 on the voice's counter) whose values differ from those last set.
+        const auto update = [&](std::uint32_t j, bool due) {
+            const std::uint32_t at = std::min(j, last);
+            const float c = cutoffs[at], r = resonances[at], d = drives[at];
+            if (j > 0 && !(c != setCutoff || r != setResonance || d != setDrive))
+                return;
+            // The batch takes the updates that compute: a first one that changes nothing stores
+            // the coefficients held.
+            const bool toBatch = due && batch && (j > 0 || !v.mainFilter_.Holds(c, r, d, filter.model, filter.mode));
+            if (toBatch) {
+                entry = g.svfBatch.Add(c, r, rate, &g.mainCoefficients[j][0][0], a);
+                batched = true;
+            } else if (due) {
+                v.mainFilter_.SetParams(c, r, d, filter.model, filter.mode);
+            } else {
+                // The filter's own parameters, which a due sample compares against.
+                setCutoff = std::numeric_limits<float>::quiet_NaN();
+            }
+            if (due) {
+                setCutoff = c;
+                setResonance = r;
+                setDrive = d;
+            }
+            if (!toBatch)
+                StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+            MarkSet(g.mainSet, j, pair);
+        };
+        const std::uint32_t first = (0u - counter) & cadence; // the run's first due sample
+        update(0, first == 0);
+        for (std::uint32_t j = first == 0 ? cadence + 1 : first; j < n; j += cadence + 1) {
+            // Past the values' last change, once they are set nothing more is.
+            if (j > last && cutoffs[last] == setCutoff && resonances[last] == setResonance &&
+                drives[last] == setDrive)
+                break;
+            update(j, true);
+        }
+        counter += n;
         if (batched)
             g.svfBatch.Adopt(v.mainFilter_, entry, setCutoff, setResonance, setDrive, filter.model, filter.mode);
         v.cutoff_ = cutoff;
@@ -320,11 +377,23 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         const double rate = layerFilter.Left().Svf().SampleRate();
         bool batched = false;
         std::uint32_t entry = 0;
+        float exponents[kRun], powers[kRun];
+        const float flatExponent = (filterEnv[0] - sustain) * layer.filter_amount * 6.0f;
+        if (filterEnvFlat && flatExponent == flatExponent) {
+            // One exponent for the run: only the first sample can find it new.
+            std::fill_n(exponents, n, flatExponent);
+            if (flatExponent != layerExponent)
+                powers[0] = PowerOfTwo(flatExponent);
+        } else {
+            for (std::uint32_t j = 0; j < n; ++j)
+                exponents[j] = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
+            if (!AllEqual(exponents, n, layerExponent))
+                PowersOfTwo(exponents, powers, n);
+        }
         for (std::uint32_t j = 0; j < n; ++j) {
-            const float exponent = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
-            if (exponent != layerExponent) {
-                layerExponent = exponent;
-                layerPower = std::exp2(exponent);
+            if (exponents[j] != layerExponent) {
+                layerExponent = exponents[j];
+                layerPower = powers[j];
             }
             const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, ceiling);
             if (j == 0 || cutoff != setCutoff) {
@@ -360,8 +429,12 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
 
     const float velocityGain = v.velocityGain_;
     // The output stage's gain and level (the layer envelope lanes went with the pan gains).
-    for (std::uint32_t j = 0; j < n; ++j)
-        scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
+    if (settled) {
+        std::fill_n(scalars.gain, n, (pressure[0] * 0.22f + 1.0f) * velocityGain);
+    } else {
+        for (std::uint32_t j = 0; j < n; ++j)
+            scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
+    }
     if (held >= 0.0f)
         std::fill_n(scalars.level, n, held);
     else

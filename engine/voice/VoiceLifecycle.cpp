@@ -29,7 +29,7 @@ const Patch& DefaultPatch()
 
 Voice::Voice() : unisonLanes_(KESTRUNE_AVX2_TARGET && CpuHasAvx2()) { random_.Seed(kVoiceSeed); }
 
-void Voice::Prepare(double sampleRate, std::uint32_t oversampling)
+void Voice::Prepare(double sampleRate, std::uint32_t oversampling, StagePowerCache* powers)
 {
     sampleRate_ = AtLeastOne(sampleRate);
     oversampling_ = std::max<std::uint32_t>(oversampling, 1);
@@ -48,9 +48,10 @@ void Voice::Prepare(double sampleRate, std::uint32_t oversampling)
     }
     unisonLaneKey_ = {};
     // Every envelope of the voice shares one cache of power runs (set here, after the voice has
-    // its place, so the pointer is always to this voice's own cache).
+    // its place, so the pointer is always to this voice's own cache or the one it was given).
+    StagePowerCache* const cache = powers != nullptr ? powers : &stagePowers_;
     const auto prepareEnvelope = [&](StageEnvelope& e) {
-        e.SharePowers(&stagePowers_);
+        e.SharePowers(cache);
         e.SetSampleRate(osr);
     };
     prepareEnvelope(ampEnvelope_);
