@@ -69,9 +69,11 @@ HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0
     const auto liveF = hn::RebindMask(df, hn::Gt(s.end32, hn::Set(di32, static_cast<std::int32_t>(j))));
     const VF pitch = hn::LoadU(df, g.pitch[j] + v0);
     VF current[kOps];
+    HWY_UNROLL(4)
     for (int op = kOps - 1; op >= 0; --op) {
         // Sources below op have not run in this sample: their previous output.
         VD m = hn::Mul(hn::PromoteTo(d, s.outputs[op]), s.feedback[op]);
+        HWY_UNROLL(4)
         for (int c = 0; c < kOps; ++c) {
             if (!s.cellUsed[op][c])
                 continue;
@@ -104,6 +106,7 @@ HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0
         s.phase[op] = Masked ? hn::IfThenElse(live, wrapped, s.phase[op]) : wrapped;
     }
     VF out = zeroF;
+    HWY_UNROLL(4)
     for (int op = 0; op < kOps; ++op) {
         s.outputs[op] = Masked ? hn::IfThenElse(liveF, current[op], s.outputs[op]) : current[op];
         out = hn::IfThenElse(s.outputOn[op], hn::Add(out, current[op]), out);

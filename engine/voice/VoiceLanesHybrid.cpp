@@ -110,8 +110,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         bool zero = true;
         for (std::uint32_t j = 0; j < done[m] * oversampling; ++j) {
             const double* row = line.rows[history + j];
-            same = same && row[d] == row[r] && row[d + 1] == row[r + 1];
-            zero = zero && row[d] == 0.0 && row[d + 1] == 0.0 && row[r] == 0.0 && row[r + 1] == 0.0;
+            same &= (row[d] == row[r]) & (row[d + 1] == row[r + 1]);
+            zero &= (row[d] == 0.0) & (row[d + 1] == 0.0) & (row[r] == 0.0) & (row[r + 1] == 0.0);
         }
         runSame[m] = same;
         runZero[m] = zero;
@@ -136,8 +136,6 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         const int delayLane = kLanes + a;
         const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
         const int lanes[kVoiceSendCount] = {delayLane, delayLane + 1, reverbLane, reverbLane + 1};
-        // Per source, the meter of the output sample in hand.
-        float peaks[4] = {};
         for (std::uint32_t i = 0; i < done[m]; ++i) {
             const float* o = decimated[i];
             for (int k = 0; k < kVoiceSendCount; ++k)
@@ -148,19 +146,19 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
             out.right[at] = s.right;
             for (int k = 0; k < kVoiceSendCount; ++k)
                 out.sends[k][at] = v.sends_[k];
-            for (int c = 0; c < 4; ++c) {
-                if (x.on[c][a] == 0)
-                    continue;
-                peaks[c] = x.meter[c][i][m];
-                out.slotPeak[kMixSlots[c]] = std::max(out.slotPeak[kMixSlots[c]], peaks[c]);
-            }
         }
         v.decimators_.StoreLine(line, m, done[m] * oversampling, runSame[m], runZero[m]);
-        // The voice's meters: those of its last output sample.
+        // Each source's meter: the loudest of its output samples' meters, in their order, for the
+        // stretch; that of the last output sample for the voice.
         v.ClearMeters();
-        for (int c = 0; c < 4; ++c)
-            if (x.on[c][a] != 0)
-                v.meters_[kMixSlots[c]] = peaks[c];
+        for (int c = 0; c < 4; ++c) {
+            if (x.on[c][a] == 0)
+                continue;
+            float& peak = out.slotPeak[kMixSlots[c]];
+            for (std::uint32_t i = 0; i < done[m]; ++i)
+                peak = std::max(peak, x.meter[c][i][m]);
+            v.meters_[kMixSlots[c]] = x.meter[c][done[m] - 1][m];
+        }
     }
 }
 
