@@ -33,6 +33,7 @@ struct FmVoices {
     VD rate;
     hn::Vec<hn::Rebind<std::int64_t, D>> end;
     hn::Vec<hn::Rebind<std::int32_t, D>> end32;
+    hn::Vec<hn::Rebind<std::int32_t, D>> rawEnd32; // as given: lanes no voice reads below 0
     // Which matrix cells add something in some lane that renders; which add in every such lane
     // (no lane to select away); which operators are silent (level zero) in every such lane.
     bool cellUsed[kFmLaneOperators][kFmLaneOperators];
@@ -112,6 +113,17 @@ HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0
         out = hn::IfThenElse(s.outputOn[op], hn::Add(out, current[op]), out);
     }
     hn::StoreU(out, df, g.out[j] + v0);
+    if (g.pan != nullptr) {
+        // The pan gains of the voices that render sample j times their output.
+        float* row = g.pan[j] + 2 * v0;
+        VF left, right;
+        hn::LoadInterleaved2(df, row, left, right);
+        const auto renders = hn::Gt(s.rawEnd32, hn::Set(di32, static_cast<std::int32_t>(j)));
+        const auto rendersF = hn::RebindMask(df, renders);
+        left = hn::IfThenElse(rendersF, hn::Mul(out, left), left);
+        right = hn::IfThenElse(rendersF, hn::Mul(out, right), right);
+        hn::StoreInterleaved2(left, right, df, row);
+    }
 }
 
 // The lanes v0 .. v0 + Lanes(d) - 1 over the run.
@@ -138,6 +150,7 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
         return; // every state stays as it is
     FmVoices<D> s;
     const auto rawEnd = hn::LoadU(di32, g.end + v0);
+    s.rawEnd32 = rawEnd;
     // A lane no voice reads runs to the end of the run with the rest.
     s.end32 = hn::IfThenElse(hn::Lt(rawEnd, hn::Zero(di32)), hn::Set(di32, static_cast<std::int32_t>(count)), rawEnd);
     s.end = hn::PromoteTo(di, s.end32);

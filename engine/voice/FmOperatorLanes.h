@@ -24,6 +24,9 @@ struct FmOperatorLanes {
     alignas(32) float pitch[kMaxRun][kVoices];
     alignas(32) float envelope[kMaxRun][kFmLaneOperators][kVoices];
     alignas(32) float out[kMaxRun][kVoices];
+    // Per sample, each voice's left and right gains side by side (a lane group's layout), which
+    // the voice's output multiplies in place over the samples it renders; null: none.
+    float (*pan)[2 * kVoices];
 
     // Per voice, fixed for the run: the operators' feedback, level and ratio, the matrix cells
     // (row: the modulated operator, column: its source; 0 where the cell is empty), whether each

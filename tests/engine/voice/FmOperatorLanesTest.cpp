@@ -56,6 +56,8 @@ void Reference(FmOperatorLanes& g, int v, std::uint32_t count)
                 out += current[n];
         }
         g.out[j][v] = out;
+        g.pan[j][2 * v] = out * g.pan[j][2 * v];
+        g.pan[j][2 * v + 1] = out * g.pan[j][2 * v + 1];
     }
 }
 
@@ -79,10 +81,18 @@ const Case kCases[] = {
     {"random voices, steady pitch, one rendering nothing", false, 0, true, {kFull - 9, -1, 0, kFull}},
 };
 
-std::unique_ptr<FmOperatorLanes> Scene(unsigned seed, const Case& c)
+// The lanes and the pan gains their outputs multiply.
+struct Scene {
+    FmOperatorLanes lanes;
+    float pan[FmOperatorLanes::kMaxRun][2 * kVoices];
+};
+
+std::unique_ptr<Scene> MakeScene(unsigned seed, const Case& c)
 {
-    auto g = std::make_unique<FmOperatorLanes>();
-    std::memset(g.get(), 0, sizeof(FmOperatorLanes));
+    auto scene = std::make_unique<Scene>();
+    std::memset(scene.get(), 0, sizeof(Scene));
+    FmOperatorLanes* g = &scene->lanes;
+    g->pan = scene->pan;
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int v = 0; v < kVoices; ++v) {
@@ -110,9 +120,11 @@ std::unique_ptr<FmOperatorLanes> Scene(unsigned seed, const Case& c)
             g->pitch[j][v] = 220.0f * static_cast<float>(v + 1) * vibrato;
             for (int d = 0; d < kOps; ++d)
                 g->envelope[j][d][v] = d == 3 && v == 1 ? 0.0f : unit(random); // a silent operator
+            g->pan[j][2 * v] = unit(random);
+            g->pan[j][2 * v + 1] = -unit(random);
         }
     }
-    return g;
+    return scene;
 }
 
 TEST(FmOperatorLanes, EveryTargetGivesEachVoicesOwnChain)
@@ -125,12 +137,16 @@ TEST(FmOperatorLanes, EveryTargetGivesEachVoicesOwnChain)
         for (const Case& c : kCases) {
             for (unsigned seed = 1; seed <= 4; ++seed) {
                 SCOPED_TRACE(std::string(hwy::TargetName(target)) + ", " + c.name + ", seed " + std::to_string(seed));
-                auto lanes = Scene(seed, c);
-                auto reference = Scene(seed, c);
+                auto lanesScene = MakeScene(seed, c);
+                auto referenceScene = MakeScene(seed, c);
+                FmOperatorLanes* lanes = &lanesScene->lanes;
+                FmOperatorLanes* reference = &referenceScene->lanes;
                 const std::uint32_t count = FmOperatorLanes::kMaxRun;
                 run(*lanes, count);
                 for (int v = 0; v < kVoices; ++v)
                     Reference(*reference, v, count);
+                // Every lane's pan gains: multiplied where the voice renders, untouched elsewhere.
+                EXPECT_EQ(std::memcmp(lanesScene->pan, referenceScene->pan, sizeof(Scene::pan)), 0);
                 for (int v = 0; v < kVoices; ++v) {
                     if (reference->end[v] < 0)
                         continue; // a lane no voice reads
