@@ -11,13 +11,28 @@ HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// The lanes of v widened to double, into to[0 .. Lanes(d)): a half at a time, so that no
+// double vector wider than the target's float vector is needed.
+template <class D>
+HWY_INLINE void StoreWidened(D d, hn::Vec<D> v, double* to)
+{
+#if HWY_TARGET == HWY_SCALAR
+    const hn::Rebind<double, D> dd;
+    hn::StoreU(hn::PromoteTo(dd, v), dd, to);
+#else
+    const hn::Half<D> dh;
+    const hn::Rebind<double, decltype(dh)> dd;
+    hn::StoreU(hn::PromoteTo(dd, hn::LowerHalf(dh, v)), dd, to);
+    hn::StoreU(hn::PromoteTo(dd, hn::UpperHalf(dh, v)), dd, to + hn::Lanes(dh));
+#endif
+    (void)d;
+}
+
 void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
 {
     constexpr int kSources = HybridMixLanes::kSources;
     constexpr int kLanes = HybridMixLanes::kLanes;
-    // As many float lanes as the widest double vector holds, so each result widens in one step.
-    const hn::CappedTag<double, kLanes> dd;
-    const hn::Rebind<float, decltype(dd)> d;
+    const hn::CappedTag<float, kLanes> d;
     const hn::RebindToSigned<decltype(d)> di;
     using V = hn::Vec<decltype(d)>;
     using M = hn::Mask<decltype(d)>;
@@ -60,9 +75,9 @@ void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
             }
             const V k = hn::LoadU(d, g.gain[j] + lane);
             const V level = hn::LoadU(d, g.level[j] + lane);
-            hn::StoreU(hn::PromoteTo(dd, hn::Mul(hn::Mul(hn::Div(mixed, norm), level), k)), dd, row);
-            hn::StoreU(hn::PromoteTo(dd, hn::Mul(delaySum, k)), dd, row + kLanes);
-            hn::StoreU(hn::PromoteTo(dd, hn::Mul(reverbSum, k)), dd, row + 2 * kLanes);
+            StoreWidened(d, hn::Mul(hn::Mul(hn::Div(mixed, norm), level), k), row);
+            StoreWidened(d, hn::Mul(delaySum, k), row + kLanes);
+            StoreWidened(d, hn::Mul(reverbSum, k), row + 2 * kLanes);
         }
     }
 
