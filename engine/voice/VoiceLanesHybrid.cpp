@@ -108,10 +108,10 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         const int r = Line::Column(4, m);
         bool same = true;
         bool zero = true;
-        for (std::uint32_t j = 0; j < done[m] * oversampling; ++j) {
+        for (std::uint32_t j = 0; j < done[m] * oversampling && (same || zero); ++j) {
             const double* row = line.rows[history + j];
-            same &= (row[d] == row[r]) & (row[d + 1] == row[r + 1]);
-            zero &= (row[d] == 0.0) & (row[d + 1] == 0.0) & (row[r] == 0.0) & (row[r + 1] == 0.0);
+            same = same && row[d] == row[r] && row[d + 1] == row[r + 1];
+            zero = zero && row[d] == 0.0 && row[d + 1] == 0.0 && row[r] == 0.0 && row[r + 1] == 0.0;
         }
         runSame[m] = same;
         runZero[m] = zero;
@@ -136,16 +136,41 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         const int delayLane = kLanes + a;
         const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
         const int lanes[kVoiceSendCount] = {delayLane, delayLane + 1, reverbLane, reverbLane + 1};
-        for (std::uint32_t i = 0; i < done[m]; ++i) {
-            const float* o = decimated[i];
+        if (v.fadeRemaining_ == 0) {
+            // FinishOutput over the run of a voice that is not fading: the outputs pass as they
+            // are and the level follower takes each output's peak, in FinishOutput's order.
+            float follower = v.levelFollower_;
+            const float decay = v.levelFollowerDecay_;
+            for (std::uint32_t i = 0; i < done[m]; ++i) {
+                const float* o = decimated[i];
+                const std::uint32_t at = first + i;
+                float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
+                for (int k = 0; k < kVoiceSendCount; ++k) {
+                    loudest = std::max(loudest, std::fabs(o[lanes[k]]));
+                    out.sends[k][at] = o[lanes[k]];
+                }
+                follower = std::max(loudest, follower * decay);
+                out.left[at] = o[a];
+                out.right[at] = o[a + 1];
+            }
+            const float* last = decimated[done[m] - 1];
+            v.levelFollower_ = follower;
+            v.lastOutput_[0] = last[a];
+            v.lastOutput_[1] = last[a + 1];
             for (int k = 0; k < kVoiceSendCount; ++k)
-                v.sends_[k] = o[lanes[k]];
-            const StereoSample s = v.FinishOutput({o[a], o[a + 1]});
-            const std::uint32_t at = first + i;
-            out.left[at] = s.left;
-            out.right[at] = s.right;
-            for (int k = 0; k < kVoiceSendCount; ++k)
-                out.sends[k][at] = v.sends_[k];
+                v.sends_[k] = last[lanes[k]];
+        } else {
+            for (std::uint32_t i = 0; i < done[m]; ++i) {
+                const float* o = decimated[i];
+                for (int k = 0; k < kVoiceSendCount; ++k)
+                    v.sends_[k] = o[lanes[k]];
+                const StereoSample s = v.FinishOutput({o[a], o[a + 1]});
+                const std::uint32_t at = first + i;
+                out.left[at] = s.left;
+                out.right[at] = s.right;
+                for (int k = 0; k < kVoiceSendCount; ++k)
+                    out.sends[k][at] = v.sends_[k];
+            }
         }
         v.decimators_.StoreLine(line, m, done[m] * oversampling, runSame[m], runZero[m]);
         // Each source's meter: the loudest of its output samples' meters, in their order, for the
