@@ -15,6 +15,49 @@ constexpr int kMixSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWav
 
 } // namespace
 
+// FinishOutput over the `count` decimated outputs of a run for the voice in lanes a and a + 1,
+// its sends in sendLanes, into its outputs from `first` on.
+void VoiceLanes::FinishRun(Voice& v, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int a,
+                           const int* sendLanes, std::uint32_t count, std::uint32_t first)
+{
+    if (v.fadeRemaining_ == 0) {
+        // A voice that is not fading: the outputs pass as they are and the level follower takes
+        // each output's peak, in FinishOutput's order.
+        float follower = v.levelFollower_;
+        const float decay = v.levelFollowerDecay_;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const float* o = decimated[i];
+            const std::uint32_t at = first + i;
+            float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
+            for (int k = 0; k < kVoiceSendCount; ++k) {
+                loudest = std::max(loudest, std::fabs(o[sendLanes[k]]));
+                out.sends[k][at] = o[sendLanes[k]];
+            }
+            follower = std::max(loudest, follower * decay);
+            out.left[at] = o[a];
+            out.right[at] = o[a + 1];
+        }
+        const float* last = decimated[count - 1];
+        v.levelFollower_ = follower;
+        v.lastOutput_[0] = last[a];
+        v.lastOutput_[1] = last[a + 1];
+        for (int k = 0; k < kVoiceSendCount; ++k)
+            v.sends_[k] = last[sendLanes[k]];
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const float* o = decimated[i];
+        for (int k = 0; k < kVoiceSendCount; ++k)
+            v.sends_[k] = o[sendLanes[k]];
+        const StereoSample s = v.FinishOutput({o[a], o[a + 1]});
+        const std::uint32_t at = first + i;
+        out.left[at] = s.left;
+        out.right[at] = s.right;
+        for (int k = 0; k < kVoiceSendCount; ++k)
+            out.sends[k][at] = v.sends_[k];
+    }
+}
+
 // RenderSample from the hybrid mix on, for the members that rendered: the mix, the sends and the
 // wet magnitudes of the run on all lanes at once (HybridMixLanes), straight into a line of the
 // members' decimator lanes, which decimates the whole run across the voices as Back does; each
@@ -136,42 +179,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         const int delayLane = kLanes + a;
         const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
         const int lanes[kVoiceSendCount] = {delayLane, delayLane + 1, reverbLane, reverbLane + 1};
-        if (v.fadeRemaining_ == 0) {
-            // FinishOutput over the run of a voice that is not fading: the outputs pass as they
-            // are and the level follower takes each output's peak, in FinishOutput's order.
-            float follower = v.levelFollower_;
-            const float decay = v.levelFollowerDecay_;
-            for (std::uint32_t i = 0; i < done[m]; ++i) {
-                const float* o = decimated[i];
-                const std::uint32_t at = first + i;
-                float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
-                for (int k = 0; k < kVoiceSendCount; ++k) {
-                    loudest = std::max(loudest, std::fabs(o[lanes[k]]));
-                    out.sends[k][at] = o[lanes[k]];
-                }
-                follower = std::max(loudest, follower * decay);
-                out.left[at] = o[a];
-                out.right[at] = o[a + 1];
-            }
-            const float* last = decimated[done[m] - 1];
-            v.levelFollower_ = follower;
-            v.lastOutput_[0] = last[a];
-            v.lastOutput_[1] = last[a + 1];
-            for (int k = 0; k < kVoiceSendCount; ++k)
-                v.sends_[k] = last[lanes[k]];
-        } else {
-            for (std::uint32_t i = 0; i < done[m]; ++i) {
-                const float* o = decimated[i];
-                for (int k = 0; k < kVoiceSendCount; ++k)
-                    v.sends_[k] = o[lanes[k]];
-                const StereoSample s = v.FinishOutput({o[a], o[a + 1]});
-                const std::uint32_t at = first + i;
-                out.left[at] = s.left;
-                out.right[at] = s.right;
-                for (int k = 0; k < kVoiceSendCount; ++k)
-                    out.sends[k][at] = v.sends_[k];
-            }
-        }
+        FinishRun(v, out, decimated, a, lanes, done[m], first);
         v.decimators_.StoreLine(line, m, done[m] * oversampling, runSame[m], runZero[m]);
         // Each source's meter: the loudest of its output samples' meters, in their order, for the
         // stretch; that of the last output sample for the voice.
