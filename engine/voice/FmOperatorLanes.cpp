@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DspConstants.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/dsp/HighwayFirst.h"
@@ -18,9 +19,43 @@ namespace kestrune::dsp::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 using lane::SineOfCycles;
 
-// The lanes v0 .. v0 + Lanes(d) - 1 over the run.
+// The operators' values of the lanes v0 .. v0 + Lanes(d) - 1 within a run.
 template <class D>
-HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t count)
+struct FmVoices {
+    using VD = hn::Vec<D>;
+    using VF = hn::Vec<hn::Rebind<float, D>>;
+    using MD = hn::Mask<D>;
+    using MF = hn::Mask<hn::Rebind<float, D>>;
+    VD feedback[kFmLaneOperators], matrix[kFmLaneOperators][kFmLaneOperators];
+    VD phase[kFmLaneOperators], increment[kFmLaneOperators];
+    VF level[kFmLaneOperators], ratio[kFmLaneOperators], hertz[kFmLaneOperators], outputs[kFmLaneOperators];
+    MF outputOn[kFmLaneOperators];
+    VD rate;
+    hn::Vec<hn::Rebind<std::int64_t, D>> end;
+    hn::Vec<hn::Rebind<std::int32_t, D>> end32;
+    hn::Vec<hn::Rebind<std::int32_t, D>> rawEnd32; // as given: lanes no voice reads below 0
+    // Which matrix cells add something in some lane that renders; which add in every such lane
+    // (no lane to select away); which operators are silent (level zero) in every such lane.
+    bool cellUsed[kFmLaneOperators][kFmLaneOperators];
+    bool cellEverywhere[kFmLaneOperators][kFmLaneOperators];
+    bool silent[kFmLaneOperators];
+};
+
+// sin(2 pi cycles) times zero, as the double sine's value would give it: the sine's sign is the
+// sign of the reduced angle q (its polynomial in q's square is positive), and a non-finite angle
+// gives q's own NaN, which the sine passes on unchanged.
+template <class D>
+HWY_INLINE hn::Vec<D> SineTimesZero(D d, hn::Vec<D> cycles)
+{
+    const hn::Vec<D> magic = hn::Set(d, lane::kRoundMagic);
+    const hn::Vec<D> q = hn::Sub(cycles, hn::Sub(hn::Add(cycles, magic), magic));
+    return hn::Mul(q, hn::Zero(d));
+}
+
+// Sample j of the lanes; Masked: some lane stops before j (its states stay as they are).
+// PitchHolds: each rendering lane's pitch is the one of sample j - 1, so no frequency moves.
+template <bool Masked, bool PitchHolds, class D>
+HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0, std::uint32_t j)
 {
     constexpr int kOps = kFmLaneOperators;
     constexpr double kInverseTwoPi = 1.0 / kTwoPi;
@@ -29,80 +64,140 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
     const hn::Rebind<std::int32_t, D> di32;
     using VD = hn::Vec<D>;
     using VF = hn::Vec<decltype(df)>;
-    using MF = hn::Mask<decltype(df)>;
-
-    VD feedback[kOps], matrix[kOps][kOps], phase[kOps], increment[kOps];
-    VF level[kOps], ratio[kOps], hertz[kOps], outputs[kOps];
-    MF outputOn[kOps];
-    bool cellUsed[kOps][kOps];
     const VD zero = hn::Zero(d);
+    const VF zeroF = hn::Zero(df);
+    const auto live = hn::RebindMask(d, hn::Gt(s.end, hn::Set(di, static_cast<std::int64_t>(j))));
+    const auto liveF = hn::RebindMask(df, hn::Gt(s.end32, hn::Set(di32, static_cast<std::int32_t>(j))));
+    const VF pitch = hn::LoadU(df, g.pitch[j] + v0);
+    VF current[kOps];
+    HWY_UNROLL(4)
+    for (int op = kOps - 1; op >= 0; --op) {
+        // Sources below op have not run in this sample: their previous output.
+        VD m = hn::Mul(hn::PromoteTo(d, s.outputs[op]), s.feedback[op]);
+        HWY_UNROLL(4)
+        for (int c = 0; c < kOps; ++c) {
+            if (!s.cellUsed[op][c])
+                continue;
+            const VF source =
+                c > op ? hn::IfThenElse(hn::Eq(current[c], zeroF), s.outputs[c], current[c]) : s.outputs[c];
+            const VD amount = s.matrix[op][c];
+            const VD added = hn::Add(m, hn::Mul(amount, hn::PromoteTo(d, source)));
+            m = s.cellEverywhere[op][c] ? added : hn::IfThenElse(hn::Eq(amount, zero), m, added);
+        }
+        const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
+        const VD cycles = hn::Mul(hn::Add(hn::Mul(hn::Set(d, kTwoPi), s.phase[op]), m), hn::Set(d, kInverseTwoPi));
+        const VF sine = hn::DemoteTo(df, s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles));
+        current[op] = hn::Mul(hn::Mul(sine, s.level[op]), env);
+
+        if constexpr (!PitchHolds) {
+            // The increment is divided out again only where the frequency moved (as with != a
+            // NaN never equals itself; Highway's Ne is an ordered comparison).
+            const VF h = hn::Mul(pitch, s.ratio[op]);
+            const auto moved = hn::Not(hn::Eq(hn::PromoteTo(d, h), hn::PromoteTo(d, s.hertz[op])));
+            if (!hn::AllFalse(d, moved)) {
+                const VD divided = hn::Div(hn::PromoteTo(d, h), s.rate);
+                // The same test on the floats, for the float lanes (widening is exact).
+                const auto movedF = hn::Not(hn::Eq(h, s.hertz[op]));
+                s.increment[op] = hn::IfThenElse(Masked ? hn::And(moved, live) : moved, divided, s.increment[op]);
+                s.hertz[op] = hn::IfThenElse(Masked ? hn::And(movedF, liveF) : movedF, h, s.hertz[op]);
+            }
+        }
+        const VD p = hn::Add(s.phase[op], s.increment[op]);
+        const VD wrapped = hn::Sub(p, hn::Floor(p));
+        s.phase[op] = Masked ? hn::IfThenElse(live, wrapped, s.phase[op]) : wrapped;
+    }
+    VF out = zeroF;
+    HWY_UNROLL(4)
     for (int op = 0; op < kOps; ++op) {
-        feedback[op] = hn::LoadU(d, g.feedback[op] + v0);
-        phase[op] = hn::LoadU(d, g.phase[op] + v0);
-        increment[op] = hn::LoadU(d, g.increment[op] + v0);
-        level[op] = hn::LoadU(df, g.level[op] + v0);
-        ratio[op] = hn::LoadU(df, g.ratio[op] + v0);
-        hertz[op] = hn::LoadU(df, g.hertz[op] + v0);
-        outputs[op] = hn::LoadU(df, g.outputs[op] + v0);
-        outputOn[op] = hn::RebindMask(df, hn::Ne(hn::LoadU(di32, g.outputOn[op] + v0), hn::Zero(di32)));
-        for (int s = 0; s < kOps; ++s) {
-            matrix[op][s] = hn::LoadU(d, g.matrix[op][s] + v0);
-            // A cell empty in every lane adds nothing anywhere: skipped.
-            cellUsed[op][s] = s != op && !hn::AllTrue(d, hn::Eq(matrix[op][s], zero));
+        s.outputs[op] = Masked ? hn::IfThenElse(liveF, current[op], s.outputs[op]) : current[op];
+        out = hn::IfThenElse(s.outputOn[op], hn::Add(out, current[op]), out);
+    }
+    hn::StoreU(out, df, g.out[j] + v0);
+    if (g.pan != nullptr) {
+        // The pan gains of the voices that render sample j times their output.
+        float* row = g.pan[j] + 2 * v0;
+        VF left, right;
+        hn::LoadInterleaved2(df, row, left, right);
+        const auto renders = hn::Gt(s.rawEnd32, hn::Set(di32, static_cast<std::int32_t>(j)));
+        const auto rendersF = hn::RebindMask(df, renders);
+        left = hn::IfThenElse(rendersF, hn::Mul(out, left), left);
+        right = hn::IfThenElse(rendersF, hn::Mul(out, right), right);
+        hn::StoreInterleaved2(left, right, df, row);
+    }
+}
+
+// The lanes v0 .. v0 + Lanes(d) - 1 over the run.
+template <class D>
+HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t count)
+{
+    constexpr int kOps = kFmLaneOperators;
+    const hn::Rebind<float, D> df;
+    const hn::Rebind<std::int64_t, D> di;
+    const hn::Rebind<std::int32_t, D> di32;
+    const std::size_t lanes = hn::Lanes(d);
+
+    // A lane renders end samples; a negative end: a lane no voice reads, which may compute
+    // anything. Only the lanes that render decide which shortcuts hold; those that render none
+    // run free with the rest and get their states back afterwards.
+    std::int32_t fullEnd = static_cast<std::int32_t>(count);
+    bool anyRenders = false;
+    for (std::size_t v = v0; v < v0 + lanes; ++v) {
+        if (g.end[v] > 0)
+            fullEnd = std::min(fullEnd, g.end[v]);
+        anyRenders = anyRenders || g.end[v] > 0;
+    }
+    if (!anyRenders)
+        return; // every state stays as it is
+    FmVoices<D> s;
+    const auto rawEnd = hn::LoadU(di32, g.end + v0);
+    s.rawEnd32 = rawEnd;
+    // A lane no voice reads runs to the end of the run with the rest.
+    s.end32 = hn::IfThenElse(hn::Lt(rawEnd, hn::Zero(di32)), hn::Set(di32, static_cast<std::int32_t>(count)), rawEnd);
+    s.end = hn::PromoteTo(di, s.end32);
+    const auto renders = hn::RebindMask(d, hn::Gt(hn::PromoteTo(di, rawEnd), hn::Zero(di)));
+    const auto rendersF = hn::RebindMask(df, hn::Gt(rawEnd, hn::Zero(di32)));
+    const hn::Vec<D> zero = hn::Zero(d);
+    for (int op = 0; op < kOps; ++op) {
+        s.feedback[op] = hn::LoadU(d, g.feedback[op] + v0);
+        s.phase[op] = hn::LoadU(d, g.phase[op] + v0);
+        s.increment[op] = hn::LoadU(d, g.increment[op] + v0);
+        s.level[op] = hn::LoadU(df, g.level[op] + v0);
+        s.ratio[op] = hn::LoadU(df, g.ratio[op] + v0);
+        s.hertz[op] = hn::LoadU(df, g.hertz[op] + v0);
+        s.outputs[op] = hn::LoadU(df, g.outputs[op] + v0);
+        s.outputOn[op] = hn::RebindMask(df, hn::Ne(hn::LoadU(di32, g.outputOn[op] + v0), hn::Zero(di32)));
+        s.silent[op] = hn::AllFalse(df, hn::AndNot(hn::Eq(s.level[op], hn::Zero(df)), rendersF));
+        for (int c = 0; c < kOps; ++c) {
+            s.matrix[op][c] = hn::LoadU(d, g.matrix[op][c] + v0);
+            const auto empty = hn::Eq(s.matrix[op][c], zero);
+            // A cell empty in every lane that renders adds nothing anywhere: skipped.
+            s.cellUsed[op][c] = c != op && !hn::AllFalse(d, hn::AndNot(empty, renders));
+            s.cellEverywhere[op][c] = hn::AllFalse(d, hn::And(empty, renders));
         }
     }
-    const VD rate = hn::LoadU(d, g.rate + v0);
-    const auto end32 = hn::LoadU(di32, g.end + v0);
-    const auto end = hn::PromoteTo(di, end32);
-    const VD twoPi = hn::Set(d, kTwoPi);
-    const VD inverseTwoPi = hn::Set(d, kInverseTwoPi);
-    const VF zeroF = hn::Zero(df);
+    s.rate = hn::LoadU(d, g.rate + v0);
 
     for (std::uint32_t j = 0; j < count; ++j) {
-        const auto live = hn::RebindMask(d, hn::Gt(end, hn::Set(di, static_cast<std::int64_t>(j))));
-        const MF liveF = hn::RebindMask(df, hn::Gt(end32, hn::Set(di32, static_cast<std::int32_t>(j))));
-        const VF pitch = hn::LoadU(df, g.pitch[j] + v0);
-        VF current[kOps];
-        for (int op = kOps - 1; op >= 0; --op) {
-            // Sources below op have not run in this sample: their previous output.
-            VD m = hn::Mul(hn::PromoteTo(d, outputs[op]), feedback[op]);
-            for (int s = 0; s < kOps; ++s) {
-                if (!cellUsed[op][s])
-                    continue;
-                const VF source =
-                    s > op ? hn::IfThenElse(hn::Eq(current[s], zeroF), outputs[s], current[s]) : outputs[s];
-                const VD amount = matrix[op][s];
-                m = hn::IfThenElse(hn::Eq(amount, zero), m, hn::Add(m, hn::Mul(amount, hn::PromoteTo(d, source))));
-            }
-            const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
-            const VD radians = hn::Add(hn::Mul(twoPi, phase[op]), m);
-            const VF sine = hn::DemoteTo(df, SineOfCycles(d, hn::Mul(radians, inverseTwoPi)));
-            current[op] = hn::Mul(hn::Mul(sine, level[op]), env);
-
-            // The increment is divided out again only where the frequency moved (as with != a NaN
-            // never equals itself; Highway's Ne is an ordered comparison).
-            const VF h = hn::Mul(pitch, ratio[op]);
-            const auto moved = hn::Not(hn::Eq(hn::PromoteTo(d, h), hn::PromoteTo(d, hertz[op])));
-            if (!hn::AllFalse(d, moved)) {
-                const VD divided = hn::Div(hn::PromoteTo(d, h), rate);
-                increment[op] = hn::IfThenElse(hn::And(moved, live), divided, increment[op]);
-                hertz[op] = hn::IfThenElse(liveF, h, hertz[op]);
-            }
-            const VD p = hn::Add(phase[op], increment[op]);
-            phase[op] = hn::IfThenElse(live, hn::Sub(p, hn::Floor(p)), phase[op]);
+        // Whether every lane that renders has sample j - 1's pitch again.
+        bool holds = false;
+        if (j > 0) {
+            const auto same = hn::Eq(hn::LoadU(df, g.pitch[j] + v0), hn::LoadU(df, g.pitch[j - 1] + v0));
+            holds = hn::AllFalse(df, hn::AndNot(same, rendersF));
         }
-        VF out = zeroF;
-        for (int op = 0; op < kOps; ++op) {
-            outputs[op] = hn::IfThenElse(liveF, current[op], outputs[op]);
-            out = hn::IfThenElse(outputOn[op], hn::Add(out, current[op]), out);
-        }
-        hn::StoreU(out, df, g.out[j] + v0);
+        const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
+        if (masked)
+            holds ? FmSample<true, true>(d, s, g, v0, j) : FmSample<true, false>(d, s, g, v0, j);
+        else
+            holds ? FmSample<false, true>(d, s, g, v0, j) : FmSample<false, false>(d, s, g, v0, j);
     }
+    // Lanes that render nothing keep their states.
+    const auto keep = hn::RebindMask(d, hn::Eq(hn::PromoteTo(di, rawEnd), hn::Zero(di)));
+    const auto keepF = hn::RebindMask(df, hn::Eq(rawEnd, hn::Zero(di32)));
     for (int op = 0; op < kOps; ++op) {
-        hn::StoreU(phase[op], d, g.phase[op] + v0);
-        hn::StoreU(increment[op], d, g.increment[op] + v0);
-        hn::StoreU(hertz[op], df, g.hertz[op] + v0);
-        hn::StoreU(outputs[op], df, g.outputs[op] + v0);
+        hn::StoreU(hn::IfThenElse(keep, hn::LoadU(d, g.phase[op] + v0), s.phase[op]), d, g.phase[op] + v0);
+        hn::StoreU(hn::IfThenElse(keep, hn::LoadU(d, g.increment[op] + v0), s.increment[op]), d, g.increment[op] + v0);
+        hn::StoreU(hn::IfThenElse(keepF, hn::LoadU(df, g.hertz[op] + v0), s.hertz[op]), df, g.hertz[op] + v0);
+        hn::StoreU(hn::IfThenElse(keepF, hn::LoadU(df, g.outputs[op] + v0), s.outputs[op]), df, g.outputs[op] + v0);
     }
 }
 

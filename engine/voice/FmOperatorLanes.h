@@ -24,11 +24,15 @@ struct FmOperatorLanes {
     alignas(32) float pitch[kMaxRun][kVoices];
     alignas(32) float envelope[kMaxRun][kFmLaneOperators][kVoices];
     alignas(32) float out[kMaxRun][kVoices];
+    // Per sample, each voice's left and right gains side by side (a lane group's layout), which
+    // the voice's output multiplies in place over the samples it renders; null: none.
+    float (*pan)[2 * kVoices];
 
     // Per voice, fixed for the run: the operators' feedback, level and ratio, the matrix cells
     // (row: the modulated operator, column: its source; 0 where the cell is empty), whether each
     // operator is sent to the output (0 or -1), the oversampled rate, and how many samples of the
-    // run the voice renders (its states stay as they are after that).
+    // run the voice renders (its states stay as they are after that; a negative count marks a
+    // lane no voice reads, whose results may be anything).
     alignas(32) double feedback[kFmLaneOperators][kVoices];
     alignas(32) double matrix[kFmLaneOperators][kFmLaneOperators][kVoices];
     alignas(32) float level[kFmLaneOperators][kVoices];

@@ -11,10 +11,28 @@ HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// The lanes of v widened to double, into to[0 .. Lanes(d)): a half at a time, so that no
+// double vector wider than the target's float vector is needed.
+template <class D>
+HWY_INLINE void StoreWidened(D d, hn::Vec<D> v, double* to)
+{
+#if HWY_TARGET == HWY_SCALAR
+    const hn::Rebind<double, D> dd;
+    hn::StoreU(hn::PromoteTo(dd, v), dd, to);
+#else
+    const hn::Half<D> dh;
+    const hn::Rebind<double, decltype(dh)> dd;
+    hn::StoreU(hn::PromoteTo(dd, hn::LowerHalf(dh, v)), dd, to);
+    hn::StoreU(hn::PromoteTo(dd, hn::UpperHalf(dh, v)), dd, to + hn::Lanes(dh));
+#endif
+    (void)d;
+}
+
 void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
 {
     constexpr int kSources = HybridMixLanes::kSources;
-    const hn::CappedTag<float, HybridMixLanes::kLanes> d;
+    constexpr int kLanes = HybridMixLanes::kLanes;
+    const hn::CappedTag<float, kLanes> d;
     const hn::RebindToSigned<decltype(d)> di;
     using V = hn::Vec<decltype(d)>;
     using M = hn::Mask<decltype(d)>;
@@ -22,36 +40,44 @@ void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
     const auto mask = [di, d](const std::int32_t* lanes) {
         return hn::RebindMask(d, hn::Ne(hn::LoadU(di, lanes), hn::Zero(di)));
     };
-    for (std::size_t lane = 0; lane < HybridMixLanes::kLanes; lane += hn::Lanes(d)) {
+    const VoiceLaneGroup* sources[kSources];
+    int running = 0;
+    int sourceOf[kSources];
+    for (int s = 0; s < kSources; ++s)
+        if (g.source[s] != nullptr) {
+            sources[running] = g.source[s];
+            sourceOf[running++] = s;
+        }
+    for (std::size_t lane = 0; lane < kLanes; lane += hn::Lanes(d)) {
         V weight[kSources], delaySend[kSources], reverbSend[kSources];
         M on[kSources], delayOn[kSources], reverbOn[kSources];
-        for (int s = 0; s < kSources; ++s) {
-            on[s] = mask(g.on[s] + lane);
-            delayOn[s] = hn::And(on[s], mask(g.delayOn[s] + lane));
-            reverbOn[s] = hn::And(on[s], mask(g.reverbOn[s] + lane));
-            weight[s] = hn::LoadU(d, g.weight[s] + lane);
-            delaySend[s] = hn::LoadU(d, g.delaySend[s] + lane);
-            reverbSend[s] = hn::LoadU(d, g.reverbSend[s] + lane);
+        for (int r = 0; r < running; ++r) {
+            const int s = sourceOf[r];
+            on[r] = mask(g.on[s] + lane);
+            delayOn[r] = hn::And(on[r], mask(g.delayOn[s] + lane));
+            reverbOn[r] = hn::And(on[r], mask(g.reverbOn[s] + lane));
+            weight[r] = hn::LoadU(d, g.weight[s] + lane);
+            delaySend[r] = hn::LoadU(d, g.delaySend[s] + lane);
+            reverbSend[r] = hn::LoadU(d, g.reverbSend[s] + lane);
         }
         const V norm = hn::LoadU(d, g.norm + lane);
-        for (std::uint32_t j = 0; j < count; ++j) {
+        double* row = g.frames + lane;
+        for (std::uint32_t j = 0; j < count; ++j, row += HybridMixLanes::kRowWidth) {
             V mixed = hn::Zero(d);
             V delaySum = hn::Zero(d);
             V reverbSum = hn::Zero(d);
-            for (int s = 0; s < kSources; ++s) {
-                if (g.source[s] == nullptr)
-                    continue;
-                const V signal = hn::LoadU(d, g.source[s]->signal[j] + lane);
-                const V wet = hn::LoadU(d, g.source[s]->wet[j] + lane);
-                mixed = hn::IfThenElse(on[s], hn::Add(mixed, hn::Mul(weight[s], signal)), mixed);
-                delaySum = hn::IfThenElse(delayOn[s], hn::Add(delaySum, hn::Mul(wet, delaySend[s])), delaySum);
-                reverbSum = hn::IfThenElse(reverbOn[s], hn::Add(reverbSum, hn::Mul(wet, reverbSend[s])), reverbSum);
+            for (int r = 0; r < running; ++r) {
+                const V signal = hn::LoadU(d, sources[r]->signal[j] + lane);
+                const V wet = hn::LoadU(d, sources[r]->wet[j] + lane);
+                mixed = hn::IfThenElse(on[r], hn::Add(mixed, hn::Mul(weight[r], signal)), mixed);
+                delaySum = hn::IfThenElse(delayOn[r], hn::Add(delaySum, hn::Mul(wet, delaySend[r])), delaySum);
+                reverbSum = hn::IfThenElse(reverbOn[r], hn::Add(reverbSum, hn::Mul(wet, reverbSend[r])), reverbSum);
             }
             const V k = hn::LoadU(d, g.gain[j] + lane);
             const V level = hn::LoadU(d, g.level[j] + lane);
-            hn::StoreU(hn::Mul(hn::Mul(hn::Div(mixed, norm), level), k), d, g.dry[j] + lane);
-            hn::StoreU(hn::Mul(delaySum, k), d, g.delay[j] + lane);
-            hn::StoreU(hn::Mul(reverbSum, k), d, g.reverb[j] + lane);
+            StoreWidened(d, hn::Mul(hn::Mul(hn::Div(mixed, norm), level), k), row);
+            StoreWidened(d, hn::Mul(delaySum, k), row + kLanes);
+            StoreWidened(d, hn::Mul(reverbSum, k), row + 2 * kLanes);
         }
     }
 

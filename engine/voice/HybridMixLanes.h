@@ -11,9 +11,12 @@ namespace kestrune::dsp {
 // the voice's norm, times the voice's level and gain; each running source's wet signal times its
 // send summed from 0 for each send that is on, times the gain; and each source's meter of each
 // output sample: the larger wet magnitude of the voice's pair, the largest over the sample's
-// oversampled samples, as std::max takes them.
+// oversampled samples, as std::max takes them. The frames go straight into the rows of the
+// voices' decimator line (VoiceDecimators::LaneLine), widened to double.
 struct HybridMixLanes {
     static constexpr int kLanes = VoiceLaneGroup::kLanes;
+    // A frame row: the dry lanes, then the delay lanes, then the reverb lanes.
+    static constexpr int kRowWidth = 3 * kLanes;
     static constexpr std::uint32_t kMaxRun = VoiceLaneGroup::kMaxRun;
     static constexpr int kSources = 4; // subtractive, FM, additive, wavetable
 
@@ -32,11 +35,9 @@ struct HybridMixLanes {
     alignas(32) float level[kMaxRun][kLanes];
     alignas(32) float gain[kMaxRun][kLanes];
 
-    // Results per sample and lane: the frame's dry, delay and reverb channels; per source, output
-    // sample and voice, the meter.
-    alignas(32) float dry[kMaxRun][kLanes];
-    alignas(32) float delay[kMaxRun][kLanes];
-    alignas(32) float reverb[kMaxRun][kLanes];
+    // Results: row j of the run's frames at frames + j * kRowWidth; per source, output sample and
+    // voice, the meter.
+    double* frames = nullptr;
     alignas(32) float meter[kSources][kMaxRun][kLanes / 2];
 };
 

@@ -112,6 +112,9 @@ private:
     // summed, each slot metered, then decimated and finished as Back does.
     void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
                     const std::uint32_t* done, std::uint32_t first);
+    // FinishOutput over a run's decimated outputs of one voice (VoiceLanesHybrid.cpp).
+    static void FinishRun(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                          int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
 
     VoiceLaneGroup group_;
     VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)

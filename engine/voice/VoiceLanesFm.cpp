@@ -68,22 +68,18 @@ void VoiceLanes::RunFm(Voice* voices, const int* members, int memberCount, const
                        const std::uint32_t* done, std::uint32_t samples)
 {
     constexpr auto kFm = 1u << kSlotFm;
-    for (int m = 0; m < memberCount; ++m) {
-        const bool runs = (slots[m] & kFm) != 0 && done[m] > 0;
+    // Lanes of no member, or of a member that does not play FM, are read by no one (ClearFm gave
+    // them finite constants): they may run with the rest.
+    for (int m = 0; m < FmOperatorLanes::kVoices; ++m) {
+        const bool plays = m < memberCount && (slots[m] & kFm) != 0;
+        const bool runs = plays && done[m] > 0;
         if (runs)
             LoadFmConstants(voices[members[m]], m);
-        fm_.end[m] = runs ? static_cast<std::int32_t>(done[m] * voices[members[m]].oversampling_) : 0;
+        fm_.end[m] = runs ? static_cast<std::int32_t>(done[m] * voices[members[m]].oversampling_) : plays ? 0 : -1;
     }
+    static_assert(VoiceLaneGroup::kLanes == 2 * FmOperatorLanes::kVoices);
+    fm_.pan = GroupOf(kSlotFm).signal;
     runFm_(fm_, samples);
-    VoiceLaneGroup& g = GroupOf(kSlotFm);
-    for (int m = 0; m < memberCount; ++m) {
-        const int a = 2 * m;
-        for (std::int32_t j = 0; j < fm_.end[m]; ++j) {
-            const float x = fm_.out[j][m];
-            g.signal[j][a] = x * g.signal[j][a];
-            g.signal[j][a + 1] = x * g.signal[j][a + 1];
-        }
-    }
 }
 
 } // namespace kestrune::dsp

@@ -1,6 +1,9 @@
 // The FM operators across voices give, on every SIMD target, each voice's own operator chain:
 // a plain transcription of the voice's renderer is the reference, bit for bit, including voices
-// that stop early in the run, empty matrix cells and outputs that are exactly zero.
+// that stop early in the run, empty matrix cells and outputs that are exactly zero, and the
+// shortcuts the lanes take: operators silent in every voice (the sine's sign still reaches the
+// zero), cells used by every voice, a pitch that holds over the run, voices that render nothing
+// and lanes that no voice reads.
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/SimdTargets.h"
 #include "engine/voice/CycleSine.h"
@@ -53,21 +56,54 @@ void Reference(FmOperatorLanes& g, int v, std::uint32_t count)
                 out += current[n];
         }
         g.out[j][v] = out;
+        g.pan[j][2 * v] = out * g.pan[j][2 * v];
+        g.pan[j][2 * v + 1] = out * g.pan[j][2 * v + 1];
     }
 }
 
-std::unique_ptr<FmOperatorLanes> Scene(unsigned seed)
+// How a scene differs from the random one.
+struct Case {
+    const char* name;
+    bool sameForEveryVoice; // the voices' constants of one patch (every used cell used by all)
+    int silentOperator;     // an operator of level zero in every voice, or -1
+    bool steadyPitch;       // no vibrato: the pitch holds over the run
+    std::int32_t ends[kVoices];
+};
+
+constexpr std::int32_t kFull = static_cast<std::int32_t>(FmOperatorLanes::kMaxRun);
+
+const Case kCases[] = {
+    {"random voices stopping early", false, -1, false, {kFull, kFull - 17, kFull - 34, kFull - 51}},
+    {"one patch, all voices to the end", true, -1, false, {kFull, kFull, kFull, kFull}},
+    {"one patch, steady pitch, a silent operator", true, 3, true, {kFull, kFull, kFull, kFull}},
+    {"a silent modulator with feedback", true, 1, false, {kFull, kFull - 5, kFull, kFull}},
+    {"a voice that renders nothing and lanes no voice reads", true, 2, true, {kFull, 0, -1, -1}},
+    {"random voices, steady pitch, one rendering nothing", false, 0, true, {kFull - 9, -1, 0, kFull}},
+};
+
+// The lanes and the pan gains their outputs multiply.
+struct Scene {
+    FmOperatorLanes lanes;
+    float pan[FmOperatorLanes::kMaxRun][2 * kVoices];
+};
+
+std::unique_ptr<Scene> MakeScene(unsigned seed, const Case& c)
 {
-    auto g = std::make_unique<FmOperatorLanes>();
-    std::memset(g.get(), 0, sizeof(FmOperatorLanes));
+    auto scene = std::make_unique<Scene>();
+    std::memset(scene.get(), 0, sizeof(Scene));
+    FmOperatorLanes* g = &scene->lanes;
+    g->pan = scene->pan;
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int v = 0; v < kVoices; ++v) {
+        // With one patch, every voice draws the same constants.
+        if (c.sameForEveryVoice)
+            random.seed(seed);
         g->rate[v] = v % 2 == 0 ? 96000.0 : 88200.0;
-        g->end[v] = static_cast<std::int32_t>(FmOperatorLanes::kMaxRun) - 17 * v; // voices stop early
+        g->end[v] = c.ends[v];
         for (int d = 0; d < kOps; ++d) {
             g->feedback[d][v] = unit(random) < 0.5f ? 0.0 : static_cast<double>(unit(random));
-            g->level[d][v] = unit(random);
+            g->level[d][v] = d == c.silentOperator ? (v % 2 == 0 ? 0.0f : -0.0f) : unit(random);
             g->ratio[d][v] = 0.5f + 4.0f * unit(random);
             g->outputOn[d][v] = unit(random) < 0.4f || d == 0 ? -1 : 0;
             g->phase[d][v] = unit(random);
@@ -76,13 +112,19 @@ std::unique_ptr<FmOperatorLanes> Scene(unsigned seed)
             for (int s = 0; s < kOps; ++s)
                 g->matrix[d][s][v] = unit(random) < 0.5f ? 0.0 : static_cast<double>(2.0f * unit(random));
         }
+        if (c.silentOperator >= 0)
+            g->feedback[c.silentOperator][v] = 0.7; // its own (zero) output feeds it back
         for (std::uint32_t j = 0; j < FmOperatorLanes::kMaxRun; ++j) {
-            g->pitch[j][v] = 220.0f * static_cast<float>(v + 1) * (j < 30 ? 1.0f : 1.01f); // vibrato moves it
+            // Vibrato moves the pitch every 16 samples, as the voice's vibrato updates it.
+            const float vibrato = c.steadyPitch ? 1.0f : 1.0f + 0.01f * static_cast<float>(j / 16);
+            g->pitch[j][v] = 220.0f * static_cast<float>(v + 1) * vibrato;
             for (int d = 0; d < kOps; ++d)
                 g->envelope[j][d][v] = d == 3 && v == 1 ? 0.0f : unit(random); // a silent operator
+            g->pan[j][2 * v] = unit(random);
+            g->pan[j][2 * v + 1] = -unit(random);
         }
     }
-    return g;
+    return scene;
 }
 
 TEST(FmOperatorLanes, EveryTargetGivesEachVoicesOwnChain)
@@ -92,24 +134,34 @@ TEST(FmOperatorLanes, EveryTargetGivesEachVoicesOwnChain)
         const std::int64_t target = t & -t;
         RestrictSimdTargets(target);
         const FmOperatorLanesFunction run = ChooseFmOperatorLanes();
-        for (unsigned seed = 1; seed <= 4; ++seed) {
-            SCOPED_TRACE(std::string(hwy::TargetName(target)) + " seed " + std::to_string(seed));
-            auto lanes = Scene(seed);
-            auto reference = Scene(seed);
-            const std::uint32_t count = FmOperatorLanes::kMaxRun;
-            run(*lanes, count);
-            for (int v = 0; v < kVoices; ++v)
-                Reference(*reference, v, count);
-            for (int v = 0; v < kVoices; ++v) {
-                for (std::int32_t j = 0; j < reference->end[v]; ++j)
-                    ASSERT_EQ(std::memcmp(&lanes->out[j][v], &reference->out[j][v], sizeof(float)), 0)
-                        << "voice " << v << " sample " << j << ": " << lanes->out[j][v] << " against "
-                        << reference->out[j][v];
-                for (int d = 0; d < kOps; ++d) {
-                    EXPECT_EQ(lanes->phase[d][v], reference->phase[d][v]) << "voice " << v << " operator " << d;
-                    EXPECT_EQ(lanes->increment[d][v], reference->increment[d][v]);
-                    EXPECT_EQ(lanes->hertz[d][v], reference->hertz[d][v]);
-                    EXPECT_EQ(std::memcmp(&lanes->outputs[d][v], &reference->outputs[d][v], sizeof(float)), 0);
+        for (const Case& c : kCases) {
+            for (unsigned seed = 1; seed <= 4; ++seed) {
+                SCOPED_TRACE(std::string(hwy::TargetName(target)) + ", " + c.name + ", seed " + std::to_string(seed));
+                auto lanesScene = MakeScene(seed, c);
+                auto referenceScene = MakeScene(seed, c);
+                FmOperatorLanes* lanes = &lanesScene->lanes;
+                FmOperatorLanes* reference = &referenceScene->lanes;
+                const std::uint32_t count = FmOperatorLanes::kMaxRun;
+                run(*lanes, count);
+                for (int v = 0; v < kVoices; ++v)
+                    Reference(*reference, v, count);
+                // Every lane's pan gains: multiplied where the voice renders, untouched elsewhere.
+                EXPECT_EQ(std::memcmp(lanesScene->pan, referenceScene->pan, sizeof(Scene::pan)), 0);
+                for (int v = 0; v < kVoices; ++v) {
+                    if (reference->end[v] < 0)
+                        continue; // a lane no voice reads
+                    for (std::int32_t j = 0; j < reference->end[v]; ++j)
+                        ASSERT_EQ(std::memcmp(&lanes->out[j][v], &reference->out[j][v], sizeof(float)), 0)
+                            << "voice " << v << " sample " << j << ": " << lanes->out[j][v] << " against "
+                            << reference->out[j][v];
+                    for (int d = 0; d < kOps; ++d) {
+                        EXPECT_EQ(std::memcmp(&lanes->phase[d][v], &reference->phase[d][v], sizeof(double)), 0)
+                            << "voice " << v << " operator " << d;
+                        EXPECT_EQ(std::memcmp(&lanes->increment[d][v], &reference->increment[d][v], sizeof(double)), 0);
+                        EXPECT_EQ(std::memcmp(&lanes->hertz[d][v], &reference->hertz[d][v], sizeof(float)), 0);
+                        EXPECT_EQ(std::memcmp(&lanes->outputs[d][v], &reference->outputs[d][v], sizeof(float)), 0)
+                            << "voice " << v << " operator " << d;
+                    }
                 }
             }
         }

@@ -23,6 +23,7 @@ constexpr std::uint32_t kRun = HybridMixLanes::kMaxRun;
 struct Scene {
     VoiceLaneGroup sources[HybridMixLanes::kSources];
     HybridMixLanes mix;
+    double frames[kRun][HybridMixLanes::kRowWidth];
 };
 
 std::unique_ptr<Scene> MakeScene(unsigned seed, std::uint32_t oversampling)
@@ -33,6 +34,7 @@ std::unique_ptr<Scene> MakeScene(unsigned seed, std::uint32_t oversampling)
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     HybridMixLanes& x = scene->mix;
     x.oversampling = oversampling;
+    x.frames = scene->frames[0];
     for (int s = 0; s < HybridMixLanes::kSources; ++s) {
         x.source[s] = s == 2 ? nullptr : &scene->sources[s]; // no voice plays source 2
         for (std::uint32_t j = 0; j < kRun; ++j)
@@ -78,9 +80,7 @@ TEST(HybridMixLanes, EveryTargetGivesTheLowestBuildsFramesAndMeters)
             ChooseHybridMixLanes()(scene->mix, count);
             const HybridMixLanes& a = scene->mix;
             const HybridMixLanes& b = reference->mix;
-            EXPECT_EQ(std::memcmp(a.dry, b.dry, sizeof(float) * kLanes * count), 0);
-            EXPECT_EQ(std::memcmp(a.delay, b.delay, sizeof(float) * kLanes * count), 0);
-            EXPECT_EQ(std::memcmp(a.reverb, b.reverb, sizeof(float) * kLanes * count), 0);
+            EXPECT_EQ(std::memcmp(scene->frames, reference->frames, sizeof(scene->frames[0]) * count), 0);
             for (int s = 0; s < HybridMixLanes::kSources; ++s)
                 if (s != 2)
                     EXPECT_EQ(std::memcmp(a.meter[s], b.meter[s], sizeof(float) * (kLanes / 2) * (count / oversampling)), 0)
