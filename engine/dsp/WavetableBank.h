@@ -53,12 +53,9 @@ public:
     }
     // Read at a located spot: the same sample as Read with that table, position and level.
     static float ReadAt(const Spot& spot, double phase) {
-        // A phase inside (0, 1), as the oscillators keep it, is its own cycle (p - floor(p) is p - 0).
-        double cycle = phase > 0.0 && phase < 1.0 ? phase : phase - std::floor(phase);
-        if (!(cycle < 1.0)) cycle = 0.0; // a tiny negative phase rounds up to 1; NaN and infinities read 0
-        const double scaled = static_cast<double>(kCycleLength) * cycle;
-        const std::uint32_t j = static_cast<std::uint32_t>(scaled);
-        const float fs = static_cast<float>(scaled - static_cast<double>(j));
+        const CyclePoint at = CycleAt(phase);
+        const std::uint32_t j = at.sample;
+        const float fs = at.fraction;
 
         const float* base = spot.base + j;
         constexpr std::size_t nextLevel = kLevelStride;
@@ -69,6 +66,23 @@ public:
         const float v11 = LerpExact(base[nextPosition + nextLevel], base[nextPosition + nextLevel + 1], fs);
         return LerpExact(LerpExact(v00, v10, spot.fp), LerpExact(v01, v11, spot.fp), spot.fl);
     }
+
+    // Where a phase falls in a cycle: the whole sample and the fraction towards the next.
+    struct CyclePoint {
+        std::uint32_t sample;
+        float fraction;
+    };
+    static CyclePoint CycleAt(double phase) {
+        // A phase inside (0, 1), as the oscillators keep it, is its own cycle (p - floor(p) is p - 0).
+        double cycle = phase > 0.0 && phase < 1.0 ? phase : phase - std::floor(phase);
+        if (!(cycle < 1.0)) cycle = 0.0; // a tiny negative phase rounds up to 1; NaN and infinities read 0
+        const double scaled = static_cast<double>(kCycleLength) * cycle;
+        const std::uint32_t j = static_cast<std::uint32_t>(scaled);
+        return {j, static_cast<float>(scaled - static_cast<double>(j))};
+    }
+
+    // The bank's first sample: Level and Spot::base point inside it.
+    const float* Samples() const { return samples_.get(); }
 
     // The 2049 samples of one level (no bounds checks).
     const float* Level(std::uint32_t table, std::uint32_t positionIndex, std::uint32_t level) const {
