@@ -53,33 +53,45 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
             const std::uint32_t n = std::min(samples - j, wavetable_reads::kRunSamples);
             std::uint32_t k = 0;
             bool silenced = false;
+            // The state in locals: the compiler cannot tell the stores to `points` from the members.
+            const WavetableBank& bank = *bank_;
+            const float coefficient = coefficient_;
+            const double silenceAbove = silenceAbove_;
+            float moving = position_;
+            double phase = phase_;
+            double increment = increment_;
+            float cached = cachedFrequency_;
             for (; k < n; ++k) {
                 const float f = frequencyHz[j + k];
                 if (!std::isfinite(f)) { // Next reads 0 and keeps its state
                     stopped = true;
                     break;
                 }
-                float d = target - position_;
-                if (std::fabs(d) >= 1e-7f) d *= coefficient_;
-                const float moved = position_ + d;
-                bool relocate = std::bit_cast<std::uint32_t>(moved) != std::bit_cast<std::uint32_t>(position_);
-                position_ = moved;
-                if (f != cachedFrequency_) {
+                float d = target - moving;
+                if (std::fabs(d) >= 1e-7f) d *= coefficient;
+                const float moved = moving + d;
+                bool relocate = std::bit_cast<std::uint32_t>(moved) != std::bit_cast<std::uint32_t>(moving);
+                moving = moved;
+                if (f != cached) {
                     SetFrequency(f);
+                    cached = f;
+                    increment = increment_;
                     relocate = true;
                 }
                 if (relocate) {
-                    spot = bank_->Locate(selected, position_, bandLevel_);
+                    spot = bank.Locate(selected, moving, bandLevel_);
                     spotAt = static_cast<std::int32_t>(spot.base - first);
                 }
-                const WavetableBank::CyclePoint at = WavetableBank::CycleAt(phase_);
+                const WavetableBank::CyclePoint at = WavetableBank::CycleAt(phase);
                 points.at[k] = spotAt + static_cast<std::int32_t>(at.sample);
                 points.fs[k] = at.fraction;
                 points.fp[k] = spot.fp;
                 points.fl[k] = spot.fl;
-                silenced = silenced || !(std::fabs(f) < silenceAbove_);
-                phase_ = NextPhase(phase_ + increment_);
+                silenced = silenced || !(std::fabs(f) < silenceAbove);
+                phase = NextPhase(phase + increment);
             }
+            position_ = moving;
+            phase_ = phase;
             if (k > 0) {
                 // The lanes past the run read the bank's first sample.
                 for (std::uint32_t pad = k; pad % 16 != 0; ++pad) {
