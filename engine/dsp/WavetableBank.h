@@ -44,12 +44,31 @@ public:
         float fl;          // between the two levels
     };
     Spot Locate(std::uint32_t table, float position, float bandLevel) const {
+        const LevelSpot level = LocateLevel(table, bandLevel);
+        const PositionSpot at = LocatePosition(position);
+        return {samples_.get() + level.at + std::size_t{at.index} * kLevelCount * kLevelStride, at.fp, level.fl};
+    }
+    // Locate in two halves, for readers whose level holds while the position moves. The level's:
+    // the index of the level's first sample at position 0 and the fraction between levels.
+    struct LevelSpot {
+        std::uint32_t at;
+        float fl;
+    };
+    static LevelSpot LocateLevel(std::uint32_t table, float bandLevel) {
         const std::uint32_t t = table < kTableCount ? table : kTableCount - 1;
-        const float p = 16.0f * GuardedClamp(position, 0.0f, 1.0f, 0.0f);
-        const std::uint32_t i = std::min(static_cast<std::uint32_t>(p), 15u);
         const float lambda = SafeClamp(bandLevel, 0.0f, 7.0f);
         const std::uint32_t l = std::min(static_cast<std::uint32_t>(lambda), 6u);
-        return {Level(t, i, l), p - static_cast<float>(i), lambda - static_cast<float>(l)};
+        return {(t * kPositionCount * kLevelCount + l) * kLevelStride, lambda - static_cast<float>(l)};
+    }
+    // The position's: the lower of the two positions and the fraction between them.
+    struct PositionSpot {
+        std::uint32_t index;
+        float fp;
+    };
+    static PositionSpot LocatePosition(float position) {
+        const float p = 16.0f * GuardedClamp(position, 0.0f, 1.0f, 0.0f);
+        const std::uint32_t i = std::min(static_cast<std::uint32_t>(p), 15u);
+        return {i, p - static_cast<float>(i)};
     }
     // Read at a located spot: the same sample as Read with that table, position and level.
     static float ReadAt(const Spot& spot, double phase) {

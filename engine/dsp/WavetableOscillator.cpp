@@ -39,14 +39,12 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
             ++j;
             continue;
         }
-        // Next's table choice and weight step change nothing from here on, and the table spot
-        // changes only with the position's bits or the frequency. The position, frequency and
-        // phase step sample by sample here, and the reads of up to kRunSamples samples follow in
-        // one pass.
+        // Next's table choice and weight step change nothing from here on, and the table level
+        // changes only with the frequency. The position, frequency and phase step sample by
+        // sample here; the reads of up to kRunSamples samples, each placing its position in the
+        // table, follow in one pass.
         const float w = weights_[selected];
-        const float* first = bank_->Samples();
-        WavetableBank::Spot spot = bank_->Locate(selected, position_, bandLevel_);
-        auto spotAt = static_cast<std::int32_t>(spot.base - first);
+        WavetableBank::LevelSpot level = WavetableBank::LocateLevel(selected, bandLevel_);
         wavetable_reads::ReadPoints points;
         bool stopped = false;
         while (j < samples && !stopped) {
@@ -54,7 +52,6 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
             std::uint32_t k = 0;
             bool silenced = false;
             // The state in locals: the compiler cannot tell the stores to `points` from the members.
-            const WavetableBank& bank = *bank_;
             const float coefficient = coefficient_;
             const double silenceAbove = silenceAbove_;
             float moving = position_;
@@ -69,24 +66,18 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
                 }
                 float d = target - moving;
                 if (std::fabs(d) >= 1e-7f) d *= coefficient;
-                const float moved = moving + d;
-                bool relocate = std::bit_cast<std::uint32_t>(moved) != std::bit_cast<std::uint32_t>(moving);
-                moving = moved;
+                moving += d;
                 if (f != cached) {
                     SetFrequency(f);
                     cached = f;
                     increment = increment_;
-                    relocate = true;
-                }
-                if (relocate) {
-                    spot = bank.Locate(selected, moving, bandLevel_);
-                    spotAt = static_cast<std::int32_t>(spot.base - first);
+                    level = WavetableBank::LocateLevel(selected, bandLevel_);
                 }
                 const WavetableBank::CyclePoint at = WavetableBank::CycleAt(phase);
-                points.at[k] = spotAt + static_cast<std::int32_t>(at.sample);
+                points.at[k] = static_cast<std::int32_t>(level.at + at.sample);
+                points.position[k] = moving;
                 points.fs[k] = at.fraction;
-                points.fp[k] = spot.fp;
-                points.fl[k] = spot.fl;
+                points.fl[k] = level.fl;
                 silenced = silenced || !(std::fabs(f) < silenceAbove);
                 phase = NextPhase(phase + increment);
             }
@@ -96,9 +87,9 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
                 // The lanes past the run read the bank's first sample.
                 for (std::uint32_t pad = k; pad % 16 != 0; ++pad) {
                     points.at[pad] = 0;
-                    points.fs[pad] = points.fp[pad] = points.fl[pad] = 0.0f;
+                    points.position[pad] = points.fs[pad] = points.fl[pad] = 0.0f;
                 }
-                reads_(first, points, w, k, out + j);
+                reads_(bank_->Samples(), points, w, k, out + j);
                 if (silenced) {
                     for (std::uint32_t i = 0; i < k; ++i)
                         if (!(std::fabs(frequencyHz[j + i]) < silenceAbove_)) out[j + i] = 0.0f;

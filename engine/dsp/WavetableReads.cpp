@@ -37,9 +37,16 @@ HWY_INLINE hn::Vec<D> ReadVector(const float* HWY_RESTRICT bank, const ReadPoint
 {
     const D d;
     const DI di;
-    const auto o = hn::LoadU(di, points.at + k);
+    // LocatePosition: GuardedClamp to 0..1 (not finite reads 0), 16 times, the lower position.
+    const auto zero = hn::Zero(d);
+    const auto one = hn::Set(d, 1.0f);
+    const auto x = hn::LoadU(d, points.position + k);
+    const auto clamped = hn::IfThenElse(hn::Gt(x, one), one, hn::IfThenElse(hn::Lt(x, zero), zero, x));
+    const auto p = hn::Mul(hn::Set(d, 16.0f), hn::IfThenElseZero(hn::IsFinite(x), clamped));
+    const auto i = hn::Min(hn::ConvertTo(di, p), hn::Set(di, kLastPosition));
+    const auto fp = hn::Sub(p, hn::ConvertTo(d, i));
+    const auto o = hn::Add(hn::LoadU(di, points.at + k), hn::Mul(i, hn::Set(di, kNextPosition)));
     const auto fs = hn::LoadU(d, points.fs + k);
-    const auto fp = hn::LoadU(d, points.fp + k);
     const auto v00 = Pair(bank, o, fs);
     const auto v10 = Pair(bank, hn::Add(o, hn::Set(di, kNextPosition)), fs);
     const auto v01 = Pair(bank, hn::Add(o, hn::Set(di, kNextLevel)), fs);

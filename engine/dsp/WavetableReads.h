@@ -10,20 +10,23 @@ namespace kestrune::dsp::wavetable_reads {
 constexpr std::uint32_t kRunSamples = 64;
 constexpr std::int32_t kNextLevel = 2049;
 constexpr std::int32_t kNextPosition = 8 * kNextLevel;
+constexpr std::int32_t kLastPosition = 15; // the last lower position
 
-// Where each sample of a run reads: at[k] is the index in the bank's samples of its lower sample
-// (the lower position and level, at the cycle's whole sample), fs, fp and fl its fractions
-// between cycle samples, positions and levels. Entries from the run's length up to the next
-// multiple of 16 must hold an index inside the bank too (vectors read them).
+// Where each sample of a run reads: at[k] is the index in the bank's samples of its lower
+// sample at position 0 (the lower level, at the cycle's whole sample), fs and fl its fractions
+// between cycle samples and levels, and position[k] its morph position, which the read places
+// between two of the bank's positions as WavetableBank::LocatePosition does. Entries from the
+// run's length up to the next multiple of 16 must hold an index and position inside the bank
+// too (vectors read them).
 struct ReadPoints {
     alignas(64) std::int32_t at[kRunSamples];
+    alignas(64) float position[kRunSamples];
     alignas(64) float fs[kRunSamples];
-    alignas(64) float fp[kRunSamples];
     alignas(64) float fl[kRunSamples];
 };
 
 // out[k] = 0 + weight * read k for k < samples (at most kRunSamples), each read interpolated as
-// WavetableBank::ReadAt interpolates, so the samples are the same bit for bit. `bank` is the
+// WavetableBank::Read interpolates, so the samples are the same bit for bit. `bank` is the
 // bank's first sample;
 using RunFunction = void (*)(const float* bank, const ReadPoints& points, float weight, std::uint32_t samples,
                              float* out);
