@@ -21,6 +21,9 @@ inline std::uint32_t Voice::TuneAdditivePartials(const Patch& patch, float funda
     // The sum stops at the first partial at or above 0.475 of the rate; later ones keep their phases.
     const std::uint32_t rendered = std::min(partials, partialBank_.BelowLimit());
     if (!t.normaliserValid || rendered != t.renderedCount) {
+        // sums[i + 1] = sums[i] + |amplitude i|, in partial order from 0.
+        for (; t.sumCount <= rendered; ++t.sumCount)
+            t.sums[t.sumCount] = t.sums[t.sumCount - 1] + std::fabs(t.wideAmplitudes[t.sumCount - 1]);
         const double magnitude = t.sums[rendered];
         t.normaliser = magnitude > 1e-9 ? std::sqrt(0.65 * magnitude) : 0.0;
         t.renderedCount = rendered;

@@ -1,6 +1,5 @@
 #include "engine/voice/PartialAmplitudes.h"
 
-#include <cmath>
 #include <cstddef>
 
 #include "engine/dsp/HighwayFirst.h"
@@ -41,18 +40,12 @@ HWY_INLINE void Weigh(const AmplitudeInputs& in, float* HWY_RESTRICT amplitudes,
     }
 }
 
-void AmplitudesImpl(const AmplitudeInputs& in, float* amplitudes, double* wide, double* sums)
+void AmplitudesImpl(const AmplitudeInputs& in, float* amplitudes, double* wide)
 {
     if (in.variationSines != nullptr)
         Weigh<true>(in, amplitudes, wide);
     else
         Weigh<false>(in, amplitudes, wide);
-    double sum = 0.0;
-    sums[0] = sum;
-    for (std::uint32_t i = 0; i < in.count; ++i) {
-        sum += std::fabs(wide[i]);
-        sums[i + 1] = sum;
-    }
 }
 
 } // namespace kestrune::dsp::partial_amplitudes::HWY_NAMESPACE

@@ -14,10 +14,9 @@ struct AmplitudeInputs {
 };
 
 // Per partial i: amplitudes[i] = float(((sine * shimmer * 0.18 + 1) * weight) / slopePower) (the
-// numerator is the weight itself without variation), wide[i] = double(amplitudes[i]), and
-// sums[i + 1] = sums[i] + |wide[i]| from sums[0] = 0. Every target computes each value with the
-// same operations, so the results are the same bit for bit.
-using Function = void (*)(const AmplitudeInputs& in, float* amplitudes, double* wide, double* sums);
+// numerator is the weight itself without variation) and wide[i] = double(amplitudes[i]). Every
+// target computes each value with the same operations, so the results are the same bit for bit.
+using Function = void (*)(const AmplitudeInputs& in, float* amplitudes, double* wide);
 
 // The build for the best target allowed now, or with `vectors` false the plain build.
 Function Choose(bool vectors);

@@ -187,8 +187,8 @@ private:
         alignas(32) double wideAmplitudes[kPartialMax] = {}; // the amplitudes again, for the double-precision sum
         double slopePowers[kPartialMax] = {};
         double sums[kPartialMax + 1] = {};
-        partial_amplitudes::Function weigh = partial_amplitudes::Choose(true); // amplitudes and sums
-        std::uint32_t sumCount = kPartialMax + 1;
+        partial_amplitudes::Function weigh = partial_amplitudes::Choose(true); // amplitudes
+        std::uint32_t sumCount = kPartialMax + 1; // sums[0 .. sumCount-1] hold
         float cachedSlope = 0.0f;
         float cachedStretch = 0.0f;
         float cachedOddEven = 0.0f;

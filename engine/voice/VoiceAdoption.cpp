@@ -217,8 +217,10 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
                                                t.slopePowers,
                                                kPartialMax};
         static_assert(kPartialMax % 8 == 0);
-        t.weigh(in, t.amplitudes, t.wideAmplitudes, t.sums);
-        t.sumCount = kPartialMax + 1;
+        t.weigh(in, t.amplitudes, t.wideAmplitudes);
+        // The running sums of |amplitude| follow on demand, as far as the renderer needs them.
+        t.sums[0] = 0.0;
+        t.sumCount = 1;
         t.normaliserValid = false;
     }
     t.cachedSlope = add.slope;

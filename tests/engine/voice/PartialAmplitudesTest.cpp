@@ -8,8 +8,7 @@
 namespace kestrune::dsp::partial_amplitudes {
 namespace {
 
-// The vector build against the plain build: the same amplitudes, wide amplitudes and running
-// sums bit for bit, with and without the variation, for balances that favour odd or even
+// The vector build against the plain build: the same amplitudes and wide amplitudes bit for bit, with and without the variation, for balances that favour odd or even
 // harmonics and slopes that make the later partials tiny.
 TEST(PartialAmplitudes, VectorBuildMatchesThePlainBuild)
 {
@@ -35,19 +34,18 @@ TEST(PartialAmplitudes, VectorBuildMatchesThePlainBuild)
                                  1.0 - c.oddEven * 0.75, powers, kCount};
         float amplitudes[2][kCount];
         double wide[2][kCount];
-        double sums[2][kCount + 1];
-        Choose(true)(in, amplitudes[0], wide[0], sums[0]);
-        Choose(false)(in, amplitudes[1], wide[1], sums[1]);
+        Choose(true)(in, amplitudes[0], wide[0]);
+        Choose(false)(in, amplitudes[1], wide[1]);
         EXPECT_EQ(std::memcmp(amplitudes[0], amplitudes[1], sizeof amplitudes[0]), 0);
         EXPECT_EQ(std::memcmp(wide[0], wide[1], sizeof wide[0]), 0);
-        EXPECT_EQ(std::memcmp(sums[0], sums[1], sizeof sums[0]), 0);
         // The odd/even balance lands on the right harmonics: harmonic 1 takes the odd weight.
         if (!c.varied) {
             for (std::uint32_t i = 0; i < kCount; ++i)
                 EXPECT_NEAR(amplitudes[0][i] * powers[i], i % 2 == 0 ? in.oddWeight : in.evenWeight, 1e-6)
                     << "partial " << i;
         }
-        EXPECT_FLOAT_EQ(sums[0][kCount], sums[0][kCount - 1] + std::fabs(wide[0][kCount - 1]));
+        for (std::uint32_t i = 0; i < kCount; ++i)
+            EXPECT_EQ(wide[0][i], static_cast<double>(amplitudes[0][i])) << "partial " << i;
     }
 }
 
