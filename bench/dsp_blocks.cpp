@@ -112,6 +112,34 @@ void WavetableRead(benchmark::State& state) {
 }
 BENCHMARK(WavetableRead)->Arg(0)->Arg(1)->ArgName("crossfade");
 
+// The wavetable reader over chunks of 64 samples whose position target moves from chunk to
+// chunk, at a held frequency: one sample per call (argument 0) or the run form (argument 1),
+// which gives the same samples.
+void WavetableRun(benchmark::State& state) {
+    const bool runs = state.range(0) == 1;
+    WavetableOscillator osc;
+    osc.Prepare(kVoiceRate, kOutputRate);
+    osc.Reset(3, 0.2f);
+    float position = 0.2f;
+    float hertz[64];
+    float out[64];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kBlock; i += 64) {
+            position = position > 0.9f ? 0.1f : position + 1e-3f;
+            for (std::size_t k = 0; k < 64; ++k) hertz[k] = 220.0f;
+            if (runs) {
+                osc.Run(3, position, hertz, out, 64);
+            } else {
+                for (std::size_t k = 0; k < 64; ++k) out[k] = osc.Next(3, position, hertz[k]);
+            }
+            benchmark::DoNotOptimize(out);
+            benchmark::ClobberMemory();
+        }
+    }
+    ReportPerSample(state, kBlock);
+}
+BENCHMARK(WavetableRun)->Arg(0)->Arg(1)->ArgName("run");
+
 // The additive source's 48 partials at a held pitch, one sample per call (argument 0) or in runs
 // of 64 samples (argument 1), which give the same sums.
 void PartialSums(benchmark::State& state) {

@@ -44,21 +44,37 @@ public:
         float fl;          // between the two levels
     };
     Spot Locate(std::uint32_t table, float position, float bandLevel) const {
+        const LevelSpot level = LocateLevel(table, bandLevel);
+        const PositionSpot at = LocatePosition(position);
+        return {samples_.get() + level.at + std::size_t{at.index} * kLevelCount * kLevelStride, at.fp, level.fl};
+    }
+    // Locate in two halves, for readers whose level holds while the position moves. The level's:
+    // the index of the level's first sample at position 0 and the fraction between levels.
+    struct LevelSpot {
+        std::uint32_t at;
+        float fl;
+    };
+    static LevelSpot LocateLevel(std::uint32_t table, float bandLevel) {
         const std::uint32_t t = table < kTableCount ? table : kTableCount - 1;
-        const float p = 16.0f * GuardedClamp(position, 0.0f, 1.0f, 0.0f);
-        const std::uint32_t i = std::min(static_cast<std::uint32_t>(p), 15u);
         const float lambda = SafeClamp(bandLevel, 0.0f, 7.0f);
         const std::uint32_t l = std::min(static_cast<std::uint32_t>(lambda), 6u);
-        return {Level(t, i, l), p - static_cast<float>(i), lambda - static_cast<float>(l)};
+        return {(t * kPositionCount * kLevelCount + l) * kLevelStride, lambda - static_cast<float>(l)};
+    }
+    // The position's: the lower of the two positions and the fraction between them.
+    struct PositionSpot {
+        std::uint32_t index;
+        float fp;
+    };
+    static PositionSpot LocatePosition(float position) {
+        const float p = 16.0f * GuardedClamp(position, 0.0f, 1.0f, 0.0f);
+        const std::uint32_t i = std::min(static_cast<std::uint32_t>(p), 15u);
+        return {i, p - static_cast<float>(i)};
     }
     // Read at a located spot: the same sample as Read with that table, position and level.
     static float ReadAt(const Spot& spot, double phase) {
-        // A phase inside (0, 1), as the oscillators keep it, is its own cycle (p - floor(p) is p - 0).
-        double cycle = phase > 0.0 && phase < 1.0 ? phase : phase - std::floor(phase);
-        if (!(cycle < 1.0)) cycle = 0.0; // a tiny negative phase rounds up to 1; NaN and infinities read 0
-        const double scaled = static_cast<double>(kCycleLength) * cycle;
-        const std::uint32_t j = static_cast<std::uint32_t>(scaled);
-        const float fs = static_cast<float>(scaled - static_cast<double>(j));
+        const CyclePoint at = CycleAt(phase);
+        const std::uint32_t j = at.sample;
+        const float fs = at.fraction;
 
         const float* base = spot.base + j;
         constexpr std::size_t nextLevel = kLevelStride;
@@ -69,6 +85,23 @@ public:
         const float v11 = LerpExact(base[nextPosition + nextLevel], base[nextPosition + nextLevel + 1], fs);
         return LerpExact(LerpExact(v00, v10, spot.fp), LerpExact(v01, v11, spot.fp), spot.fl);
     }
+
+    // Where a phase falls in a cycle: the whole sample and the fraction towards the next.
+    struct CyclePoint {
+        std::uint32_t sample;
+        float fraction;
+    };
+    static CyclePoint CycleAt(double phase) {
+        // A phase inside (0, 1), as the oscillators keep it, is its own cycle (p - floor(p) is p - 0).
+        double cycle = phase > 0.0 && phase < 1.0 ? phase : phase - std::floor(phase);
+        if (!(cycle < 1.0)) cycle = 0.0; // a tiny negative phase rounds up to 1; NaN and infinities read 0
+        const double scaled = static_cast<double>(kCycleLength) * cycle;
+        const std::uint32_t j = static_cast<std::uint32_t>(scaled);
+        return {j, static_cast<float>(scaled - static_cast<double>(j))};
+    }
+
+    // The bank's first sample: Level and Spot::base point inside it.
+    const float* Samples() const { return samples_.get(); }
 
     // The 2049 samples of one level (no bounds checks).
     const float* Level(std::uint32_t table, std::uint32_t positionIndex, std::uint32_t level) const {

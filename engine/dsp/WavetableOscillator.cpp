@@ -24,6 +24,10 @@ void WavetableOscillator::Reset(std::uint32_t table, float position) {
     fading_ = false;
 }
 
+static_assert(wavetable_reads::kNextLevel == WavetableBank::kLevelStride);
+static_assert(wavetable_reads::kNextPosition == WavetableBank::kLevelCount * WavetableBank::kLevelStride);
+static_assert(WavetableBank::kSampleCount < (std::size_t{1} << 31), "sample indices fit an int32");
+
 void WavetableOscillator::Run(std::uint32_t table, float position, const float* frequencyHz, float* out,
                               std::uint32_t samples) {
     const float target = GuardedClamp(position, 0.0f, 1.0f, 0.0f);
@@ -35,26 +39,63 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
             ++j;
             continue;
         }
-        // Next's table choice and weight step change nothing from here on, and the table spot
-        // changes only with the position's bits or the frequency.
+        // Next's table choice and weight step change nothing from here on, and the table level
+        // changes only with the frequency. The position, frequency and phase step sample by
+        // sample here; the reads of up to kRunSamples samples, each placing its position in the
+        // table, follow in one pass.
         const float w = weights_[selected];
-        WavetableBank::Spot spot = bank_->Locate(selected, position_, bandLevel_);
-        for (; j < samples; ++j) {
-            const float f = frequencyHz[j];
-            if (!std::isfinite(f)) break; // Next reads 0 and keeps its state
-            float d = target - position_;
-            if (std::fabs(d) >= 1e-7f) d *= coefficient_;
-            const float moved = position_ + d;
-            bool relocate = std::bit_cast<std::uint32_t>(moved) != std::bit_cast<std::uint32_t>(position_);
-            position_ = moved;
-            if (f != cachedFrequency_) {
-                SetFrequency(f);
-                relocate = true;
+        WavetableBank::LevelSpot level = WavetableBank::LocateLevel(selected, bandLevel_);
+        wavetable_reads::ReadPoints points;
+        bool stopped = false;
+        while (j < samples && !stopped) {
+            const std::uint32_t n = std::min(samples - j, wavetable_reads::kRunSamples);
+            std::uint32_t k = 0;
+            bool silenced = false;
+            // The state in locals: the compiler cannot tell the stores to `points` from the members.
+            const float coefficient = coefficient_;
+            const double silenceAbove = silenceAbove_;
+            float moving = position_;
+            double phase = phase_;
+            double increment = increment_;
+            float cached = cachedFrequency_;
+            for (; k < n; ++k) {
+                const float f = frequencyHz[j + k];
+                if (!std::isfinite(f)) { // Next reads 0 and keeps its state
+                    stopped = true;
+                    break;
+                }
+                float d = target - moving;
+                if (std::fabs(d) >= 1e-7f) d *= coefficient;
+                moving += d;
+                if (f != cached) {
+                    SetFrequency(f);
+                    cached = f;
+                    increment = increment_;
+                    level = WavetableBank::LocateLevel(selected, bandLevel_);
+                }
+                const WavetableBank::CyclePoint at = WavetableBank::CycleAt(phase);
+                points.at[k] = static_cast<std::int32_t>(level.at + at.sample);
+                points.position[k] = moving;
+                points.fs[k] = at.fraction;
+                points.fl[k] = level.fl;
+                silenced = silenced || !(std::fabs(f) < silenceAbove);
+                phase = NextPhase(phase + increment);
             }
-            if (relocate) spot = bank_->Locate(selected, position_, bandLevel_);
-            const float sum = 0.0f + w * WavetableBank::ReadAt(spot, phase_);
-            phase_ = NextPhase(phase_ + increment_);
-            out[j] = std::fabs(f) < silenceAbove_ ? sum : 0.0f;
+            position_ = moving;
+            phase_ = phase;
+            if (k > 0) {
+                // The lanes past the run read the bank's first sample.
+                for (std::uint32_t pad = k; pad % 16 != 0; ++pad) {
+                    points.at[pad] = 0;
+                    points.position[pad] = points.fs[pad] = points.fl[pad] = 0.0f;
+                }
+                reads_(bank_->Samples(), points, w, k, out + j);
+                if (silenced) {
+                    for (std::uint32_t i = 0; i < k; ++i)
+                        if (!(std::fabs(frequencyHz[j + i]) < silenceAbove_)) out[j + i] = 0.0f;
+                }
+            }
+            j += k;
         }
         if (j < samples) {
             out[j] = Next(table, position, frequencyHz[j]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/WavetableBank.h"
+#include "engine/dsp/WavetableReads.h"
 
 #include <bit>
 #include <cmath>
@@ -54,6 +55,10 @@ public:
     // worked out again only when the position or the frequency moves.
     void Run(std::uint32_t table, float position, const float* frequencyHz, float* out, std::uint32_t samples);
 
+    // False reads runs with the plain build even where vector code runs (tests, and voices kept
+    // off the vector paths).
+    void UseVectors(bool on) { reads_ = wavetable_reads::ChooseRuns(on); }
+
     double Phase() const { return phase_; }
     float Position() const { return position_; }
     float BandLevel() const { return bandLevel_; }
@@ -98,6 +103,7 @@ private:
     float weights_[WavetableBank::kTableCount] = {1.0f};
     std::uint32_t selected_ = 0;
     bool fading_ = false; // some table other than the selected one still has weight
+    wavetable_reads::RunFunction reads_ = wavetable_reads::ChooseRuns(true);
 };
 
 } // namespace kestrune::dsp

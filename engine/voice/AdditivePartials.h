@@ -21,6 +21,15 @@ inline std::uint32_t Voice::TuneAdditivePartials(const Patch& patch, float funda
     // The sum stops at the first partial at or above 0.475 of the rate; later ones keep their phases.
     const std::uint32_t rendered = std::min(partials, partialBank_.BelowLimit());
     if (!t.normaliserValid || rendered != t.renderedCount) {
+        // sums[i + 1] = sums[i] + |amplitude i|, in partial order from 0.
+        if (t.sumCount <= rendered) {
+            double sum = t.sums[t.sumCount - 1];
+            for (std::uint32_t i = t.sumCount; i <= rendered; ++i) {
+                sum += std::fabs(t.wideAmplitudes[i - 1]);
+                t.sums[i] = sum;
+            }
+            t.sumCount = rendered + 1;
+        }
         const double magnitude = t.sums[rendered];
         t.normaliser = magnitude > 1e-9 ? std::sqrt(0.65 * magnitude) : 0.0;
         t.renderedCount = rendered;

@@ -43,6 +43,7 @@ public:
         const double limit = 0.475 * rate;
         belowLimit_ = kPartials;
         small_ = true;
+        forward_ = true;
         for (int i = 0; i < kPartials; ++i) {
             const double hertz = fundamental * ratios[i];
             if (hertz >= limit) {
@@ -51,6 +52,7 @@ public:
             }
             increments_[i] = hertz / rate;
             small_ = small_ && std::fabs(increments_[i]) < 1.0;
+            forward_ = forward_ && !std::signbit(increments_[i]);
             stepSines_[i] = SineOfCycles(increments_[i]);
             stepCosines_[i] = SineOfCycles(increments_[i] + 0.25);
         }
@@ -107,7 +109,8 @@ public:
                 m = std::min({samples, kReseedSamples - 1 - sinceReseed_, partial_steps::kRunSamples});
                 sinceReseed_ += m;
             }
-            runs_({sines_, cosines_, phases_, stepSines_, stepCosines_, increments_, amplitudes}, count, sounding, m, sums);
+            runs_({sines_, cosines_, phases_, stepSines_, stepCosines_, increments_, amplitudes}, count, sounding, m, sums,
+                  forward_);
             sums += m;
             samples -= m;
         }
@@ -143,6 +146,7 @@ private:
     std::uint32_t belowLimit_ = 0;
     std::uint32_t sinceReseed_ = 0;
     bool small_ = true;
+    bool forward_ = true; // no increment below the limit has its sign bit set
     bool incrementsValid_ = false;
     partial_steps::StepFunction steps_ = partial_steps::ChooseSteps(true);
     partial_steps::RunFunction runs_ = partial_steps::ChooseRuns(true);

@@ -94,14 +94,17 @@ std::uint32_t StepImpl(const PartialArrays& arrays, std::uint32_t count, bool so
 }
 
 // V vectors of partials from i stepped through `samples` samples with their state in registers,
-// each sample's products added into its eight sums acc[8j ..] as StepImpl adds them. Only the
-// last vector may be partial (`valid` lanes).
-template <int V, bool kPartial>
+// each sample's products added into its eight sums acc[8j ..] as StepImpl adds them: lane by
+// lane in partial order, the first group of a run from 0, later groups onto what the earlier
+// ones left. Only the last vector may be partial (`valid` lanes). kForward: every increment has
+// its sign bit clear, so the phases never go below 0 and only the wrap at 1 is needed.
+template <int V, bool kPartial, bool kForward, bool kFirst>
 HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t valid, bool sounding,
                            std::size_t samples, double* HWY_RESTRICT acc)
 {
     const D d;
     using Vec = hn::Vec<D>;
+    constexpr std::size_t kVectors = kSumLanes / kLanes;
     Vec s[V], c[V], p[V], ss[V], cs[V], inc[V], amp[V];
     for (int v = 0; v < V; ++v) {
         const std::size_t at = i + v * kLanes;
@@ -117,7 +120,15 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
     const auto validLanes = ValidLanes(valid);
     const auto one = hn::Set(d, 1.0);
     const auto zero = hn::Zero(d);
+    // The vector that holds partial i's lane among a sample's eight sums.
+    const std::size_t first = (i % kSumLanes) / kLanes;
     for (std::size_t j = 0; j < samples; ++j) {
+        double* lanes = acc + j * kSumLanes;
+        Vec sum[kVectors];
+        if (sounding) {
+            for (std::size_t k = 0; k < kVectors; ++k)
+                sum[k] = kFirst ? zero : hn::Load(d, lanes + k * kLanes);
+        }
         for (int v = 0; v < V; ++v) {
             Vec product = hn::Mul(s[v], amp[v]);
             if (kPartial && v == V - 1)
@@ -125,15 +136,24 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
             const Vec rotatedSine = hn::Add(hn::Mul(s[v], cs[v]), hn::Mul(c[v], ss[v]));
             c[v] = hn::Sub(hn::Mul(c[v], cs[v]), hn::Mul(s[v], ss[v]));
             s[v] = rotatedSine;
-            // StepImpl's two corrections chosen from q at once: at most one applies, and q + 0
-            // keeps its sign rule for -0. This halves the wait of each phase on the last.
             const Vec q = hn::Add(p[v], inc[v]);
-            p[v] = hn::IfThenElse(hn::Ge(q, one), hn::Sub(q, one),
-                                  hn::IfThenElse(hn::Lt(q, zero), hn::Add(q, one), hn::Add(q, zero)));
-            if (sounding) {
-                double* lanes = acc + j * kSumLanes + (i + v * kLanes) % kSumLanes;
-                hn::Store(hn::Add(hn::Load(d, lanes), product), d, lanes);
+            if constexpr (kForward) {
+                // q is +0, above it or NaN: StepImpl's q - 0 and + 0 give q's own bits.
+                p[v] = hn::IfThenElse(hn::Ge(q, one), hn::Sub(q, one), q);
+            } else {
+                // StepImpl's two corrections chosen from q at once: at most one applies, and
+                // q + 0 keeps its sign rule for -0. This halves the wait of each phase on the last.
+                p[v] = hn::IfThenElse(hn::Ge(q, one), hn::Sub(q, one),
+                                      hn::IfThenElse(hn::Lt(q, zero), hn::Add(q, one), hn::Add(q, zero)));
             }
+            if (sounding) {
+                Vec& into = sum[(first + static_cast<std::size_t>(v)) % kVectors];
+                into = hn::Add(into, product);
+            }
+        }
+        if (sounding) {
+            for (std::size_t k = 0; k < kVectors; ++k)
+                hn::Store(sum[k], d, lanes + k * kLanes);
         }
     }
     for (int v = 0; v < V; ++v) {
@@ -149,22 +169,44 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
     }
 }
 
-std::uint32_t RunImpl(const PartialArrays& arrays, std::uint32_t count, bool sounding, std::uint32_t samples,
-                      double* sums)
+template <bool kForward>
+HWY_INLINE void RunGroups(const PartialArrays& a, std::uint32_t count, bool sounding, std::uint32_t samples,
+                          double* HWY_RESTRICT acc)
 {
-    const PartialArrays a = arrays;
-    HWY_ALIGN double acc[kSumLanes * kRunSamples] = {};
     // Each phase's step waits on its last: enough partials in flight hide that wait.
     constexpr int kInFlight = kLanes >= 4 ? static_cast<int>(24 / kLanes) : 8;
     std::size_t i = 0;
+    if (count >= kInFlight * kLanes) {
+        RunVectors<kInFlight, false, kForward, true>(a, 0, kLanes, sounding, samples, acc);
+        i = kInFlight * kLanes;
+    } else if (count >= kLanes) {
+        RunVectors<1, false, kForward, true>(a, 0, kLanes, sounding, samples, acc);
+        i = kLanes;
+    } else {
+        RunVectors<1, true, kForward, true>(a, 0, count, sounding, samples, acc);
+        i = count;
+    }
+    // The first group wrote all eight sums of every sample of the run, 0 + 0 in the lanes it does
+    // not reach, which is where StepImpl starts them too; the later groups add onto them.
     for (; i + kInFlight * kLanes <= count; i += kInFlight * kLanes)
-        RunVectors<kInFlight, false>(a, i, kLanes, sounding, samples, acc);
+        RunVectors<kInFlight, false, kForward, false>(a, i, kLanes, sounding, samples, acc);
     for (; i + kLanes <= count; i += kLanes)
-        RunVectors<1, false>(a, i, kLanes, sounding, samples, acc);
+        RunVectors<1, false, kForward, false>(a, i, kLanes, sounding, samples, acc);
     if (i < count)
-        RunVectors<1, true>(a, i, count - i, sounding, samples, acc);
+        RunVectors<1, true, kForward, false>(a, i, count - i, sounding, samples, acc);
+}
+
+std::uint32_t RunImpl(const PartialArrays& arrays, std::uint32_t count, bool sounding, std::uint32_t samples,
+                      double* sums, bool forward)
+{
+    const PartialArrays a = arrays;
+    HWY_ALIGN double acc[kSumLanes * kRunSamples];
+    if (forward)
+        RunGroups<true>(a, count, sounding, samples, acc);
+    else
+        RunGroups<false>(a, count, sounding, samples, acc);
     for (std::uint32_t j = 0; j < samples; ++j)
-        sums[j] = Total(acc + j * kSumLanes);
+        sums[j] = sounding ? Total(acc + j * kSumLanes) : 0.0;
     return count;
 }
 

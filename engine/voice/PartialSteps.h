@@ -28,9 +28,11 @@ using StepFunction = std::uint32_t (*)(const PartialArrays& a, std::uint32_t cou
 // `samples` samples of StepFunction in a row (at most kRunSamples), each sample's total to
 // sums[j], every (sin, cos) pair, phase and sum computed as the per-sample step computes it, so
 // the results are the same bit for bit. The partials' state stays in registers across the run.
+// `forward` says that none of the first `count` increments has its sign bit set (the phases
+// then only ever wrap at 1).
 constexpr std::uint32_t kRunSamples = 64;
 using RunFunction = std::uint32_t (*)(const PartialArrays& a, std::uint32_t count, bool sounding,
-                                      std::uint32_t samples, double* sums);
+                                      std::uint32_t samples, double* sums, bool forward);
 
 // The build for the best target allowed now, or with `vectors` false the plain build; owners
 // choose it when they are made or prepared, so the audio thread calls it directly.

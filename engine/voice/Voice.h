@@ -12,6 +12,7 @@
 #include "engine/synth/RoutePlan.h"
 #include "engine/synth/RouteTrigger.h"
 #include "engine/synth/SynthEnginePatchChanges.h"
+#include "engine/voice/PartialAmplitudes.h"
 #include "engine/voice/PartialBank.h"
 #include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/VoiceDecimators.h"
@@ -188,7 +189,8 @@ private:
         alignas(32) double wideAmplitudes[kPartialMax] = {}; // the amplitudes again, for the double-precision sum
         double slopePowers[kPartialMax] = {};
         double sums[kPartialMax + 1] = {};
-        std::uint32_t sumCount = kPartialMax + 1;
+        partial_amplitudes::Function weigh = partial_amplitudes::Choose(true); // amplitudes
+        std::uint32_t sumCount = kPartialMax + 1; // sums[0 .. sumCount-1] hold
         float cachedSlope = 0.0f;
         float cachedStretch = 0.0f;
         float cachedOddEven = 0.0f;

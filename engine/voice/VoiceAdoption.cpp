@@ -209,28 +209,18 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
             t.variationSinesValid = true;
         }
         const double oddEven = add.odd_even;
-        const double shimmer = seeded ? static_cast<double>(add.shimmer) : 0.0;
-        const double weights[2] = {1.0 + oddEven * 0.75, 1.0 - oddEven * 0.75}; // k odd, k even
-        // Partials in odd/even pairs, so that each pair's two divisions can share one vector
-        // division; without the variation, 1.0 * weight is the weight itself.
-        static_assert(kPartialMax % 2 == 0);
-        double numerators[kPartialMax];
-        for (int i = 0; i < kPartialMax; i += 2) {
-            numerators[i] = seeded ? (t.variationSines[i] * shimmer * 0.18 + 1.0) * weights[0] : weights[0];
-            numerators[i + 1] = seeded ? (t.variationSines[i + 1] * shimmer * 0.18 + 1.0) * weights[1] : weights[1];
-        }
-        for (int i = 0; i < kPartialMax; i += 2) {
-            t.amplitudes[i] = static_cast<float>(numerators[i] / t.slopePowers[i]);
-            t.amplitudes[i + 1] = static_cast<float>(numerators[i + 1] / t.slopePowers[i + 1]);
-        }
-        double sum = 0.0;
-        t.sums[0] = sum;
-        for (int i = 0; i < kPartialMax; ++i) {
-            t.wideAmplitudes[i] = static_cast<double>(t.amplitudes[i]);
-            sum += std::fabs(t.wideAmplitudes[i]);
-            t.sums[i + 1] = sum;
-        }
-        t.sumCount = kPartialMax + 1;
+        // Without the variation, 1.0 * weight is the weight itself.
+        partial_amplitudes::AmplitudeInputs in{seeded ? t.variationSines : nullptr,
+                                               seeded ? static_cast<double>(add.shimmer) : 0.0,
+                                               1.0 + oddEven * 0.75, // odd harmonics
+                                               1.0 - oddEven * 0.75, // even harmonics
+                                               t.slopePowers,
+                                               kPartialMax};
+        static_assert(kPartialMax % 8 == 0);
+        t.weigh(in, t.amplitudes, t.wideAmplitudes);
+        // The running sums of |amplitude| follow on demand, as far as the renderer needs them.
+        t.sums[0] = 0.0;
+        t.sumCount = 1;
         t.normaliserValid = false;
     }
     t.cachedSlope = add.slope;

@@ -95,7 +95,8 @@ TEST(SourceRuns, AdditivePartialsMatchSampleBySample)
 
 // The wavetable source while the frequency holds and glides, the table switches and crossfades,
 // the position moves on one table, the position and pitch move between runs and settle inside
-// one, the frequency is not finite for a few samples and the layer is switched off.
+// one, the frequency is not finite for a few samples or rises past the band limit, the position
+// reaches the table's end and the layer is switched off.
 TEST(SourceRuns, WavetableMatchesSampleBySample)
 {
     Patch patch;
@@ -110,6 +111,8 @@ TEST(SourceRuns, WavetableMatchesSampleBySample)
     moved.wavetable.position = 0.2f;
     Patch silent = other;
     silent.mix.engine[kSlotWavetable].enabled = false;
+    Patch edge = other; // the last position, which reads the last pair of positions at fraction 1
+    edge.wavetable.position = 1.0f;
     ExpectRunsMatchSingleSamples(
         patch,
         {{1, 220.0f, 0.0f, &patch},
@@ -122,6 +125,8 @@ TEST(SourceRuns, WavetableMatchesSampleBySample)
          {64, 9000.0f, 0.0f, &other},
          {700, 30.0f, 0.02f, &other},
          {129, 330.0f, 0.0f, &silent},
+         {200, 14000.0f, 5.0f, &other}, // crosses 0.45 of the output rate, above which it reads 0
+         {900, 440.0f, 0.0f, &edge},
          {800, 330.0f, -0.2f, &patch}},
         [](Voice& v, const Patch& p, float hz) { return v.RenderWavetableSource(p, hz); },
         [](Voice& v, const Patch& p, const float* hz, float* out, std::uint32_t n) {

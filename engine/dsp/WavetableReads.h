@@ -1,0 +1,38 @@
+#pragma once
+// Reads of the wavetable bank across the samples of a run: the work a read does once the table
+// spot and the place in the cycle are known, done for many samples at once.
+#include <cstdint>
+
+namespace kestrune::dsp::wavetable_reads {
+
+// Samples per call, and the bank's strides from a sample to its neighbours at the next level and
+// the next position (WavetableBank's layout).
+constexpr std::uint32_t kRunSamples = 64;
+constexpr std::int32_t kNextLevel = 2049;
+constexpr std::int32_t kNextPosition = 8 * kNextLevel;
+constexpr std::int32_t kLastPosition = 15; // the last lower position
+
+// Where each sample of a run reads: at[k] is the index in the bank's samples of its lower
+// sample at position 0 (the lower level, at the cycle's whole sample), fs and fl its fractions
+// between cycle samples and levels, and position[k] its morph position, which the read places
+// between two of the bank's positions as WavetableBank::LocatePosition does. Entries from the
+// run's length up to the next multiple of 16 must hold an index and position inside the bank
+// too (vectors read them).
+struct ReadPoints {
+    alignas(64) std::int32_t at[kRunSamples];
+    alignas(64) float position[kRunSamples];
+    alignas(64) float fs[kRunSamples];
+    alignas(64) float fl[kRunSamples];
+};
+
+// out[k] = 0 + weight * read k for k < samples (at most kRunSamples), each read interpolated as
+// WavetableBank::Read interpolates, so the samples are the same bit for bit. `bank` is the
+// bank's first sample;
+using RunFunction = void (*)(const float* bank, const ReadPoints& points, float weight, std::uint32_t samples,
+                             float* out);
+
+// The build for the best target allowed now, or with `vectors` false the plain build; owners
+// choose it when they are made or prepared, so the audio thread calls it directly.
+RunFunction ChooseRuns(bool vectors);
+
+} // namespace kestrune::dsp::wavetable_reads
