@@ -479,20 +479,39 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
     v.ampEnvelope_.NextRun(amp + 1, samples - 1);
     const int a = 2 * pair;
     float run[VoiceLaneGroup::kMaxRun];
+    // An envelope holding its stage gives the value it holds (NextRun's, with no state moved):
+    // that value goes straight into the lanes.
+    const auto holds = [](const StageEnvelope& e, float& value) {
+        const EnvelopeStage stage = e.Stage();
+        value = stage == EnvelopeStage::Idle ? 0.0f : e.Value();
+        return stage == EnvelopeStage::Idle || stage == EnvelopeStage::Sustain;
+    };
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
         if ((slots & (1u << slot)) == 0)
             continue;
         v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
-        v.layerAmpEnvelopes_[slot].NextRun(run, samples);
         VoiceLaneGroup& g = *groups[slot];
-        for (std::uint32_t j = 0; j < samples; ++j)
-            g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = run[j];
+        float value = 0.0f;
+        if (holds(v.layerAmpEnvelopes_[slot], value)) {
+            for (std::uint32_t j = 0; j < samples; ++j)
+                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = value;
+        } else {
+            v.layerAmpEnvelopes_[slot].NextRun(run, samples);
+            for (std::uint32_t j = 0; j < samples; ++j)
+                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = run[j];
+        }
     }
     if ((slots & (1u << kSlotFm)) != 0) {
         for (int op = kFmOperatorCount - 1; op >= 0; --op) {
-            v.operatorEnvelopes_[op].NextRun(run, samples);
-            for (std::uint32_t j = 0; j < samples; ++j)
-                fm.envelope[j][op][pair] = run[j];
+            float value = 0.0f;
+            if (holds(v.operatorEnvelopes_[op], value)) {
+                for (std::uint32_t j = 0; j < samples; ++j)
+                    fm.envelope[j][op][pair] = value;
+            } else {
+                v.operatorEnvelopes_[op].NextRun(run, samples);
+                for (std::uint32_t j = 0; j < samples; ++j)
+                    fm.envelope[j][op][pair] = run[j];
+            }
         }
     }
     return true;
@@ -847,6 +866,16 @@ bool AllEqual(const float* x, std::uint32_t n, float value)
     return differ == 0;
 }
 
+// x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
+// entries from n to the block's end take value too), which the compiler makes vector stores.
+void FillBlocks(float* x, std::uint32_t n, float value)
+{
+    const std::uint32_t blocks = (n + 7) / 8;
+    for (std::uint32_t b = 0; b < blocks; ++b)
+        for (std::uint32_t t = 0; t < 8; ++t)
+            x[8 * b + t] = value;
+}
+
 } // namespace
 
 // Each pass keeps its state in locals and its results in the run's arrays, so the values are those
@@ -888,12 +917,13 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         const float baseFrequency = v.baseFrequency_;
         std::uint32_t vibratoCounter = v.vibratoCounter_;
         if (still) {
-            std::fill_n(pressure + 1, n - 1, pressureSmoother.current);
-            std::fill_n(timbre + 1, n - 1, timbreSmoother.current);
-            std::fill_n(r.frequencies + 1, n - 1, frequency);
-            std::fill_n(r.panLeft + 1, n - 1, v.voicePan_.LeftGain());
-            std::fill_n(r.panRight + 1, n - 1, v.voicePan_.RightGain());
-            std::fill_n(r.panOffsets + 1, n - 1, panSmoother.current);
+            // The first sample took these very values.
+            FillBlocks(pressure, n, pressureSmoother.current);
+            FillBlocks(timbre, n, timbreSmoother.current);
+            FillBlocks(r.frequencies, n, frequency);
+            FillBlocks(r.panLeft, n, v.voicePan_.LeftGain());
+            FillBlocks(r.panRight, n, v.voicePan_.RightGain());
+            FillBlocks(r.panOffsets, n, panSmoother.current);
         } else {
             for (std::uint32_t j = 1; j < n; ++j) {
                 bend.Next();
@@ -912,9 +942,22 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
                 r.panOffsets[j] = panOffset;
             }
         }
-        // The vibrato ratios hold between its updates, every 16 samples.
-        for (std::uint32_t j = 1; j < n;) {
-            if ((vibratoCounter & 15u) == 0)
+        // The vibrato ratios hold between its updates, every 16 samples. Exact skip: a vibrato at
+        // rest in every slot (no depth, none to glide to, the ratios 1) is left so by each update.
+        bool vibratoRests = true;
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
+                           std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
+        // With no update in the run, every sample takes the first one's ratios.
+        const std::uint32_t phase = vibratoCounter & 15u;
+        const bool ratiosHold = vibratoRests || (phase != 0 && phase + (n - 2) <= 15u);
+        if (ratiosHold) {
+            for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                FillBlocks(r.ratios[slot], n, v.vibratoRatios_[slot]);
+            vibratoCounter += n - 1;
+        }
+        for (std::uint32_t j = 1; j < n && !ratiosHold;) {
+            if ((vibratoCounter & 15u) == 0 && !vibratoRests)
                 v.UpdateVibrato(patch);
             const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
             for (int slot = 0; slot < kSourceSlotCount; ++slot)
@@ -1065,10 +1108,13 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         const float* fe = r.filterRun[slot];
         const float sustain = layer.filter_env.sustain;
         float exponents[kRun];
-        for (std::uint32_t j = 1; j < n; ++j)
-            exponents[j] = (fe[j] - sustain) * layer.filter_amount * 6.0f;
         float layerExponent = v.layerCutoffExponent_[slot];
-        if (AllEqual(exponents + 1, n - 1, layerExponent))
+        std::uint32_t moves = 0;
+        for (std::uint32_t j = 1; j < n; ++j) {
+            exponents[j] = (fe[j] - sustain) * layer.filter_amount * 6.0f;
+            moves += exponents[j] == layerExponent ? 0u : 1u;
+        }
+        if (moves == 0)
             continue;
         VoiceLaneGroup& g = *groups[slot];
         const double rate = v.layerFilters_[slot].Left().Svf().SampleRate();
