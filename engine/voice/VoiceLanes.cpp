@@ -895,15 +895,16 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     // No control tick falls in the run after its first sample: the counter and the LFO phases move.
     if (r.controlWork) {
         v.controlCounter_ += n - 1;
-        for (int l = 0; l < kLfoCount; ++l) {
-            float phase = v.lfoPhases_[l];
-            const float step = r.lfoSteps[l];
-            for (std::uint32_t j = 1; j < n; ++j) {
-                const float p = phase + step;
-                phase = p - std::floor(p);
+        // The LFOs side by side in one loop, so that their chains of dependent steps overlap.
+        float phases[kLfoCount];
+        std::copy_n(v.lfoPhases_, kLfoCount, phases);
+        for (std::uint32_t j = 1; j < n; ++j) {
+            for (int l = 0; l < kLfoCount; ++l) {
+                const float p = phases[l] + r.lfoSteps[l];
+                phases[l] = p - std::floor(p);
             }
-            v.lfoPhases_[l] = phase;
         }
+        std::copy_n(phases, kLfoCount, v.lfoPhases_);
     }
 
     // Smoothers, pitch, vibrato and the voice pan. Smoothers whose next step gives the value they
