@@ -479,20 +479,39 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
     v.ampEnvelope_.NextRun(amp + 1, samples - 1);
     const int a = 2 * pair;
     float run[VoiceLaneGroup::kMaxRun];
+    // An envelope holding its stage gives the value it holds (NextRun's, with no state moved):
+    // that value goes straight into the lanes.
+    const auto holds = [](const StageEnvelope& e, float& value) {
+        const EnvelopeStage stage = e.Stage();
+        value = stage == EnvelopeStage::Idle ? 0.0f : e.Value();
+        return stage == EnvelopeStage::Idle || stage == EnvelopeStage::Sustain;
+    };
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
         if ((slots & (1u << slot)) == 0)
             continue;
         v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
-        v.layerAmpEnvelopes_[slot].NextRun(run, samples);
         VoiceLaneGroup& g = *groups[slot];
-        for (std::uint32_t j = 0; j < samples; ++j)
-            g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = run[j];
+        float value = 0.0f;
+        if (holds(v.layerAmpEnvelopes_[slot], value)) {
+            for (std::uint32_t j = 0; j < samples; ++j)
+                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = value;
+        } else {
+            v.layerAmpEnvelopes_[slot].NextRun(run, samples);
+            for (std::uint32_t j = 0; j < samples; ++j)
+                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = run[j];
+        }
     }
     if ((slots & (1u << kSlotFm)) != 0) {
         for (int op = kFmOperatorCount - 1; op >= 0; --op) {
-            v.operatorEnvelopes_[op].NextRun(run, samples);
-            for (std::uint32_t j = 0; j < samples; ++j)
-                fm.envelope[j][op][pair] = run[j];
+            float value = 0.0f;
+            if (holds(v.operatorEnvelopes_[op], value)) {
+                for (std::uint32_t j = 0; j < samples; ++j)
+                    fm.envelope[j][op][pair] = value;
+            } else {
+                v.operatorEnvelopes_[op].NextRun(run, samples);
+                for (std::uint32_t j = 0; j < samples; ++j)
+                    fm.envelope[j][op][pair] = run[j];
+            }
         }
     }
     return true;
@@ -515,19 +534,43 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOpera
     }
 }
 
+struct VoiceLanes::FrontRun {
+    static constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    unsigned slots = 0;
+    std::uint32_t samples = 0; // oversampled samples in the run
+    bool controlWork = false;
+    bool unisonRun = false;       // the classic source goes to the unison renderer after the pass
+    bool laneOscillators = false; // the classic oscillators of one unison voice run in the lanes
+    std::uint32_t cadence = 3;    // the classic filter's update cadence mask
+    float ceiling = 0.0f;         // the layer filters' highest cutoff
+    float lfoSteps[kLfoCount] = {};
+    // Each layer filter's cutoff as last set in the run. A steady state-variable pair's updates go
+    // to its group's batch: whether each filter does is known at the run's first sample, after its
+    // control tick. Batched: some update went to the batch; Entry: the filter's last one there.
+    float setCutoff[kSourceSlotCount] = {};
+    bool layerBatch[kSourceSlotCount] = {}, layerBatched[kSourceSlotCount] = {};
+    std::uint32_t layerEntry[kSourceSlotCount] = {};
+    bool mainBatch = false, mainBatched = false;
+    std::uint32_t mainEntry = 0;
+    // The main filter's parameters last set in the run (NaN: the filter's own).
+    float setMainCutoff = 0.0f, setMainResonance = 0.0f, setMainDrive = 0.0f;
+    // The envelopes ahead of the run (EnvelopesAhead), and each sample's inputs of the sources'
+    // passes: the pitch, the voice pan and, for unison voices, the classic pitch and pan offset.
+    float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
+    float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
+    double classicPitch[kRun];
+    float panOffsets[kRun];
+};
+
 template <int Slot>
 KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
                                                      int pair, std::uint32_t outputs, Scalars& scalars,
                                                      const VoiceRenderContext& context, std::uint8_t runs)
 {
     const unsigned slots = Slot >= 0 ? 1u << Slot : runs;
-    // Few envelopes (one source other than FM) cost less one by one than in passes.
-    constexpr bool kAhead = Slot < 0 || Slot == kSlotFm;
     const Patch& patch = v.patch_;
     const FilterBus& filter = patch.filter;
     const std::uint32_t oversampling = v.oversampling_;
-    const std::uint32_t cadence = oversampling >= 4 ? 1u : 3u;
-    const float ceiling = static_cast<float>(0.44 * v.oversampledRate_);
     const float rate = static_cast<float>(v.oversampledRate_);
     const int a = 2 * pair;
     const bool classic = (slots & (1u << kSlotSubtractive)) != 0;
@@ -540,38 +583,32 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     // The control pass runs no control ticks.
     if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork)
         return ControlPass(v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
-    std::uint32_t j = 0;
-    std::uint32_t i = 0;
-    float setCutoff[kSourceSlotCount] = {}; // each layer filter's cutoff as last set in the run
-    // A steady state-variable pair's updates go to its group's batch, as in the control pass:
-    // whether each filter does is known at the run's first sample, after its control tick.
-    // Batched: some update went to the batch; Entry: the filter's last one there.
-    bool layerBatch[kSourceSlotCount] = {}, layerBatched[kSourceSlotCount] = {};
-    std::uint32_t layerEntry[kSourceSlotCount] = {};
-    bool mainBatch = false, mainBatched = false;
-    std::uint32_t mainEntry = 0;
-    // The main filter's parameters last set in the run (NaN: the filter's own).
-    float setMainCutoff = 0.0f, setMainResonance = 0.0f, setMainDrive = 0.0f;
-    // The envelopes ahead of the run (EnvelopesAhead), or each at its sample.
-    constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
-    bool ahead = false;
-    float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
+    FrontRun r;
+    r.slots = slots;
+    r.controlWork = controlWork;
+    r.laneOscillators = laneOscillators;
+    r.cadence = oversampling >= 4 ? 1u : 3u;
+    r.ceiling = static_cast<float>(0.44 * v.oversampledRate_);
     // The sources' audio runs after the control pass, one pass per source over the run, from
     // each sample's inputs recorded here (the patch copy holds after the run's first sample, and
-    // no source reads what another writes): the pitch, the voice pan and, for unison voices, the
-    // classic oscillators' pitch and pan offset. A classic source of one unison voice runs in the
+    // no source reads what another writes). A classic source of one unison voice runs in the
     // lanes, and one the unison renderer does not take runs at its sample.
-    const bool unisonRun = classic && !laneOscillators && v.unisonLanes_ && v.unisonCount_ >= 2;
-    float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
-    double classicPitch[kRun];
-    float panOffsets[kRun];
-    float lfoSteps[kLfoCount] = {};
-    for (; i < outputs; ++i) {
+    r.unisonRun = classic && !laneOscillators && v.unisonLanes_ && v.unisonCount_ >= 2;
+    constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    std::uint32_t j = 0;
+    std::uint32_t i = 0;
+    // The envelopes ahead of the run (EnvelopesAhead), or each at its sample.
+    bool ahead = false;
+    // After the first sample, the rest of the run in passes (FrontPasses).
+    bool passes = false;
+    for (; i < outputs && !passes; ++i) {
         if (!v.IsActive())
             break;
         for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
+            if (passes)
+                break;
             v.sourceMask_ = static_cast<std::uint8_t>(slots);
-            const float env = ahead ? ampRun[j] : v.ampEnvelope_.Next();
+            const float env = ahead ? r.ampRun[j] : v.ampEnvelope_.Next();
             v.amplitudeLevel_ = env;
 
             v.bend_.Next();
@@ -592,9 +629,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                 // The rates hold after the run's first sample and its tick.
                 if (j == 0)
                     for (int l = 0; l < kLfoCount; ++l)
-                        lfoSteps[l] = std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
+                        r.lfoSteps[l] = std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
                 for (int l = 0; l < kLfoCount; ++l) {
-                    const float p = v.lfoPhases_[l] + lfoSteps[l];
+                    const float p = v.lfoPhases_[l] + r.lfoSteps[l];
                     v.lfoPhases_[l] = p - std::floor(p);
                 }
             }
@@ -606,13 +643,14 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             v.frequency_ = v.baseFrequency_ * v.bendRatio_;
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
-            if (kAhead && j == 0)
-                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, ampRun, filterRun);
-            frequencies[j] = v.frequency_;
-            panLeft[j] = v.voicePan_.LeftGain();
-            panRight[j] = v.voicePan_.RightGain();
+            if (j == 0)
+                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, r.ampRun, r.filterRun);
+            r.frequencies[j] = v.frequency_;
+            r.panLeft[j] = v.voicePan_.LeftGain();
+            r.panRight[j] = v.voicePan_.RightGain();
+            r.panOffsets[j] = v.panOffset_;
             for (int slot = 0; slot < kSourceSlotCount; ++slot)
-                ratios[slot][j] = v.vibratoRatios_[slot];
+                r.ratios[slot][j] = v.vibratoRatios_[slot];
 
             for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
                 const int slot = std::countr_zero(rest); // in slot order, as RenderHybridMix runs them
@@ -627,9 +665,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                     g.signal[j][a + 1] = v.voicePan_.RightGain();
                 } else if (slot != kSlotSubtractive) {
                     // Rendered after the control pass.
-                } else if (unisonRun) {
-                    classicPitch[j] = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
-                    panOffsets[j] = v.panOffset_;
+                } else if (r.unisonRun) {
+                    r.classicPitch[j] = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
                 } else if (laneOscillators) {
                     // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
                     const double pitch = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
@@ -675,29 +712,29 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                     // last set changes none, so the lanes keep theirs.
                     const float cutoff = v.cutoff_.current, resonance = v.resonance_.current,
                                 drive = v.drive_.current;
-                    const bool due = (v.filterUpdateCounter_ & cadence) == 0;
+                    const bool due = (v.filterUpdateCounter_ & r.cadence) == 0;
                     if (j == 0)
-                        mainBatch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
-                    if (j == 0 || (due && (cutoff != setMainCutoff || resonance != setMainResonance ||
-                                           drive != setMainDrive))) {
+                        r.mainBatch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
+                    if (j == 0 || (due && (cutoff != r.setMainCutoff || resonance != r.setMainResonance ||
+                                           drive != r.setMainDrive))) {
                         // The batch takes the updates that compute: a first one that changes
                         // nothing stores the coefficients held.
                         const bool toBatch =
-                            due && mainBatch &&
+                            due && r.mainBatch &&
                             (j > 0 || !v.mainFilter_.Holds(cutoff, resonance, drive, filter.model, filter.mode));
                         if (toBatch) {
-                            mainEntry = g.svfBatch.Add(cutoff, resonance, v.mainFilter_.Left().Svf().SampleRate(),
-                                                       &g.mainCoefficients[j][0][0], a);
-                            mainBatched = true;
+                            r.mainEntry = g.svfBatch.Add(cutoff, resonance, v.mainFilter_.Left().Svf().SampleRate(),
+                                                         &g.mainCoefficients[j][0][0], a);
+                            r.mainBatched = true;
                         } else if (due) {
                             v.mainFilter_.SetParams(cutoff, resonance, drive, filter.model, filter.mode);
                         } else {
-                            setMainCutoff = std::numeric_limits<float>::quiet_NaN();
+                            r.setMainCutoff = std::numeric_limits<float>::quiet_NaN();
                         }
                         if (due) {
-                            setMainCutoff = cutoff;
-                            setMainResonance = resonance;
-                            setMainDrive = drive;
+                            r.setMainCutoff = cutoff;
+                            r.setMainResonance = resonance;
+                            r.setMainDrive = drive;
                         }
                         if (!toBatch)
                             StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
@@ -710,33 +747,33 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                 // its audio).
                 const SourceLayer& layer = patch.mix.engine[slot];
                 StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
-                const float fe = ahead ? filterRun[slot][j] : v.layerFilterEnvelopes_[slot].Next();
+                const float fe = ahead ? r.filterRun[slot][j] : v.layerFilterEnvelopes_[slot].Next();
                 const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
                 if (layerExponent != v.layerCutoffExponent_[slot]) {
                     v.layerCutoffExponent_[slot] = layerExponent;
                     v.layerCutoffPower_[slot] = PowerOfTwo(layerExponent);
                 }
-                const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, ceiling);
+                const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, r.ceiling);
                 // The patch copy stays as it is after the run's first sample (its one control tick
                 // comes first), so the filter keeps its coefficients while the cutoff stays.
                 if (j == 0)
-                    layerBatch[slot] = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
-                if (j == 0 || cutoff != setCutoff[slot]) {
+                    r.layerBatch[slot] = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
+                if (j == 0 || cutoff != r.setCutoff[slot]) {
                     // A donor lends only coefficients for the same parameters, the very values the
                     // batch computes; one that changes nothing stores the coefficients held.
-                    if (layerBatch[slot] && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
-                                                                         layer.filter_model, layer.filter_mode))) {
-                        layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
-                                                          layerFilter.Left().Svf().SampleRate(),
-                                                          &g.layerCoefficients[j][0][0], a);
-                        layerBatched[slot] = true;
+                    if (r.layerBatch[slot] && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
+                                                                           layer.filter_model, layer.filter_mode))) {
+                        r.layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
+                                                            layerFilter.Left().Svf().SampleRate(),
+                                                            &g.layerCoefficients[j][0][0], a);
+                        r.layerBatched[slot] = true;
                     } else {
                         layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
                                               layer.filter_mode,
                                               v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
                         StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
                     }
-                    setCutoff[slot] = cutoff;
+                    r.setCutoff[slot] = cutoff;
                     MarkSet(g.layerSet, j, pair);
                 }
                 v.lastLayerSlot_ = slot;
@@ -748,28 +785,48 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             }
             scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
             scalars.level[j] = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
+
+            if (j == 0 && ahead) {
+                // The passes take the rest when it sounds through (ahead), reaches no control tick
+                // and every layer filter update goes to its batch (the donors of the others follow
+                // the per-sample order of the slots), and the classic source needs no state of the
+                // sample beyond its pitch and pan.
+                const std::uint32_t n = outputs * oversampling;
+                const std::uint32_t phase = v.controlCounter_ & 15u;
+                bool fit = n > 1 && (!controlWork || (phase != 0 && phase + (n - 2) < 16u));
+                fit = fit && (!classic || r.unisonRun || laneOscillators);
+                for (unsigned rest = slots; rest != 0; rest &= rest - 1)
+                    fit = fit && r.layerBatch[std::countr_zero(rest)];
+                passes = fit;
+            }
         }
         if (v.IsSounding())
             v.tailCounter_ = kVoiceTailSamples;
         else if (v.tailCounter_ > 0)
             --v.tailCounter_;
     }
+    if (passes) {
+        r.samples = outputs * oversampling;
+        FrontPasses(v, groups, fm, pair, r, scalars);
+        i = outputs;
+        j = r.samples;
+    }
     const std::uint32_t samples = j;
     if (samples == 0)
         return i;
-    if (mainBatched)
-        groups[kSlotSubtractive]->svfBatch.Adopt(v.mainFilter_, mainEntry, setMainCutoff, setMainResonance,
-                                                 setMainDrive, filter.model, filter.mode);
+    if (r.mainBatched)
+        groups[kSlotSubtractive]->svfBatch.Adopt(v.mainFilter_, r.mainEntry, r.setMainCutoff, r.setMainResonance,
+                                                 r.setMainDrive, filter.model, filter.mode);
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
-        if (layerBatched[slot]) {
+        if (r.layerBatched[slot]) {
             const SourceLayer& layer = patch.mix.engine[slot];
-            groups[slot]->svfBatch.Adopt(v.layerFilters_[slot], layerEntry[slot], setCutoff[slot],
+            groups[slot]->svfBatch.Adopt(v.layerFilters_[slot], r.layerEntry[slot], r.setCutoff[slot],
                                          layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode);
         }
     }
-    if (unisonRun) {
+    if (r.unisonRun) {
         float left[kRun], right[kRun];
-        v.RenderUnisonRun(patch, classicPitch, panOffsets, panLeft, panRight, samples, left, right);
+        v.RenderUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples, left, right);
         VoiceLaneGroup& g = *groups[kSlotSubtractive];
         for (std::uint32_t k = 0; k < samples; ++k) {
             g.signal[k][a] = left[k];
@@ -784,17 +841,315 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
         // The run forms step the whole run: its one control tick came before its first sample.
         float hertz[kRun], mono[kRun];
         for (std::uint32_t k = 0; k < samples; ++k)
-            hertz[k] = frequencies[k] * ratios[slot][k];
+            hertz[k] = r.frequencies[k] * r.ratios[slot][k];
         if (slot == kSlotAdditive)
             v.RenderAdditivePartials(patch, hertz, mono, samples);
         else
             v.RenderWavetableSource(patch, hertz, mono, samples);
         for (std::uint32_t k = 0; k < samples; ++k) {
-            g.signal[k][a] = mono[k] * panLeft[k];
-            g.signal[k][a + 1] = mono[k] * panRight[k];
+            g.signal[k][a] = mono[k] * r.panLeft[k];
+            g.signal[k][a + 1] = mono[k] * r.panRight[k];
         }
     }
     return i;
+}
+
+namespace {
+
+// Whether x[0 .. n-1] all equal value (as floats compare).
+bool AllEqual(const float* x, std::uint32_t n, float value)
+{
+    // Counted rather than and-ed, so that the compiler makes it one vector loop.
+    std::uint32_t differ = 0;
+    for (std::uint32_t j = 0; j < n; ++j)
+        differ += x[j] == value ? 0u : 1u;
+    return differ == 0;
+}
+
+// x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
+// entries from n to the block's end take value too), which the compiler makes vector stores.
+void FillBlocks(float* x, std::uint32_t n, float value)
+{
+    const std::uint32_t blocks = (n + 7) / 8;
+    for (std::uint32_t b = 0; b < blocks; ++b)
+        for (std::uint32_t t = 0; t < 8; ++t)
+            x[8 * b + t] = value;
+}
+
+} // namespace
+
+// Each pass keeps its state in locals and its results in the run's arrays, so the values are those
+// the per-sample order gives: the passes touch disjoint state (the control counter and LFOs; the
+// smoothers, pitch, vibrato and pan; the classic oscillators' tuning and noise; the classic
+// filter; each layer filter), and within each the operations run in the voice's own order. The
+// batch entries come in another order, which changes nothing: each entry is computed alone.
+KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
+                                                int pair, FrontRun& r, Scalars& scalars)
+{
+    constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    const Patch& patch = v.patch_;
+    const std::uint32_t n = r.samples;
+    const int a = 2 * pair;
+    v.amplitudeLevel_ = r.ampRun[n - 1];
+
+    // No control tick falls in the run after its first sample: the counter and the LFO phases move.
+    if (r.controlWork) {
+        v.controlCounter_ += n - 1;
+        // The LFOs side by side in one loop, so that their chains of dependent steps overlap.
+        float phases[kLfoCount];
+        std::copy_n(v.lfoPhases_, kLfoCount, phases);
+        for (std::uint32_t j = 1; j < n; ++j) {
+            for (int l = 0; l < kLfoCount; ++l) {
+                const float p = phases[l] + r.lfoSteps[l];
+                phases[l] = p - std::floor(p);
+            }
+        }
+        std::copy_n(phases, kLfoCount, v.lfoPhases_);
+    }
+
+    // Smoothers, pitch, vibrato and the voice pan. Smoothers whose next step gives the value they
+    // hold keep it for the run (their targets hold after the first sample).
+    float pressure[kRun], timbre[kRun];
+    {
+        RetainSmoother bend = v.bend_, pressureSmoother = v.pressureSmoother_, timbreSmoother = v.timbreSmoother_,
+                       panSmoother = v.panSmoother_;
+        const bool still = bend.Holds() && pressureSmoother.Holds() && timbreSmoother.Holds() && panSmoother.Holds();
+        float cachedBend = v.cachedBend_, bendRatio = v.bendRatio_, frequency = v.frequency_;
+        const float baseFrequency = v.baseFrequency_;
+        std::uint32_t vibratoCounter = v.vibratoCounter_;
+        if (still) {
+            // The first sample took these very values.
+            FillBlocks(pressure, n, pressureSmoother.current);
+            FillBlocks(timbre, n, timbreSmoother.current);
+            FillBlocks(r.frequencies, n, frequency);
+            FillBlocks(r.panLeft, n, v.voicePan_.LeftGain());
+            FillBlocks(r.panRight, n, v.voicePan_.RightGain());
+            FillBlocks(r.panOffsets, n, panSmoother.current);
+        } else {
+            for (std::uint32_t j = 1; j < n; ++j) {
+                bend.Next();
+                pressure[j] = pressureSmoother.Next();
+                timbre[j] = timbreSmoother.Next();
+                const float panOffset = panSmoother.Next();
+                v.voicePan_.Set(panOffset);
+                if (bend.current != cachedBend) {
+                    cachedBend = bend.current;
+                    bendRatio = std::exp2(cachedBend / 12.0f);
+                }
+                frequency = baseFrequency * bendRatio;
+                r.frequencies[j] = frequency;
+                r.panLeft[j] = v.voicePan_.LeftGain();
+                r.panRight[j] = v.voicePan_.RightGain();
+                r.panOffsets[j] = panOffset;
+            }
+        }
+        // The vibrato ratios hold between its updates, every 16 samples. Exact skip: a vibrato at
+        // rest in every slot (no depth, none to glide to, the ratios 1) is left so by each update.
+        bool vibratoRests = true;
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
+                           std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
+        // With no update in the run, every sample takes the first one's ratios.
+        const std::uint32_t phase = vibratoCounter & 15u;
+        const bool ratiosHold = vibratoRests || (phase != 0 && phase + (n - 2) <= 15u);
+        if (ratiosHold) {
+            for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                FillBlocks(r.ratios[slot], n, v.vibratoRatios_[slot]);
+            vibratoCounter += n - 1;
+        }
+        for (std::uint32_t j = 1; j < n && !ratiosHold;) {
+            if ((vibratoCounter & 15u) == 0 && !vibratoRests)
+                v.UpdateVibrato(patch);
+            const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
+            for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                std::fill(r.ratios[slot] + j, r.ratios[slot] + end, v.vibratoRatios_[slot]);
+            vibratoCounter += end - j;
+            j = end;
+        }
+        v.bend_ = bend;
+        v.pressureSmoother_ = pressureSmoother;
+        v.timbreSmoother_ = timbreSmoother;
+        v.panSmoother_ = panSmoother;
+        v.cachedBend_ = cachedBend;
+        v.bendRatio_ = bendRatio;
+        v.frequency_ = frequency;
+        v.panOffset_ = r.panOffsets[n - 1];
+        v.vibratoCounter_ = vibratoCounter;
+        v.pressure_ = pressure[n - 1];
+        v.timbre_ = timbre[n - 1];
+    }
+
+    // The FM operators' pitch and the pan gains in the FM group's signal (RunFm reads them).
+    if ((r.slots & (1u << kSlotFm)) != 0) {
+        VoiceLaneGroup& g = *groups[kSlotFm];
+        for (std::uint32_t j = 1; j < n; ++j) {
+            fm.pitch[j][pair] = r.frequencies[j] * r.ratios[kSlotFm][j];
+            g.signal[j][a] = r.panLeft[j];
+            g.signal[j][a + 1] = r.panRight[j];
+        }
+    }
+
+    const float held = v.releaseLevels_[0];
+    if ((r.slots & (1u << kSlotSubtractive)) != 0) {
+        VoiceLaneGroup& g = *groups[kSlotSubtractive];
+        if (r.unisonRun) {
+            for (std::uint32_t j = 1; j < n; ++j)
+                r.classicPitch[j] = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
+        } else {
+            // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
+            BlepOscillator& o1 = v.osc1_[0];
+            BlepOscillator& o2 = v.osc2_[0];
+            const double ratio1 = v.tuning_.osc1Ratio;
+            const double ratio2 = v.tuning_.osc2Ratio;
+            const double detune = v.unisonDetune_[0];
+            const float spread = v.unisonSpread_[0];
+            PanLaw pan = v.unisonPans_[0];
+            for (std::uint32_t j = 1; j < n; ++j) {
+                const double pitch = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
+                classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
+                classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
+                g.increment1[j][pair] = o1.Increment();
+                g.increment2[j][pair] = o2.Increment();
+                pan.Set(std::clamp(spread + r.panOffsets[j], -1.0f, 1.0f));
+                g.panGain[j][a] = pan.LeftGain();
+                g.panGain[j][a + 1] = pan.RightGain();
+            }
+            v.unisonPans_[0] = pan;
+            if (patch.osc.noise > 0.0f) {
+                for (std::uint32_t j = 1; j < n; ++j) {
+                    const float x = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
+                    g.noise[j][a] = x * r.panLeft[j];
+                    g.noise[j][a + 1] = x * r.panRight[j];
+                }
+            } else {
+                for (std::uint32_t j = 1; j < n; ++j)
+                    g.noise[j][a] = g.noise[j][a + 1] = 0.0f;
+            }
+        }
+
+        // The classic filter's parameters (ClassicFilterStage without its audio).
+        const FilterBus& filter = patch.filter;
+        const float sustain = patch.env.sustain;
+        const float keytrack = v.keytrack_;
+        RetainSmoother cutoff = v.cutoff_, resonance = v.resonance_, drive = v.drive_;
+        float cutoffExponent = v.cutoffExponent_;
+        float cutoffPower = v.cutoffPower_;
+        std::uint32_t counter = v.filterUpdateCounter_;
+        // Resonance and drive follow fixed targets over the run; holding, they stay.
+        const bool steady = resonance.Holds() && drive.Holds();
+        const double rate = v.mainFilter_.Left().Svf().SampleRate();
+        bool flatTried = false;
+        // The exponents first, in one loop the compiler vectorises.
+        float exponents[kRun];
+        const float* e = held >= 0.0f ? nullptr : r.ampRun;
+        if (e == nullptr) {
+            for (std::uint32_t j = 1; j < n; ++j)
+                exponents[j] = (held - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+        } else {
+            for (std::uint32_t j = 1; j < n; ++j)
+                exponents[j] = (e[j] - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+        }
+        for (std::uint32_t j = 1; j < n; ++j) {
+            const float exponent = exponents[j];
+            if (exponent != cutoffExponent) {
+                cutoffExponent = exponent;
+                cutoffPower = std::exp2(exponent);
+            }
+            cutoff.target = cutoffPower * filter.cutoff;
+            cutoff.Next();
+            if (!steady) {
+                resonance.Next();
+                drive.Next();
+            }
+            const bool due = (counter & r.cadence) == 0;
+            if (due && (cutoff.current != r.setMainCutoff || resonance.current != r.setMainResonance ||
+                        drive.current != r.setMainDrive)) {
+                if (r.mainBatch) {
+                    r.mainEntry = g.svfBatch.Add(cutoff.current, resonance.current, rate,
+                                                 &g.mainCoefficients[j][0][0], a);
+                    r.mainBatched = true;
+                } else {
+                    v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
+                                            filter.mode);
+                    StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                }
+                r.setMainCutoff = cutoff.current;
+                r.setMainResonance = resonance.current;
+                r.setMainDrive = drive.current;
+                MarkSet(g.mainSet, j, pair);
+            }
+            ++counter;
+            // Exact skip: once the parameters are set and hold (smoothers whose next step gives
+            // the same value, and the same exponent for the rest of the run, so the same target),
+            // every later sample finds nothing to set.
+            if (!flatTried && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds())) &&
+                cutoff.current == r.setMainCutoff && resonance.current == r.setMainResonance &&
+                drive.current == r.setMainDrive) {
+                flatTried = true;
+                if (AllEqual(exponents + j + 1, n - j - 1, cutoffExponent)) {
+                    counter += n - j - 1;
+                    break;
+                }
+            }
+        }
+        v.cutoff_ = cutoff;
+        v.resonance_ = resonance;
+        v.drive_ = drive;
+        v.cutoffExponent_ = cutoffExponent;
+        v.cutoffPower_ = cutoffPower;
+        v.filterUpdateCounter_ = counter;
+    }
+
+    // Each layer filter's parameters: every update goes to the batch. An exponent that holds over
+    // the run (the filter envelope holding its stage, or no envelope amount) keeps the cutoff the
+    // first sample set.
+    for (unsigned rest = r.slots; rest != 0; rest &= rest - 1) {
+        const int slot = std::countr_zero(rest);
+        const SourceLayer& layer = patch.mix.engine[slot];
+        const float* fe = r.filterRun[slot];
+        const float sustain = layer.filter_env.sustain;
+        float exponents[kRun];
+        float layerExponent = v.layerCutoffExponent_[slot];
+        std::uint32_t moves = 0;
+        for (std::uint32_t j = 1; j < n; ++j) {
+            exponents[j] = (fe[j] - sustain) * layer.filter_amount * 6.0f;
+            moves += exponents[j] == layerExponent ? 0u : 1u;
+        }
+        if (moves == 0)
+            continue;
+        VoiceLaneGroup& g = *groups[slot];
+        const double rate = v.layerFilters_[slot].Left().Svf().SampleRate();
+        float layerPower = v.layerCutoffPower_[slot];
+        float setCutoff = r.setCutoff[slot];
+        for (std::uint32_t j = 1; j < n; ++j) {
+            const float exponent = exponents[j];
+            if (exponent != layerExponent) {
+                layerExponent = exponent;
+                layerPower = std::exp2(exponent);
+            }
+            const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, r.ceiling);
+            if (cutoff != setCutoff) {
+                r.layerEntry[slot] =
+                    g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
+                r.layerBatched[slot] = true;
+                setCutoff = cutoff;
+                MarkSet(g.layerSet, j, pair);
+            }
+        }
+        r.setCutoff[slot] = setCutoff;
+        v.layerCutoffExponent_[slot] = layerExponent;
+        v.layerCutoffPower_[slot] = layerPower;
+    }
+    v.lastLayerSlot_ = 31 - std::countl_zero(r.slots);
+
+    // The output stage's gain and level.
+    const float velocityGain = v.velocityGain_;
+    for (std::uint32_t j = 1; j < n; ++j)
+        scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
+    if (held >= 0.0f)
+        std::fill_n(scalars.level + 1, n - 1, held);
+    else
+        std::copy_n(r.ampRun + 1, n - 1, scalars.level + 1);
 }
 
 } // namespace kestrune::dsp

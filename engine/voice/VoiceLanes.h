@@ -87,6 +87,13 @@ private:
     static std::uint32_t FrontOf(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                  std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                  std::uint8_t slots);
+    // The state of a run of FrontOf that its first sample leaves to the passes over the rest.
+    struct FrontRun;
+    // FrontOf's samples 1 .. run.samples-1 as one pass per concern, for a voice that sounds through
+    // the run, takes no control tick after its first sample and sends every layer filter update to
+    // its group's batch.
+    static void FrontPasses(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                            FrontRun& run, Scalars& scalars);
     static bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                std::uint32_t samples, std::uint8_t slots, float* amp,
                                float (*filters)[VoiceLaneGroup::kMaxRun]);
