@@ -1053,7 +1053,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             const float exponent = exponents[j];
             if (exponent != cutoffExponent) {
                 cutoffExponent = exponent;
-                cutoffPower = std::exp2(exponent);
+                cutoffPower = PowerOfTwo(exponent);
             }
             cutoff.target = cutoffPower * filter.cutoff;
             cutoff.Next();
@@ -1125,7 +1125,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             const float exponent = exponents[j];
             if (exponent != layerExponent) {
                 layerExponent = exponent;
-                layerPower = std::exp2(exponent);
+                layerPower = PowerOfTwo(exponent);
             }
             const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, r.ceiling);
             if (cutoff != setCutoff) {
