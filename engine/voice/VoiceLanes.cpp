@@ -577,8 +577,6 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     const bool laneOscillators = classic && groups[kSlotSubtractive]->oscillatorsHere[a] != 0;
     BlepOscillator& o1 = v.osc1_[0];
     BlepOscillator& o2 = v.osc2_[0];
-    const double ratio1 = v.tuning_.osc1Ratio;
-    const double ratio2 = v.tuning_.osc2Ratio;
     const bool controlWork = v.ControlWork(context.rhythm);
     // The control pass runs no control ticks.
     if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork)
@@ -671,8 +669,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                     // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
                     const double pitch = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
                     const double detune = v.unisonDetune_[0];
-                    classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
-                    classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
+                    // The tuning as this sample's control tick left it (a route may move it).
+                    classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * v.tuning_.osc1Ratio);
+                    classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * v.tuning_.osc2Ratio);
                     g.increment1[j][pair] = o1.Increment();
                     g.increment2[j][pair] = o2.Increment();
                     PanLaw& pan = v.unisonPans_[0];

@@ -176,6 +176,15 @@ Patch RoutedTone()
     return p;
 }
 
+// Routes onto both oscillators' fine tunes: a control tick retunes the oscillators at its sample.
+Patch RoutedFine()
+{
+    Patch p = Routed();
+    p.mod.route[1].destination = 160;
+    p.mod.route[5].destination = 163;
+    return p;
+}
+
 Patch RoutedUnison()
 {
     Patch p = Routed();
@@ -646,6 +655,8 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"routes 1x", Routed, Routed, Quality::Factor1, 100},
         {"routes 4x, steals", RoutedFew, DarkerFew, Quality::Factor4, 256},
         {"routes onto the tone tilt", RoutedTone, Routed, Quality::Factor2, 256},
+        {"routes onto the fine tunes 1x", RoutedFine, RoutedFine, Quality::Factor1, 100},
+        {"routes onto the fine tunes 4x", RoutedFine, Routed, Quality::Factor4, 256},
         {"held source", HeldSource, HeldSource, Quality::Factor2, 256},
         {"held voice", HeldVoice, Default, Quality::Factor4, 64},
         {"ladder, crossfading to state-variable", Ladder, Default, Quality::Factor2, 256},
