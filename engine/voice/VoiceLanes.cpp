@@ -219,13 +219,10 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
             mix.sourcePeak[s] = std::max(mix.sourcePeak[s], o.slotPeak[s]);
         return n;
     }
-    float peak = mix.sourcePeak[slot_];
-    for (std::uint32_t i = 0; i < n; ++i)
-        peak = std::max(peak, o.meter[i]);
-    // The voice's meters: its one slot's peak, the other slots clear (a max with zero taken once
-    // is the same as taken at every sample).
+    // The voice's meters: its one slot's peak over the stretch (Back), the other slots clear (a
+    // max with zero taken once is the same as taken at every sample).
     for (int s = 0; s < kSourceSlotCount; ++s)
-        mix.sourcePeak[s] = s == slot_ ? peak : std::max(mix.sourcePeak[s], 0.0f);
+        mix.sourcePeak[s] = std::max(mix.sourcePeak[s], s == slot_ ? o.slotPeak[s] : 0.0f);
     return n;
 }
 
@@ -322,6 +319,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             Back(voices, members, memberCount, done, start);
         start += length;
     }
+    StoreLines(voices, members, memberCount);
 
     for (int m = 0; m < memberCount; ++m) {
         for (int slot = 0; slot < kSourceSlotCount; ++slot)

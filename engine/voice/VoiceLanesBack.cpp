@@ -32,7 +32,26 @@ void OutputPeaks(const float (*meter)[VoiceLaneGroup::kLanes], std::uint32_t out
     }
 }
 
+// Lanes 2m and 2m + 1 take from[m][j] for each of the four voices, 0 from end[m] on.
+KESTRUNE_TARGET_AVX2 inline void PairLanes(const float* const* from, const std::uint32_t* end, std::uint32_t j,
+                                           float* lanes)
+{
+    for (int m = 0; m < 4; ++m)
+        lanes[2 * m] = lanes[2 * m + 1] = j < end[m] ? from[m][j] : 0.0f;
+}
+
 } // namespace
+
+// The members' decimator histories stay in the line from run to run of a group; a bank takes
+// its history back once its voice stops rendering in the group (StoreLines, or the next run).
+void VoiceLanes::StoreLines(Voice* voices, const int* members, int memberCount)
+{
+    for (int m = 0; m < memberCount; ++m) {
+        if (lineOwed_[m] > 0)
+            voices[members[m]].decimators_.StoreHistory(line_, m, lineOwed_[m], lineChannels_);
+        lineOwed_[m] = 0;
+    }
+}
 
 // RenderSample from the layer's meters and sends on, for the members that rendered: the frames of
 // the run are made on all lanes at once, straight into a line of the members' decimator lanes,
@@ -53,6 +72,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // levels, so the same products, and a history of equal sends), and whether all are zero.
     bool sameSends = true;
     bool zeroSends = true;
+    bool runSame[4] = {}, runZero[4] = {};
     for (int m = 0; m < memberCount; ++m) {
         outputs = std::max(outputs, done[m]);
         const Voice& v = voices[members[m]];
@@ -63,38 +83,43 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             delayOn[lane] = layer.delay_send_enabled ? 1.0f : 0.0f;
             reverbOn[lane] = layer.reverb_send_enabled ? 1.0f : 0.0f;
         }
-        sameSends = sameSends && layer.delay_send_enabled == layer.reverb_send_enabled &&
-                    delaySend[2 * m] == reverbSend[2 * m] && v.decimators_.HistorySendsSame();
-        zeroSends = zeroSends && !layer.delay_send_enabled && !layer.reverb_send_enabled &&
-                    v.decimators_.HistorySendsZero();
+        runSame[m] = layer.delay_send_enabled == layer.reverb_send_enabled && delaySend[2 * m] == reverbSend[2 * m];
+        runZero[m] = !layer.delay_send_enabled && !layer.reverb_send_enabled;
+        sameSends = sameSends && runSame[m] && v.decimators_.HistorySendsSame();
+        zeroSends = zeroSends && runZero[m] && v.decimators_.HistorySendsZero();
     }
     const VoiceDecimators& design = voices[members[0]].decimators_;
     const std::uint32_t oversampling = design.Factor();
     const std::uint32_t history = design.TapCount() - 1;
     const std::uint32_t samples = outputs * oversampling;
+    // The channels the line's rows hold this run: the sends the shortcuts give are neither made
+    // nor decimated (a 4-channel line's reverb sends are its delay sends, a 2-channel line's
+    // sends are zero).
+    const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
 
-    // The frames: the layer's output times the level and the gain, the sends (the voice's send
-    // accumulators, cleared before every sample, plus the wet signal times the send) times the
-    // gain; and the meter of each sample (the larger wet magnitude of the lane's voice). Lanes
-    // past a member's end (and of no member) take zero gains: their outputs are never read.
-    alignas(32) float gain[VoiceLaneGroup::kMaxRun][kLanes], level[VoiceLaneGroup::kMaxRun][kLanes];
-    for (int m = 0; m < 4; ++m) {
-        const std::uint32_t end = m < memberCount ? done[m] * oversampling : 0;
-        const Scalars& scalars = scalars_[m];
-        for (std::uint32_t j = 0; j < end; ++j) {
-            gain[j][2 * m] = gain[j][2 * m + 1] = scalars.gain[j];
-            level[j][2 * m] = level[j][2 * m + 1] = scalars.level[j];
-        }
-        for (std::uint32_t j = end; j < samples; ++j)
-            gain[j][2 * m] = gain[j][2 * m + 1] = level[j][2 * m] = level[j][2 * m + 1] = 0.0f;
-    }
     Line& line = line_;
     if (first > 0) {
         // A later run of the group: the members that still render pushed the run before's
-        // frames and nothing since, so their histories are the rows after those frames.
-        std::memmove(line.rows[0], line.rows[lineFrames_], sizeof(line.rows[0]) * history);
+        // frames and nothing since, so their histories are the rows after those frames. A member
+        // that stopped takes its history back first.
+        for (int m = 0; m < memberCount; ++m) {
+            if (done[m] == 0 && lineOwed_[m] > 0) {
+                voices[members[m]].decimators_.StoreHistory(line, m, lineOwed_[m], lineChannels_);
+                lineOwed_[m] = 0;
+            }
+        }
+        const int width = lineChannels_ / 2 * kLanes;
+        for (std::uint32_t r = 0; r < history; ++r)
+            for (int lane = 0; lane < width; ++lane)
+                line.rows[r][lane] = line.rows[lineFrames_ + r][lane];
+        // Send rows the history had no need of before are made from what they stand for.
+        for (int block = lineChannels_ / 2; block < channels / 2; ++block)
+            for (std::uint32_t r = 0; r < history; ++r)
+                for (int lane = 0; lane < kLanes; ++lane)
+                    line.rows[r][block * kLanes + lane] = lineChannels_ == 2 ? 0.0 : line.rows[r][kLanes + lane];
     } else {
         for (int m = 0; m < 4; ++m) {
+            lineOwed_[m] = 0;
             if (m < memberCount)
                 voices[members[m]].decimators_.LoadLine(line, m);
             else
@@ -102,6 +127,20 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         }
     }
     lineFrames_ = samples;
+    lineChannels_ = channels;
+
+    // The frames: the layer's output times the level and the gain, the sends (the voice's send
+    // accumulators, cleared before every sample, plus the wet signal times the send) times the
+    // gain; and the meter of each sample (the larger wet magnitude of the lane's voice). Lanes
+    // past a member's end (and of no member) take zero gains: their outputs are never read.
+    const float* gains[4] = {};
+    const float* levels[4] = {};
+    std::uint32_t end[4] = {};
+    for (int m = 0; m < 4; ++m) {
+        gains[m] = scalars_[m].gain;
+        levels[m] = scalars_[m].level;
+        end[m] = m < memberCount ? done[m] * oversampling : 0;
+    }
     // An off send is selected away as bits (a mask of 0), not multiplied away, so it is exactly +0.
     alignas(32) std::uint32_t delayMask[kLanes], reverbMask[kLanes];
     for (int lane = 0; lane < kLanes; ++lane) {
@@ -114,21 +153,44 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     alignas(32) float meter[VoiceLaneGroup::kMaxRun][kLanes];
     for (std::uint32_t j = 0; j < samples; ++j) {
         double* row = line.rows[history + j];
+        alignas(32) float gain[kLanes], level[kLanes];
+        PairLanes(gains, end, j, gain);
+        PairLanes(levels, end, j, level);
         for (int lane = 0; lane < kLanes; ++lane) {
-            const float wet = g.wet[j][lane];
-            const float k = gain[j][lane];
-            row[lane] = static_cast<double>(g.signal[j][lane] * level[j][lane] * k);
-            row[kLanes + lane] = static_cast<double>(masked((0.0f + wet * delaySend[lane]) * k, delayMask[lane]));
-            row[2 * kLanes + lane] =
-                static_cast<double>(masked((0.0f + wet * reverbSend[lane]) * k, reverbMask[lane]));
-            meter[j][lane] = std::fabs(wet);
+            row[lane] = static_cast<double>(g.signal[j][lane] * level[lane] * gain[lane]);
+            meter[j][lane] = std::fabs(g.wet[j][lane]);
+        }
+        if (channels >= 4) {
+            for (int lane = 0; lane < kLanes; ++lane)
+                row[kLanes + lane] = static_cast<double>(
+                    masked((0.0f + g.wet[j][lane] * delaySend[lane]) * gain[lane], delayMask[lane]));
+        }
+        if (channels == VoiceDecimators::kChannels) {
+            for (int lane = 0; lane < kLanes; ++lane)
+                row[2 * kLanes + lane] = static_cast<double>(
+                    masked((0.0f + g.wet[j][lane] * reverbSend[lane]) * gain[lane], reverbMask[lane]));
         }
     }
 
-    // The decimated run: only the channels the shortcuts do not give.
-    const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
+    // The shortcuts' runs move on every run; the histories stay in the line.
+    bool silent = true;
+    for (int m = 0; m < memberCount; ++m) {
+        if (done[m] == 0)
+            continue;
+        VoiceDecimators& d = voices[members[m]].decimators_;
+        d.CountLine(line, m, done[m] * oversampling, channels, runSame[m], runZero[m]);
+        lineOwed_[m] = done[m] * oversampling;
+        silent = silent && d.SilentOver(lineOwed_[m]);
+    }
+
+    // The decimated run: only the channels the line holds; windows of zeros give zeros.
     alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];
-    design.SumLine(line, outputs, channels, decimated, memberCount);
+    if (silent) {
+        for (std::uint32_t i = 0; i < outputs; ++i)
+            std::fill(decimated[i], decimated[i] + channels / 2 * kLanes, 0.0f);
+    } else {
+        design.SumLine(line, outputs, channels, decimated, memberCount);
+    }
 
     alignas(16) float peaks[VoiceLaneGroup::kMaxRun][4];
     switch (oversampling) {
@@ -140,7 +202,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
 
     if (channels == 2) { // the sends the shortcut gives
         for (std::uint32_t i = 0; i < outputs; ++i)
-            std::fill(decimated[i] + kLanes, decimated[i] + Line::kWidth, 0.0f);
+            std::fill(decimated[i] + kLanes, decimated[i] + 2 * kLanes, 0.0f);
     }
 
     for (int m = 0; m < memberCount; ++m) {
@@ -152,6 +214,12 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         const int delayLane = kLanes + a;
         const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
         const int lanes[kVoiceSendCount] = {delayLane, delayLane + 1, reverbLane, reverbLane + 1};
+        // The voice's peak over the stretch: the meters are never NaN and never negative, so
+        // their largest is the same in any order.
+        float stretchPeak = first == 0 ? 0.0f : out.slotPeak[slot_];
+        for (std::uint32_t i = 0; i < done[m]; ++i)
+            stretchPeak = std::max(stretchPeak, peaks[i][m]);
+        out.slotPeak[slot_] = stretchPeak;
         if (v.fadeRemaining_ == 0) {
             // FinishOutput over the run of a voice that is not fading: the outputs pass as they
             // are and the level follower takes each output's peak, in FinishOutput's order.
@@ -177,7 +245,6 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
                 out.sends[1][at] = o[delayLane + 1];
                 out.sends[2][at] = o[reverbLane];
                 out.sends[3][at] = o[reverbLane + 1];
-                out.meter[at] = peaks[i][m];
             }
             const float* last = decimated[done[m] - 1];
             v.levelFollower_ = follower;
@@ -196,16 +263,10 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
                 out.right[at] = s.right;
                 for (int k = 0; k < kVoiceSendCount; ++k)
                     out.sends[k][at] = v.sends_[k];
-                out.meter[at] = peaks[i][m];
             }
         }
-        const float peak = peaks[done[m] - 1][m];
-        const SourceLayer& layer = v.patch_.mix.engine[slot_];
-        const bool runSame = layer.delay_send_enabled == layer.reverb_send_enabled && delaySend[a] == reverbSend[a];
-        const bool runZero = !layer.delay_send_enabled && !layer.reverb_send_enabled;
-        v.decimators_.StoreLine(line, m, done[m] * oversampling, runSame, runZero);
         v.ClearMeters();
-        v.meters_[slot_] = peak;
+        v.meters_[slot_] = peaks[done[m] - 1][m];
     }
 }
 

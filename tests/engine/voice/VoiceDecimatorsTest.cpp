@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace kestrune::dsp {
@@ -180,6 +181,76 @@ TEST(VoiceDecimators, LaneLineRunsAreEachBanksOwnPushes)
                             << "factor " << factor << " run " << run << " output " << i << " bank " << b
                             << " channel " << c;
                 }
+            }
+        }
+    }
+}
+
+// A line that holds fewer channels (reverb sends that are the delay sends, or no sends) leaves
+// the banks as their own pushes do, whatever the rows it does not hold contain: the runs move on
+// every run and the history is taken back only after several runs, as the voice lanes keep it.
+TEST(VoiceDecimators, LinesOfFewerChannelsKeepTheBanksOwnState)
+{
+    using Line = VoiceDecimators::LaneLine;
+    for (std::uint32_t factor : {2u, 4u}) {
+        for (int channels : {2, 4}) {
+            VoiceDecimators lanes[4], alone[4];
+            for (int b = 0; b < 4; ++b) {
+                lanes[b].Prepare(factor);
+                alone[b].Prepare(factor);
+            }
+            NoiseSource noise;
+            noise.Seed(9);
+            auto line = std::make_unique<Line>();
+            const std::uint32_t history = lanes[0].TapCount() - 1;
+            const std::uint32_t frames = 8 * factor;
+            std::uint32_t quietFrames = 1000; // bank 1's zero frames pushed last (a reset bank is all zero)
+            bool loaded = true;
+            for (int b = 0; b < 4; ++b)
+                lanes[b].LoadLine(*line, b);
+            for (int run = 0; run < 12; ++run) {
+                if (!loaded) // the next run's history: the rows after the run before's frames
+                    std::memmove(line->rows[0], line->rows[frames], sizeof(line->rows[0]) * history);
+                loaded = false;
+                const bool quiet = run % 5 < 3; // bank 1 falls silent now and then
+                for (std::uint32_t k = 0; k < frames; ++k) {
+                    double* row = line->rows[history + k];
+                    for (int b = 0; b < 4; ++b) {
+                        float frame[VoiceDecimators::kChannels];
+                        for (float& x : frame)
+                            x = b == 1 && quiet ? 0.0f : noise.Next();
+                        if (channels == 4) {
+                            frame[4] = frame[2];
+                            frame[5] = frame[3];
+                        } else {
+                            frame[2] = frame[3] = frame[4] = frame[5] = 0.0f;
+                        }
+                        alone[b].Push(frame);
+                        for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+                            row[Line::Column(c, b)] = c < channels ? frame[c] : std::nan("");
+                    }
+                }
+                quietFrames = quiet ? quietFrames + frames : 0;
+                for (int b = 0; b < 4; ++b)
+                    lanes[b].CountLine(*line, b, frames, channels, false, false);
+                EXPECT_EQ(lanes[1].SilentOver(frames), quietFrames >= history + frames)
+                    << "factor " << factor << " channels " << channels << " run " << run;
+                if (run % 3 != 2 && run != 11)
+                    continue;
+                for (int b = 0; b < 4; ++b) {
+                    lanes[b].StoreHistory(*line, b, frames, channels);
+                    float got[VoiceDecimators::kChannels], expected[VoiceDecimators::kChannels];
+                    lanes[b].Output(got);
+                    alone[b].Output(expected);
+                    for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(got[c]), std::bit_cast<std::uint32_t>(expected[c]))
+                            << "factor " << factor << " channels " << channels << " run " << run << " bank " << b
+                            << " channel " << c;
+                    EXPECT_EQ(lanes[b].HistorySendsSame(), alone[b].HistorySendsSame());
+                    EXPECT_EQ(lanes[b].HistorySendsZero(), alone[b].HistorySendsZero());
+                    lanes[b].LoadLine(*line, b); // as the group's next stretch finds it
+                }
+                loaded = true;
             }
         }
     }
