@@ -204,15 +204,7 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
     const Output& o = outputs_[v];
     if (n == 0)
         return 0;
-    // Channel by channel: the voice's buffers are not the mix's, so each sum runs as one loop.
-    const auto add = [n](float* __restrict into, const float* __restrict from) {
-        for (std::uint32_t i = 0; i < n; ++i)
-            into[i] += from[i];
-    };
-    add(mix.left, o.left);
-    add(mix.right, o.right);
-    for (int k = 0; k < kVoiceSendCount; ++k)
-        add(mix.sends[k], o.sends[k]);
+    AddChannels(o, n, mix); // only lanes that rendered (on AVX2) get here
     if (slot_ < 0) {
         // The meters are never NaN, so the peak over the stretch is the peak of the per-sample maxima.
         for (int s = 0; s < kSourceSlotCount; ++s)

@@ -107,6 +107,8 @@ private:
         set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
     }
     void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
+    // The channels of a voice's n samples into the mix (AddInto).
+    static void AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix);
     // Gives the members' decimators the histories Back keeps in its line, at the end of a group.
     void StoreLines(Voice* voices, const int* members, int memberCount);
     // Back for hybrid voices: each voice's sources mixed by weight and normalised, their sends
