@@ -45,15 +45,6 @@ void VoiceDecimators::Reset()
     zeroSendRun_ = sameSendRun_ = silentRun_ = kRunCap; // an all-zero window
 }
 
-int VoiceDecimators::ChannelsToSum() const
-{
-    if (silentRun_ >= taps_)
-        return 0;
-    if (zeroSendRun_ >= taps_)
-        return 2;
-    return sameSendRun_ >= taps_ ? 4 : kChannels;
-}
-
 void VoiceDecimators::Output(float* out) const
 {
     if (taps_ == 1) {
@@ -67,16 +58,6 @@ void VoiceDecimators::Output(float* out) const
         sums_(&window, 1, channels, coefficients_, firstTap_, lastTap_, &out);
     }
     Finish(channels, out);
-}
-
-void VoiceDecimators::Finish(int channels, float* out)
-{
-    if (channels == 4) { // the reverb sends are the delay sends
-        out[4] = out[2];
-        out[5] = out[3];
-    } else {
-        std::fill(out + channels, out + kChannels, 0.0f);
-    }
 }
 
 void VoiceDecimators::OutputGroup(const VoiceDecimators* const* decimators, int count, float (*out)[kChannels])

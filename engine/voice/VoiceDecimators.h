@@ -146,9 +146,25 @@ private:
     // By window slot, oldest sample first.
     double coefficients_[Decimator::kMaxTaps] = {};
     // The channels each window sum must give (the rest follow from the shortcuts); 0 for none.
-    int ChannelsToSum() const;
+    int ChannelsToSum() const
+    {
+        if (silentRun_ >= taps_)
+            return 0;
+        if (zeroSendRun_ >= taps_)
+            return 2;
+        return sameSendRun_ >= taps_ ? 4 : kChannels;
+    }
     // The outputs the shortcuts give, after the window sums of `channels` channels.
-    static void Finish(int channels, float* out);
+    static void Finish(int channels, float* out)
+    {
+        if (channels == 4) { // the reverb sends are the delay sends
+            out[4] = out[2];
+            out[5] = out[3];
+        } else {
+            for (int c = channels; c < kChannels; ++c)
+                out[c] = 0.0f;
+        }
+    }
 
     // Every row twice, so the window of the last `taps` rows is one contiguous run; one more
     // row that the sums may read past the last.

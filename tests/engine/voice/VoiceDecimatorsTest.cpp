@@ -1,5 +1,6 @@
 #include "engine/dsp/Decimator.h"
 #include "engine/dsp/NoiseSource.h"
+#include "engine/dsp/SimdTargets.h"
 #include "engine/voice/VoiceDecimators.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kestrune::dsp {
 namespace {
@@ -254,6 +256,67 @@ TEST(VoiceDecimators, LinesOfFewerChannelsKeepTheBanksOwnState)
             }
         }
     }
+}
+
+// Every target sums the same bits: a bank's own outputs and the sums over a line of one to four
+// voices, for runs of every length, equal those of the first target supported.
+TEST(VoiceDecimators, EveryTargetSumsTheSameBits)
+{
+    using Line = VoiceDecimators::LaneLine;
+    const auto sums = [](std::uint32_t factor) {
+        std::vector<std::uint32_t> bits;
+        VoiceDecimators banks[4];
+        for (VoiceDecimators& b : banks)
+            b.Prepare(factor);
+        NoiseSource noise;
+        noise.Seed(3);
+        auto line = std::make_unique<Line>();
+        const std::uint32_t history = banks[0].TapCount() - 1;
+        for (std::uint32_t outputs = 1; outputs <= Line::kMaxFrames / factor; outputs += 3) {
+            for (std::uint32_t r = 0; r < history + outputs * factor; ++r) {
+                for (int b = 0; b < 4; ++b) {
+                    float frame[VoiceDecimators::kChannels];
+                    for (float& x : frame)
+                        x = noise.Next();
+                    if ((r / 7 + b) % 3 == 1) {
+                        frame[4] = frame[2];
+                        frame[5] = frame[3];
+                    }
+                    banks[b].Push(frame);
+                    for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+                        line->rows[r][Line::Column(c, b)] = frame[c];
+                }
+            }
+            for (int voices = 1; voices <= 4; ++voices) {
+                float out[Line::kMaxFrames][Line::kWidth];
+                banks[0].SumLine(*line, outputs, VoiceDecimators::kChannels, out, voices);
+                for (std::uint32_t i = 0; i < outputs; ++i)
+                    for (int b = 0; b < voices; ++b)
+                        for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+                            bits.push_back(std::bit_cast<std::uint32_t>(out[i][Line::Column(c, b)]));
+            }
+            const VoiceDecimators* group[4] = {&banks[0], &banks[1], &banks[2], &banks[3]};
+            float own[4][VoiceDecimators::kChannels];
+            VoiceDecimators::OutputGroup(group, 4, own);
+            for (const auto& bank : own)
+                for (float x : bank)
+                    bits.push_back(std::bit_cast<std::uint32_t>(x));
+        }
+        return bits;
+    };
+    const std::int64_t allowed = AllowedSimdTargets();
+    for (std::uint32_t factor : {2u, 4u}) {
+        std::vector<std::uint32_t> first;
+        for (std::int64_t targets = SupportedSimdTargets(); targets != 0; targets &= targets - 1) {
+            const std::int64_t target = targets & -targets;
+            RestrictSimdTargets(target);
+            const std::vector<std::uint32_t> bits = sums(factor);
+            if (first.empty())
+                first = bits;
+            EXPECT_EQ(bits, first) << "factor " << factor << " target " << target;
+        }
+    }
+    RestrictSimdTargets(allowed);
 }
 
 } // namespace
