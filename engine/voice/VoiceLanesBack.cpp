@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if KESTRUNE_AVX2_TARGET
 #include <immintrin.h>
@@ -313,25 +314,34 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & mask);
     };
     alignas(32) float meter[VoiceLaneGroup::kMaxRun][kLanes];
-    for (std::uint32_t j = 0; j < samples; ++j) {
-        double* row = line.rows[history + j];
-        alignas(32) float gain[kLanes], level[kLanes];
-        gainLanes.At(j, gain);
-        levelLanes.At(j, level);
-        for (int lane = 0; lane < kLanes; ++lane) {
-            row[lane] = static_cast<double>(g.signal[j][lane] * level[lane] * gain[lane]);
-            meter[j][lane] = std::fabs(g.wet[j][lane]);
+    // The loop built for each count of channels the line holds.
+    const auto makeFrames = [&](auto lineChannels) KESTRUNE_TARGET_AVX2 {
+        constexpr int kHeld = decltype(lineChannels)::value;
+        double* row = line.rows[history];
+        for (std::uint32_t j = 0; j < samples; ++j, row += Line::kWidth) {
+            alignas(32) float gain[kLanes], level[kLanes];
+            gainLanes.At(j, gain);
+            levelLanes.At(j, level);
+            for (int lane = 0; lane < kLanes; ++lane) {
+                row[lane] = static_cast<double>(g.signal[j][lane] * level[lane] * gain[lane]);
+                meter[j][lane] = std::fabs(g.wet[j][lane]);
+            }
+            if constexpr (kHeld >= 4) {
+                for (int lane = 0; lane < kLanes; ++lane)
+                    row[kLanes + lane] = static_cast<double>(
+                        masked((0.0f + g.wet[j][lane] * delaySend[lane]) * gain[lane], delayMask[lane]));
+            }
+            if constexpr (kHeld == VoiceDecimators::kChannels) {
+                for (int lane = 0; lane < kLanes; ++lane)
+                    row[2 * kLanes + lane] = static_cast<double>(
+                        masked((0.0f + g.wet[j][lane] * reverbSend[lane]) * gain[lane], reverbMask[lane]));
+            }
         }
-        if (channels >= 4) {
-            for (int lane = 0; lane < kLanes; ++lane)
-                row[kLanes + lane] = static_cast<double>(
-                    masked((0.0f + g.wet[j][lane] * delaySend[lane]) * gain[lane], delayMask[lane]));
-        }
-        if (channels == VoiceDecimators::kChannels) {
-            for (int lane = 0; lane < kLanes; ++lane)
-                row[2 * kLanes + lane] = static_cast<double>(
-                    masked((0.0f + g.wet[j][lane] * reverbSend[lane]) * gain[lane], reverbMask[lane]));
-        }
+    };
+    switch (channels) {
+    case 2: makeFrames(std::integral_constant<int, 2>()); break;
+    case 4: makeFrames(std::integral_constant<int, 4>()); break;
+    default: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>()); break;
     }
 
     // The shortcuts' runs move on every run; the histories stay in the line.
