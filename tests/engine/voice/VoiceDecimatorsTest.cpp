@@ -15,6 +15,19 @@
 namespace kestrune::dsp {
 namespace {
 
+// Four banks whose frames go through a line and four pushed one frame at a time, of one factor.
+struct BankPairs {
+    VoiceDecimators lanes[4], alone[4];
+
+    explicit BankPairs(std::uint32_t factor)
+    {
+        for (int b = 0; b < 4; ++b) {
+            lanes[b].Prepare(factor);
+            alone[b].Prepare(factor);
+        }
+    }
+};
+
 // The six-channel decimator must give what six separate decimators give, to within one float
 // rounding step, including across the exact shortcuts for equal and silent sends.
 TEST(VoiceDecimators, MatchesSeparateDecimatorsForEveryFactor)
@@ -107,11 +120,9 @@ TEST(VoiceDecimators, LaneLineRunsAreEachBanksOwnPushes)
 {
     using Line = VoiceDecimators::LaneLine;
     for (std::uint32_t factor : {1u, 2u, 4u}) {
-        VoiceDecimators lanes[4], alone[4];
-        for (int b = 0; b < 4; ++b) {
-            lanes[b].Prepare(factor);
-            alone[b].Prepare(factor);
-        }
+        BankPairs banks(factor);
+        VoiceDecimators(&lanes)[4] = banks.lanes;
+        VoiceDecimators(&alone)[4] = banks.alone;
         NoiseSource noise;
         noise.Seed(5);
         auto line = std::make_unique<Line>();
@@ -196,11 +207,9 @@ TEST(VoiceDecimators, LinesOfFewerChannelsKeepTheBanksOwnState)
     using Line = VoiceDecimators::LaneLine;
     for (std::uint32_t factor : {2u, 4u}) {
         for (int channels : {2, 4}) {
-            VoiceDecimators lanes[4], alone[4];
-            for (int b = 0; b < 4; ++b) {
-                lanes[b].Prepare(factor);
-                alone[b].Prepare(factor);
-            }
+            BankPairs banks(factor);
+            VoiceDecimators(&lanes)[4] = banks.lanes;
+            VoiceDecimators(&alone)[4] = banks.alone;
             NoiseSource noise;
             noise.Seed(9);
             auto line = std::make_unique<Line>();
