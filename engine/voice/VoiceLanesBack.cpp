@@ -406,8 +406,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             reverb[2 * m + c] = out != nullptr ? out->sends[2 + c] : unread;
         }
     }
+    // (A voice alone stores its own outputs below: fewer instructions than the transposes.)
     std::uint32_t stored = 0;
-    for (; stored + 8 <= outputs; stored += 8) {
+    for (; memberCount > 1 && stored + 8 <= outputs; stored += 8) {
         StoreColumns(decimated, 0, stored, dry, nullptr, first + stored);
         StoreColumns(decimated, 1, stored, delay, sharedSends ? reverb : nullptr, first + stored);
         if (!sharedSends)
