@@ -13,6 +13,8 @@ HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// The products of float samples with float coefficients are exact in double, so a fused
+// multiply-add rounds as the separate multiply and add do.
 template <int Count, int Channels>
 HWY_INLINE void SumWindows(const double* const* windows, const double* c, std::uint32_t first, std::uint32_t last,
                            float* const* out)
@@ -39,8 +41,8 @@ HWY_INLINE void SumWindows(const double* const* windows, const double* c, std::u
         const auto k1 = hn::Set(d, k[1]);
         for (int v = 0; v < Count; ++v) {
             for (int i = 0; i < kVectors; ++i) {
-                even[v][i] = hn::Add(even[v][i], hn::Mul(k0, hn::LoadU(d, w[v] + offset + i * n)));
-                odd[v][i] = hn::Add(odd[v][i], hn::Mul(k1, hn::LoadU(d, w[v] + offset + kRow + i * n)));
+                even[v][i] = hn::MulAdd(k0, hn::LoadU(d, w[v] + offset + i * n), even[v][i]);
+                odd[v][i] = hn::MulAdd(k1, hn::LoadU(d, w[v] + offset + kRow + i * n), odd[v][i]);
             }
         }
     }
@@ -48,7 +50,7 @@ HWY_INLINE void SumWindows(const double* const* windows, const double* c, std::u
         const auto k0 = hn::Set(d, k[0]);
         for (int v = 0; v < Count; ++v)
             for (int i = 0; i < kVectors; ++i)
-                even[v][i] = hn::Add(even[v][i], hn::Mul(k0, hn::LoadU(d, w[v] + offset + i * n)));
+                even[v][i] = hn::MulAdd(k0, hn::LoadU(d, w[v] + offset + i * n), even[v][i]);
     }
     for (int v = 0; v < Count; ++v) {
         HWY_ALIGN float sums[kVectors * n];
@@ -87,10 +89,11 @@ void WindowSumsImpl(const double* const* windows, int count, int channels, const
 // Each output's window of a line, lane by lane the operations of SumWindows. The products of float
 // samples with float coefficients are exact in double, so a fused multiply-add rounds as the
 // separate multiply and add do. Blocks of eight lanes (a channel pair of four voices each), of
-// which the first PerBlock vectors are summed.
-template <int Blocks, int PerBlock>
-HWY_INLINE void SumLine(const double* line, std::size_t stride, std::uint32_t outputs, std::uint32_t factor,
-                        const double* c, std::uint32_t first, std::uint32_t last, float* out, std::size_t outStride)
+// which the first PerBlock vectors are summed; Outputs outputs at a time, which share each
+// coefficient (every lane's sum still takes its rows in the same order).
+template <int Blocks, int PerBlock, int Outputs>
+HWY_INLINE void SumLineOutputs(const double* line, std::size_t stride, std::uint32_t factor, const double* c,
+                               std::uint32_t first, std::uint32_t last, float* out, std::size_t outStride)
 {
     const hn::CappedTag<double, 8> d;
     const hn::Rebind<float, decltype(d)> df;
@@ -99,30 +102,65 @@ HWY_INLINE void SumLine(const double* line, std::size_t stride, std::uint32_t ou
     static_assert(PerBlock * n <= 8);
     const auto at = [](int v) { return v / PerBlock * 8 + v % PerBlock * n; };
     const std::uint32_t rows = last - first + 1;
-    for (std::uint32_t i = 0; i < outputs; ++i) {
-        const double* w = line + (static_cast<std::size_t>(i + 1) * factor - 1 + first) * stride;
-        hn::Vec<decltype(d)> even[kVectors];
-        hn::Vec<decltype(d)> odd[kVectors];
+    const std::size_t apart = static_cast<std::size_t>(factor) * stride; // from one output's window to the next
+    const double* w = line + (static_cast<std::size_t>(factor) - 1 + first) * stride;
+    hn::Vec<decltype(d)> even[Outputs][kVectors];
+    hn::Vec<decltype(d)> odd[Outputs][kVectors];
+    for (int o = 0; o < Outputs; ++o)
         for (int v = 0; v < kVectors; ++v)
-            even[v] = odd[v] = hn::Zero(d);
-        const double* k = c + first;
-        for (std::uint32_t pairs = rows / 2; pairs > 0; --pairs, w += 2 * stride, k += 2) {
-            const auto k0 = hn::Set(d, k[0]);
-            const auto k1 = hn::Set(d, k[1]);
+            even[o][v] = odd[o][v] = hn::Zero(d);
+    const double* k = c + first;
+#if HWY_COMPILER_GCC_ACTUAL || HWY_COMPILER_CLANG
+#pragma GCC unroll 4
+#endif
+    for (std::uint32_t pairs = rows / 2; pairs > 0; --pairs, w += 2 * stride, k += 2) {
+        const auto k0 = hn::Set(d, k[0]);
+        const auto k1 = hn::Set(d, k[1]);
+        for (int o = 0; o < Outputs; ++o) {
             for (int v = 0; v < kVectors; ++v) {
-                even[v] = hn::MulAdd(k0, hn::LoadU(d, w + at(v)), even[v]);
-                odd[v] = hn::MulAdd(k1, hn::LoadU(d, w + stride + at(v)), odd[v]);
+                even[o][v] = hn::MulAdd(k0, hn::LoadU(d, w + o * apart + at(v)), even[o][v]);
+                odd[o][v] = hn::MulAdd(k1, hn::LoadU(d, w + o * apart + stride + at(v)), odd[o][v]);
             }
         }
-        if ((rows & 1u) != 0) {
-            const auto k0 = hn::Set(d, k[0]);
-            for (int v = 0; v < kVectors; ++v)
-                even[v] = hn::MulAdd(k0, hn::LoadU(d, w + at(v)), even[v]);
-        }
-        float* o = out + i * outStride;
-        for (int v = 0; v < kVectors; ++v)
-            hn::StoreU(hn::DemoteTo(df, hn::Add(even[v], odd[v])), df, o + at(v));
     }
+    if ((rows & 1u) != 0) {
+        const auto k0 = hn::Set(d, k[0]);
+        for (int o = 0; o < Outputs; ++o)
+            for (int v = 0; v < kVectors; ++v)
+                even[o][v] = hn::MulAdd(k0, hn::LoadU(d, w + o * apart + at(v)), even[o][v]);
+    }
+    for (int o = 0; o < Outputs; ++o)
+        for (int v = 0; v < kVectors; ++v)
+            hn::StoreU(hn::DemoteTo(df, hn::Add(even[o][v], odd[o][v])), df, out + o * outStride + at(v));
+}
+
+template <int Blocks, int PerBlock>
+HWY_INLINE void SumLine(const double* line, std::size_t stride, std::uint32_t outputs, std::uint32_t factor,
+                        const double* c, std::uint32_t first, std::uint32_t last, float* out, std::size_t outStride)
+{
+    constexpr int kVectors = Blocks * PerBlock;
+    // Four or two outputs at a time while their sums and the two coefficients fit in the registers.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    constexpr int kRegisters = 32;
+#else
+    constexpr int kRegisters = 16;
+#endif
+    constexpr int kTogether = 2 * 4 * kVectors + 2 <= kRegisters ? 4 : 2 * 2 * kVectors + 2 <= kRegisters ? 2 : 1;
+    const std::size_t apart = static_cast<std::size_t>(factor) * stride;
+    std::uint32_t i = 0;
+    for (; i + kTogether <= outputs; i += kTogether)
+        SumLineOutputs<Blocks, PerBlock, kTogether>(line + i * apart, stride, factor, c, first, last,
+                                                    out + i * outStride, outStride);
+    if constexpr (kTogether == 4) {
+        if (i + 2 <= outputs) {
+            SumLineOutputs<Blocks, PerBlock, 2>(line + i * apart, stride, factor, c, first, last, out + i * outStride,
+                                                outStride);
+            i += 2;
+        }
+    }
+    for (; i < outputs; ++i)
+        SumLineOutputs<Blocks, PerBlock, 1>(line + i * apart, stride, factor, c, first, last, out + i * outStride,
+                                            outStride);
 }
 
 template <int Blocks>

@@ -45,15 +45,6 @@ void VoiceDecimators::Reset()
     zeroSendRun_ = sameSendRun_ = silentRun_ = kRunCap; // an all-zero window
 }
 
-int VoiceDecimators::ChannelsToSum() const
-{
-    if (silentRun_ >= taps_)
-        return 0;
-    if (zeroSendRun_ >= taps_)
-        return 2;
-    return sameSendRun_ >= taps_ ? 4 : kChannels;
-}
-
 void VoiceDecimators::Output(float* out) const
 {
     if (taps_ == 1) {
@@ -67,16 +58,6 @@ void VoiceDecimators::Output(float* out) const
         sums_(&window, 1, channels, coefficients_, firstTap_, lastTap_, &out);
     }
     Finish(channels, out);
-}
-
-void VoiceDecimators::Finish(int channels, float* out)
-{
-    if (channels == 4) { // the reverb sends are the delay sends
-        out[4] = out[2];
-        out[5] = out[3];
-    } else {
-        std::fill(out + channels, out + kChannels, 0.0f);
-    }
 }
 
 void VoiceDecimators::OutputGroup(const VoiceDecimators* const* decimators, int count, float (*out)[kChannels])
@@ -128,22 +109,26 @@ void VoiceDecimators::ClearLine(LaneLine& line, int m, std::uint32_t taps)
             line.rows[r][LaneLine::Column(c, m)] = 0.0;
 }
 
-void VoiceDecimators::StoreLine(const LaneLine& line, int m, std::uint32_t frames, bool sendsSame, bool sendsZero)
+namespace {
+
+// The lanes of voice m's six channels in a line whose rows hold `channels` of them: the reverb
+// lanes of a 4-channel line are the delay lanes (their values); a 2-channel line has no send lanes.
+void LineColumns(int m, int channels, int* column)
+{
+    for (int c = 0; c < VoiceDecimators::kChannels; ++c)
+        column[c] = VoiceDecimators::LaneLine::Column(channels == 4 && c >= 4 ? c - 2 : c, m);
+}
+
+} // namespace
+
+void VoiceDecimators::CountLine(const LaneLine& line, int m, std::uint32_t frames, int channels, bool sendsSame,
+                                bool sendsZero)
 {
     if (frames == 0)
         return;
     int column[kChannels];
-    for (int c = 0; c < kChannels; ++c)
-        column[c] = LaneLine::Column(c, m);
-    // The window after the last push (rows frames - 1 .. frames + taps - 2, oldest first) from
-    // position 0. Its second copy is not needed: each push writes the second copy of the row it
-    // writes before any window reaches it.
-    position_ = 0;
-    for (std::uint32_t k = 0; k < taps_; ++k) {
-        const double* row = line.rows[frames - 1 + k];
-        for (int pair = 0; pair < kChannels / 2; ++pair)
-            std::memcpy(history_[k] + 2 * pair, row + column[2 * pair], 2 * sizeof(double));
-    }
+    LineColumns(m, channels, column);
+    const bool noSends = channels == 2;
     // The shortcuts' runs as Push counts them (the same comparisons on the widened samples).
     const auto runAfter = [&](std::uint32_t run, bool all, auto holds) {
         if (!all) {
@@ -154,15 +139,38 @@ void VoiceDecimators::StoreLine(const LaneLine& line, int m, std::uint32_t frame
         return std::min(run + frames, kRunCap);
     };
     const auto zero = [&](const double* row) {
-        return row[column[2]] == 0.0 && row[column[3]] == 0.0 && row[column[4]] == 0.0 && row[column[5]] == 0.0;
+        return noSends ||
+               (row[column[2]] == 0.0 && row[column[3]] == 0.0 && row[column[4]] == 0.0 && row[column[5]] == 0.0);
     };
-    zeroSendRun_ = runAfter(zeroSendRun_, sendsZero, zero);
-    sameSendRun_ = runAfter(sameSendRun_, sendsSame || sendsZero, [&](const double* row) {
+    zeroSendRun_ = runAfter(zeroSendRun_, sendsZero || noSends, zero);
+    sameSendRun_ = runAfter(sameSendRun_, sendsSame || sendsZero || channels < kChannels, [&](const double* row) {
         return row[column[2]] == row[column[4]] && row[column[3]] == row[column[5]];
     });
     silentRun_ = runAfter(silentRun_, false, [&](const double* row) {
-        return zero(row) && row[column[0]] == 0.0 && row[column[1]] == 0.0;
+        return row[column[0]] == 0.0 && row[column[1]] == 0.0 && zero(row);
     });
+}
+
+void VoiceDecimators::StoreHistory(const LaneLine& line, int m, std::uint32_t frames, int channels)
+{
+    if (frames == 0)
+        return;
+    int column[kChannels];
+    LineColumns(m, channels, column);
+    // The window after the last push (rows frames - 1 .. frames + taps - 2, oldest first) from
+    // position 0. Its second copy is not needed: each push writes the second copy of the row it
+    // writes before any window reaches it.
+    position_ = 0;
+    const int pairs = channels / 2;
+    for (std::uint32_t k = 0; k < taps_; ++k) {
+        const double* row = line.rows[frames - 1 + k];
+        for (int pair = 0; pair < kChannels / 2; ++pair) {
+            if (pair < pairs || channels == 4)
+                std::memcpy(history_[k] + 2 * pair, row + column[2 * pair], 2 * sizeof(double));
+            else
+                history_[k][2 * pair] = history_[k][2 * pair + 1] = 0.0;
+        }
+    }
 }
 
 void VoiceDecimators::SumLine(const LaneLine& line, std::uint32_t outputs, int channels,

@@ -102,7 +102,21 @@ public:
     // After `frames` frames of voice m were pushed into the line: the bank's state as if pushed.
     // The caller may know that every frame of the run had reverb sends equal to its delay sends
     // (sendsSame) or all sends zero (sendsZero), which spares the comparisons.
-    void StoreLine(const LaneLine& line, int m, std::uint32_t frames, bool sendsSame, bool sendsZero);
+    void StoreLine(const LaneLine& line, int m, std::uint32_t frames, bool sendsSame, bool sendsZero)
+    {
+        CountLine(line, m, frames, kChannels, sendsSame, sendsZero);
+        StoreHistory(line, m, frames, kChannels);
+    }
+    // StoreLine in two halves, for a line whose rows hold only the first `channels` channels
+    // (2, 4 or 6): the reverb sends of a 4-channel line are its delay sends and the sends of a
+    // 2-channel line are zero, whatever their rows hold. CountLine moves the shortcuts' runs on
+    // by the frames (each run, so the next run of the line knows what its history holds);
+    // StoreHistory gives the bank the window after the last frame, once its lanes leave the line.
+    void CountLine(const LaneLine& line, int m, std::uint32_t frames, int channels, bool sendsSame, bool sendsZero);
+    void StoreHistory(const LaneLine& line, int m, std::uint32_t frames, int channels);
+    // Whether the bank's history and the `frames` frames of voice m in the line after it are all
+    // zero (after CountLine of those frames): every window over them sums to zero.
+    bool SilentOver(std::uint32_t frames) const { return silentRun_ >= taps_ - 1 + frames; }
     // The outputs after each `Factor()` frames of the line, `outputs` of them: lanes 0 ..
     // 8 * (channels / 2) - 1 of out[i] (the dry pairs, then the delay pairs, then the reverb pairs).
     // Only the lanes of the first `voices` voices of each pair of channels need be summed.
@@ -132,9 +146,25 @@ private:
     // By window slot, oldest sample first.
     double coefficients_[Decimator::kMaxTaps] = {};
     // The channels each window sum must give (the rest follow from the shortcuts); 0 for none.
-    int ChannelsToSum() const;
+    int ChannelsToSum() const
+    {
+        if (silentRun_ >= taps_)
+            return 0;
+        if (zeroSendRun_ >= taps_)
+            return 2;
+        return sameSendRun_ >= taps_ ? 4 : kChannels;
+    }
     // The outputs the shortcuts give, after the window sums of `channels` channels.
-    static void Finish(int channels, float* out);
+    static void Finish(int channels, float* out)
+    {
+        if (channels == 4) { // the reverb sends are the delay sends
+            out[4] = out[2];
+            out[5] = out[3];
+        } else {
+            for (int c = channels; c < kChannels; ++c)
+                out[c] = 0.0f;
+        }
+    }
 
     // Every row twice, so the window of the last `taps` rows is one contiguous run; one more
     // row that the sums may read past the last.

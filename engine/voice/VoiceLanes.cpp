@@ -204,28 +204,17 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
     const Output& o = outputs_[v];
     if (n == 0)
         return 0;
-    // Channel by channel: the voice's buffers are not the mix's, so each sum runs as one loop.
-    const auto add = [n](float* __restrict into, const float* __restrict from) {
-        for (std::uint32_t i = 0; i < n; ++i)
-            into[i] += from[i];
-    };
-    add(mix.left, o.left);
-    add(mix.right, o.right);
-    for (int k = 0; k < kVoiceSendCount; ++k)
-        add(mix.sends[k], o.sends[k]);
+    AddChannels(o, n, mix); // only lanes that rendered (on AVX2) get here
     if (slot_ < 0) {
         // The meters are never NaN, so the peak over the stretch is the peak of the per-sample maxima.
         for (int s = 0; s < kSourceSlotCount; ++s)
             mix.sourcePeak[s] = std::max(mix.sourcePeak[s], o.slotPeak[s]);
         return n;
     }
-    float peak = mix.sourcePeak[slot_];
-    for (std::uint32_t i = 0; i < n; ++i)
-        peak = std::max(peak, o.meter[i]);
-    // The voice's meters: its one slot's peak, the other slots clear (a max with zero taken once
-    // is the same as taken at every sample).
+    // The voice's meters: its one slot's peak over the stretch (Back), the other slots clear (a
+    // max with zero taken once is the same as taken at every sample).
     for (int s = 0; s < kSourceSlotCount; ++s)
-        mix.sourcePeak[s] = s == slot_ ? peak : std::max(mix.sourcePeak[s], 0.0f);
+        mix.sourcePeak[s] = std::max(mix.sourcePeak[s], s == slot_ ? o.slotPeak[s] : 0.0f);
     return n;
 }
 
@@ -322,6 +311,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             Back(voices, members, memberCount, done, start);
         start += length;
     }
+    StoreLines(voices, members, memberCount);
 
     for (int m = 0; m < memberCount; ++m) {
         for (int slot = 0; slot < kSourceSlotCount; ++slot)

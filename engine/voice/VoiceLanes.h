@@ -52,8 +52,7 @@ private:
         float left[VoiceMix::kMaxSamples];
         float right[VoiceMix::kMaxSamples];
         float sends[kVoiceSendCount][VoiceMix::kMaxSamples];
-        float meter[VoiceMix::kMaxSamples];
-        float slotPeak[kSourceSlotCount]; // a hybrid voice's peak of each slot over the stretch
+        float slotPeak[kSourceSlotCount]; // the voice's peak of each slot over the stretch
     };
     // Per voice of a group: the front end's values the output stage reads.
     struct Scalars {
@@ -115,6 +114,10 @@ private:
         set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
     }
     void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
+    // The channels of a voice's n samples into the mix (AddInto).
+    static void AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix);
+    // Gives the members' decimators the histories Back keeps in its line, at the end of a group.
+    void StoreLines(Voice* voices, const int* members, int memberCount);
     // Back for hybrid voices: each voice's sources mixed by weight and normalised, their sends
     // summed, each slot metered, then decimated and finished as Back does.
     void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
@@ -136,6 +139,8 @@ private:
     // rows after the `lineFrames_` frames of the run before.
     VoiceDecimators::LaneLine line_;
     std::uint32_t lineFrames_ = 0;
+    int lineChannels_ = VoiceDecimators::kChannels; // the channels its rows hold
+    std::uint32_t lineOwed_[4] = {};                 // per member, frames its bank has not taken
     std::uint32_t rendered_[kMaxVoices] = {};
     int slot_ = 0; // the slot of the group being rendered, or -1 (hybrid)
     const VoiceRenderContext* context_ = nullptr;

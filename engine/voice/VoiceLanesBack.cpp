@@ -7,6 +7,11 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+
+#if KESTRUNE_AVX2_TARGET
+#include <immintrin.h>
+#endif
 
 namespace kestrune::dsp {
 
@@ -32,7 +37,182 @@ void OutputPeaks(const float (*meter)[VoiceLaneGroup::kLanes], std::uint32_t out
     }
 }
 
+// Lanes 2m and 2m + 1 take from[m][j] for each of the four voices, 0 from end[m] on (ends of at
+// most VoiceLaneGroup::kMaxRun; the arrays are that long).
+#if KESTRUNE_AVX2_TARGET
+struct PairLanes {
+    const float* const* from;
+    __m128i end;
+
+    KESTRUNE_TARGET_AVX2 PairLanes(const float* const* values, const std::uint32_t* ends)
+        : from(values), end(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)))
+    {
+    }
+    KESTRUNE_TARGET_AVX2 void At(std::uint32_t j, float* lanes) const
+    {
+        const __m128 values = _mm_set_ps(from[3][j], from[2][j], from[1][j], from[0][j]);
+        const __m128 live = _mm_castsi128_ps(_mm_cmpgt_epi32(end, _mm_set1_epi32(static_cast<int>(j))));
+        const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+        _mm256_store_ps(lanes, _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_and_ps(values, live)), pairs));
+    }
+};
+#else
+struct PairLanes {
+    const float* const* from;
+    const std::uint32_t* end;
+
+    PairLanes(const float* const* values, const std::uint32_t* ends) : from(values), end(ends) {}
+    void At(std::uint32_t j, float* lanes) const
+    {
+        for (int m = 0; m < 4; ++m)
+            lanes[2 * m] = lanes[2 * m + 1] = j < end[m] ? from[m][j] : 0.0f;
+    }
+};
+#endif
+
+// The level followers of four voices over the outputs of a run, as FinishOutput moves them for a
+// voice that is not fading: at each of voice m's first done[m] outputs the largest magnitude of
+// its pair, its delay sends and (unless they are the delay sends) its reverb sends, in
+// FinishOutput's order, then follower = max(peak, follower * decay).
+#if KESTRUNE_AVX2_TARGET
+KESTRUNE_TARGET_AVX2 inline __m256 SwapPairs(__m256 x)
+{
+    return _mm256_permute_ps(x, 0xb1);
+}
+
+KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                       std::uint32_t outputs, const std::uint32_t* done, bool sharedSends,
+                                       float* follower, const float* decay)
+{
+    // Voice m in lane 2m. std::max(a, b) is (a < b ? b : a): maxps(b, a), NaN included.
+    constexpr int kLanes = VoiceDecimators::LaneLine::kVoiceLanes;
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256i ends = _mm256_setr_epi32(static_cast<int>(done[0]), 0, static_cast<int>(done[1]), 0,
+                                           static_cast<int>(done[2]), 0, static_cast<int>(done[3]), 0);
+    __m256 f = _mm256_setr_ps(follower[0], 0.0f, follower[1], 0.0f, follower[2], 0.0f, follower[3], 0.0f);
+    const __m256 k = _mm256_setr_ps(decay[0], 0.0f, decay[1], 0.0f, decay[2], 0.0f, decay[3], 0.0f);
+    for (std::uint32_t i = 0; i < outputs; ++i) {
+        const float* o = decimated[i];
+        const __m256 dry = _mm256_and_ps(_mm256_load_ps(o), magnitude);
+        const __m256 delay = _mm256_and_ps(_mm256_load_ps(o + kLanes), magnitude);
+        __m256 loudest = _mm256_max_ps(SwapPairs(dry), dry);
+        loudest = _mm256_max_ps(delay, loudest);
+        loudest = _mm256_max_ps(SwapPairs(delay), loudest);
+        if (!sharedSends) {
+            const __m256 reverb = _mm256_and_ps(_mm256_load_ps(o + 2 * kLanes), magnitude);
+            loudest = _mm256_max_ps(reverb, loudest);
+            loudest = _mm256_max_ps(SwapPairs(reverb), loudest);
+        }
+        const __m256 next = _mm256_max_ps(_mm256_mul_ps(f, k), loudest);
+        const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(ends, _mm256_set1_epi32(static_cast<int>(i))));
+        f = _mm256_blendv_ps(f, next, live);
+    }
+    alignas(32) float lanes[kLanes];
+    _mm256_store_ps(lanes, f);
+    for (int m = 0; m < 4; ++m)
+        follower[m] = lanes[2 * m];
+}
+#else
+void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t, const std::uint32_t* done,
+                  bool sharedSends, float* follower, const float* decay)
+{
+    constexpr int kLanes = VoiceDecimators::LaneLine::kVoiceLanes;
+    for (int m = 0; m < 4; ++m) {
+        const int a = 2 * m;
+        for (std::uint32_t i = 0; i < done[m]; ++i) {
+            const float* o = decimated[i];
+            float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
+            loudest = std::max(loudest, std::fabs(o[kLanes + a]));
+            loudest = std::max(loudest, std::fabs(o[kLanes + a + 1]));
+            if (!sharedSends) {
+                loudest = std::max(loudest, std::fabs(o[2 * kLanes + a]));
+                loudest = std::max(loudest, std::fabs(o[2 * kLanes + a + 1]));
+            }
+            follower[m] = std::max(loudest, follower[m] * decay[m]);
+        }
+    }
+}
+#endif
+
+// Outputs i .. i+7 of the eight lanes of block `block` of the decimated run: lane l's to[l][at ..
+// at+7] (and also[l][..] when also is given), a transpose of the 8 x 8 floats.
+#if KESTRUNE_AVX2_TARGET
+KESTRUNE_TARGET_AVX2 void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block,
+                                       std::uint32_t i, float* const* to, float* const* also, std::uint32_t at)
+{
+    __m256 r[8];
+    for (int k = 0; k < 8; ++k)
+        r[k] = _mm256_load_ps(decimated[i + k] + 8 * block);
+    __m256 t[8], u[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4) {
+        u[k] = _mm256_shuffle_ps(t[k], t[k + 2], 0x44);
+        u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], 0xee);
+        u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
+        u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xee);
+    }
+    __m256 column[8];
+    for (int l = 0; l < 4; ++l) {
+        column[l] = _mm256_permute2f128_ps(u[l], u[l + 4], 0x20);
+        column[l + 4] = _mm256_permute2f128_ps(u[l], u[l + 4], 0x31);
+    }
+    for (int l = 0; l < 8; ++l) {
+        _mm256_storeu_ps(to[l] + at, column[l]);
+        if (also != nullptr)
+            _mm256_storeu_ps(also[l] + at, column[l]);
+    }
+}
+#else
+void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block, std::uint32_t i,
+                  float* const* to, float* const* also, std::uint32_t at)
+{
+    for (int l = 0; l < 8; ++l) {
+        for (int k = 0; k < 8; ++k) {
+            to[l][at + k] = decimated[i + k][8 * block + l];
+            if (also != nullptr)
+                also[l][at + k] = decimated[i + k][8 * block + l];
+        }
+    }
+}
+#endif
+
+// Rows from..from+count-1 of the line to rows 0..count-1 (from > 0), the first Blocks blocks of
+// eight lanes of each.
+template <int Blocks>
+KESTRUNE_TARGET_AVX2 void MoveHistory(VoiceDecimators::LaneLine& line, std::uint32_t from, std::uint32_t count)
+{
+    for (std::uint32_t r = 0; r < count; ++r)
+        std::memcpy(line.rows[r], line.rows[from + r], Blocks * VoiceDecimators::LaneLine::kVoiceLanes * sizeof(double));
+}
+
 } // namespace
+
+KESTRUNE_FLAT_AVX2 void VoiceLanes::AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix)
+{
+    // Channel by channel: the voice's buffers are not the mix's, so each sum runs as one loop.
+    const auto add = [n](float* __restrict into, const float* __restrict from) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            into[i] += from[i];
+    };
+    add(mix.left, o.left);
+    add(mix.right, o.right);
+    for (int k = 0; k < kVoiceSendCount; ++k)
+        add(mix.sends[k], o.sends[k]);
+}
+
+// The members' decimator histories stay in the line from run to run of a group; a bank takes
+// its history back once its voice stops rendering in the group (StoreLines, or the next run).
+void VoiceLanes::StoreLines(Voice* voices, const int* members, int memberCount)
+{
+    for (int m = 0; m < memberCount; ++m) {
+        if (lineOwed_[m] > 0)
+            voices[members[m]].decimators_.StoreHistory(line_, m, lineOwed_[m], lineChannels_);
+        lineOwed_[m] = 0;
+    }
+}
 
 // RenderSample from the layer's meters and sends on, for the members that rendered: the frames of
 // the run are made on all lanes at once, straight into a line of the members' decimator lanes,
@@ -53,6 +233,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // levels, so the same products, and a history of equal sends), and whether all are zero.
     bool sameSends = true;
     bool zeroSends = true;
+    bool runSame[4] = {}, runZero[4] = {};
     for (int m = 0; m < memberCount; ++m) {
         outputs = std::max(outputs, done[m]);
         const Voice& v = voices[members[m]];
@@ -63,38 +244,44 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             delayOn[lane] = layer.delay_send_enabled ? 1.0f : 0.0f;
             reverbOn[lane] = layer.reverb_send_enabled ? 1.0f : 0.0f;
         }
-        sameSends = sameSends && layer.delay_send_enabled == layer.reverb_send_enabled &&
-                    delaySend[2 * m] == reverbSend[2 * m] && v.decimators_.HistorySendsSame();
-        zeroSends = zeroSends && !layer.delay_send_enabled && !layer.reverb_send_enabled &&
-                    v.decimators_.HistorySendsZero();
+        runSame[m] = layer.delay_send_enabled == layer.reverb_send_enabled && delaySend[2 * m] == reverbSend[2 * m];
+        runZero[m] = !layer.delay_send_enabled && !layer.reverb_send_enabled;
+        sameSends = sameSends && runSame[m] && v.decimators_.HistorySendsSame();
+        zeroSends = zeroSends && runZero[m] && v.decimators_.HistorySendsZero();
     }
     const VoiceDecimators& design = voices[members[0]].decimators_;
     const std::uint32_t oversampling = design.Factor();
     const std::uint32_t history = design.TapCount() - 1;
     const std::uint32_t samples = outputs * oversampling;
+    // The channels the line's rows hold this run: the sends the shortcuts give are neither made
+    // nor decimated (a 4-channel line's reverb sends are its delay sends, a 2-channel line's
+    // sends are zero).
+    const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
 
-    // The frames: the layer's output times the level and the gain, the sends (the voice's send
-    // accumulators, cleared before every sample, plus the wet signal times the send) times the
-    // gain; and the meter of each sample (the larger wet magnitude of the lane's voice). Lanes
-    // past a member's end (and of no member) take zero gains: their outputs are never read.
-    alignas(32) float gain[VoiceLaneGroup::kMaxRun][kLanes], level[VoiceLaneGroup::kMaxRun][kLanes];
-    for (int m = 0; m < 4; ++m) {
-        const std::uint32_t end = m < memberCount ? done[m] * oversampling : 0;
-        const Scalars& scalars = scalars_[m];
-        for (std::uint32_t j = 0; j < end; ++j) {
-            gain[j][2 * m] = gain[j][2 * m + 1] = scalars.gain[j];
-            level[j][2 * m] = level[j][2 * m + 1] = scalars.level[j];
-        }
-        for (std::uint32_t j = end; j < samples; ++j)
-            gain[j][2 * m] = gain[j][2 * m + 1] = level[j][2 * m] = level[j][2 * m + 1] = 0.0f;
-    }
     Line& line = line_;
     if (first > 0) {
         // A later run of the group: the members that still render pushed the run before's
-        // frames and nothing since, so their histories are the rows after those frames.
-        std::memmove(line.rows[0], line.rows[lineFrames_], sizeof(line.rows[0]) * history);
+        // frames and nothing since, so their histories are the rows after those frames. A member
+        // that stopped takes its history back first.
+        for (int m = 0; m < memberCount; ++m) {
+            if (done[m] == 0 && lineOwed_[m] > 0) {
+                voices[members[m]].decimators_.StoreHistory(line, m, lineOwed_[m], lineChannels_);
+                lineOwed_[m] = 0;
+            }
+        }
+        switch (lineChannels_) {
+        case 2: MoveHistory<1>(line, lineFrames_, history); break;
+        case 4: MoveHistory<2>(line, lineFrames_, history); break;
+        default: MoveHistory<3>(line, lineFrames_, history); break;
+        }
+        // Send rows the history had no need of before are made from what they stand for.
+        for (int block = lineChannels_ / 2; block < channels / 2; ++block)
+            for (std::uint32_t r = 0; r < history; ++r)
+                for (int lane = 0; lane < kLanes; ++lane)
+                    line.rows[r][block * kLanes + lane] = lineChannels_ == 2 ? 0.0 : line.rows[r][kLanes + lane];
     } else {
         for (int m = 0; m < 4; ++m) {
+            lineOwed_[m] = 0;
             if (m < memberCount)
                 voices[members[m]].decimators_.LoadLine(line, m);
             else
@@ -102,6 +289,21 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         }
     }
     lineFrames_ = samples;
+    lineChannels_ = channels;
+
+    // The frames: the layer's output times the level and the gain, the sends (the voice's send
+    // accumulators, cleared before every sample, plus the wet signal times the send) times the
+    // gain; and the meter of each sample (the larger wet magnitude of the lane's voice). Lanes
+    // past a member's end (and of no member) take zero gains: their outputs are never read.
+    const float* gains[4] = {};
+    const float* levels[4] = {};
+    std::uint32_t end[4] = {};
+    for (int m = 0; m < 4; ++m) {
+        gains[m] = scalars_[m].gain;
+        levels[m] = scalars_[m].level;
+        end[m] = m < memberCount ? done[m] * oversampling : 0;
+    }
+    const PairLanes gainLanes(gains, end), levelLanes(levels, end);
     // An off send is selected away as bits (a mask of 0), not multiplied away, so it is exactly +0.
     alignas(32) std::uint32_t delayMask[kLanes], reverbMask[kLanes];
     for (int lane = 0; lane < kLanes; ++lane) {
@@ -112,23 +314,55 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & mask);
     };
     alignas(32) float meter[VoiceLaneGroup::kMaxRun][kLanes];
-    for (std::uint32_t j = 0; j < samples; ++j) {
-        double* row = line.rows[history + j];
-        for (int lane = 0; lane < kLanes; ++lane) {
-            const float wet = g.wet[j][lane];
-            const float k = gain[j][lane];
-            row[lane] = static_cast<double>(g.signal[j][lane] * level[j][lane] * k);
-            row[kLanes + lane] = static_cast<double>(masked((0.0f + wet * delaySend[lane]) * k, delayMask[lane]));
-            row[2 * kLanes + lane] =
-                static_cast<double>(masked((0.0f + wet * reverbSend[lane]) * k, reverbMask[lane]));
-            meter[j][lane] = std::fabs(wet);
+    // The loop built for each count of channels the line holds.
+    const auto makeFrames = [&](auto lineChannels) KESTRUNE_TARGET_AVX2 {
+        constexpr int kHeld = decltype(lineChannels)::value;
+        double* row = line.rows[history];
+        for (std::uint32_t j = 0; j < samples; ++j, row += Line::kWidth) {
+            alignas(32) float gain[kLanes], level[kLanes];
+            gainLanes.At(j, gain);
+            levelLanes.At(j, level);
+            for (int lane = 0; lane < kLanes; ++lane) {
+                row[lane] = static_cast<double>(g.signal[j][lane] * level[lane] * gain[lane]);
+                meter[j][lane] = std::fabs(g.wet[j][lane]);
+            }
+            if constexpr (kHeld >= 4) {
+                for (int lane = 0; lane < kLanes; ++lane)
+                    row[kLanes + lane] = static_cast<double>(
+                        masked((0.0f + g.wet[j][lane] * delaySend[lane]) * gain[lane], delayMask[lane]));
+            }
+            if constexpr (kHeld == VoiceDecimators::kChannels) {
+                for (int lane = 0; lane < kLanes; ++lane)
+                    row[2 * kLanes + lane] = static_cast<double>(
+                        masked((0.0f + g.wet[j][lane] * reverbSend[lane]) * gain[lane], reverbMask[lane]));
+            }
         }
+    };
+    switch (channels) {
+    case 2: makeFrames(std::integral_constant<int, 2>()); break;
+    case 4: makeFrames(std::integral_constant<int, 4>()); break;
+    default: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>()); break;
     }
 
-    // The decimated run: only the channels the shortcuts do not give.
-    const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
+    // The shortcuts' runs move on every run; the histories stay in the line.
+    bool silent = true;
+    for (int m = 0; m < memberCount; ++m) {
+        if (done[m] == 0)
+            continue;
+        VoiceDecimators& d = voices[members[m]].decimators_;
+        d.CountLine(line, m, done[m] * oversampling, channels, runSame[m], runZero[m]);
+        lineOwed_[m] = done[m] * oversampling;
+        silent = silent && d.SilentOver(lineOwed_[m]);
+    }
+
+    // The decimated run: only the channels the line holds; windows of zeros give zeros.
     alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];
-    design.SumLine(line, outputs, channels, decimated, memberCount);
+    if (silent) {
+        for (std::uint32_t i = 0; i < outputs; ++i)
+            std::fill(decimated[i], decimated[i] + channels / 2 * kLanes, 0.0f);
+    } else {
+        design.SumLine(line, outputs, channels, decimated, memberCount);
+    }
 
     alignas(16) float peaks[VoiceLaneGroup::kMaxRun][4];
     switch (oversampling) {
@@ -140,7 +374,45 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
 
     if (channels == 2) { // the sends the shortcut gives
         for (std::uint32_t i = 0; i < outputs; ++i)
-            std::fill(decimated[i] + kLanes, decimated[i] + Line::kWidth, 0.0f);
+            std::fill(decimated[i] + kLanes, decimated[i] + 2 * kLanes, 0.0f);
+    }
+
+    // The level followers of the members that are not fading (the others finish sample by sample).
+    const bool sharedSends = channels < VoiceDecimators::kChannels;
+    float follower[4] = {}, decay[4] = {};
+    std::uint32_t steady[4] = {};
+    for (int m = 0; m < memberCount; ++m) {
+        const Voice& v = voices[members[m]];
+        if (v.fadeRemaining_ == 0) {
+            steady[m] = done[m];
+            follower[m] = v.levelFollower_;
+            decay[m] = v.levelFollowerDecay_;
+        }
+    }
+    RunFollowers(decimated, outputs, steady, sharedSends, follower, decay);
+
+    // The outputs of eight samples at a time into the voices' buffers, for every lane (a fading
+    // voice's are written again below; lanes of no member and samples past a member's end go
+    // where nothing reads them).
+    alignas(32) float unread[VoiceMix::kMaxSamples];
+    float* dry[kLanes];
+    float* delay[kLanes];
+    float* reverb[kLanes];
+    for (int m = 0; m < 4; ++m) {
+        Output* out = m < memberCount ? &outputs_[members[m]] : nullptr;
+        for (int c = 0; c < 2; ++c) {
+            dry[2 * m + c] = out != nullptr ? (c == 0 ? out->left : out->right) : unread;
+            delay[2 * m + c] = out != nullptr ? out->sends[c] : unread;
+            reverb[2 * m + c] = out != nullptr ? out->sends[2 + c] : unread;
+        }
+    }
+    // (A voice alone stores its own outputs below: fewer instructions than the transposes.)
+    std::uint32_t stored = 0;
+    for (; memberCount > 1 && stored + 8 <= outputs; stored += 8) {
+        StoreColumns(decimated, 0, stored, dry, nullptr, first + stored);
+        StoreColumns(decimated, 1, stored, delay, sharedSends ? reverb : nullptr, first + stored);
+        if (!sharedSends)
+            StoreColumns(decimated, 2, stored, reverb, nullptr, first + stored);
     }
 
     for (int m = 0; m < memberCount; ++m) {
@@ -150,37 +422,29 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         Output& out = outputs_[members[m]];
         const int a = 2 * m;
         const int delayLane = kLanes + a;
-        const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
+        const int reverbLane = sharedSends ? delayLane : 2 * kLanes + a;
         const int lanes[kVoiceSendCount] = {delayLane, delayLane + 1, reverbLane, reverbLane + 1};
+        // The voice's peak over the stretch: the meters are never NaN and never negative, so
+        // their largest is the same in any order.
+        float stretchPeak = first == 0 ? 0.0f : out.slotPeak[slot_];
+        for (std::uint32_t i = 0; i < done[m]; ++i)
+            stretchPeak = std::max(stretchPeak, peaks[i][m]);
+        out.slotPeak[slot_] = stretchPeak;
         if (v.fadeRemaining_ == 0) {
             // FinishOutput over the run of a voice that is not fading: the outputs pass as they
-            // are and the level follower takes each output's peak, in FinishOutput's order.
-            const bool sharedSends = reverbLane == delayLane;
-            float follower = v.levelFollower_;
-            const float decay = v.levelFollowerDecay_;
-            for (std::uint32_t i = 0; i < done[m]; ++i) {
+            // are (the level follower ran above), the first ones stored above.
+            for (std::uint32_t i = stored; i < done[m]; ++i) {
                 const float* o = decimated[i];
                 const std::uint32_t at = first + i;
-                float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
-                loudest = std::max(loudest, std::fabs(o[delayLane]));
-                loudest = std::max(loudest, std::fabs(o[delayLane + 1]));
-                // Reverb sends that are the delay sends change nothing: std::max(y, v) gives y
-                // again once v is in y (NaN included).
-                if (!sharedSends) {
-                    loudest = std::max(loudest, std::fabs(o[reverbLane]));
-                    loudest = std::max(loudest, std::fabs(o[reverbLane + 1]));
-                }
-                follower = std::max(loudest, follower * decay);
                 out.left[at] = o[a];
                 out.right[at] = o[a + 1];
                 out.sends[0][at] = o[delayLane];
                 out.sends[1][at] = o[delayLane + 1];
                 out.sends[2][at] = o[reverbLane];
                 out.sends[3][at] = o[reverbLane + 1];
-                out.meter[at] = peaks[i][m];
             }
             const float* last = decimated[done[m] - 1];
-            v.levelFollower_ = follower;
+            v.levelFollower_ = follower[m];
             v.lastOutput_[0] = last[a];
             v.lastOutput_[1] = last[a + 1];
             for (int k = 0; k < kVoiceSendCount; ++k)
@@ -196,16 +460,10 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
                 out.right[at] = s.right;
                 for (int k = 0; k < kVoiceSendCount; ++k)
                     out.sends[k][at] = v.sends_[k];
-                out.meter[at] = peaks[i][m];
             }
         }
-        const float peak = peaks[done[m] - 1][m];
-        const SourceLayer& layer = v.patch_.mix.engine[slot_];
-        const bool runSame = layer.delay_send_enabled == layer.reverb_send_enabled && delaySend[a] == reverbSend[a];
-        const bool runZero = !layer.delay_send_enabled && !layer.reverb_send_enabled;
-        v.decimators_.StoreLine(line, m, done[m] * oversampling, runSame, runZero);
         v.ClearMeters();
-        v.meters_[slot_] = peak;
+        v.meters_[slot_] = peaks[done[m] - 1][m];
     }
 }
 

@@ -73,6 +73,14 @@ Patch BandAndNotch()
     return p;
 }
 
+Patch Dry() // no sends: the decimators' send channels hold zeros
+{
+    Patch p = Default();
+    p.mix.engine[kSlotSubtractive].delay_send_enabled = false;
+    p.mix.engine[kSlotSubtractive].reverb_send_enabled = false;
+    return p;
+}
+
 Patch BusyOscillators()
 {
     Patch p = Default();
@@ -647,6 +655,8 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"steals 4x", FewVoices, DarkerFew, Quality::Factor4, 100},
         {"drives, resonance, high pass", Bright, Default, Quality::Factor2, 256},
         {"band pass, notch, one send", BandAndNotch, Bright, Quality::Factor1, 128},
+        {"no sends, then both", Dry, Default, Quality::Factor2, 256},
+        {"no sends, then one 1x", Dry, BandAndNotch, Quality::Factor1, 256},
         {"unison, noise, pulse, vibrato", BusyOscillators, Default, Quality::Factor2, 256},
         {"noise, triangles", NoiseAndTriangles, Pulses, Quality::Factor2, 256},
         {"sines", Sines, NoiseAndTriangles, Quality::Factor4, 256},
