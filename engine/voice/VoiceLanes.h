@@ -125,6 +125,9 @@ private:
     // FinishOutput over a run's decimated outputs of one voice (VoiceLanesHybrid.cpp).
     static void FinishRun(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                           int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
+    // FinishOutput sample by sample, for a voice that is fading (VoiceLanesHybrid.cpp).
+    static void FinishEach(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                           int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
 
     VoiceLaneGroup group_;
     VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)

@@ -450,17 +450,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             for (int k = 0; k < kVoiceSendCount; ++k)
                 v.sends_[k] = last[lanes[k]];
         } else {
-            for (std::uint32_t i = 0; i < done[m]; ++i) {
-                const float* o = decimated[i];
-                for (int k = 0; k < kVoiceSendCount; ++k)
-                    v.sends_[k] = o[lanes[k]];
-                const StereoSample s = v.FinishOutput({o[a], o[a + 1]});
-                const std::uint32_t at = first + i;
-                out.left[at] = s.left;
-                out.right[at] = s.right;
-                for (int k = 0; k < kVoiceSendCount; ++k)
-                    out.sends[k][at] = v.sends_[k];
-            }
+            FinishEach(v, out, decimated, a, lanes, done[m], first);
         }
         v.ClearMeters();
         v.meters_[slot_] = peaks[done[m] - 1][m];

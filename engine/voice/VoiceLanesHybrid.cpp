@@ -45,6 +45,12 @@ void VoiceLanes::FinishRun(Voice& v, Output& out, const float (*decimated)[Voice
             v.sends_[k] = last[sendLanes[k]];
         return;
     }
+    FinishEach(v, out, decimated, a, sendLanes, count, first);
+}
+
+void VoiceLanes::FinishEach(Voice& v, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int a,
+                            const int* sendLanes, std::uint32_t count, std::uint32_t first)
+{
     for (std::uint32_t i = 0; i < count; ++i) {
         const float* o = decimated[i];
         for (int k = 0; k < kVoiceSendCount; ++k)
