@@ -164,8 +164,9 @@ HWY_INLINE V<D> FastTanh(D d, V<D> x)
     const V<D> q = hn::Add(hn::Add(c(4.89352518554385e-03f), hn::Mul(c(2.26843463243900e-03f), x2)),
                            hn::Mul(hn::Add(c(1.18534705686654e-04f), hn::Mul(c(1.19825839466702e-06f), x2)), x4));
     const V<D> r = hn::Mul(p, hn::Div(x, q));
-    // +-1 from the saturation point on (NaN compares false both ways and stays NaN).
-    return Select(AtLeast(x, c(kTanhSaturation)), c(1.0f), Select(AtMost(x, c(-kTanhSaturation)), c(-1.0f), r));
+    // +-1 from the saturation point on (a NaN compares false and stays NaN): one selection after
+    // the division, which lies on the ladder's recursion.
+    return Select(AtLeast(Magnitude(x), c(kTanhSaturation)), WithSignOf(c(1.0f), x), r);
 }
 
 // The drive's shape: tanh(g x) / tanh(g), with tanh(g) computed ahead.
