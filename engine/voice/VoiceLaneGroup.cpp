@@ -316,9 +316,25 @@ HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&st
 
 constexpr int RowsOf(bool ladders) { return ladders ? VoiceLaneGroup::kCoefficients : 4; }
 
+// Lane masks by a set of voice bits: lanes 2v and 2v+1 are all ones where bit v is set.
+struct VoiceMasks {
+    std::int32_t lanes[16][kLanes];
+};
+
+constexpr VoiceMasks MakeVoiceMasks()
+{
+    VoiceMasks m{};
+    for (int set = 0; set < 16; ++set)
+        for (int lane = 0; lane < kLanes; ++lane)
+            m.lanes[set][lane] = (set >> (lane / 2)) & 1 ? -1 : 0;
+    return m;
+}
+
+alignas(64) constexpr VoiceMasks kVoiceMasks = MakeVoiceMasks();
+
 // Coefficient rows into the registers the filters read: row 0 whole before the run, a later row
-// only for the voices whose bit is set (the others keep theirs). `voiceBits` holds each lane's
-// voice bit. Reading row 0 again for the voices set there changes nothing.
+// only for the voices whose bit is set (the others keep theirs). Reading row 0 again for the
+// voices set there changes nothing.
 template <bool Ladders>
 HWY_INLINE void FirstCoefficients(const float (*rows)[kLanes], std::size_t lane0,
                                   VF (&c)[VoiceLaneGroup::kCoefficients])
@@ -330,13 +346,13 @@ HWY_INLINE void FirstCoefficients(const float (*rows)[kLanes], std::size_t lane0
 
 template <bool Ladders>
 HWY_INLINE void LoadCoefficients(const float (*rows)[kLanes], std::size_t lane0, std::uint8_t set,
-                                 hn::Vec<DI> voiceBits, VF (&c)[VoiceLaneGroup::kCoefficients])
+                                 VF (&c)[VoiceLaneGroup::kCoefficients])
 {
     const DF df;
     const DI di;
     if (set == 0)
         return;
-    const MF mask = hn::RebindMask(df, hn::Ne(hn::And(hn::Set(di, set), voiceBits), hn::Zero(di)));
+    const MF mask = hn::RebindMask(df, hn::MaskFromVec(hn::Load(di, kVoiceMasks.lanes[set & 0xf] + lane0)));
     for (int k = 0; k < RowsOf(Ladders); ++k)
         c[k] = hn::IfThenElse(mask, hn::Load(df, rows[k] + lane0), c[k]);
 }
@@ -384,14 +400,10 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     const bool oscillatorLanes = anyOscillators && !hn::AllFalse(df, oscillatorsHere);
     const bool allOscillators = Plain || (oscillatorLanes && hn::AllTrue(df, oscillatorsHere));
     const bool anyHold = !hn::AllFalse(df, holdOn);
-    // Each lane's voice bit, and its voice's unison level.
-    HWY_ALIGN std::int32_t bits[kLanes];
+    // Each lane's voice's unison level.
     HWY_ALIGN float unisonLevels[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane) {
-        bits[lane] = 1 << (lane / 2);
+    for (int lane = 0; lane < kLanes; ++lane)
         unisonLevels[lane] = g.unisonLevel[lane / 2];
-    }
-    const auto voiceBits = hn::Load(di, bits + lane0);
     const VF unisonLevel = hn::Load(df, unisonLevels + lane0);
     VF mainCoefficients[VoiceLaneGroup::kCoefficients];
     VF layerCoefficients[VoiceLaneGroup::kCoefficients];
@@ -431,12 +443,12 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
         VF x;
         if (classic) {
             x = driveAhead ? hn::Load(df, driven + j * kSlice) : input(j);
-            LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], voiceBits, mainCoefficients);
+            LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], mainCoefficients);
             x = Filter<Ladders, L, Plain>(x, mainCoefficients, mainState, mainOut, live);
         } else {
             x = load(g.signal[j]);
         }
-        LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], voiceBits, layerCoefficients);
+        LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], layerCoefficients);
         x = Filter<Ladders, L, Plain>(x, layerCoefficients, layerState, layerOut, live);
         if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.
