@@ -61,6 +61,7 @@ template <class V>
 HWY_INLINE Truth AtMost(V a, V b) { return {a.raw <= b.raw}; }
 template <class D>
 HWY_INLINE bool AnyOf(D, Truth a, Truth b) { return a.value || b.value; }
+HWY_INLINE Truth Either(Truth a, Truth b) { return {a.value || b.value}; }
 template <class V>
 HWY_INLINE V Select(Truth mask, V yes, V no) { return V(mask.value ? yes.raw : no.raw); }
 #else
@@ -74,6 +75,8 @@ template <class V>
 HWY_INLINE auto AtMost(V a, V b) { return hn::Le(a, b); }
 template <class D, class M>
 HWY_INLINE bool AnyOf(D d, M a, M b) { return !hn::AllFalse(d, hn::Or(a, b)); }
+template <class M>
+HWY_INLINE M Either(M a, M b) { return hn::Or(a, b); }
 template <class M, class V>
 HWY_INLINE V Select(M mask, V yes, V no) { return hn::IfThenElse(mask, yes, no); }
 #endif
@@ -161,8 +164,9 @@ HWY_INLINE V<D> FastTanh(D d, V<D> x)
     const V<D> q = hn::Add(hn::Add(c(4.89352518554385e-03f), hn::Mul(c(2.26843463243900e-03f), x2)),
                            hn::Mul(hn::Add(c(1.18534705686654e-04f), hn::Mul(c(1.19825839466702e-06f), x2)), x4));
     const V<D> r = hn::Mul(p, hn::Div(x, q));
-    // +-1 from the saturation point on (NaN compares false both ways and stays NaN).
-    return Select(AtLeast(x, c(kTanhSaturation)), c(1.0f), Select(AtMost(x, c(-kTanhSaturation)), c(-1.0f), r));
+    // +-1 from the saturation point on (a NaN compares false and stays NaN): one selection after
+    // the division, which lies on the ladder's recursion.
+    return Select(AtLeast(Magnitude(x), c(kTanhSaturation)), WithSignOf(c(1.0f), x), r);
 }
 
 // The drive's shape: tanh(g x) / tanh(g), with tanh(g) computed ahead.
@@ -249,13 +253,26 @@ HWY_INLINE VF<DD> PolyBlep(DD d, V<DD> t, V<DD> dt)
     return hn::DemoteTo(df, Select(Greater(dt, hn::Zero(d)), r, hn::Zero(d)));
 }
 
+// The saw before its correction.
+template <class DD>
+HWY_INLINE V<DD> Ramp(DD d, V<DD> phase)
+{
+    return hn::Sub(hn::Mul(hn::Set(d, 2.0), phase), hn::Set(d, 1.0));
+}
+
 // The saw and the pulse take the correction at the phase itself, `blep`, which both share.
 template <class DD>
 HWY_INLINE VF<DD> Saw(DD d, V<DD> phase, VF<DD> blep)
 {
-    const FloatOf<DD> df;
-    const V<DD> ramp = hn::Sub(hn::Mul(hn::Set(d, 2.0), phase), hn::Set(d, 1.0));
-    return hn::DemoteTo(df, hn::Sub(ramp, hn::PromoteTo(d, blep)));
+    return hn::DemoteTo(FloatOf<DD>(), hn::Sub(Ramp(d, phase), hn::PromoteTo(d, blep)));
+}
+
+// The saw where its correction is +0 on every lane (no lane near the wrap): subtracting +0
+// changes no value, -0 and NaN included.
+template <class DD>
+HWY_INLINE VF<DD> SawAway(DD d, V<DD> phase)
+{
+    return hn::DemoteTo(FloatOf<DD>(), Ramp(d, phase));
 }
 
 // Whether any lane's t lies within one increment dt of the wrap: where none does, PolyBlep is 0 on
@@ -267,6 +284,14 @@ HWY_INLINE bool AnyNearWrap(DD d, V<DD> t, V<DD> dt)
     return AnyOf(d, Less(t, dt), Greater(t, hn::Sub(hn::Set(d, 1.0), dt)));
 }
 
+// AnyNearWrap of t or u, in one test.
+template <class DD>
+HWY_INLINE bool AnyNearWrap(DD d, V<DD> t, V<DD> u, V<DD> dt)
+{
+    const V<DD> top = hn::Sub(hn::Set(d, 1.0), dt);
+    return AnyOf(d, Either(Less(t, dt), Greater(t, top)), Either(Less(u, dt), Greater(u, top)));
+}
+
 // The pulse's falling edge sits at its width: the phase measured from there, in [0, 1).
 template <class DD>
 HWY_INLINE V<DD> PulsePast(DD d, V<DD> phase, V<DD> width)
@@ -275,13 +300,19 @@ HWY_INLINE V<DD> PulsePast(DD d, V<DD> phase, V<DD> width)
     return Select(Less(past, hn::Zero(d)), hn::Add(past, hn::Set(d, 1.0)), past);
 }
 
+// The pulse's level before its corrections, +1 or -1. Where both corrections are +0 on every
+// lane it is the pulse itself: adding and subtracting +0 leave +-1 as they are.
+template <class DD>
+HWY_INLINE VF<DD> PulseLevel(DD d, V<DD> phase, V<DD> width)
+{
+    return hn::DemoteTo(FloatOf<DD>(), Select(Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
+}
+
 // The pulse from its two step corrections: `blep` at the phase, `pastBlep` at PulsePast.
 template <class DD>
 HWY_INLINE VF<DD> PulseOf(DD d, V<DD> phase, V<DD> width, VF<DD> blep, VF<DD> pastBlep)
 {
-    const FloatOf<DD> df;
-    const VF<DD> level = hn::DemoteTo(df, Select(Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
-    return hn::Sub(hn::Add(level, blep), pastBlep);
+    return hn::Sub(hn::Add(PulseLevel(d, phase, width), blep), pastBlep);
 }
 
 // `width` is the float pulse width, widened.

@@ -67,122 +67,174 @@ HWY_INLINE void StorePairs(lane::VF<DD> s, float* out)
     }
 }
 
-// The two band-limited step corrections of a saw and pulse pair, at the phase and at the pulse's
-// falling edge: 0 on every lane, without the divisions, unless some lane is near either wrap.
-struct Steps {
-    lane::VF<DD> atPhase, atPast;
-};
-
-HWY_INLINE Steps StepsOf(hn::Vec<DD> phase, hn::Vec<DD> past, hn::Vec<DD> increment)
-{
-    const DD d;
-    if (!lane::AnyNearWrap(d, phase, increment) && !lane::AnyNearWrap(d, past, increment))
-        return {hn::Zero(DO()), hn::Zero(DO())};
-    return {lane::PolyBlep(d, phase, increment), lane::PolyBlep(d, past, increment)};
-}
-
-// The per-voice sample of the classic oscillators of a single unison voice (RenderClassicOscillators
-// then Advance), for samples 0 .. count-1, into each voice's two lanes of `out`. Parts that no
-// voice of the group adds in (a zero weight) are left out where they could only add a zero; the
-// pulse and its integrator always run, and so do both phases.
+// The classic oscillators of a single unison voice (RenderClassicOscillators then Advance) for
+// the voices first .. first + Lanes(DD) - 1, one sample at a time, their states in registers.
+// Parts that no voice adds in (a zero weight) are left out where they could only add a zero; the
+// pulse and its integrator always run, and so do both phases. Where no voice is near a wrap the
+// step corrections are +0 and are left out with the divisions that make them.
 template <Liveness L>
-void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
-{
-    const DD d;
-    const DO df;
-    const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
-    for (std::uint32_t first = 0; first < 4; first += n) {
+class OscillatorLanes {
+public:
+    HWY_INLINE OscillatorLanes(const VoiceLaneGroup& g, std::uint32_t first) : g_(g), first_(first)
+    {
+        const DD d;
+        const DO df;
         const auto load = [&](const float* p) HWY_ATTR { return hn::Load(df, p + first); };
         const auto mask = [&](const std::int32_t* p) HWY_ATTR {
             return hn::RebindMask(df, hn::Ne(hn::Load(hn::RebindToSigned<DO>(), p + first), hn::Zero(hn::RebindToSigned<DO>())));
         };
-        const auto width1 = hn::Load(d, g.pulseWidth1 + first);
-        const auto width2 = hn::Load(d, g.pulseWidth2 + first);
-        auto phase1 = hn::Load(d, g.phase1 + first);
-        auto phase2 = hn::Load(d, g.phase2 + first);
-        auto triangle1 = load(g.triangle1);
-        auto triangle2 = load(g.triangle2);
-        const auto sawWeight = load(g.sawWeight), sineWeight = load(g.sineWeight);
-        const auto squareWeight = load(g.squareWeight), triangleWeight = load(g.triangleWeight);
-        const auto normaliser = load(g.normaliser), osc1Level = load(g.osc1Level);
-        const auto level2 = load(g.level2), centreGain = load(g.centreGain);
-        const auto sawOn = mask(g.sawOn), sineOn = mask(g.sineOn);
-        const auto osc2SawMask = mask(g.osc2Saw), osc2PulseMask = mask(g.osc2Pulse);
-        const auto osc2TriangleMask = mask(g.osc2Triangle), osc2SineMask = mask(g.osc2Sine);
+        width1_ = hn::Load(d, g.pulseWidth1 + first);
+        width2_ = hn::Load(d, g.pulseWidth2 + first);
+        phase1_ = hn::Load(d, g.phase1 + first);
+        phase2_ = hn::Load(d, g.phase2 + first);
+        triangle1_ = load(g.triangle1);
+        triangle2_ = load(g.triangle2);
+        sawWeight_ = load(g.sawWeight), sineWeight_ = load(g.sineWeight);
+        squareWeight_ = load(g.squareWeight), triangleWeight_ = load(g.triangleWeight);
+        normaliser_ = load(g.normaliser), osc1Level_ = load(g.osc1Level);
+        level2_ = load(g.level2), centreGain_ = load(g.centreGain);
+        sawOn_ = mask(g.sawOn), sineOn_ = mask(g.sineOn);
+        osc2SawMask_ = mask(g.osc2Saw), osc2PulseMask_ = mask(g.osc2Pulse);
+        osc2TriangleMask_ = mask(g.osc2Triangle), osc2SineMask_ = mask(g.osc2Sine);
         // Whether any lane needs a part at all: the rest of the lanes discard it anyway. The sum
         // starts at +0 and so is never -0: adding a zero product of a finite wave (all of them
         // are) to it changes nothing.
-        const bool saw = !hn::AllFalse(df, sawOn), sine = !hn::AllFalse(df, sineOn);
-        const bool square = !hn::AllTrue(df, hn::Eq(squareWeight, hn::Zero(df)));
-        const bool triangle = !hn::AllTrue(df, hn::Eq(triangleWeight, hn::Zero(df)));
-        const bool osc2Saw = !hn::AllFalse(df, osc2SawMask), osc2Pulse = !hn::AllFalse(df, osc2PulseMask);
-        const bool osc2Triangle = !hn::AllFalse(df, osc2TriangleMask), osc2Sine = !hn::AllFalse(df, osc2SineMask);
-        const bool osc2 = osc2Saw || osc2Pulse || osc2Triangle || osc2Sine;
+        saw_ = !hn::AllFalse(df, sawOn_), sine_ = !hn::AllFalse(df, sineOn_);
+        square_ = !hn::AllTrue(df, hn::Eq(squareWeight_, hn::Zero(df)));
+        triangle_ = !hn::AllTrue(df, hn::Eq(triangleWeight_, hn::Zero(df)));
+        osc2Saw_ = !hn::AllFalse(df, osc2SawMask_), osc2Pulse_ = !hn::AllFalse(df, osc2PulseMask_);
+        osc2Triangle_ = !hn::AllFalse(df, osc2TriangleMask_), osc2Sine_ = !hn::AllFalse(df, osc2SineMask_);
+        osc2_ = osc2Saw_ || osc2Pulse_ || osc2Triangle_ || osc2Sine_;
         HWY_ALIGN double voiceEnd[4];
         HWY_ALIGN float voiceEndF[4];
         for (int v = 0; v < 4; ++v) {
             voiceEnd[v] = static_cast<double>(g.voiceEnd[v]);
             voiceEndF[v] = static_cast<float>(g.voiceEnd[v]);
         }
-        const auto end = hn::Load(d, voiceEnd + first);
-        const auto endF = hn::Load(df, voiceEndF + first);
-        auto live = hn::Lt(hn::Zero(d), end);
-        auto alive = hn::Lt(hn::Zero(df), endF);
+        end_ = hn::Load(d, voiceEnd + first);
+        endF_ = hn::Load(df, voiceEndF + first);
+        live_ = hn::Lt(hn::Zero(d), end_);
+        alive_ = hn::Lt(hn::Zero(df), endF_);
+    }
 
-        for (std::uint32_t j = 0; j < count; ++j) {
-            const auto increment1 = hn::Load(d, g.increment1[j] + first);
-            const auto increment2 = hn::Load(d, g.increment2[j] + first);
-            if constexpr (L == Liveness::kMoving) {
-                live = hn::Lt(hn::Set(d, static_cast<double>(j)), end);
-                alive = hn::Lt(hn::Set(df, static_cast<float>(j)), endF);
-            }
-
-            auto s = hn::Zero(df);
-            const auto past1 = lane::PulsePast(d, phase1, width1);
-            const Steps steps1 = StepsOf(phase1, past1, increment1);
-            // A voice without the saw or the sine has a zero weight for it: no mask needed.
-            if (saw)
-                s = hn::Add(s, hn::Mul(lane::Saw(d, phase1, steps1.atPhase), sawWeight));
-            if (sine)
-                s = hn::Add(s, hn::Mul(lane::Sine(d, phase1), sineWeight));
-            const auto pulse1 = lane::PulseOf(d, phase1, width1, steps1.atPhase, steps1.atPast);
-            if (square)
-                s = hn::Add(s, hn::Mul(pulse1, squareWeight));
-            auto moved1 = triangle1;
-            const auto t1 = lane::TriangleFrom(d, increment1, pulse1, moved1);
-            if (triangle)
-                s = hn::Add(s, hn::Mul(t1, triangleWeight));
-            s = hn::Mul(hn::Mul(s, normaliser), osc1Level);
-
-            if (osc2) {
-                const auto past2 = lane::PulsePast(d, phase2, width2);
-                const Steps steps2 = StepsOf(phase2, past2, increment2);
-                if (osc2Saw)
-                    s = hn::IfThenElse(osc2SawMask, hn::Add(s, hn::Mul(lane::Saw(d, phase2, steps2.atPhase), level2)),
-                                       s);
-                if (osc2Pulse || osc2Triangle) {
-                    const auto pulse2 = lane::PulseOf(d, phase2, width2, steps2.atPhase, steps2.atPast);
-                    s = hn::IfThenElse(osc2PulseMask, hn::Add(s, hn::Mul(pulse2, level2)), s);
-                    if (osc2Triangle) {
-                        auto moved2 = triangle2;
-                        const auto t2 = lane::TriangleFrom(d, increment2, pulse2, moved2);
-                        triangle2 = hn::IfThenElse(osc2TriangleMask, Keep<L>(alive, moved2, triangle2), triangle2);
-                        s = hn::IfThenElse(osc2TriangleMask, hn::Add(s, hn::Mul(t2, level2)), s);
-                    }
-                }
-                if (osc2Sine)
-                    s = hn::IfThenElse(osc2SineMask, hn::Add(s, hn::Mul(lane::Sine(d, phase2), level2)), s);
-            }
-            s = hn::Mul(s, centreGain);
-            triangle1 = Keep<L>(alive, moved1, triangle1);
-            phase1 = Keep<L>(live, lane::Advance(d, phase1, increment1), phase1);
-            phase2 = Keep<L>(live, lane::Advance(d, phase2, increment2), phase2); // at any level
-            StorePairs(s, out[j] + 2 * first);
+    // The voices' sample j; the states of the live ones move on.
+    HWY_INLINE lane::VF<DD> Next(std::uint32_t j)
+    {
+        const DD d;
+        const auto increment1 = hn::Load(d, g_.increment1[j] + first_);
+        const auto increment2 = hn::Load(d, g_.increment2[j] + first_);
+        if constexpr (L == Liveness::kMoving) {
+            live_ = hn::Lt(hn::Set(d, static_cast<double>(j)), end_);
+            alive_ = hn::Lt(hn::Set(DO(), static_cast<float>(j)), endF_);
         }
-        hn::Store(phase1, d, g.phase1 + first);
-        hn::Store(phase2, d, g.phase2 + first);
-        hn::Store(triangle1, df, g.triangle1 + first);
-        hn::Store(triangle2, df, g.triangle2 + first);
+        const auto past1 = lane::PulsePast(d, phase1_, width1_);
+        auto s = lane::AnyNearWrap(d, phase1_, past1, increment1) ? First<true>(increment1, past1)
+                                                                   : First<false>(increment1, past1);
+        s = hn::Mul(hn::Mul(s, normaliser_), osc1Level_);
+        if (osc2_) {
+            const auto past2 = lane::PulsePast(d, phase2_, width2_);
+            s = lane::AnyNearWrap(d, phase2_, past2, increment2) ? Second<true>(s, increment2, past2)
+                                                                  : Second<false>(s, increment2, past2);
+        }
+        s = hn::Mul(s, centreGain_);
+        phase1_ = Keep<L>(live_, lane::Advance(d, phase1_, increment1), phase1_);
+        phase2_ = Keep<L>(live_, lane::Advance(d, phase2_, increment2), phase2_); // at any level
+        return s;
+    }
+
+    HWY_INLINE void Store(VoiceLaneGroup& g) const
+    {
+        hn::Store(phase1_, DD(), g.phase1 + first_);
+        hn::Store(phase2_, DD(), g.phase2 + first_);
+        hn::Store(triangle1_, DO(), g.triangle1 + first_);
+        hn::Store(triangle2_, DO(), g.triangle2 + first_);
+    }
+
+private:
+    using V = hn::Vec<DD>;
+    using VO = lane::VF<DD>;
+    using MO = hn::Mask<DO>;
+
+    // The first oscillator's waves, summed from +0, with its triangle's state moved on.
+    template <bool Near>
+    HWY_INLINE VO First(V increment, V past)
+    {
+        const DD d;
+        VO blep = hn::Zero(DO()), pastBlep = blep;
+        if constexpr (Near) {
+            blep = lane::PolyBlep(d, phase1_, increment);
+            pastBlep = lane::PolyBlep(d, past, increment);
+        }
+        auto s = hn::Zero(DO());
+        // A voice without the saw or the sine has a zero weight for it: no mask needed.
+        if (saw_) {
+            const VO saw = Near ? lane::Saw(d, phase1_, blep) : lane::SawAway(d, phase1_);
+            s = hn::Add(s, hn::Mul(saw, sawWeight_));
+        }
+        if (sine_)
+            s = hn::Add(s, hn::Mul(lane::Sine(d, phase1_), sineWeight_));
+        const VO pulse = Near ? lane::PulseOf(d, phase1_, width1_, blep, pastBlep) : lane::PulseLevel(d, phase1_, width1_);
+        if (square_)
+            s = hn::Add(s, hn::Mul(pulse, squareWeight_));
+        auto moved = triangle1_;
+        const auto t = lane::TriangleFrom(d, increment, pulse, moved);
+        if (triangle_)
+            s = hn::Add(s, hn::Mul(t, triangleWeight_));
+        triangle1_ = Keep<L>(alive_, moved, triangle1_);
+        return s;
+    }
+
+    // The second oscillator's one wave added to s, on the voices that play it.
+    template <bool Near>
+    HWY_INLINE VO Second(VO s, V increment, V past)
+    {
+        const DD d;
+        VO blep = hn::Zero(DO()), pastBlep = blep;
+        if constexpr (Near) {
+            blep = lane::PolyBlep(d, phase2_, increment);
+            pastBlep = lane::PolyBlep(d, past, increment);
+        }
+        if (osc2Saw_) {
+            const VO saw = Near ? lane::Saw(d, phase2_, blep) : lane::SawAway(d, phase2_);
+            s = hn::IfThenElse(osc2SawMask_, hn::Add(s, hn::Mul(saw, level2_)), s);
+        }
+        if (osc2Pulse_ || osc2Triangle_) {
+            const VO pulse =
+                Near ? lane::PulseOf(d, phase2_, width2_, blep, pastBlep) : lane::PulseLevel(d, phase2_, width2_);
+            s = hn::IfThenElse(osc2PulseMask_, hn::Add(s, hn::Mul(pulse, level2_)), s);
+            if (osc2Triangle_) {
+                auto moved = triangle2_;
+                const auto t = lane::TriangleFrom(d, increment, pulse, moved);
+                triangle2_ = hn::IfThenElse(osc2TriangleMask_, Keep<L>(alive_, moved, triangle2_), triangle2_);
+                s = hn::IfThenElse(osc2TriangleMask_, hn::Add(s, hn::Mul(t, level2_)), s);
+            }
+        }
+        if (osc2Sine_)
+            s = hn::IfThenElse(osc2SineMask_, hn::Add(s, hn::Mul(lane::Sine(d, phase2_), level2_)), s);
+        return s;
+    }
+
+    const VoiceLaneGroup& g_;
+    std::uint32_t first_;
+    V width1_, width2_, phase1_, phase2_, end_;
+    VO triangle1_, triangle2_, sawWeight_, sineWeight_, squareWeight_, triangleWeight_;
+    VO normaliser_, osc1Level_, level2_, centreGain_, endF_;
+    MO sawOn_, sineOn_, osc2SawMask_, osc2PulseMask_, osc2TriangleMask_, osc2SineMask_, alive_;
+    hn::Mask<DD> live_;
+    bool saw_, sine_, square_, triangle_, osc2Saw_, osc2Pulse_, osc2Triangle_, osc2Sine_, osc2_;
+};
+
+// The oscillators of all four voices for samples 0 .. count-1, each voice's sample into its two
+// lanes of `out`.
+template <Liveness L>
+void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(DD()));
+    for (std::uint32_t first = 0; first < 4; first += n) {
+        OscillatorLanes<L> oscillators(g, first);
+        for (std::uint32_t j = 0; j < count; ++j)
+            StorePairs(oscillators.Next(j), out[j] + 2 * first);
+        oscillators.Store(g);
     }
 }
 
@@ -264,9 +316,25 @@ HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&st
 
 constexpr int RowsOf(bool ladders) { return ladders ? VoiceLaneGroup::kCoefficients : 4; }
 
+// Lane masks by a set of voice bits: lanes 2v and 2v+1 are all ones where bit v is set.
+struct VoiceMasks {
+    std::int32_t lanes[16][kLanes];
+};
+
+constexpr VoiceMasks MakeVoiceMasks()
+{
+    VoiceMasks m{};
+    for (int set = 0; set < 16; ++set)
+        for (int lane = 0; lane < kLanes; ++lane)
+            m.lanes[set][lane] = (set >> (lane / 2)) & 1 ? -1 : 0;
+    return m;
+}
+
+alignas(64) constexpr VoiceMasks kVoiceMasks = MakeVoiceMasks();
+
 // Coefficient rows into the registers the filters read: row 0 whole before the run, a later row
-// only for the voices whose bit is set (the others keep theirs). `voiceBits` holds each lane's
-// voice bit. Reading row 0 again for the voices set there changes nothing.
+// only for the voices whose bit is set (the others keep theirs). Reading row 0 again for the
+// voices set there changes nothing.
 template <bool Ladders>
 HWY_INLINE void FirstCoefficients(const float (*rows)[kLanes], std::size_t lane0,
                                   VF (&c)[VoiceLaneGroup::kCoefficients])
@@ -278,13 +346,13 @@ HWY_INLINE void FirstCoefficients(const float (*rows)[kLanes], std::size_t lane0
 
 template <bool Ladders>
 HWY_INLINE void LoadCoefficients(const float (*rows)[kLanes], std::size_t lane0, std::uint8_t set,
-                                 hn::Vec<DI> voiceBits, VF (&c)[VoiceLaneGroup::kCoefficients])
+                                 VF (&c)[VoiceLaneGroup::kCoefficients])
 {
     const DF df;
     const DI di;
     if (set == 0)
         return;
-    const MF mask = hn::RebindMask(df, hn::Ne(hn::And(hn::Set(di, set), voiceBits), hn::Zero(di)));
+    const MF mask = hn::RebindMask(df, hn::MaskFromVec(hn::Load(di, kVoiceMasks.lanes[set & 0xf] + lane0)));
     for (int k = 0; k < RowsOf(Ladders); ++k)
         c[k] = hn::IfThenElse(mask, hn::Load(df, rows[k] + lane0), c[k]);
 }
@@ -332,44 +400,55 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     const bool oscillatorLanes = anyOscillators && !hn::AllFalse(df, oscillatorsHere);
     const bool allOscillators = Plain || (oscillatorLanes && hn::AllTrue(df, oscillatorsHere));
     const bool anyHold = !hn::AllFalse(df, holdOn);
-    // Each lane's voice bit, and its voice's unison level.
-    HWY_ALIGN std::int32_t bits[kLanes];
+    // Each lane's voice's unison level.
     HWY_ALIGN float unisonLevels[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane) {
-        bits[lane] = 1 << (lane / 2);
+    for (int lane = 0; lane < kLanes; ++lane)
         unisonLevels[lane] = g.unisonLevel[lane / 2];
-    }
-    const auto voiceBits = hn::Load(di, bits + lane0);
     const VF unisonLevel = hn::Load(df, unisonLevels + lane0);
     VF mainCoefficients[VoiceLaneGroup::kCoefficients];
     VF layerCoefficients[VoiceLaneGroup::kCoefficients];
     FirstCoefficients<Ladders>(g.mainCoefficients[0], lane0, mainCoefficients);
     FirstCoefficients<Ladders>(g.layerCoefficients[0], lane0, layerCoefficients);
+    // The classic stage's input at sample j.
+    const auto input = [&](std::uint32_t j) HWY_ATTR {
+        VF x;
+        if (allOscillators) {
+            // Each voice's sample into its left and right lanes, panned, with its noise.
+            const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
+            x = hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel);
+        } else {
+            x = load(g.signal[j]);
+            if (oscillatorLanes) {
+                const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
+                x = hn::IfThenElse(oscillatorsHere, hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel), x);
+            }
+        }
+        return x;
+    };
+    // A classic drive runs over the whole run ahead of the filters: its divisions lie on no
+    // recursion, and apart from the filters' loop the processor overlaps many samples of them.
+    constexpr std::size_t kSlice = hn::MaxLanes(DF());
+    HWY_ALIGN float driven[kMaxRun * kSlice];
+    const bool driveAhead = classic && anyClassicDrive;
+    if (driveAhead)
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const VF x = input(j);
+            hn::Store(hn::IfThenElse(classicOn, lane::DriveShape(df, x, classicGain, classicTanh), x), df,
+                      driven + j * kSlice);
+        }
     MF live = hn::RebindMask(df, hn::Lt(hn::Zero(di), end));
     for (std::uint32_t j = 0; j < count; ++j) {
         if constexpr (L == Liveness::kMoving)
             live = hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end));
         VF x;
         if (classic) {
-            if (allOscillators) {
-                // Each voice's sample into its left and right lanes, panned, with its noise.
-                const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
-                x = hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel);
-            } else {
-                x = load(g.signal[j]);
-                if (oscillatorLanes) {
-                    const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
-                    x = hn::IfThenElse(oscillatorsHere, hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel), x);
-                }
-            }
-            if (anyClassicDrive)
-                x = hn::IfThenElse(classicOn, lane::DriveShape(df, x, classicGain, classicTanh), x);
-            LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], voiceBits, mainCoefficients);
+            x = driveAhead ? hn::Load(df, driven + j * kSlice) : input(j);
+            LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], mainCoefficients);
             x = Filter<Ladders, L, Plain>(x, mainCoefficients, mainState, mainOut, live);
         } else {
             x = load(g.signal[j]);
         }
-        LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], voiceBits, layerCoefficients);
+        LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], layerCoefficients);
         x = Filter<Ladders, L, Plain>(x, layerCoefficients, layerState, layerOut, live);
         if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.
