@@ -1,4 +1,5 @@
 #include "engine/voice/VoiceLanes.h"
+#include "engine/dsp/PowersOfTwo.h"
 
 #include "engine/dsp/CpuFeatures.h"
 #include "engine/voice/AdditivePartials.h"
@@ -1038,11 +1039,16 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             for (std::uint32_t j = 1; j < n; ++j)
                 exponents[j] = (e[j] - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
         }
+        // The powers in one vector pass when the exponent moves (the same bits as one at a time).
+        float powers[kRun];
+        const bool exponentMoves = !AllEqual(exponents + 1, n - 1, cutoffExponent);
+        if (exponentMoves)
+            PowersOfTwo(exponents + 1, powers + 1, n - 1);
         for (std::uint32_t j = 1; j < n; ++j) {
             const float exponent = exponents[j];
             if (exponent != cutoffExponent) {
                 cutoffExponent = exponent;
-                cutoffPower = PowerOfTwo(exponent);
+                cutoffPower = powers[j];
             }
             cutoff.target = cutoffPower * filter.cutoff;
             cutoff.Next();
@@ -1110,11 +1116,14 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         const double rate = v.layerFilters_[slot].Left().Svf().SampleRate();
         float layerPower = v.layerCutoffPower_[slot];
         float setCutoff = r.setCutoff[slot];
+        // The powers of the moving exponents in one vector pass (the same bits as one at a time).
+        float powers[kRun];
+        PowersOfTwo(exponents + 1, powers + 1, n - 1);
         for (std::uint32_t j = 1; j < n; ++j) {
             const float exponent = exponents[j];
             if (exponent != layerExponent) {
                 layerExponent = exponent;
-                layerPower = PowerOfTwo(exponent);
+                layerPower = powers[j];
             }
             const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, r.ceiling);
             if (cutoff != setCutoff) {
