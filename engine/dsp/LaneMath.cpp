@@ -115,6 +115,8 @@ HWY_EXPORT(SinRun);
 HWY_EXPORT(Exp2Run);
 HWY_EXPORT(Log2Run);
 
+void PowersOfTwo(const float* x, float* out, std::uint32_t n) { HWY_DYNAMIC_DISPATCH(Exp2Run)(x, out, n); }
+
 LaneMath ChooseLaneMath()
 {
     LaneMath m;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kestrune::dsp {
 
@@ -26,5 +27,9 @@ struct LaneMath {
 // The builds for the best target allowed now; owners choose them when they are prepared, so the
 // audio thread calls them directly.
 LaneMath ChooseLaneMath();
+
+// out[k] = 2^x[k] for k < n, the exp2 run above through dispatch at each call, for callers that
+// hold no LaneMath; PowerOfTwo (PowerOfTwo.h) is its one-lane form, bit for bit. out may be x.
+void PowersOfTwo(const float* x, float* out, std::uint32_t n);
 
 } // namespace kestrune::dsp

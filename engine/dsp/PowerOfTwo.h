@@ -6,7 +6,7 @@
 // powers computed in lanes are these bit for bit.
 
 #include "engine/dsp/LaneMath-inl.h"
-#include "engine/dsp/PowersOfTwo.h"
+#include "engine/dsp/LaneMath.h"
 
 #include <limits>
 

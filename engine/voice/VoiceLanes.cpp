@@ -1,7 +1,7 @@
 #include "engine/voice/VoiceLanes.h"
-#include "engine/dsp/PowersOfTwo.h"
 
 #include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/LaneMath.h"
 #include "engine/voice/AdditivePartials.h"
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/FmOperators.h"
