@@ -39,6 +39,7 @@ void VoiceDecimators::Prepare(std::uint32_t factor)
 
 void VoiceDecimators::Reset()
 {
+    lent_ = {};
     for (auto& frame : history_)
         std::fill(std::begin(frame), std::end(frame), 0.0);
     position_ = 0;
@@ -93,12 +94,13 @@ void VoiceDecimators::OutputGroup(const VoiceDecimators* const* decimators, int 
 
 // A voice's channels sit in the line as three lane pairs (dry, delay, reverb), each two doubles
 // side by side, copied as pairs.
-void VoiceDecimators::LoadLine(LaneLine& line, int m) const
+void VoiceDecimators::LoadLine(LaneLine& line, int m)
 {
+    Reclaim();
     for (std::uint32_t r = 0; r + 1 < taps_; ++r) {
         const double* frame = history_[position_ + 1 + r];
         for (int pair = 0; pair < kChannels / 2; ++pair)
-            std::memcpy(&line.rows[r][LaneLine::Column(2 * pair, m)], frame + 2 * pair, 2 * sizeof(double));
+            std::memcpy(line.Row(r) + LaneLine::Column(2 * pair, m), frame + 2 * pair, 2 * sizeof(double));
     }
 }
 
@@ -106,7 +108,7 @@ void VoiceDecimators::ClearLine(LaneLine& line, int m, std::uint32_t taps)
 {
     for (std::uint32_t r = 0; r + 1 < taps; ++r)
         for (int c = 0; c < kChannels; ++c)
-            line.rows[r][LaneLine::Column(c, m)] = 0.0;
+            line.Row(r)[LaneLine::Column(c, m)] = 0.0;
 }
 
 namespace {
@@ -133,7 +135,7 @@ void VoiceDecimators::CountLine(const LaneLine& line, int m, std::uint32_t frame
     const auto runAfter = [&](std::uint32_t run, bool all, auto holds) {
         if (!all) {
             for (std::uint32_t back = 0; back < frames; ++back)
-                if (!holds(line.rows[taps_ - 1 + frames - 1 - back]))
+                if (!holds(line.Row(taps_ - 1 + frames - 1 - back)))
                     return std::min(back, kRunCap);
         }
         return std::min(run + frames, kRunCap);
@@ -153,6 +155,7 @@ void VoiceDecimators::CountLine(const LaneLine& line, int m, std::uint32_t frame
 
 void VoiceDecimators::StoreHistory(const LaneLine& line, int m, std::uint32_t frames, int channels)
 {
+    lent_ = {};
     if (frames == 0)
         return;
     int column[kChannels];
@@ -163,7 +166,7 @@ void VoiceDecimators::StoreHistory(const LaneLine& line, int m, std::uint32_t fr
     position_ = 0;
     const int pairs = channels / 2;
     for (std::uint32_t k = 0; k < taps_; ++k) {
-        const double* row = line.rows[frames - 1 + k];
+        const double* row = line.Row(frames - 1 + k);
         for (int pair = 0; pair < kChannels / 2; ++pair) {
             if (pair < pairs || channels == 4)
                 std::memcpy(history_[k] + 2 * pair, row + column[2 * pair], 2 * sizeof(double));
@@ -180,10 +183,10 @@ void VoiceDecimators::SumLine(const LaneLine& line, std::uint32_t outputs, int c
     if (taps_ == 1) {
         for (std::uint32_t i = 0; i < outputs; ++i)
             for (int lane = 0; lane < width; ++lane)
-                out[i][lane] = static_cast<float>(line.rows[i][lane]);
+                out[i][lane] = static_cast<float>(line.Row(i)[lane]);
         return;
     }
-    lineSums_(&line.rows[0][0], LaneLine::kWidth, width, 2 * voices, outputs, factor_, coefficients_, firstTap_, lastTap_,
+    lineSums_(line.Row(0), LaneLine::kWidth, width, 2 * voices, outputs, factor_, coefficients_, firstTap_, lastTap_,
               &out[0][0], LaneLine::kWidth);
 }
 

@@ -36,6 +36,8 @@ public:
     // Push of the frame {dry[0], dry[1], delay[0], delay[1], reverb[0], reverb[1]}.
     void PushPairs(const float* dry, const float* delay, const float* reverb)
     {
+        if (lent_.line != nullptr) [[unlikely]]
+            Reclaim();
         // Stored widened once here rather than at each of the taps that read a sample.
         double* a = history_[position_];
         double* b = history_[position_ + taps_];
@@ -84,7 +86,7 @@ public:
     // The decimators of up to four voices of one factor over a run of oversampled frames at
     // once, the voices' channels side by side in lanes (LaneLine): each output is the same sum
     // as Output gives, bit for bit, and the banks' states afterwards are those the frames' pushes
-    // leave. Row r of the line holds the frame pushed r - (taps - 1) samples into the run: the
+    // leave. Row r of the line (Row(r)) holds the frame pushed r - (taps - 1) samples into the run: the
     // first taps - 1 rows are the banks' history (LoadLine), the run's frames follow.
     struct LaneLine {
         static constexpr int kVoices = 4;
@@ -93,10 +95,17 @@ public:
         static constexpr std::uint32_t kMaxFrames = 64;
         // Lane of channel c of voice m.
         static constexpr int Column(int c, int m) { return (c / 2) * kVoiceLanes + 2 * m + (c & 1); }
-        alignas(64) double rows[Decimator::kMaxTaps - 1 + kMaxFrames][kWidth];
+        // Room for several runs, so a line kept from run to run moves its history back to the
+        // top only once every few runs.
+        static constexpr std::uint32_t kRows = Decimator::kMaxTaps - 1 + 4 * kMaxFrames;
+        alignas(64) double rows[kRows][kWidth];
+        std::uint32_t base = 0; // the rows' row 0 (row r below is rows[base + r])
+        double* Row(std::uint32_t r) { return rows[base + r]; }
+        const double* Row(std::uint32_t r) const { return rows[base + r]; }
     };
-    // The history of voice m into the line's first taps - 1 rows.
-    void LoadLine(LaneLine& line, int m) const;
+    // The history of voice m into the line's first taps - 1 rows (taken back first from a line
+    // it is lent to).
+    void LoadLine(LaneLine& line, int m);
     // Clears voice m's lanes of the history rows, for a lane no bank is in.
     static void ClearLine(LaneLine& line, int m, std::uint32_t taps);
     // After `frames` frames of voice m were pushed into the line: the bank's state as if pushed.
@@ -114,6 +123,22 @@ public:
     // StoreHistory gives the bank the window after the last frame, once its lanes leave the line.
     void CountLine(const LaneLine& line, int m, std::uint32_t frames, int channels, bool sendsSame, bool sendsZero);
     void StoreHistory(const LaneLine& line, int m, std::uint32_t frames, int channels);
+    // A group's output stage may keep the bank's history in its line from run to run and from
+    // block to block: after CountLine of a run's `frames` frames of voice m in a line of
+    // `channels` channels, Lend records that the window is there. The bank takes it back
+    // (StoreHistory) before its next push or LoadLine, or when the line's owner calls Reclaim;
+    // Prepare and Reset drop it. The line must keep those rows until then.
+    void Lend(const LaneLine& line, int m, std::uint32_t frames, int channels)
+    {
+        lent_ = {&line, m, frames, channels};
+    }
+    bool LentTo(const LaneLine& line, int m) const { return lent_.line == &line && lent_.member == m; }
+    std::uint32_t LentFrames() const { return lent_.frames; }
+    void Reclaim()
+    {
+        if (lent_.line != nullptr)
+            StoreHistory(*lent_.line, lent_.member, lent_.frames, lent_.channels);
+    }
     // Whether the bank's history and the `frames` frames of voice m in the line after it are all
     // zero (after CountLine of those frames): every window over them sums to zero.
     bool SilentOver(std::uint32_t frames) const { return silentRun_ >= taps_ - 1 + frames; }
@@ -165,6 +190,14 @@ private:
                 out[c] = 0.0f;
         }
     }
+
+    struct Lent {
+        const LaneLine* line = nullptr; // none: the history is the bank's own
+        int member = 0;
+        std::uint32_t frames = 0;
+        int channels = kChannels;
+    };
+    Lent lent_;
 
     // Every row twice, so the window of the last `taps` rows is one contiguous run; one more
     // row that the sums may read past the last.

@@ -183,6 +183,7 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
         return;
     int members[4];
     int memberCount = 0;
+    groupIndex_ = 0;
     for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
         rendered_[v] = 0;
         if (voices[v].patch_.architecture != architecture || !Qualifies(voices[v], context.rhythm))
@@ -223,6 +224,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
 {
     const std::uint32_t oversampling = voices[members[0]].oversampling_;
     const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
+    line_ = &lines_[groupIndex_++];
 
     // Per member the slots it runs, fixed for the stretch; per slot its lane group.
     std::uint8_t slots[4] = {};
@@ -312,7 +314,6 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             Back(voices, members, memberCount, done, start);
         start += length;
     }
-    StoreLines(voices, members, memberCount);
 
     for (int m = 0; m < memberCount; ++m) {
         for (int slot = 0; slot < kSourceSlotCount; ++slot)

@@ -116,8 +116,6 @@ private:
     void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
     // The channels of a voice's n samples into the mix (AddInto).
     static void AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix);
-    // Gives the members' decimators the histories Back keeps in its line, at the end of a group.
-    void StoreLines(Voice* voices, const int* members, int memberCount);
     // Back for hybrid voices: each voice's sources mixed by weight and normalised, their sends
     // summed, each slot metered, then decimated and finished as Back does.
     void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
@@ -138,12 +136,27 @@ private:
     HybridMixLanesFunction runHybridMix_ = ChooseHybridMixLanes();
     Scalars scalars_[4];
     Output outputs_[kMaxVoices];
-    // The output stage's line (Back): a later run of a group finds its members' histories in the
-    // rows after the `lineFrames_` frames of the run before.
-    VoiceDecimators::LaneLine line_;
-    std::uint32_t lineFrames_ = 0;
-    int lineChannels_ = VoiceDecimators::kChannels; // the channels its rows hold
-    std::uint32_t lineOwed_[4] = {};                 // per member, frames its bank has not taken
+    // The output stage's line of each group of a stretch (Back, HybridBack): a later run of the
+    // group, in this stretch or the next, finds the histories of the members it kept in the
+    // rows after the `frames` frames of the run before; the members' banks know they lent them.
+    struct LineState {
+        VoiceDecimators::LaneLine line;
+        std::uint32_t frames = 0;
+        int channels = VoiceDecimators::kChannels; // the channels its rows hold
+        VoiceDecimators* held[4] = {};              // per member, the bank it last lent its history
+    };
+    // Readies the line's history rows for a run of `channels` channels: keeps the members whose
+    // histories are there, takes back those of banks that do not go on in their lanes, and
+    // loads the rest.
+    void StartLine(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                   std::uint32_t first, int channels);
+    // After a run of the line's frames: the shortcuts' runs move on and each member that
+    // rendered lends its history to the line.
+    void LendLine(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, int channels,
+                  const bool* runSame, const bool* runZero);
+    LineState lines_[kMaxVoices / 4];
+    LineState* line_ = lines_;
+    int groupIndex_ = 0; // the group of the stretch being rendered
     std::uint32_t rendered_[kMaxVoices] = {};
     int slot_ = 0; // the slot of the group being rendered, or -1 (hybrid)
     const VoiceRenderContext* context_ = nullptr;

@@ -179,8 +179,8 @@ void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], i
 }
 #endif
 
-// Rows from..from+count-1 of the line to rows 0..count-1 (from > 0), the first Blocks blocks of
-// eight lanes of each.
+// Rows from..from+count-1 of the line's storage to rows 0..count-1 (from > 0), the first Blocks
+// blocks of eight lanes of each.
 template <int Blocks>
 KESTRUNE_TARGET_AVX2 void MoveHistory(VoiceDecimators::LaneLine& line, std::uint32_t from, std::uint32_t count)
 {
@@ -203,15 +203,86 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::AddChannels(const Output& o, std::uint32_t n
         add(mix.sends[k], o.sends[k]);
 }
 
-// The members' decimator histories stay in the line from run to run of a group; a bank takes
-// its history back once its voice stops rendering in the group (StoreLines, or the next run).
-void VoiceLanes::StoreLines(Voice* voices, const int* members, int memberCount)
+// The members' decimator histories stay in their group's line from run to run and from stretch
+// to stretch while the group keeps them in the same lanes; a bank takes its history back once
+// its voice renders elsewhere or leaves those lanes (VoiceDecimators::Lend).
+void VoiceLanes::StartLine(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                           std::uint32_t first, int channels)
 {
-    for (int m = 0; m < memberCount; ++m) {
-        if (lineOwed_[m] > 0)
-            voices[members[m]].decimators_.StoreHistory(line_, m, lineOwed_[m], lineChannels_);
-        lineOwed_[m] = 0;
+    constexpr int kLanes = VoiceLaneGroup::kLanes;
+    LineState& s = *line_;
+    VoiceDecimators::LaneLine& line = s.line;
+    const std::uint32_t history = voices[members[0]].decimators_.TapCount() - 1;
+    // Which members' histories are the rows after the run before's frames: in a later run of the
+    // stretch those that still render; in its first run those this line held in the same lanes
+    // over the whole run before. Every other bank this line holds takes its history back before
+    // the rows move.
+    bool keep[4] = {};
+    bool kept = false;
+    for (int m = 0; m < 4; ++m) {
+        VoiceDecimators* now = m < memberCount ? &voices[members[m]].decimators_ : nullptr;
+        keep[m] = now != nullptr && done[m] > 0 && now->LentTo(line, m) &&
+                  (first > 0 || (s.held[m] == now && now->LentFrames() == s.frames));
+        kept = kept || keep[m];
+        VoiceDecimators* held = s.held[m];
+        if (!keep[m] && held != nullptr && held->LentTo(line, m))
+            held->Reclaim();
+        s.held[m] = keep[m] ? now : nullptr;
     }
+    if (kept) {
+        // The history starts after the frames of the run before; it moves back to the top only
+        // when the rows after it have no room for a whole run.
+        const std::uint32_t start = line.base + s.frames;
+        if (start + history + VoiceDecimators::LaneLine::kMaxFrames <= VoiceDecimators::LaneLine::kRows) {
+            line.base = start;
+        } else {
+            switch (s.channels) {
+            case 2: MoveHistory<1>(line, start, history); break;
+            case 4: MoveHistory<2>(line, start, history); break;
+            default: MoveHistory<3>(line, start, history); break;
+            }
+            line.base = 0;
+        }
+        // Send rows the history had no need of before are made from what they stand for.
+        for (int block = s.channels / 2; block < channels / 2; ++block) {
+            for (std::uint32_t r = 0; r < history; ++r) {
+                double* row = line.Row(r);
+                for (int lane = 0; lane < kLanes; ++lane)
+                    row[block * kLanes + lane] = s.channels == 2 ? 0.0 : row[kLanes + lane];
+            }
+        }
+    } else {
+        line.base = 0;
+    }
+    if (first == 0) {
+        for (int m = 0; m < 4; ++m) {
+            if (keep[m])
+                continue;
+            if (m < memberCount)
+                voices[members[m]].decimators_.LoadLine(line, m);
+            else
+                VoiceDecimators::ClearLine(line, m, history + 1);
+        }
+    }
+    s.channels = channels;
+}
+
+void VoiceLanes::LendLine(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                          int channels, const bool* runSame, const bool* runZero)
+{
+    LineState& s = *line_;
+    const std::uint32_t oversampling = voices[members[0]].decimators_.Factor();
+    std::uint32_t frames = 0;
+    for (int m = 0; m < memberCount; ++m) {
+        frames = std::max(frames, done[m] * oversampling);
+        if (done[m] == 0)
+            continue;
+        VoiceDecimators& d = voices[members[m]].decimators_;
+        d.CountLine(s.line, m, done[m] * oversampling, channels, runSame[m], runZero[m]);
+        d.Lend(s.line, m, done[m] * oversampling, channels);
+        s.held[m] = &d;
+    }
+    s.frames = frames;
 }
 
 // RenderSample from the layer's meters and sends on, for the members that rendered: the frames of
@@ -258,38 +329,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // sends are zero).
     const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
 
-    Line& line = line_;
-    if (first > 0) {
-        // A later run of the group: the members that still render pushed the run before's
-        // frames and nothing since, so their histories are the rows after those frames. A member
-        // that stopped takes its history back first.
-        for (int m = 0; m < memberCount; ++m) {
-            if (done[m] == 0 && lineOwed_[m] > 0) {
-                voices[members[m]].decimators_.StoreHistory(line, m, lineOwed_[m], lineChannels_);
-                lineOwed_[m] = 0;
-            }
-        }
-        switch (lineChannels_) {
-        case 2: MoveHistory<1>(line, lineFrames_, history); break;
-        case 4: MoveHistory<2>(line, lineFrames_, history); break;
-        default: MoveHistory<3>(line, lineFrames_, history); break;
-        }
-        // Send rows the history had no need of before are made from what they stand for.
-        for (int block = lineChannels_ / 2; block < channels / 2; ++block)
-            for (std::uint32_t r = 0; r < history; ++r)
-                for (int lane = 0; lane < kLanes; ++lane)
-                    line.rows[r][block * kLanes + lane] = lineChannels_ == 2 ? 0.0 : line.rows[r][kLanes + lane];
-    } else {
-        for (int m = 0; m < 4; ++m) {
-            lineOwed_[m] = 0;
-            if (m < memberCount)
-                voices[members[m]].decimators_.LoadLine(line, m);
-            else
-                VoiceDecimators::ClearLine(line, m, history + 1);
-        }
-    }
-    lineFrames_ = samples;
-    lineChannels_ = channels;
+    StartLine(voices, members, memberCount, done, first, channels);
+    Line& line = line_->line;
 
     // The frames: the layer's output times the level and the gain, the sends (the voice's send
     // accumulators, cleared before every sample, plus the wet signal times the send) times the
@@ -317,7 +358,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // The loop built for each count of channels the line holds.
     const auto makeFrames = [&](auto lineChannels) KESTRUNE_TARGET_AVX2 {
         constexpr int kHeld = decltype(lineChannels)::value;
-        double* row = line.rows[history];
+        double* row = line.Row(history);
         for (std::uint32_t j = 0; j < samples; ++j, row += Line::kWidth) {
             alignas(32) float gain[kLanes], level[kLanes];
             gainLanes.At(j, gain);
@@ -345,15 +386,11 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     }
 
     // The shortcuts' runs move on every run; the histories stay in the line.
+    LendLine(voices, members, memberCount, done, channels, runSame, runZero);
     bool silent = true;
-    for (int m = 0; m < memberCount; ++m) {
-        if (done[m] == 0)
-            continue;
-        VoiceDecimators& d = voices[members[m]].decimators_;
-        d.CountLine(line, m, done[m] * oversampling, channels, runSame[m], runZero[m]);
-        lineOwed_[m] = done[m] * oversampling;
-        silent = silent && d.SilentOver(lineOwed_[m]);
-    }
+    for (int m = 0; m < memberCount; ++m)
+        if (done[m] > 0)
+            silent = silent && voices[members[m]].decimators_.SilentOver(done[m] * oversampling);
 
     // The decimated run: only the channels the line holds; windows of zeros give zeros.
     alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];

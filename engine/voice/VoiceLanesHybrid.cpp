@@ -128,22 +128,11 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         for (std::uint32_t j = end; j < samples; ++j)
             x.gain[j][2 * m] = x.gain[j][2 * m + 1] = x.level[j][2 * m] = x.level[j][2 * m + 1] = 0.0f;
     }
-    Line& line = line_;
-    if (first > 0) {
-        // A later run of the group: the members that still render pushed the run before's
-        // frames and nothing since, so their histories are the rows after those frames.
-        std::memmove(line.rows[0], line.rows[lineFrames_], sizeof(line.rows[0]) * history);
-    } else {
-        for (int m = 0; m < 4; ++m) {
-            if (m < memberCount)
-                voices[members[m]].decimators_.LoadLine(line, m);
-            else
-                VoiceDecimators::ClearLine(line, m, history + 1);
-        }
-    }
-    lineFrames_ = samples;
+    // The mix makes every channel of the line's rows.
+    StartLine(voices, members, memberCount, done, first, VoiceDecimators::kChannels);
+    Line& line = line_->line;
     x.oversampling = oversampling;
-    x.frames = line.rows[history];
+    x.frames = line.Row(history);
     runHybridMix_(x, samples);
 
     // Per member: whether every frame of the run has reverb sends equal to its delay sends, and
@@ -158,7 +147,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         bool same = true;
         bool zero = true;
         for (std::uint32_t j = 0; j < done[m] * oversampling && (same || zero); ++j) {
-            const double* row = line.rows[history + j];
+            const double* row = line.Row(history + j);
             same = same && row[d] == row[r] && row[d + 1] == row[r + 1];
             zero = zero && row[d] == 0.0 && row[d + 1] == 0.0 && row[r] == 0.0 && row[r + 1] == 0.0;
         }
@@ -169,6 +158,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         zeroSends = zeroSends && zero && decimators.HistorySendsZero();
     }
     const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
+    LendLine(voices, members, memberCount, done, VoiceDecimators::kChannels, runSame, runZero);
     alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];
     design.SumLine(line, outputs, channels, decimated, memberCount);
     if (channels == 2) { // the sends the shortcut gives
@@ -186,7 +176,6 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
         const int lanes[kVoiceSendCount] = {delayLane, delayLane + 1, reverbLane, reverbLane + 1};
         FinishRun(v, out, decimated, a, lanes, done[m], first);
-        v.decimators_.StoreLine(line, m, done[m] * oversampling, runSame[m], runZero[m]);
         // Each source's meter: the loudest of its output samples' meters, in their order, for the
         // stretch; that of the last output sample for the voice.
         v.ClearMeters();
