@@ -43,7 +43,7 @@ void VoiceDecimators::Reset()
     for (auto& frame : history_)
         std::fill(std::begin(frame), std::end(frame), 0.0);
     position_ = 0;
-    zeroSendRun_ = sameSendRun_ = silentRun_ = kRunCap; // an all-zero window
+    zeroSendRun_ = sameSendRun_ = silentRun_ = monoRun_ = kRunCap; // an all-zero window
 }
 
 void VoiceDecimators::Output(float* out) const
@@ -94,13 +94,20 @@ void VoiceDecimators::OutputGroup(const VoiceDecimators* const* decimators, int 
 
 // A voice's channels sit in the line as three lane pairs (dry, delay, reverb), each two doubles
 // side by side, copied as pairs.
-void VoiceDecimators::LoadLine(LaneLine& line, int m)
+void VoiceDecimators::LoadLine(LaneLine& line, int m, bool mono)
 {
     Reclaim();
     for (std::uint32_t r = 0; r + 1 < taps_; ++r) {
         const double* frame = history_[position_ + 1 + r];
+        double* row = line.Row(r);
+        if (mono) {
+            row[LaneLine::MonoColumn(0, m)] = frame[0];
+            row[LaneLine::MonoColumn(2, m)] = frame[2];
+            std::memcpy(row + LaneLine::MonoColumn(4, m), frame + 4, 2 * sizeof(double));
+            continue;
+        }
         for (int pair = 0; pair < kChannels / 2; ++pair)
-            std::memcpy(line.Row(r) + LaneLine::Column(2 * pair, m), frame + 2 * pair, 2 * sizeof(double));
+            std::memcpy(row + LaneLine::Column(2 * pair, m), frame + 2 * pair, 2 * sizeof(double));
     }
 }
 
@@ -115,21 +122,29 @@ namespace {
 
 // The lanes of voice m's six channels in a line whose rows hold `channels` of them: the reverb
 // lanes of a 4-channel line are the delay lanes (their values); a 2-channel line has no send lanes.
-void LineColumns(int m, int channels, int* column)
+void LineColumns(int m, int channels, bool mono, int* column)
 {
-    for (int c = 0; c < VoiceDecimators::kChannels; ++c)
-        column[c] = VoiceDecimators::LaneLine::Column(channels == 4 && c >= 4 ? c - 2 : c, m);
+    using Line = VoiceDecimators::LaneLine;
+    for (int c = 0; c < VoiceDecimators::kChannels; ++c) {
+        const int held = channels == 4 && c >= 4 ? c - 2 : c;
+        column[c] = mono ? Line::MonoColumn(held, m) : Line::Column(held, m);
+    }
+}
+
+bool SameDoubleBits(double x, double y)
+{
+    return std::memcmp(&x, &y, sizeof(double)) == 0;
 }
 
 } // namespace
 
 void VoiceDecimators::CountLine(const LaneLine& line, int m, std::uint32_t frames, int channels, bool sendsSame,
-                                bool sendsZero)
+                                bool sendsZero, bool mono)
 {
     if (frames == 0)
         return;
     int column[kChannels];
-    LineColumns(m, channels, column);
+    LineColumns(m, channels, mono, column);
     const bool noSends = channels == 2;
     // The shortcuts' runs as Push counts them (the same comparisons on the widened samples).
     const auto runAfter = [&](std::uint32_t run, bool all, auto holds) {
@@ -151,28 +166,29 @@ void VoiceDecimators::CountLine(const LaneLine& line, int m, std::uint32_t frame
     silentRun_ = runAfter(silentRun_, false, [&](const double* row) {
         return row[column[0]] == 0.0 && row[column[1]] == 0.0 && zero(row);
     });
+    monoRun_ = runAfter(monoRun_, mono, [&](const double* row) {
+        return SameDoubleBits(row[column[0]], row[column[1]]) &&
+               (noSends || (SameDoubleBits(row[column[2]], row[column[3]]) &&
+                            SameDoubleBits(row[column[4]], row[column[5]])));
+    });
 }
 
-void VoiceDecimators::StoreHistory(const LaneLine& line, int m, std::uint32_t frames, int channels)
+void VoiceDecimators::StoreHistory(const LaneLine& line, int m, std::uint32_t frames, int channels, bool mono)
 {
     lent_ = {};
     if (frames == 0)
         return;
     int column[kChannels];
-    LineColumns(m, channels, column);
+    LineColumns(m, channels, mono, column);
     // The window after the last push (rows frames - 1 .. frames + taps - 2, oldest first) from
     // position 0. Its second copy is not needed: each push writes the second copy of the row it
     // writes before any window reaches it.
     position_ = 0;
-    const int pairs = channels / 2;
+    const int held = channels == 4 ? kChannels : channels; // a 4-channel line's reverb lanes are its delay lanes
     for (std::uint32_t k = 0; k < taps_; ++k) {
         const double* row = line.Row(frames - 1 + k);
-        for (int pair = 0; pair < kChannels / 2; ++pair) {
-            if (pair < pairs || channels == 4)
-                std::memcpy(history_[k] + 2 * pair, row + column[2 * pair], 2 * sizeof(double));
-            else
-                history_[k][2 * pair] = history_[k][2 * pair + 1] = 0.0;
-        }
+        for (int c = 0; c < kChannels; ++c)
+            history_[k][c] = c < held ? row[column[c]] : 0.0;
     }
 }
 

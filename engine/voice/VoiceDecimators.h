@@ -69,6 +69,8 @@ public:
         const bool same = frame[2] == frame[4] && frame[3] == frame[5];
 #endif
         const bool silent = zero && dry[0] == 0.0f && dry[1] == 0.0f;
+        const bool mono = SameBits(dry) && SameBits(delay) && SameBits(reverb);
+        monoRun_ = mono ? std::min(monoRun_ + 1, kRunCap) : 0;
         zeroSendRun_ = zero ? std::min(zeroSendRun_ + 1, kRunCap) : 0;
         sameSendRun_ = same ? std::min(sameSendRun_ + 1, kRunCap) : 0;
         silentRun_ = silent ? std::min(silentRun_ + 1, kRunCap) : 0;
@@ -95,6 +97,13 @@ public:
         static constexpr std::uint32_t kMaxFrames = 64;
         // Lane of channel c of voice m.
         static constexpr int Column(int c, int m) { return (c / 2) * kVoiceLanes + 2 * m + (c & 1); }
+        // A mono line holds each voice's left channels only, for voices whose left and right
+        // channels are the same bits: lane 2m its dry channel, lane 2m + 1 its delay send, the
+        // next block its reverb sends as Column gives them, so its sums need one block fewer.
+        static constexpr int MonoColumn(int c, int m)
+        {
+            return c < 2 ? 2 * m : c < 4 ? 2 * m + 1 : kVoiceLanes + 2 * m + (c & 1);
+        }
         // Room for several runs, so a line kept from run to run moves its history back to the
         // top only once every few runs.
         static constexpr std::uint32_t kRows = Decimator::kMaxTaps - 1 + 4 * kMaxFrames;
@@ -105,7 +114,7 @@ public:
     };
     // The history of voice m into the line's first taps - 1 rows (taken back first from a line
     // it is lent to).
-    void LoadLine(LaneLine& line, int m);
+    void LoadLine(LaneLine& line, int m, bool mono = false);
     // Clears voice m's lanes of the history rows, for a lane no bank is in.
     static void ClearLine(LaneLine& line, int m, std::uint32_t taps);
     // After `frames` frames of voice m were pushed into the line: the bank's state as if pushed.
@@ -121,23 +130,25 @@ public:
     // 2-channel line are zero, whatever their rows hold. CountLine moves the shortcuts' runs on
     // by the frames (each run, so the next run of the line knows what its history holds);
     // StoreHistory gives the bank the window after the last frame, once its lanes leave the line.
-    void CountLine(const LaneLine& line, int m, std::uint32_t frames, int channels, bool sendsSame, bool sendsZero);
-    void StoreHistory(const LaneLine& line, int m, std::uint32_t frames, int channels);
+    // `mono`: the line is a mono one (LaneLine::MonoColumn).
+    void CountLine(const LaneLine& line, int m, std::uint32_t frames, int channels, bool sendsSame, bool sendsZero,
+                   bool mono = false);
+    void StoreHistory(const LaneLine& line, int m, std::uint32_t frames, int channels, bool mono = false);
     // A group's output stage may keep the bank's history in its line from run to run and from
     // block to block: after CountLine of a run's `frames` frames of voice m in a line of
     // `channels` channels, Lend records that the window is there. The bank takes it back
     // (StoreHistory) before its next push or LoadLine, or when the line's owner calls Reclaim;
     // Prepare and Reset drop it. The line must keep those rows until then.
-    void Lend(const LaneLine& line, int m, std::uint32_t frames, int channels)
+    void Lend(const LaneLine& line, int m, std::uint32_t frames, int channels, bool mono)
     {
-        lent_ = {&line, m, frames, channels};
+        lent_ = {&line, m, frames, channels, mono};
     }
     bool LentTo(const LaneLine& line, int m) const { return lent_.line == &line && lent_.member == m; }
     std::uint32_t LentFrames() const { return lent_.frames; }
     void Reclaim()
     {
         if (lent_.line != nullptr)
-            StoreHistory(*lent_.line, lent_.member, lent_.frames, lent_.channels);
+            StoreHistory(*lent_.line, lent_.member, lent_.frames, lent_.channels, lent_.mono);
     }
     // Whether the bank's history and the `frames` frames of voice m in the line after it are all
     // zero (after CountLine of those frames): every window over them sums to zero.
@@ -151,6 +162,8 @@ public:
     // sends, and sends all zero.
     bool HistorySendsSame() const { return sameSendRun_ + 1 >= taps_; }
     bool HistorySendsZero() const { return zeroSendRun_ + 1 >= taps_; }
+    // Whether every channel pair of the bank's history has the same bits left and right.
+    bool HistoryMono() const { return monoRun_ + 1 >= taps_; }
 
 private:
     static constexpr std::uint32_t kRunCap = 2 * Decimator::kMaxTaps;
@@ -165,6 +178,8 @@ private:
     std::uint32_t zeroSendRun_ = 0;
     std::uint32_t sameSendRun_ = 0;
     std::uint32_t silentRun_ = 0;
+    std::uint32_t monoRun_ = 0;
+    static bool SameBits(const float* pair) { return std::memcmp(pair, pair + 1, sizeof(float)) == 0; }
     // The window sums' builds for the target allowed when the bank was prepared.
     WindowSumsFunction sums_ = nullptr;
     LineSumsFunction lineSums_ = nullptr;
@@ -196,6 +211,7 @@ private:
         int member = 0;
         std::uint32_t frames = 0;
         int channels = kChannels;
+        bool mono = false;
     };
     Lent lent_;
 

@@ -143,17 +143,19 @@ private:
         VoiceDecimators::LaneLine line;
         std::uint32_t frames = 0;
         int channels = VoiceDecimators::kChannels; // the channels its rows hold
+        bool mono = false;                          // in the layout of LaneLine::MonoColumn
         VoiceDecimators* held[4] = {};              // per member, the bank it last lent its history
     };
-    // Readies the line's history rows for a run of `channels` channels: keeps the members whose
+    // Readies the line's history rows for a run of `channels` channels (in the mono layout when
+    // `mono`, which needs every rendering member's history mono): keeps the members whose
     // histories are there, takes back those of banks that do not go on in their lanes, and
     // loads the rest.
     void StartLine(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
-                   std::uint32_t first, int channels);
+                   std::uint32_t first, int channels, bool mono);
     // After a run of the line's frames: the shortcuts' runs move on and each member that
     // rendered lends its history to the line.
     void LendLine(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, int channels,
-                  const bool* runSame, const bool* runZero);
+                  bool mono, const bool* runSame, const bool* runZero);
     LineState lines_[kMaxVoices / 4];
     LineState* line_ = lines_;
     int groupIndex_ = 0; // the group of the stretch being rendered

@@ -179,6 +179,87 @@ void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], i
 }
 #endif
 
+// The bits by which lanes 2m and 2m + 1 of rows[from .. count-1] differ, in lane 2m of `differ`.
+#if KESTRUNE_AVX2_TARGET
+KESTRUNE_TARGET_AVX2 void PairDifferences(const float (*rows)[VoiceLaneGroup::kLanes], std::uint32_t count,
+                                          std::uint32_t* differ)
+{
+    __m256i bits = _mm256_setzero_si256();
+    for (std::uint32_t j = 0; j < count; ++j) {
+        const __m256 row = _mm256_load_ps(rows[j]);
+        bits = _mm256_or_si256(bits, _mm256_castps_si256(_mm256_xor_ps(row, _mm256_permute_ps(row, 0xb1))));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(differ), bits);
+}
+#else
+void PairDifferences(const float (*rows)[VoiceLaneGroup::kLanes], std::uint32_t count, std::uint32_t* differ)
+{
+    for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
+        differ[lane] = 0;
+    for (std::uint32_t j = 0; j < count; ++j)
+        for (int m = 0; m < 4; ++m)
+            differ[2 * m] |= std::bit_cast<std::uint32_t>(rows[j][2 * m]) ^ std::bit_cast<std::uint32_t>(rows[j][2 * m + 1]);
+}
+#endif
+
+// Whether each member's lanes of the signal and wet rows have the same bits left and right over
+// its samples (ends[m]; 0 for a member that does not count).
+void SamePairs(const float (*signal)[VoiceLaneGroup::kLanes], const float (*wet)[VoiceLaneGroup::kLanes],
+               const std::uint32_t* ends, bool* same)
+{
+    std::uint32_t common = VoiceLaneGroup::kMaxRun;
+    for (int m = 0; m < 4; ++m)
+        if (ends[m] > 0)
+            common = std::min(common, ends[m]);
+    std::uint32_t a[VoiceLaneGroup::kLanes], b[VoiceLaneGroup::kLanes];
+    PairDifferences(signal, common, a);
+    PairDifferences(wet, common, b);
+    for (int m = 0; m < 4; ++m) {
+        std::uint32_t differ = a[2 * m] | b[2 * m];
+        for (std::uint32_t j = common; j < ends[m]; ++j)
+            differ |= (std::bit_cast<std::uint32_t>(signal[j][2 * m]) ^ std::bit_cast<std::uint32_t>(signal[j][2 * m + 1])) |
+                      (std::bit_cast<std::uint32_t>(wet[j][2 * m]) ^ std::bit_cast<std::uint32_t>(wet[j][2 * m + 1]));
+        same[m] = differ == 0;
+    }
+}
+
+// A mono line's frame of eight lanes: the even lanes of `dry` and the odd lanes of `delay`.
+#if KESTRUNE_AVX2_TARGET
+KESTRUNE_TARGET_AVX2 inline void MonoFrame(const float* dry, const float* delay, double* row)
+{
+    const __m256 both = _mm256_blend_ps(_mm256_load_ps(dry), _mm256_load_ps(delay), 0xaa);
+    _mm256_store_pd(row, _mm256_cvtps_pd(_mm256_castps256_ps128(both)));
+    _mm256_store_pd(row + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(both, 1)));
+}
+
+// A mono line's outputs (lane 2m dry, 2m + 1 delay, then the reverb block) into the usual lanes.
+KESTRUNE_TARGET_AVX2 inline void SpreadMono(float* o, bool reverb)
+{
+    const __m256 both = _mm256_load_ps(o);
+    if (reverb)
+        _mm256_store_ps(o + 16, _mm256_load_ps(o + 8));
+    _mm256_store_ps(o + 8, _mm256_permute_ps(both, 0xf5));
+    _mm256_store_ps(o, _mm256_permute_ps(both, 0xa0));
+}
+#else
+inline void MonoFrame(const float* dry, const float* delay, double* row)
+{
+    for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
+        row[lane] = static_cast<double>((lane & 1) == 0 ? dry[lane] : delay[lane]);
+}
+
+inline void SpreadMono(float* o, bool reverb)
+{
+    constexpr int kLanes = VoiceLaneGroup::kLanes;
+    if (reverb)
+        std::memcpy(o + 2 * kLanes, o + kLanes, kLanes * sizeof(float));
+    for (int lane = 0; lane < kLanes; ++lane)
+        o[kLanes + lane] = o[lane | 1];
+    for (int lane = 0; lane < kLanes; ++lane)
+        o[lane] = o[lane & ~1];
+}
+#endif
+
 // Rows from..from+count-1 of the line's storage to rows 0..count-1 (from > 0), the first Blocks
 // blocks of eight lanes of each.
 template <int Blocks>
@@ -207,7 +288,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::AddChannels(const Output& o, std::uint32_t n
 // to stretch while the group keeps them in the same lanes; a bank takes its history back once
 // its voice renders elsewhere or leaves those lanes (VoiceDecimators::Lend).
 void VoiceLanes::StartLine(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
-                           std::uint32_t first, int channels)
+                           std::uint32_t first, int channels, bool mono)
 {
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     LineState& s = *line_;
@@ -229,6 +310,9 @@ void VoiceLanes::StartLine(Voice* voices, const int* members, int memberCount, c
             held->Reclaim();
         s.held[m] = keep[m] ? now : nullptr;
     }
+    // The kept rows stay in their layout when it does not change; otherwise they pass through
+    // the usual one.
+    const bool asBefore = kept && s.mono == mono && s.channels == channels;
     if (kept) {
         // The history starts after the frames of the run before; it moves back to the top only
         // when the rows after it have no room for a whole run.
@@ -236,19 +320,28 @@ void VoiceLanes::StartLine(Voice* voices, const int* members, int memberCount, c
         if (start + history + VoiceDecimators::LaneLine::kMaxFrames <= VoiceDecimators::LaneLine::kRows) {
             line.base = start;
         } else {
-            switch (s.channels) {
-            case 2: MoveHistory<1>(line, start, history); break;
-            case 4: MoveHistory<2>(line, start, history); break;
+            switch (s.mono ? s.channels / 2 - 1 : s.channels / 2) {
+            case 1: MoveHistory<1>(line, start, history); break;
+            case 2: MoveHistory<2>(line, start, history); break;
             default: MoveHistory<3>(line, start, history); break;
             }
             line.base = 0;
         }
-        // Send rows the history had no need of before are made from what they stand for.
-        for (int block = s.channels / 2; block < channels / 2; ++block) {
+        if (!asBefore) {
             for (std::uint32_t r = 0; r < history; ++r) {
                 double* row = line.Row(r);
-                for (int lane = 0; lane < kLanes; ++lane)
-                    row[block * kLanes + lane] = s.channels == 2 ? 0.0 : row[kLanes + lane];
+                if (s.mono) { // to the usual layout
+                    if (s.channels == VoiceDecimators::kChannels)
+                        std::memcpy(row + 2 * kLanes, row + kLanes, kLanes * sizeof(double));
+                    for (int lane = 0; lane < kLanes; ++lane)
+                        row[kLanes + lane] = row[lane | 1];
+                    for (int lane = 0; lane < kLanes; ++lane)
+                        row[lane] = row[lane & ~1];
+                }
+                // Send rows the history had no need of before are made from what they stand for.
+                for (int block = s.channels / 2; block < channels / 2; ++block)
+                    for (int lane = 0; lane < kLanes; ++lane)
+                        row[block * kLanes + lane] = s.channels == 2 ? 0.0 : row[kLanes + lane];
             }
         }
     } else {
@@ -259,16 +352,26 @@ void VoiceLanes::StartLine(Voice* voices, const int* members, int memberCount, c
             if (keep[m])
                 continue;
             if (m < memberCount)
-                voices[members[m]].decimators_.LoadLine(line, m);
+                voices[members[m]].decimators_.LoadLine(line, m, mono && asBefore);
             else
                 VoiceDecimators::ClearLine(line, m, history + 1);
         }
     }
+    if (mono && !asBefore) { // to the mono layout
+        for (std::uint32_t r = 0; r < history; ++r) {
+            double* row = line.Row(r);
+            for (int lane = 1; lane < kLanes; lane += 2)
+                row[lane] = row[kLanes + lane];
+            if (channels == VoiceDecimators::kChannels)
+                std::memcpy(row + kLanes, row + 2 * kLanes, kLanes * sizeof(double));
+        }
+    }
     s.channels = channels;
+    s.mono = mono;
 }
 
 void VoiceLanes::LendLine(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
-                          int channels, const bool* runSame, const bool* runZero)
+                          int channels, bool mono, const bool* runSame, const bool* runZero)
 {
     LineState& s = *line_;
     const std::uint32_t oversampling = voices[members[0]].decimators_.Factor();
@@ -278,8 +381,8 @@ void VoiceLanes::LendLine(Voice* voices, const int* members, int memberCount, co
         if (done[m] == 0)
             continue;
         VoiceDecimators& d = voices[members[m]].decimators_;
-        d.CountLine(s.line, m, done[m] * oversampling, channels, runSame[m], runZero[m]);
-        d.Lend(s.line, m, done[m] * oversampling, channels);
+        d.CountLine(s.line, m, done[m] * oversampling, channels, runSame[m], runZero[m], mono);
+        d.Lend(s.line, m, done[m] * oversampling, channels, mono);
         s.held[m] = &d;
     }
     s.frames = frames;
@@ -329,7 +432,22 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // sends are zero).
     const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
 
-    StartLine(voices, members, memberCount, done, first, channels);
+    // A mono run: every rendering member's history and its layer's signal and wet lanes have the
+    // same bits left and right (its levels, gains and sends are the same for both), so its frames
+    // do too; the line then holds the left channels only (a 2-channel line gains nothing).
+    bool mono = channels >= 4;
+    for (int m = 0; m < memberCount; ++m)
+        mono = mono && (done[m] == 0 || voices[members[m]].decimators_.HistoryMono());
+    if (mono) {
+        std::uint32_t ends[4] = {};
+        for (int m = 0; m < memberCount; ++m)
+            ends[m] = done[m] * oversampling;
+        bool same[4];
+        SamePairs(g.signal, g.wet, ends, same);
+        for (int m = 0; m < memberCount; ++m)
+            mono = mono && same[m];
+    }
+    StartLine(voices, members, memberCount, done, first, channels, mono);
     Line& line = line_->line;
 
     // The frames: the layer's output times the level and the gain, the sends (the voice's send
@@ -356,37 +474,54 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     };
     alignas(32) float meter[VoiceLaneGroup::kMaxRun][kLanes];
     // The loop built for each count of channels the line holds.
-    const auto makeFrames = [&](auto lineChannels) KESTRUNE_TARGET_AVX2 {
+    // In a mono line each lane pair's odd lane takes the delay send in place of the right dry
+    // channel, and the reverb sends move down a block.
+    const auto makeFrames = [&](auto lineChannels, auto monoLine) KESTRUNE_TARGET_AVX2 {
         constexpr int kHeld = decltype(lineChannels)::value;
+        constexpr bool kMono = decltype(monoLine)::value;
         double* row = line.Row(history);
         for (std::uint32_t j = 0; j < samples; ++j, row += Line::kWidth) {
             alignas(32) float gain[kLanes], level[kLanes];
             gainLanes.At(j, gain);
             levelLanes.At(j, level);
+            alignas(32) float dryFrame[kLanes], delayFrame[kLanes];
             for (int lane = 0; lane < kLanes; ++lane) {
-                row[lane] = static_cast<double>(g.signal[j][lane] * level[lane] * gain[lane]);
+                dryFrame[lane] = g.signal[j][lane] * level[lane] * gain[lane];
                 meter[j][lane] = std::fabs(g.wet[j][lane]);
             }
             if constexpr (kHeld >= 4) {
                 for (int lane = 0; lane < kLanes; ++lane)
-                    row[kLanes + lane] = static_cast<double>(
-                        masked((0.0f + g.wet[j][lane] * delaySend[lane]) * gain[lane], delayMask[lane]));
+                    delayFrame[lane] = masked((0.0f + g.wet[j][lane] * delaySend[lane]) * gain[lane], delayMask[lane]);
+            }
+            if constexpr (kMono) {
+                MonoFrame(dryFrame, delayFrame, row);
+            } else {
+                for (int lane = 0; lane < kLanes; ++lane)
+                    row[lane] = static_cast<double>(dryFrame[lane]);
+                if constexpr (kHeld >= 4)
+                    for (int lane = 0; lane < kLanes; ++lane)
+                        row[kLanes + lane] = static_cast<double>(delayFrame[lane]);
             }
             if constexpr (kHeld == VoiceDecimators::kChannels) {
+                double* reverb = row + (kMono ? kLanes : 2 * kLanes);
                 for (int lane = 0; lane < kLanes; ++lane)
-                    row[2 * kLanes + lane] = static_cast<double>(
+                    reverb[lane] = static_cast<double>(
                         masked((0.0f + g.wet[j][lane] * reverbSend[lane]) * gain[lane], reverbMask[lane]));
             }
         }
     };
-    switch (channels) {
-    case 2: makeFrames(std::integral_constant<int, 2>()); break;
-    case 4: makeFrames(std::integral_constant<int, 4>()); break;
-    default: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>()); break;
+    using Mono = std::true_type;
+    using Stereo = std::false_type;
+    switch (mono ? -channels : channels) {
+    case 2: makeFrames(std::integral_constant<int, 2>(), Stereo()); break;
+    case 4: makeFrames(std::integral_constant<int, 4>(), Stereo()); break;
+    case -4: makeFrames(std::integral_constant<int, 4>(), Mono()); break;
+    case -VoiceDecimators::kChannels: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Mono()); break;
+    default: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Stereo()); break;
     }
 
     // The shortcuts' runs move on every run; the histories stay in the line.
-    LendLine(voices, members, memberCount, done, channels, runSame, runZero);
+    LendLine(voices, members, memberCount, done, channels, mono, runSame, runZero);
     bool silent = true;
     for (int m = 0; m < memberCount; ++m)
         if (done[m] > 0)
@@ -397,6 +532,11 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     if (silent) {
         for (std::uint32_t i = 0; i < outputs; ++i)
             std::fill(decimated[i], decimated[i] + channels / 2 * kLanes, 0.0f);
+    } else if (mono) {
+        // One block fewer, then each left output given to the right too (lane pairs as usual).
+        design.SumLine(line, outputs, channels - 2, decimated, memberCount);
+        for (std::uint32_t i = 0; i < outputs; ++i)
+            SpreadMono(decimated[i], channels == VoiceDecimators::kChannels);
     } else {
         design.SumLine(line, outputs, channels, decimated, memberCount);
     }

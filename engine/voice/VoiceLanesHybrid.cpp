@@ -129,7 +129,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
             x.gain[j][2 * m] = x.gain[j][2 * m + 1] = x.level[j][2 * m] = x.level[j][2 * m + 1] = 0.0f;
     }
     // The mix makes every channel of the line's rows.
-    StartLine(voices, members, memberCount, done, first, VoiceDecimators::kChannels);
+    StartLine(voices, members, memberCount, done, first, VoiceDecimators::kChannels, false);
     Line& line = line_->line;
     x.oversampling = oversampling;
     x.frames = line.Row(history);
@@ -158,7 +158,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         zeroSends = zeroSends && zero && decimators.HistorySendsZero();
     }
     const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
-    LendLine(voices, members, memberCount, done, VoiceDecimators::kChannels, runSame, runZero);
+    LendLine(voices, members, memberCount, done, VoiceDecimators::kChannels, false, runSame, runZero);
     alignas(32) float decimated[Line::kMaxFrames][Line::kWidth];
     design.SumLine(line, outputs, channels, decimated, memberCount);
     if (channels == 2) { // the sends the shortcut gives

@@ -2,7 +2,8 @@
 // while the group keeps its members in the same lanes. These scripts move voices between groups
 // and lanes between blocks (kills, steals, new notes in freed voices), switch the lanes off and
 // on mid-note (each voice's own renderer then goes on from the history the line held) and mix
-// mono and panned voices; the output must be the same bit for bit as with the lanes off.
+// mono and panned voices (a group whose line turns mono and back); the output must be the same
+// bit for bit as with the lanes off.
 #include "tests/engine/synth/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
