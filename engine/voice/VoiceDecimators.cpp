@@ -139,7 +139,7 @@ bool SameDoubleBits(double x, double y)
 } // namespace
 
 void VoiceDecimators::CountLine(const LaneLine& line, int m, std::uint32_t frames, int channels, bool sendsSame,
-                                bool sendsZero, bool mono)
+                                bool sendsZero, bool mono, bool countMono)
 {
     if (frames == 0)
         return;
@@ -166,6 +166,10 @@ void VoiceDecimators::CountLine(const LaneLine& line, int m, std::uint32_t frame
     silentRun_ = runAfter(silentRun_, false, [&](const double* row) {
         return row[column[0]] == 0.0 && row[column[1]] == 0.0 && zero(row);
     });
+    if (!countMono) {
+        monoRun_ = 0;
+        return;
+    }
     monoRun_ = runAfter(monoRun_, mono, [&](const double* row) {
         return SameDoubleBits(row[column[0]], row[column[1]]) &&
                (noSends || (SameDoubleBits(row[column[2]], row[column[3]]) &&

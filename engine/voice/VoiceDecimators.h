@@ -130,9 +130,11 @@ public:
     // 2-channel line are zero, whatever their rows hold. CountLine moves the shortcuts' runs on
     // by the frames (each run, so the next run of the line knows what its history holds);
     // StoreHistory gives the bank the window after the last frame, once its lanes leave the line.
-    // `mono`: the line is a mono one (LaneLine::MonoColumn).
+    // `mono`: the line is a mono one (LaneLine::MonoColumn). A caller that never makes mono
+    // lines may leave the mono frames uncounted (countMono false): the history then counts as
+    // not mono until enough mono frames follow.
     void CountLine(const LaneLine& line, int m, std::uint32_t frames, int channels, bool sendsSame, bool sendsZero,
-                   bool mono = false);
+                   bool mono = false, bool countMono = true);
     void StoreHistory(const LaneLine& line, int m, std::uint32_t frames, int channels, bool mono = false);
     // A group's output stage may keep the bank's history in its line from run to run and from
     // block to block: after CountLine of a run's `frames` frames of voice m in a line of

@@ -381,7 +381,8 @@ void VoiceLanes::LendLine(Voice* voices, const int* members, int memberCount, co
         if (done[m] == 0)
             continue;
         VoiceDecimators& d = voices[members[m]].decimators_;
-        d.CountLine(s.line, m, done[m] * oversampling, channels, runSame[m], runZero[m], mono);
+        // The hybrid output stage makes no mono lines.
+        d.CountLine(s.line, m, done[m] * oversampling, channels, runSame[m], runZero[m], mono, slot_ >= 0);
         d.Lend(s.line, m, done[m] * oversampling, channels, mono);
         s.held[m] = &d;
     }
