@@ -100,12 +100,9 @@ Stereo Play(const LineCase& c, bool lanes)
     return all;
 }
 
-std::size_t FirstDifference(const std::vector<float>& x, const std::vector<float>& y)
+bool SameBits(const std::vector<float>& x, const std::vector<float>& y)
 {
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (std::memcmp(&x[i], &y[i], sizeof(float)) != 0)
-            return i;
-    return x.size();
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(float)) == 0;
 }
 
 TEST(VoiceLanesLine, HistoriesKeptAcrossBlocksRenderTheSameAsWithoutLanes)
@@ -123,8 +120,8 @@ TEST(VoiceLanesLine, HistoriesKeptAcrossBlocksRenderTheSameAsWithoutLanes)
         const Stereo lanes = Play(c, true);
         const Stereo own = Play(c, false);
         EXPECT_GT(Peak(lanes.left), 0.01f);
-        EXPECT_EQ(FirstDifference(lanes.left, own.left), kLength);
-        EXPECT_EQ(FirstDifference(lanes.right, own.right), kLength);
+        EXPECT_TRUE(SameBits(lanes.left, own.left));
+        EXPECT_TRUE(SameBits(lanes.right, own.right));
     }
 }
 
