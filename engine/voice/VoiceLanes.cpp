@@ -345,6 +345,8 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
     g.sawWeight[m] = g.sineWeight[m] = g.squareWeight[m] = g.triangleWeight[m] = 0.0f;
     g.sawOn[m] = g.sineOn[m] = g.osc2Saw[m] = g.osc2Pulse[m] = g.osc2Triangle[m] = g.osc2Sine[m] = 0;
     g.normaliser[m] = g.osc1Level[m] = g.level2[m] = g.centreGain[m] = g.unisonLevel[m] = 0.0f;
+    for (VoiceLaneGroup::HeldRows& held : g.heldRows[m])
+        held.rows = 0;
 }
 
 // The filter and oscillator states of member m, for the whole stretch.
