@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kestrune::dsp {
 
@@ -324,7 +325,6 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                     powers[0] = PowerOfTwo(exponent);
             }
         }
-        const auto exponentAt = [&](std::uint32_t j) { return flatExponent ? exponents[0] : exponents[j]; };
         if (!flatExponent) {
             for (std::uint32_t j = 0; j < n; ++j) {
                 const float e = held >= 0.0f ? held : envAt(j);
@@ -336,36 +336,54 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         // The smoothers over the run, sample after sample. Exact skip: from a sample on which they
         // hold (their next step gives the same value) with the same exponent, so the same target,
         // for the rest of the run, every later sample has that sample's values.
+        // Steady resonance and drive keep their values, which then fill no arrays.
         float cutoffs[kRun], resonances[kRun], drives[kRun];
         std::uint32_t last = n - 1; // the values of later samples are those of sample last
-        for (std::uint32_t j = 0; j < n; ++j) {
-            if (exponentAt(j) != cutoffExponent) {
-                cutoffExponent = exponentAt(j);
-                cutoffPower = powers[j];
-            }
-            cutoff.target = cutoffPower * filter.cutoff;
-            cutoff.Next();
-            if (!steady) {
-                resonance.Next();
-                drive.Next();
-            }
-            cutoffs[j] = cutoff.current;
-            resonances[j] = resonance.current;
-            drives[j] = drive.current;
-            if (!flatTried && (j + 1 == n || exponentAt(j + 1) == exponentAt(j)) && cutoff.Holds() &&
-                (steady || (resonance.Holds() && drive.Holds()))) {
-                flatTried = true;
-                if (flatExponent || AllEqual(exponents + j + 1, n - j - 1, exponents[j])) {
-                    last = j;
-                    break;
+        const float baseCutoff = filter.cutoff;
+        const auto smooth = [&](auto steadyTag, auto flatTag) {
+            constexpr bool kSteady = decltype(steadyTag)::value;
+            constexpr bool kFlat = decltype(flatTag)::value; // one exponent, so one target
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const float exponent = exponents[kFlat ? 0 : j];
+                if ((!kFlat || j == 0) && exponent != cutoffExponent) {
+                    cutoffExponent = exponent;
+                    cutoffPower = powers[j];
+                }
+                cutoff.target = cutoffPower * baseCutoff;
+                cutoff.Next();
+                if constexpr (!kSteady) {
+                    resonances[j] = resonance.Next();
+                    drives[j] = drive.Next();
+                }
+                cutoffs[j] = cutoff.current;
+                if (!flatTried && (kFlat || j + 1 == n || exponents[j + 1] == exponent) && cutoff.Holds() &&
+                    (kSteady || (resonance.Holds() && drive.Holds()))) {
+                    flatTried = true;
+                    if (kFlat || AllEqual(exponents + j + 1, n - j - 1, exponent)) {
+                        last = j;
+                        break;
+                    }
                 }
             }
+        };
+        if (steady) {
+            if (flatExponent)
+                smooth(std::true_type{}, std::true_type{});
+            else
+                smooth(std::true_type{}, std::false_type{});
+        } else {
+            if (flatExponent)
+                smooth(std::false_type{}, std::true_type{});
+            else
+                smooth(std::false_type{}, std::false_type{});
         }
+        const auto resonanceAt = [&](std::uint32_t j) { return steady ? resonance.current : resonances[j]; };
+        const auto driveAt = [&](std::uint32_t j) { return steady ? drive.current : drives[j]; };
         // The parameters are set at the run's first sample and at each due sample (every
         // cadence + 1 on the voice's counter) whose values differ from those last set.
         const auto update = [&](std::uint32_t j, bool due) {
             const std::uint32_t at = std::min(j, last);
-            const float c = cutoffs[at], r = resonances[at], d = drives[at];
+            const float c = cutoffs[at], r = resonanceAt(at), d = driveAt(at);
             if (j > 0 && !(c != setCutoff || r != setResonance || d != setDrive))
                 return;
             if (due && ownParameters && v.mainFilter_.Holds(c, r, d, filter.model, filter.mode)) {
@@ -404,8 +422,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         update(0, first == 0);
         for (std::uint32_t j = first == 0 ? cadence + 1 : first; j < n; j += cadence + 1) {
             // Past the values' last change, once they are set nothing more is.
-            if (j > last && cutoffs[last] == setCutoff && resonances[last] == setResonance &&
-                drives[last] == setDrive)
+            if (j > last && cutoffs[last] == setCutoff && resonanceAt(last) == setResonance &&
+                driveAt(last) == setDrive)
                 break;
             update(j, true);
         }
