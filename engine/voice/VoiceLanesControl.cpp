@@ -307,7 +307,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         bool flatTried = false;
         // A state-variable pair's updates after the run's first sample go to the group's batch.
         const bool batch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
-        const double rate = v.mainFilter_.Left().Svf().SampleRate();
+        const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(v.mainFilter_.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0; // the filter's last entry in the batch
         // The cutoff's exponents and, when they move, their powers, in lanes over the run.
@@ -356,7 +356,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                     drives[j] = drive.Next();
                 }
                 cutoffs[j] = cutoff.current;
-                if (!flatTried && (kFlat || j + 1 == n || exponents[j + 1] == exponent) && cutoff.Holds() &&
+                // Looked at every fourth sample: a later look finds the same values.
+                if (!flatTried && ((j & 3u) == 0 || j + 1 == n) &&
+                    (kFlat || j + 1 == n || exponents[j + 1] == exponent) && cutoff.Holds() &&
                     (kSteady || (resonance.Holds() && drive.Holds()))) {
                     flatTried = true;
                     if (kFlat || AllEqual(exponents + j + 1, n - j - 1, exponent)) {
@@ -447,9 +449,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float layerPower = v.layerCutoffPower_[slot];
         float setCutoff = 0.0f; // the cutoff as last set in the run
         const StereoVoiceFilter* donor = v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr;
-        bool flatTried = false;
         const bool batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
-        const double rate = layerFilter.Left().Svf().SampleRate();
+        const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(layerFilter.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0;
         float exponents[kRun], powers[kRun];
@@ -466,33 +467,42 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             if (!AllEqual(exponents, n, layerExponent))
                 PowersOfTwo(exponents, powers, n);
         }
-        for (std::uint32_t j = 0; j < n; ++j) {
-            if (exponents[j] != layerExponent) {
-                layerExponent = exponents[j];
-                layerPower = powers[j];
+        const float baseCutoff = layer.filter_cutoff, resonance = layer.filter_resonance;
+        const auto set = [&](std::uint32_t j, float cutoff) {
+            // A donor lends only coefficients for the same parameters, the very values the batch
+            // computes; one that changes nothing stores the coefficients held.
+            if (batch && (j > 0 || !layerFilter.Holds(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode))) {
+                entry = g.svfBatch.Add(cutoff, resonance, rate, &g.layerCoefficients[j][0][0], a);
+                batched = true;
+            } else {
+                layerFilter.SetParams(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode, donor);
+                StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
             }
-            const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, ceiling);
-            if (j == 0 || cutoff != setCutoff) {
-                // A donor lends only coefficients for the same parameters, the very values the
-                // batch computes; one that changes nothing stores the coefficients held.
-                if (batch && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
-                                                          layer.filter_mode))) {
-                    entry = g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
-                    batched = true;
-                } else {
-                    layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
-                                          layer.filter_mode, donor);
-                    StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+            setCutoff = cutoff;
+            MarkSet(g.layerSet, j, pair);
+        };
+        if (exponents[0] != layerExponent) {
+            layerExponent = exponents[0];
+            layerPower = powers[0];
+        }
+        set(0, std::clamp(layerPower * baseCutoff, 18.0f, ceiling));
+        donor = &layerFilter;
+        // Exact skip: the same exponent for the rest of the run gives the cutoff just set (a NaN
+        // cutoff differs from itself, and is set again at every sample).
+        const bool cutoffHolds = setCutoff == setCutoff;
+        if (!cutoffHolds || !(filterEnvFlat || AllEqual(exponents + 1, n - 1, exponents[0]))) {
+            if (filterEnvFlat)
+                std::fill_n(exponents + 1, n - 1, exponents[0]);
+            for (std::uint32_t j = 1; j < n; ++j) {
+                if (exponents[j] != layerExponent) {
+                    layerExponent = exponents[j];
+                    layerPower = powers[j];
+                } else if (setCutoff == setCutoff) {
+                    continue; // the power holds, so the cutoff is the one set
                 }
-                setCutoff = cutoff;
-                MarkSet(g.layerSet, j, pair);
-            }
-            donor = &layerFilter;
-            // Exact skip: the same exponent for the rest of the run gives the cutoff just set.
-            if (!flatTried && cutoff == setCutoff) {
-                flatTried = true;
-                if (filterEnvFlat || AllEqual(exponents + j + 1, n - j - 1, exponents[j]))
-                    break;
+                const float cutoff = std::clamp(layerPower * baseCutoff, 18.0f, ceiling);
+                if (cutoff != setCutoff)
+                    set(j, cutoff);
             }
         }
         if (batched)
