@@ -98,6 +98,15 @@ struct VoiceLaneGroup {
     static constexpr int kGainRows = 2; // the output stage's gain and level (VoiceLanes::Scalars)
     static constexpr int kLevelRows = 3;
     HeldRows heldRows[4][4];
+    // Per voice, the bits of the inputs its lane constants were last loaded from in the stretch
+    // (VoiceLanes::LoadConstants): a run with the same inputs loads nothing. Clearing the voice's
+    // lanes clears `loaded`.
+    static constexpr int kConstantInputs = 24;
+    struct LoadedConstants {
+        std::uint32_t inputs[kConstantInputs];
+        bool loaded;
+    };
+    LoadedConstants loadedConstants[4];
 };
 static_assert(SvfCoefficientBatch::kRowStride == VoiceLaneGroup::kLanes);
 static_assert(SvfCoefficientBatch::kCapacity >= 2 * 4 * VoiceLaneGroup::kMaxRun);

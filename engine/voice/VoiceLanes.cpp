@@ -347,6 +347,7 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
     g.normaliser[m] = g.osc1Level[m] = g.level2[m] = g.centreGain[m] = g.unisonLevel[m] = 0.0f;
     for (VoiceLaneGroup::HeldRows& held : g.heldRows[m])
         held.rows = 0;
+    g.loadedConstants[m].loaded = false;
 }
 
 // The filter and oscillator states of member m, for the whole stretch.
@@ -389,13 +390,58 @@ void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
     }
 }
 
-// The lane constants of member m from its patch copy as the run's front end left it.
+// The lane constants of member m from its patch copy as the run's front end left it. They are
+// a function of the inputs gathered first (the drives' gains are a function of their amounts,
+// whatever the drive's cache holds), so a run whose inputs are the bits of the last run's leaves
+// the lanes as they are.
 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
     const Patch& patch = v.patch_;
     const SourceLayer& layer = patch.mix.engine[slot];
     const bool classic = slot == kSlotSubtractive;
+    {
+        std::uint32_t inputs[VoiceLaneGroup::kConstantInputs] = {};
+        int k = 0;
+        const auto put = [&](auto x) {
+            if constexpr (sizeof x == 4)
+                inputs[k++] = std::bit_cast<std::uint32_t>(x);
+            else
+                inputs[k++] = static_cast<std::uint32_t>(x);
+        };
+        put(slot);
+        put(classic ? patch.filter.drive : 0.0f);
+        put(classic ? v.mainFilter_.Left().ActiveResponse() : FilterResponse{});
+        put(layer.drive);
+        put(v.layerFilters_[slot].Left().ActiveResponse());
+        put(layer.tone);
+        put(v.layerToneCoefficient_);
+        put(layer.level);
+        put(v.releaseLevels_[1 + slot]);
+        if (g.oscillatorsHere[a] != 0) {
+            const OscMix& osc = patch.osc;
+            const ClassicSection& section = patch.classic;
+            put(osc.pulse_width);
+            put(section.osc2PulseWidth);
+            put(v.osc1_[0].PulseWidth());
+            put(v.osc2_[0].PulseWidth());
+            put(osc.saw);
+            put(osc.sine);
+            put(osc.square);
+            put(osc.triangle);
+            put(v.waveformNormaliser_);
+            put(section.osc1Level);
+            put(section.osc2Level);
+            put(section.osc2_wave);
+            put(patch.unison.center);
+            put(v.unisonLevel_);
+        }
+        VoiceLaneGroup::LoadedConstants& last = g.loadedConstants[m];
+        if (last.loaded && std::memcmp(inputs, last.inputs, sizeof inputs) == 0)
+            return;
+        std::memcpy(last.inputs, inputs, sizeof inputs);
+        last.loaded = true;
+    }
     float gain = 1.0f, tanhGain = 1.0f;
     const bool classicOn = classic && v.classicDrive_.Gains(0.45f * patch.filter.drive, gain, tanhGain);
     g.classicDriveGain[a] = g.classicDriveGain[a + 1] = gain;
