@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kestrune::dsp {
 
@@ -401,45 +402,52 @@ void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
     const SourceLayer& layer = patch.mix.engine[slot];
     const bool classic = slot == kSlotSubtractive;
     {
-        std::uint32_t inputs[VoiceLaneGroup::kConstantInputs] = {};
-        int k = 0;
-        const auto put = [&](auto x) {
-            if constexpr (sizeof x == 4)
-                inputs[k++] = std::bit_cast<std::uint32_t>(x);
+        // Every input as its bits, at a fixed place (the oscillators' only for lanes that run them).
+        const auto bits = [](auto x) {
+            if constexpr (std::is_enum_v<decltype(x)>)
+                return static_cast<std::uint32_t>(x);
             else
-                inputs[k++] = static_cast<std::uint32_t>(x);
+                return std::bit_cast<std::uint32_t>(x);
         };
-        put(slot);
-        put(classic ? patch.filter.drive : 0.0f);
-        put(classic ? v.mainFilter_.Left().ActiveResponse() : FilterResponse{});
-        put(layer.drive);
-        put(v.layerFilters_[slot].Left().ActiveResponse());
-        put(layer.tone);
-        put(v.layerToneCoefficient_);
-        put(layer.level);
-        put(v.releaseLevels_[1 + slot]);
+        std::uint32_t inputs[VoiceLaneGroup::kConstantInputs];
+        inputs[0] = bits(slot);
+        inputs[1] = bits(classic ? patch.filter.drive : 0.0f);
+        inputs[2] = bits(classic ? v.mainFilter_.Left().ActiveResponse() : FilterResponse{});
+        inputs[3] = bits(layer.drive);
+        inputs[4] = bits(v.layerFilters_[slot].Left().ActiveResponse());
+        inputs[5] = bits(layer.tone);
+        inputs[6] = bits(v.layerToneCoefficient_);
+        inputs[7] = bits(layer.level);
+        inputs[8] = bits(v.releaseLevels_[1 + slot]);
+        inputs[9] = bits(g.oscillatorsHere[a]);
         if (g.oscillatorsHere[a] != 0) {
             const OscMix& osc = patch.osc;
             const ClassicSection& section = patch.classic;
-            put(osc.pulse_width);
-            put(section.osc2PulseWidth);
-            put(v.osc1_[0].PulseWidth());
-            put(v.osc2_[0].PulseWidth());
-            put(osc.saw);
-            put(osc.sine);
-            put(osc.square);
-            put(osc.triangle);
-            put(v.waveformNormaliser_);
-            put(section.osc1Level);
-            put(section.osc2Level);
-            put(section.osc2_wave);
-            put(patch.unison.center);
-            put(v.unisonLevel_);
+            inputs[10] = bits(osc.pulse_width);
+            inputs[11] = bits(section.osc2PulseWidth);
+            inputs[12] = bits(v.osc1_[0].PulseWidth());
+            inputs[13] = bits(v.osc2_[0].PulseWidth());
+            inputs[14] = bits(osc.saw);
+            inputs[15] = bits(osc.sine);
+            inputs[16] = bits(osc.square);
+            inputs[17] = bits(osc.triangle);
+            inputs[18] = bits(v.waveformNormaliser_);
+            inputs[19] = bits(section.osc1Level);
+            inputs[20] = bits(section.osc2Level);
+            inputs[21] = bits(section.osc2_wave);
+            inputs[22] = bits(patch.unison.center);
+            inputs[23] = bits(v.unisonLevel_);
+        } else {
+            std::fill(inputs + 10, inputs + VoiceLaneGroup::kConstantInputs, 0u);
         }
         VoiceLaneGroup::LoadedConstants& last = g.loadedConstants[m];
-        if (last.loaded && std::memcmp(inputs, last.inputs, sizeof inputs) == 0)
+        // Or-ed rather than compared one by one, so that the compiler makes it a few vector steps.
+        std::uint32_t differ = last.loaded ? 0u : 1u;
+        for (int k = 0; k < VoiceLaneGroup::kConstantInputs; ++k)
+            differ |= inputs[k] ^ last.inputs[k];
+        if (differ == 0)
             return;
-        std::memcpy(last.inputs, inputs, sizeof inputs);
+        std::copy(std::begin(inputs), std::end(inputs), last.inputs);
         last.loaded = true;
     }
     float gain = 1.0f, tanhGain = 1.0f;
