@@ -395,7 +395,7 @@ void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
 // a function of the inputs gathered first (the drives' gains are a function of their amounts,
 // whatever the drive's cache holds), so a run whose inputs are the bits of the last run's leaves
 // the lanes as they are.
-void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
+KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
     const Patch& patch = v.patch_;
