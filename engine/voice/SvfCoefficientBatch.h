@@ -27,11 +27,23 @@ public:
     // Returns the entry's index, for Adopt.
     std::uint32_t Add(float cutoffHz, float resonance, double sampleRate, float* rows, int a)
     {
+        return Add(cutoffHz, resonance, RateOf(sampleRate), rows, a);
+    }
+    // A filter's rate as the entries take it, for a run of updates at one rate.
+    struct Rate {
+        float rate, ceiling;
+    };
+    static Rate RateOf(double sampleRate)
+    {
+        return {static_cast<float>(sampleRate), static_cast<float>(0.475 * sampleRate)};
+    }
+    std::uint32_t Add(float cutoffHz, float resonance, Rate rate, float* rows, int a)
+    {
         const std::uint32_t i = count_++;
         cutoffHz_[i] = cutoffHz;
         resonance_[i] = resonance;
-        rate_[i] = static_cast<float>(sampleRate);
-        ceiling_[i] = static_cast<float>(0.475 * sampleRate);
+        rate_[i] = rate.rate;
+        ceiling_[i] = rate.ceiling;
         rows_[i] = rows;
         lane_[i] = static_cast<std::uint8_t>(a);
         return i;

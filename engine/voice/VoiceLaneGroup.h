@@ -84,6 +84,29 @@ struct VoiceLaneGroup {
     // Coefficient rows of state-variable lanes that the control pass left to be computed across
     // the group's voices; RunVoiceLaneGroup writes them first.
     SvfCoefficientBatch svfBatch;
+
+    // Per voice, rows its control pass filled with one value in an earlier run of the stretch:
+    // the value's bits and how many rows from 0 hold it (0: none). A run whose rows would take
+    // the same value writes none of them. Neither the kernel nor another front end writes a
+    // control-pass voice's rows, and clearing its lanes clears these.
+    struct HeldRows {
+        std::uint64_t bits[3];
+        std::uint32_t rows;
+    };
+    static constexpr int kTuningRows = 0; // increments, pan gains and a silent noise row
+    static constexpr int kLayerEnvelopeRows = 1;
+    static constexpr int kGainRows = 2; // the output stage's gain and level (VoiceLanes::Scalars)
+    static constexpr int kLevelRows = 3;
+    HeldRows heldRows[4][4];
+    // Per voice, the bits of the inputs its lane constants were last loaded from in the stretch
+    // (VoiceLanes::LoadConstants): a run with the same inputs loads nothing. Clearing the voice's
+    // lanes clears `loaded`.
+    static constexpr int kConstantInputs = 24;
+    struct LoadedConstants {
+        std::uint32_t inputs[kConstantInputs];
+        bool loaded;
+    };
+    LoadedConstants loadedConstants[4];
 };
 static_assert(SvfCoefficientBatch::kRowStride == VoiceLaneGroup::kLanes);
 static_assert(SvfCoefficientBatch::kCapacity >= 2 * 4 * VoiceLaneGroup::kMaxRun);

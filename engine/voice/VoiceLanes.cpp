@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kestrune::dsp {
 
@@ -346,6 +347,9 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
     g.sawWeight[m] = g.sineWeight[m] = g.squareWeight[m] = g.triangleWeight[m] = 0.0f;
     g.sawOn[m] = g.sineOn[m] = g.osc2Saw[m] = g.osc2Pulse[m] = g.osc2Triangle[m] = g.osc2Sine[m] = 0;
     g.normaliser[m] = g.osc1Level[m] = g.level2[m] = g.centreGain[m] = g.unisonLevel[m] = 0.0f;
+    for (VoiceLaneGroup::HeldRows& held : g.heldRows[m])
+        held.rows = 0;
+    g.loadedConstants[m].loaded = false;
 }
 
 // The filter and oscillator states of member m, for the whole stretch.
@@ -388,13 +392,65 @@ void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
     }
 }
 
-// The lane constants of member m from its patch copy as the run's front end left it.
-void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
+// The lane constants of member m from its patch copy as the run's front end left it. They are
+// a function of the inputs gathered first (the drives' gains are a function of their amounts,
+// whatever the drive's cache holds), so a run whose inputs are the bits of the last run's leaves
+// the lanes as they are.
+KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
     const Patch& patch = v.patch_;
     const SourceLayer& layer = patch.mix.engine[slot];
     const bool classic = slot == kSlotSubtractive;
+    {
+        // Every input as its bits, at a fixed place (the oscillators' only for lanes that run them).
+        const auto bits = [](auto x) {
+            if constexpr (std::is_enum_v<decltype(x)>)
+                return static_cast<std::uint32_t>(x);
+            else
+                return std::bit_cast<std::uint32_t>(x);
+        };
+        std::uint32_t inputs[VoiceLaneGroup::kConstantInputs];
+        inputs[0] = bits(slot);
+        inputs[1] = bits(classic ? patch.filter.drive : 0.0f);
+        inputs[2] = bits(classic ? v.mainFilter_.Left().ActiveResponse() : FilterResponse{});
+        inputs[3] = bits(layer.drive);
+        inputs[4] = bits(v.layerFilters_[slot].Left().ActiveResponse());
+        inputs[5] = bits(layer.tone);
+        inputs[6] = bits(v.layerToneCoefficient_);
+        inputs[7] = bits(layer.level);
+        inputs[8] = bits(v.releaseLevels_[1 + slot]);
+        inputs[9] = bits(g.oscillatorsHere[a]);
+        if (g.oscillatorsHere[a] != 0) {
+            const OscMix& osc = patch.osc;
+            const ClassicSection& section = patch.classic;
+            inputs[10] = bits(osc.pulse_width);
+            inputs[11] = bits(section.osc2PulseWidth);
+            inputs[12] = bits(v.osc1_[0].PulseWidth());
+            inputs[13] = bits(v.osc2_[0].PulseWidth());
+            inputs[14] = bits(osc.saw);
+            inputs[15] = bits(osc.sine);
+            inputs[16] = bits(osc.square);
+            inputs[17] = bits(osc.triangle);
+            inputs[18] = bits(v.waveformNormaliser_);
+            inputs[19] = bits(section.osc1Level);
+            inputs[20] = bits(section.osc2Level);
+            inputs[21] = bits(section.osc2_wave);
+            inputs[22] = bits(patch.unison.center);
+            inputs[23] = bits(v.unisonLevel_);
+        } else {
+            std::fill(inputs + 10, inputs + VoiceLaneGroup::kConstantInputs, 0u);
+        }
+        VoiceLaneGroup::LoadedConstants& last = g.loadedConstants[m];
+        // Or-ed rather than compared one by one, so that the compiler makes it a few vector steps.
+        std::uint32_t differ = last.loaded ? 0u : 1u;
+        for (int k = 0; k < VoiceLaneGroup::kConstantInputs; ++k)
+            differ |= inputs[k] ^ last.inputs[k];
+        if (differ == 0)
+            return;
+        std::copy(std::begin(inputs), std::end(inputs), last.inputs);
+        last.loaded = true;
+    }
     float gain = 1.0f, tanhGain = 1.0f;
     const bool classicOn = classic && v.classicDrive_.Gains(0.45f * patch.filter.drive, gain, tanhGain);
     g.classicDriveGain[a] = g.classicDriveGain[a + 1] = gain;

@@ -37,6 +37,28 @@ bool AllEqual(const float* x, std::uint32_t n, float value)
     return differ == 0;
 }
 
+// Whether rows 0 .. n-1 of a held record already hold the value of these bits. When they do
+// not, the record takes the value and n, and the caller writes the rows.
+bool StillHeld(VoiceLaneGroup::HeldRows& held, std::uint64_t b0, std::uint64_t b1, std::uint64_t b2, std::uint32_t n)
+{
+    if (held.rows >= n && held.bits[0] == b0 && held.bits[1] == b1 && held.bits[2] == b2)
+        return true;
+    held.bits[0] = b0;
+    held.bits[1] = b1;
+    held.bits[2] = b2;
+    held.rows = n;
+    return false;
+}
+
+std::uint64_t BitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// out[0 .. n-1] = value, unless the record says they hold it already.
+void FillHeld(float* out, float value, VoiceLaneGroup::HeldRows& held, std::uint32_t n)
+{
+    if (!StillHeld(held, std::bit_cast<std::uint32_t>(value), 0, 0, n))
+        std::fill_n(out, n, value);
+}
+
 } // namespace
 
 // Front for a classic voice with one unison voice and no control ticks, as one pass per concern
@@ -57,8 +79,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
     // Envelopes and activity: a voice stops at the first output sample it is no longer active.
     float env[kRun], filterEnv[kRun], layerEnv[kRun];
     // Whether env, filterEnv and layerEnv hold one value over the run (envelopes holding their
-    // stage).
+    // stage): then the arrays are not filled, and that value is envValue, filterEnvValue or
+    // layerEnvValue (what NextRun would fill, with no state moved).
     bool envFlat = false, filterEnvFlat = false, layerEnvFlat = false;
+    float envValue = 0.0f, filterEnvValue = 0.0f, layerEnvValue = 0.0f;
     std::uint32_t i = 0;
     std::uint32_t n = 0;
     {
@@ -74,15 +98,18 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 v.sourceMask_ = static_cast<std::uint8_t>(1u << slot);
                 v.tailCounter_ = kVoiceTailSamples;
             }
-            const auto holding = [](const StageEnvelope& e) {
-                return e.Stage() == EnvelopeStage::Sustain || e.Stage() == EnvelopeStage::Idle;
+            const auto run = [n](StageEnvelope& e, float* out, float& value) {
+                const EnvelopeStage stage = e.Stage();
+                if (stage == EnvelopeStage::Sustain || stage == EnvelopeStage::Idle) {
+                    value = stage == EnvelopeStage::Idle ? 0.0f : e.Value();
+                    return true;
+                }
+                e.NextRun(out, n);
+                return false;
             };
-            envFlat = holding(amp);
-            filterEnvFlat = holding(fe);
-            layerEnvFlat = holding(ae);
-            amp.NextRun(env, n);
-            fe.NextRun(filterEnv, n);
-            ae.NextRun(layerEnv, n);
+            envFlat = run(amp, env, envValue);
+            filterEnvFlat = run(fe, filterEnv, filterEnvValue);
+            layerEnvFlat = run(ae, layerEnv, layerEnvValue);
         }
         for (; i < outputs; ++i) {
             if (!v.IsActive())
@@ -101,11 +128,16 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
     }
     if (n == 0)
         return 0;
-    v.amplitudeLevel_ = env[n - 1];
+    const auto envAt = [&](std::uint32_t j) { return envFlat ? envValue : env[j]; };
+    const auto filterEnvAt = [&](std::uint32_t j) { return filterEnvFlat ? filterEnvValue : filterEnv[j]; };
+    const auto layerEnvAt = [&](std::uint32_t j) { return layerEnvFlat ? layerEnvValue : layerEnv[j]; };
+    v.amplitudeLevel_ = envAt(n - 1);
+    VoiceLaneGroup::HeldRows* heldRows = g.heldRows[pair];
 
     // Smoothers, tuning, pan and noise.
     float pressure[kRun], timbre[kRun];
     bool settled = false; // pressure and timbre hold one value over the run (pressure[0], timbre[0])
+    const auto timbreAt = [&](std::uint32_t j) { return settled ? timbre[0] : timbre[j]; };
     {
         RetainSmoother bend = v.bend_, pressureSmoother = v.pressureSmoother_, timbreSmoother = v.timbreSmoother_,
                        panSmoother = v.panSmoother_;
@@ -133,12 +165,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 v.UpdateVibrato(patch);
         };
         PanLaw pan = v.unisonPans_[0];
-        const auto tune = [&](std::uint32_t j) {
+        const auto tune = [&] {
             const double pitch = static_cast<double>(frequency * v.vibratoRatios_[kSlotSubtractive]);
             classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
             classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
-            g.increment1[j][pair] = o1.Increment();
-            g.increment2[j][pair] = o2.Increment();
         };
         const auto addNoise = [&](std::uint32_t j) {
             float noiseLeft = 0.0f, noiseRight = 0.0f;
@@ -167,42 +197,54 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
             const float left = pan.LeftGain(), right = pan.RightGain();
             pressure[0] = pressureSmoother.current;
-            std::fill_n(timbre, n, timbreSmoother.current);
+            timbre[0] = timbreSmoother.current;
             settled = true;
             // The oscillators are retuned at the run's start and at each vibrato update (none
             // while it rests); the samples between keep the increments. One loop fills the lanes
-            // of a stretch (the increments, the pan gains, the layer envelope and, with no noise,
-            // the noise), a voice's two float lanes of a row in one store.
+            // of a stretch (the increments, the pan gains and, with no noise, the noise), a
+            // voice's two float lanes of a row in one store. Rows that hold the run's one tuning
+            // from an earlier run of the stretch are not written again.
             const std::uint64_t panBits = PairBits(left, right);
-            const std::uint64_t flatEnvBits = PairBits(layerEnv[0], layerEnv[0]);
-            const auto fill = [&](auto flatEnv, std::uint32_t j, std::uint32_t end) {
-                const double increment1 = g.increment1[j][pair], increment2 = g.increment2[j][pair];
-                for (std::uint32_t k = j; k < end; ++k) {
-                    g.increment1[k][pair] = increment1;
-                    g.increment2[k][pair] = increment2;
-                    StorePair(&g.panGain[k][a], panBits);
-                    StorePair(&g.layerEnvelope[k][a], flatEnv ? flatEnvBits : PairBits(layerEnv[k], layerEnv[k]));
-                    if (!noise)
-                        StorePair(&g.noise[k][a], 0);
-                }
-            };
+            VoiceLaneGroup::HeldRows& tuningRows = heldRows[VoiceLaneGroup::kTuningRows];
             for (std::uint32_t j = 0; j < n;) {
                 if ((vibratoCounter & 15u) == 0)
                     updateVibrato();
-                tune(j);
+                tune();
+                const double increment1 = o1.Increment(), increment2 = o2.Increment();
                 const std::uint32_t end = vibratoRests ? n : std::min(n, j + (16u - (vibratoCounter & 15u)));
-                if (layerEnvFlat)
-                    fill(std::true_type{}, j, end);
-                else
-                    fill(std::false_type{}, j, end);
+                const bool whole = j == 0 && end == n && !noise;
+                if (!whole)
+                    tuningRows.rows = 0;
+                if (!whole || !StillHeld(tuningRows, BitsOf(increment1), BitsOf(increment2), panBits, n)) {
+                    for (std::uint32_t k = j; k < end; ++k) {
+                        g.increment1[k][pair] = increment1;
+                        g.increment2[k][pair] = increment2;
+                        StorePair(&g.panGain[k][a], panBits);
+                        if (!noise)
+                            StorePair(&g.noise[k][a], 0);
+                    }
+                }
                 vibratoCounter += end - j;
                 j = end;
+            }
+            VoiceLaneGroup::HeldRows& envelopeRows = heldRows[VoiceLaneGroup::kLayerEnvelopeRows];
+            if (layerEnvFlat) {
+                const std::uint64_t flatEnvBits = PairBits(layerEnvValue, layerEnvValue);
+                if (!StillHeld(envelopeRows, flatEnvBits, 0, 0, n))
+                    for (std::uint32_t k = 0; k < n; ++k)
+                        StorePair(&g.layerEnvelope[k][a], flatEnvBits);
+            } else {
+                envelopeRows.rows = 0;
+                for (std::uint32_t k = 0; k < n; ++k)
+                    StorePair(&g.layerEnvelope[k][a], PairBits(layerEnv[k], layerEnv[k]));
             }
             if (noise) {
                 for (std::uint32_t j = 0; j < n; ++j)
                     addNoise(j);
             }
         } else {
+            heldRows[VoiceLaneGroup::kTuningRows].rows = 0;
+            heldRows[VoiceLaneGroup::kLayerEnvelopeRows].rows = 0;
             for (std::uint32_t j = 0; j < n; ++j) {
                 bend.Next();
                 pressure[j] = pressureSmoother.Next();
@@ -215,11 +257,13 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 frequency = baseFrequency * bendRatio;
                 if ((vibratoCounter++ & 15u) == 0)
                     updateVibrato();
-                tune(j);
+                tune();
+                g.increment1[j][pair] = o1.Increment();
+                g.increment2[j][pair] = o2.Increment();
                 pan.Set(std::clamp(spread + panOffset, -1.0f, 1.0f));
                 g.panGain[j][a] = pan.LeftGain();
                 g.panGain[j][a + 1] = pan.RightGain();
-                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = layerEnv[j];
+                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = layerEnvAt(j);
                 addNoise(j);
             }
         }
@@ -235,7 +279,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         v.vibratoCounter_ = vibratoCounter;
         v.unisonPans_[0] = pan;
         v.pressure_ = settled ? pressure[0] : pressure[n - 1];
-        v.timbre_ = timbre[n - 1];
+        v.timbre_ = timbreAt(n - 1);
     }
 
     const float held = v.releaseLevels_[0];
@@ -259,30 +303,32 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         // The parameters last set in the run: setting them again changes no coefficient, so the
         // lanes keep theirs.
         float setCutoff = 0.0f, setResonance = 0.0f, setDrive = 0.0f;
+        bool ownParameters = false; // none set yet in the run: the filter's own are the ones set
         bool flatTried = false;
         // A state-variable pair's updates after the run's first sample go to the group's batch.
         const bool batch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
-        const double rate = v.mainFilter_.Left().Svf().SampleRate();
+        const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(v.mainFilter_.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0; // the filter's last entry in the batch
         // The cutoff's exponents and, when they move, their powers, in lanes over the run.
         float exponents[kRun], powers[kRun];
-        // With the envelope (or the held level) and the timbre flat, one exponent for the run.
+        // With the envelope (or the held level) and the timbre flat, one exponent for the run:
+        // exponents[0] then stands for every sample's.
         bool flatExponent = false;
         if ((held >= 0.0f || envFlat) && settled) {
-            const float e = held >= 0.0f ? held : env[0];
+            const float e = held >= 0.0f ? held : envValue;
             const float exponent = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[0];
             flatExponent = exponent == exponent; // a NaN differs from itself at every sample
             if (flatExponent) {
-                std::fill_n(exponents, n, exponent);
+                exponents[0] = exponent;
                 if (exponent != cutoffExponent)
                     powers[0] = PowerOfTwo(exponent);
             }
         }
         if (!flatExponent) {
             for (std::uint32_t j = 0; j < n; ++j) {
-                const float e = held >= 0.0f ? held : env[j];
-                exponents[j] = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+                const float e = held >= 0.0f ? held : envAt(j);
+                exponents[j] = (e - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbreAt(j);
             }
             if (!AllEqual(exponents, n, cutoffExponent))
                 PowersOfTwo(exponents, powers, n);
@@ -290,38 +336,67 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         // The smoothers over the run, sample after sample. Exact skip: from a sample on which they
         // hold (their next step gives the same value) with the same exponent, so the same target,
         // for the rest of the run, every later sample has that sample's values.
+        // Steady resonance and drive keep their values, which then fill no arrays.
         float cutoffs[kRun], resonances[kRun], drives[kRun];
         std::uint32_t last = n - 1; // the values of later samples are those of sample last
-        for (std::uint32_t j = 0; j < n; ++j) {
-            if (exponents[j] != cutoffExponent) {
-                cutoffExponent = exponents[j];
-                cutoffPower = powers[j];
-            }
-            cutoff.target = cutoffPower * filter.cutoff;
-            cutoff.Next();
-            if (!steady) {
-                resonance.Next();
-                drive.Next();
-            }
-            cutoffs[j] = cutoff.current;
-            resonances[j] = resonance.current;
-            drives[j] = drive.current;
-            if (!flatTried && (j + 1 == n || exponents[j + 1] == exponents[j]) && cutoff.Holds() &&
-                (steady || (resonance.Holds() && drive.Holds()))) {
-                flatTried = true;
-                if (flatExponent || AllEqual(exponents + j + 1, n - j - 1, exponents[j])) {
-                    last = j;
-                    break;
+        const float baseCutoff = filter.cutoff;
+        const auto smooth = [&](auto steadyTag, auto flatTag) {
+            constexpr bool kSteady = decltype(steadyTag)::value;
+            constexpr bool kFlat = decltype(flatTag)::value; // one exponent, so one target
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const float exponent = exponents[kFlat ? 0 : j];
+                if ((!kFlat || j == 0) && exponent != cutoffExponent) {
+                    cutoffExponent = exponent;
+                    cutoffPower = powers[j];
+                }
+                cutoff.target = cutoffPower * baseCutoff;
+                cutoff.Next();
+                if constexpr (!kSteady) {
+                    resonances[j] = resonance.Next();
+                    drives[j] = drive.Next();
+                }
+                cutoffs[j] = cutoff.current;
+                // Looked at every fourth sample: a later look finds the same values.
+                if (!flatTried && ((j & 3u) == 0 || j + 1 == n) &&
+                    (kFlat || j + 1 == n || exponents[j + 1] == exponent) && cutoff.Holds() &&
+                    (kSteady || (resonance.Holds() && drive.Holds()))) {
+                    flatTried = true;
+                    if (kFlat || AllEqual(exponents + j + 1, n - j - 1, exponent)) {
+                        last = j;
+                        break;
+                    }
                 }
             }
+        };
+        if (steady) {
+            if (flatExponent)
+                smooth(std::true_type{}, std::true_type{});
+            else
+                smooth(std::true_type{}, std::false_type{});
+        } else {
+            if (flatExponent)
+                smooth(std::false_type{}, std::true_type{});
+            else
+                smooth(std::false_type{}, std::false_type{});
         }
+        const auto resonanceAt = [&](std::uint32_t j) { return steady ? resonance.current : resonances[j]; };
+        const auto driveAt = [&](std::uint32_t j) { return steady ? drive.current : drives[j]; };
         // The parameters are set at the run's first sample and at each due sample (every
         // cadence + 1 on the voice's counter) whose values differ from those last set.
         const auto update = [&](std::uint32_t j, bool due) {
             const std::uint32_t at = std::min(j, last);
-            const float c = cutoffs[at], r = resonances[at], d = drives[at];
+            const float c = cutoffs[at], r = resonanceAt(at), d = driveAt(at);
             if (j > 0 && !(c != setCutoff || r != setResonance || d != setDrive))
                 return;
+            if (due && ownParameters && v.mainFilter_.Holds(c, r, d, filter.model, filter.mode)) {
+                // The filter has these already: setting them changes no coefficient, and the lanes
+                // keep those of the run's first sample, the filter's own.
+                ownParameters = false;
+                setCutoff = c;
+                setResonance = r;
+                setDrive = d;
+                return;
+            }
             // The batch takes the updates that compute: a first one that changes nothing stores
             // the coefficients held.
             const bool toBatch = due && batch && (j > 0 || !v.mainFilter_.Holds(c, r, d, filter.model, filter.mode));
@@ -333,8 +408,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             } else {
                 // The filter's own parameters, which a due sample compares against.
                 setCutoff = std::numeric_limits<float>::quiet_NaN();
+                ownParameters = true;
             }
             if (due) {
+                ownParameters = false;
                 setCutoff = c;
                 setResonance = r;
                 setDrive = d;
@@ -347,8 +424,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         update(0, first == 0);
         for (std::uint32_t j = first == 0 ? cadence + 1 : first; j < n; j += cadence + 1) {
             // Past the values' last change, once they are set nothing more is.
-            if (j > last && cutoffs[last] == setCutoff && resonances[last] == setResonance &&
-                drives[last] == setDrive)
+            if (j > last && cutoffs[last] == setCutoff && resonanceAt(last) == setResonance &&
+                driveAt(last) == setDrive)
                 break;
             update(j, true);
         }
@@ -372,51 +449,60 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float layerPower = v.layerCutoffPower_[slot];
         float setCutoff = 0.0f; // the cutoff as last set in the run
         const StereoVoiceFilter* donor = v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr;
-        bool flatTried = false;
         const bool batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
-        const double rate = layerFilter.Left().Svf().SampleRate();
+        const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(layerFilter.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0;
         float exponents[kRun], powers[kRun];
-        const float flatExponent = (filterEnv[0] - sustain) * layer.filter_amount * 6.0f;
+        const float flatExponent = (filterEnvAt(0) - sustain) * layer.filter_amount * 6.0f;
         if (filterEnvFlat && flatExponent == flatExponent) {
-            // One exponent for the run: only the first sample can find it new.
-            std::fill_n(exponents, n, flatExponent);
+            // One exponent for the run: only the first sample can find it new, and the loop below
+            // ends there.
+            exponents[0] = flatExponent;
             if (flatExponent != layerExponent)
                 powers[0] = PowerOfTwo(flatExponent);
         } else {
             for (std::uint32_t j = 0; j < n; ++j)
-                exponents[j] = (filterEnv[j] - sustain) * layer.filter_amount * 6.0f;
+                exponents[j] = (filterEnvAt(j) - sustain) * layer.filter_amount * 6.0f;
             if (!AllEqual(exponents, n, layerExponent))
                 PowersOfTwo(exponents, powers, n);
         }
-        for (std::uint32_t j = 0; j < n; ++j) {
-            if (exponents[j] != layerExponent) {
-                layerExponent = exponents[j];
-                layerPower = powers[j];
+        const float baseCutoff = layer.filter_cutoff, resonance = layer.filter_resonance;
+        const auto set = [&](std::uint32_t j, float cutoff) {
+            // A donor lends only coefficients for the same parameters, the very values the batch
+            // computes; one that changes nothing stores the coefficients held.
+            if (batch && (j > 0 || !layerFilter.Holds(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode))) {
+                entry = g.svfBatch.Add(cutoff, resonance, rate, &g.layerCoefficients[j][0][0], a);
+                batched = true;
+            } else {
+                layerFilter.SetParams(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode, donor);
+                StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
             }
-            const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, ceiling);
-            if (j == 0 || cutoff != setCutoff) {
-                // A donor lends only coefficients for the same parameters, the very values the
-                // batch computes; one that changes nothing stores the coefficients held.
-                if (batch && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
-                                                          layer.filter_mode))) {
-                    entry = g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
-                    batched = true;
-                } else {
-                    layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
-                                          layer.filter_mode, donor);
-                    StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+            setCutoff = cutoff;
+            MarkSet(g.layerSet, j, pair);
+        };
+        if (exponents[0] != layerExponent) {
+            layerExponent = exponents[0];
+            layerPower = powers[0];
+        }
+        set(0, std::clamp(layerPower * baseCutoff, 18.0f, ceiling));
+        donor = &layerFilter;
+        // Exact skip: the same exponent for the rest of the run gives the cutoff just set (a NaN
+        // cutoff differs from itself, and is set again at every sample).
+        const bool cutoffHolds = setCutoff == setCutoff;
+        if (!cutoffHolds || !(filterEnvFlat || AllEqual(exponents + 1, n - 1, exponents[0]))) {
+            if (filterEnvFlat)
+                std::fill_n(exponents + 1, n - 1, exponents[0]);
+            for (std::uint32_t j = 1; j < n; ++j) {
+                if (exponents[j] != layerExponent) {
+                    layerExponent = exponents[j];
+                    layerPower = powers[j];
+                } else if (setCutoff == setCutoff) {
+                    continue; // the power holds, so the cutoff is the one set
                 }
-                setCutoff = cutoff;
-                MarkSet(g.layerSet, j, pair);
-            }
-            donor = &layerFilter;
-            // Exact skip: the same envelope for the rest of the run gives the cutoff just set.
-            if (!flatTried && cutoff == setCutoff) {
-                flatTried = true;
-                if (filterEnvFlat || AllEqual(filterEnv + j + 1, n - j - 1, filterEnv[j]))
-                    break;
+                const float cutoff = std::clamp(layerPower * baseCutoff, 18.0f, ceiling);
+                if (cutoff != setCutoff)
+                    set(j, cutoff);
             }
         }
         if (batched)
@@ -430,15 +516,18 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
     const float velocityGain = v.velocityGain_;
     // The output stage's gain and level (the layer envelope lanes went with the pan gains).
     if (settled) {
-        std::fill_n(scalars.gain, n, (pressure[0] * 0.22f + 1.0f) * velocityGain);
+        FillHeld(scalars.gain, (pressure[0] * 0.22f + 1.0f) * velocityGain, heldRows[VoiceLaneGroup::kGainRows], n);
     } else {
+        heldRows[VoiceLaneGroup::kGainRows].rows = 0;
         for (std::uint32_t j = 0; j < n; ++j)
             scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
     }
-    if (held >= 0.0f)
-        std::fill_n(scalars.level, n, held);
-    else
+    if (held >= 0.0f || envFlat) {
+        FillHeld(scalars.level, held >= 0.0f ? held : envValue, heldRows[VoiceLaneGroup::kLevelRows], n);
+    } else {
+        heldRows[VoiceLaneGroup::kLevelRows].rows = 0;
         std::copy_n(env, n, scalars.level);
+    }
     return i;
 }
 
