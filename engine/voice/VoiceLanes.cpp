@@ -5,6 +5,7 @@
 #include "engine/voice/AdditivePartials.h"
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/FmOperators.h"
+#include "engine/voice/LanePairRows.h"
 #include "engine/voice/Voice.h"
 #include "engine/voice/WavetableSourceStep.h"
 
@@ -35,6 +36,34 @@ bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
     const VoiceFilter& r = filter.Right();
     return l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 && l.ActiveResponse() == response &&
            r.ActiveResponse() == response;
+}
+
+// Whether x[0 .. n-1] all equal value (as floats compare).
+bool AllEqual(const float* x, std::uint32_t n, float value)
+{
+    // Counted rather than and-ed, so that the compiler makes it one vector loop.
+    std::uint32_t differ = 0;
+    for (std::uint32_t j = 0; j < n; ++j)
+        differ += x[j] == value ? 0u : 1u;
+    return differ == 0;
+}
+
+// x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
+// entries from n to the block's end take value too), which the compiler makes vector stores.
+void FillBlocks(float* x, std::uint32_t n, float value)
+{
+    const std::uint32_t blocks = (n + 7) / 8;
+    for (std::uint32_t b = 0; b < blocks; ++b)
+        for (std::uint32_t t = 0; t < 8; ++t)
+            x[8 * b + t] = value;
+}
+
+// x[n .. the end of its block of eight] = x[n - 1], so that passes over x run in whole blocks.
+void PadBlocks(float* x, std::uint32_t n)
+{
+    const float last = x[n - 1];
+    for (std::uint32_t j = n; j % 8 != 0; ++j)
+        x[j] = last;
 }
 
 } // namespace
@@ -467,34 +496,44 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
     const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
     if (v.killed_ || held || !v.ampEnvelope_.ActiveThrough(samples - 1))
         return false;
-    v.ampEnvelope_.NextRun(amp + 1, samples - 1);
     const int a = 2 * pair;
     float run[VoiceLaneGroup::kMaxRun];
-    // An envelope holding its stage gives the value it holds (NextRun's, with no state moved):
-    // that value goes straight into the lanes.
+    // An envelope holding its stage gives the value it holds (NextRun's, with no state moved).
     const auto holds = [](const StageEnvelope& e, float& value) {
         const EnvelopeStage stage = e.Stage();
         value = stage == EnvelopeStage::Idle ? 0.0f : e.Value();
         return stage == EnvelopeStage::Idle || stage == EnvelopeStage::Sustain;
     };
+    // The amplitude and filter envelopes' runs fill whole blocks of eight (the entries past the
+    // run repeat its last value), so the passes over them run in whole vectors. The amplitude
+    // envelope's entry 0 is the value the first sample took.
+    float value = 0.0f;
+    if (holds(v.ampEnvelope_, value)) {
+        FillBlocks(amp, samples, value);
+    } else {
+        amp[0] = v.ampEnvelope_.Value();
+        v.ampEnvelope_.NextRun(amp + 1, samples - 1);
+        PadBlocks(amp, samples);
+    }
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
         if ((slots & (1u << slot)) == 0)
             continue;
-        v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
+        if (holds(v.layerFilterEnvelopes_[slot], value)) {
+            FillBlocks(filters[slot], samples, value);
+        } else {
+            v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
+            PadBlocks(filters[slot], samples);
+        }
         VoiceLaneGroup& g = *groups[slot];
-        float value = 0.0f;
         if (holds(v.layerAmpEnvelopes_[slot], value)) {
-            for (std::uint32_t j = 0; j < samples; ++j)
-                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = value;
+            lane_pairs::Fill(g.layerEnvelope, a, value, samples);
         } else {
             v.layerAmpEnvelopes_[slot].NextRun(run, samples);
-            for (std::uint32_t j = 0; j < samples; ++j)
-                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = run[j];
+            lane_pairs::StoreBoth(g.layerEnvelope, a, run, samples);
         }
     }
     if ((slots & (1u << kSlotFm)) != 0) {
         for (int op = kFmOperatorCount - 1; op >= 0; --op) {
-            float value = 0.0f;
             if (holds(v.operatorEnvelopes_[op], value)) {
                 for (std::uint32_t j = 0; j < samples; ++j)
                     fm.envelope[j][op][pair] = value;
@@ -817,11 +856,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     if (r.unisonRun) {
         float left[kRun], right[kRun];
         v.RenderUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples, left, right);
-        VoiceLaneGroup& g = *groups[kSlotSubtractive];
-        for (std::uint32_t k = 0; k < samples; ++k) {
-            g.signal[k][a] = left[k];
-            g.signal[k][a + 1] = right[k];
-        }
+        lane_pairs::Store(groups[kSlotSubtractive]->signal, a, left, right, 0, samples);
     }
     // AdditiveChain and WavetableChain: the voice's mono source, panned, on each sample's pitch.
     for (const int slot : {kSlotAdditive, kSlotWavetable}) {
@@ -836,37 +871,11 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             v.RenderAdditivePartials(patch, hertz, mono, samples);
         else
             v.RenderWavetableSource(patch, hertz, mono, samples);
-        for (std::uint32_t k = 0; k < samples; ++k) {
-            g.signal[k][a] = mono[k] * r.panLeft[k];
-            g.signal[k][a + 1] = mono[k] * r.panRight[k];
-        }
+        lane_pairs::StoreScaled(g.signal, a, mono, r.panLeft, r.panRight, samples);
     }
     return i;
 }
 
-namespace {
-
-// Whether x[0 .. n-1] all equal value (as floats compare).
-bool AllEqual(const float* x, std::uint32_t n, float value)
-{
-    // Counted rather than and-ed, so that the compiler makes it one vector loop.
-    std::uint32_t differ = 0;
-    for (std::uint32_t j = 0; j < n; ++j)
-        differ += x[j] == value ? 0u : 1u;
-    return differ == 0;
-}
-
-// x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
-// entries from n to the block's end take value too), which the compiler makes vector stores.
-void FillBlocks(float* x, std::uint32_t n, float value)
-{
-    const std::uint32_t blocks = (n + 7) / 8;
-    for (std::uint32_t b = 0; b < blocks; ++b)
-        for (std::uint32_t t = 0; t < 8; ++t)
-            x[8 * b + t] = value;
-}
-
-} // namespace
 
 // Each pass keeps its state in locals and its results in the run's arrays, so the values are those
 // the per-sample order gives: the passes touch disjoint state (the control counter and LFOs; the
@@ -972,11 +981,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     // The FM operators' pitch and the pan gains in the FM group's signal (RunFm reads them).
     if ((r.slots & (1u << kSlotFm)) != 0) {
         VoiceLaneGroup& g = *groups[kSlotFm];
-        for (std::uint32_t j = 1; j < n; ++j) {
+        for (std::uint32_t j = 1; j < n; ++j)
             fm.pitch[j][pair] = r.frequencies[j] * r.ratios[kSlotFm][j];
-            g.signal[j][a] = r.panLeft[j];
-            g.signal[j][a + 1] = r.panRight[j];
-        }
+        lane_pairs::Store(g.signal, a, r.panLeft, r.panRight, 1, n);
     }
 
     const float held = v.releaseLevels_[0];
