@@ -58,6 +58,16 @@ void FillBlocks(float* x, std::uint32_t n, float value)
             x[8 * b + t] = value;
 }
 
+// Whether x[1 .. n-1] all equal value (as floats compare), reading x up to the end of n's block of
+// eight, so that the compiler makes it whole vectors.
+bool RestEqual(const float* x, std::uint32_t n, float value)
+{
+    std::uint32_t differ = 0;
+    for (std::uint32_t j = 0; j < (n + 7) / 8 * 8; ++j)
+        differ += x[j] != value && j - 1u < n - 1u ? 1u : 0u;
+    return differ == 0;
+}
+
 // x[n .. the end of its block of eight] = x[n - 1], so that passes over x run in whole blocks.
 void PadBlocks(float* x, std::uint32_t n)
 {
@@ -888,6 +898,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     const Patch& patch = v.patch_;
     const std::uint32_t n = r.samples;
+    // Passes over whole blocks of eight read the run's arrays up to the end of n's block, which
+    // EnvelopesAhead and the smoothers' pass fill.
+    const std::uint32_t blocks = (n + 7) / 8;
     const int a = 2 * pair;
     v.amplitudeLevel_ = r.ampRun[n - 1];
 
@@ -941,6 +954,11 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
                 r.panRight[j] = v.voicePan_.RightGain();
                 r.panOffsets[j] = panOffset;
             }
+            // Entry 0 as the first sample took it, and whole blocks for the passes below.
+            pressure[0] = v.pressure_;
+            timbre[0] = v.timbre_;
+            for (float* x : {pressure, timbre, r.frequencies, r.panLeft, r.panRight, r.panOffsets})
+                PadBlocks(x, n);
         }
         // The vibrato ratios hold between its updates, every 16 samples. Exact skip: a vibrato at
         // rest in every slot (no depth, none to glide to, the ratios 1) is left so by each update.
@@ -965,6 +983,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             vibratoCounter += end - j;
             j = end;
         }
+        if (!ratiosHold)
+            for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                PadBlocks(r.ratios[slot], n);
         v.bend_ = bend;
         v.pressureSmoother_ = pressureSmoother;
         v.timbreSmoother_ = timbreSmoother;
@@ -990,7 +1011,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     if ((r.slots & (1u << kSlotSubtractive)) != 0) {
         VoiceLaneGroup& g = *groups[kSlotSubtractive];
         if (r.unisonRun) {
-            for (std::uint32_t j = 1; j < n; ++j)
+            // From entry 0 in whole blocks: entry 0 gives the first sample's pitch again.
+            for (std::uint32_t j = 0; j < blocks * 8; ++j)
                 r.classicPitch[j] = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
         } else {
             // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
@@ -1036,19 +1058,21 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         const bool steady = resonance.Holds() && drive.Holds();
         const double rate = v.mainFilter_.Left().Svf().SampleRate();
         bool flatTried = false;
-        // The exponents first, in one loop the compiler vectorises.
+        // The exponents first, in whole blocks the compiler vectorises (entry 0 and those past
+        // the run are not used).
         float exponents[kRun];
         const float* e = held >= 0.0f ? nullptr : r.ampRun;
+        const float amount = filter.env;
         if (e == nullptr) {
-            for (std::uint32_t j = 1; j < n; ++j)
-                exponents[j] = (held - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+            for (std::uint32_t j = 0; j < blocks * 8; ++j)
+                exponents[j] = (held - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[j];
         } else {
-            for (std::uint32_t j = 1; j < n; ++j)
-                exponents[j] = (e[j] - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+            for (std::uint32_t j = 0; j < blocks * 8; ++j)
+                exponents[j] = (e[j] - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[j];
         }
         // The powers in one vector pass when the exponent moves (the same bits as one at a time).
         float powers[kRun];
-        const bool exponentMoves = !AllEqual(exponents + 1, n - 1, cutoffExponent);
+        const bool exponentMoves = !RestEqual(exponents, n, cutoffExponent);
         if (exponentMoves)
             PowersOfTwo(exponents + 1, powers + 1, n - 1);
         for (std::uint32_t j = 1; j < n; ++j) {
@@ -1110,14 +1134,12 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         const SourceLayer& layer = patch.mix.engine[slot];
         const float* fe = r.filterRun[slot];
         const float sustain = layer.filter_env.sustain;
+        const float amount = layer.filter_amount;
         float exponents[kRun];
         float layerExponent = v.layerCutoffExponent_[slot];
-        std::uint32_t moves = 0;
-        for (std::uint32_t j = 1; j < n; ++j) {
-            exponents[j] = (fe[j] - sustain) * layer.filter_amount * 6.0f;
-            moves += exponents[j] == layerExponent ? 0u : 1u;
-        }
-        if (moves == 0)
+        for (std::uint32_t j = 0; j < blocks * 8; ++j)
+            exponents[j] = (fe[j] - sustain) * amount * 6.0f;
+        if (RestEqual(exponents, n, layerExponent))
             continue;
         VoiceLaneGroup& g = *groups[slot];
         const double rate = v.layerFilters_[slot].Left().Svf().SampleRate();
@@ -1148,8 +1170,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     v.lastLayerSlot_ = 31 - std::countl_zero(r.slots);
 
     // The output stage's gain and level.
+    // From entry 0 in whole blocks: entry 0 gives the first sample's gain again.
     const float velocityGain = v.velocityGain_;
-    for (std::uint32_t j = 1; j < n; ++j)
+    for (std::uint32_t j = 0; j < blocks * 8; ++j)
         scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
     if (held >= 0.0f)
         std::fill_n(scalars.level + 1, n - 1, held);
