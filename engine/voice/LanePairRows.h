@@ -16,13 +16,15 @@ namespace kestrune::dsp::lane_pairs {
 using Rows = float (*)[VoiceLaneGroup::kLanes];
 
 #if defined(__SSE2__)
-// Samples j .. j+3: lo holds the pairs of j and j+1, hi those of j+2 and j+3.
-inline void StoreFour(Rows rows, int a, std::uint32_t j, __m128 lo, __m128 hi)
+constexpr int kRow = VoiceLaneGroup::kLanes;
+
+// Four samples' pairs from `to` on (a row apart): lo holds the first two, hi the others.
+inline void StoreFour(float* to, __m128 lo, __m128 hi)
 {
-    _mm_storel_pi(reinterpret_cast<__m64*>(&rows[j][a]), lo);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(&rows[j + 1][a]), lo);
-    _mm_storel_pi(reinterpret_cast<__m64*>(&rows[j + 2][a]), hi);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(&rows[j + 3][a]), hi);
+    _mm_storel_pi(reinterpret_cast<__m64*>(to), lo);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(to + kRow), lo);
+    _mm_storel_pi(reinterpret_cast<__m64*>(to + 2 * kRow), hi);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(to + 3 * kRow), hi);
 }
 #endif
 
@@ -31,9 +33,9 @@ inline void Store(Rows rows, int a, const float* left, const float* right, std::
 {
     std::uint32_t j = from;
 #if defined(__SSE2__)
-    for (; j + 4 <= n; j += 4) {
+    for (float* to = rows[j] + a; j + 4 <= n; j += 4, to += 4 * kRow) {
         const __m128 l = _mm_loadu_ps(left + j), r = _mm_loadu_ps(right + j);
-        StoreFour(rows, a, j, _mm_unpacklo_ps(l, r), _mm_unpackhi_ps(l, r));
+        StoreFour(to, _mm_unpacklo_ps(l, r), _mm_unpackhi_ps(l, r));
     }
 #endif
     for (; j < n; ++j) {
@@ -47,10 +49,10 @@ inline void StoreScaled(Rows rows, int a, const float* mono, const float* left, 
 {
     std::uint32_t j = 0;
 #if defined(__SSE2__)
-    for (; j + 4 <= n; j += 4) {
+    for (float* to = rows[0] + a; j + 4 <= n; j += 4, to += 4 * kRow) {
         const __m128 m = _mm_loadu_ps(mono + j);
         const __m128 l = _mm_mul_ps(m, _mm_loadu_ps(left + j)), r = _mm_mul_ps(m, _mm_loadu_ps(right + j));
-        StoreFour(rows, a, j, _mm_unpacklo_ps(l, r), _mm_unpackhi_ps(l, r));
+        StoreFour(to, _mm_unpacklo_ps(l, r), _mm_unpackhi_ps(l, r));
     }
 #endif
     for (; j < n; ++j) {
@@ -64,9 +66,9 @@ inline void StoreBoth(Rows rows, int a, const float* x, std::uint32_t n)
 {
     std::uint32_t j = 0;
 #if defined(__SSE2__)
-    for (; j + 4 <= n; j += 4) {
+    for (float* to = rows[0] + a; j + 4 <= n; j += 4, to += 4 * kRow) {
         const __m128 v = _mm_loadu_ps(x + j);
-        StoreFour(rows, a, j, _mm_unpacklo_ps(v, v), _mm_unpackhi_ps(v, v));
+        StoreFour(to, _mm_unpacklo_ps(v, v), _mm_unpackhi_ps(v, v));
     }
 #endif
     for (; j < n; ++j)
@@ -79,8 +81,8 @@ inline void Fill(Rows rows, int a, float value, std::uint32_t n)
     std::uint32_t j = 0;
 #if defined(__SSE2__)
     const __m128 v = _mm_set1_ps(value);
-    for (; j + 4 <= n; j += 4)
-        StoreFour(rows, a, j, v, v);
+    for (float* to = rows[0] + a; j + 4 <= n; j += 4, to += 4 * kRow)
+        StoreFour(to, v, v);
 #endif
     for (; j < n; ++j)
         rows[j][a] = rows[j][a + 1] = value;

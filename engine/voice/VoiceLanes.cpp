@@ -493,6 +493,36 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
     g.unisonLevel[m] = v.unisonLevel_;
 }
 
+struct VoiceLanes::FrontRun {
+    static constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    unsigned slots = 0;
+    std::uint32_t samples = 0; // oversampled samples in the run
+    bool controlWork = false;
+    bool unisonRun = false;       // the classic source goes to the unison renderer after the pass
+    bool laneOscillators = false; // the classic oscillators of one unison voice run in the lanes
+    std::uint32_t cadence = 3;    // the classic filter's update cadence mask
+    float ceiling = 0.0f;         // the layer filters' highest cutoff
+    float lfoSteps[kLfoCount] = {};
+    // Each layer filter's cutoff as last set in the run. A steady state-variable pair's updates go
+    // to its group's batch: whether each filter does is known at the run's first sample, after its
+    // control tick. Batched: some update went to the batch; Entry: the filter's last one there.
+    float setCutoff[kSourceSlotCount] = {};
+    bool layerBatch[kSourceSlotCount] = {}, layerBatched[kSourceSlotCount] = {};
+    std::uint32_t layerEntry[kSourceSlotCount] = {};
+    bool mainBatch = false, mainBatched = false;
+    std::uint32_t mainEntry = 0;
+    // The main filter's parameters last set in the run (NaN: the filter's own).
+    float setMainCutoff = 0.0f, setMainResonance = 0.0f, setMainDrive = 0.0f;
+    // The envelopes ahead of the run (EnvelopesAhead), and each sample's inputs of the sources'
+    // passes: the pitch, the voice pan and, for unison voices, the classic pitch and pan offset.
+    float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
+    bool ampHeld = false, filterHeld[kSourceSlotCount] = {}; // the envelope holds its stage
+    bool timbreHeld = false;                                    // the timbre smoother holds
+    float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
+    double classicPitch[kRun];
+    float panOffsets[kRun];
+};
+
 // After the run's first sample has taken its amplitude envelope value and its control tick (the
 // last change to the patch copy in the run): when the voice sounds through the run, every output
 // sample renders, so the amplitude envelope's other values and all of each running slot's
@@ -500,9 +530,10 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
 // each, the values Next gives; the amplitude and filter envelopes into amp and filters, the others
 // straight into the lanes. Returns false, touching nothing, when the voice may stop in the run.
 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
-                                std::uint32_t samples, std::uint8_t slots, float* amp,
-                                float (*filters)[VoiceLaneGroup::kMaxRun])
+                                std::uint32_t samples, std::uint8_t slots, FrontRun& r)
 {
+    float* amp = r.ampRun;
+    float(*filters)[VoiceLaneGroup::kMaxRun] = r.filterRun;
     const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
     if (v.killed_ || held || !v.ampEnvelope_.ActiveThrough(samples - 1))
         return false;
@@ -518,7 +549,8 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
     // run repeat its last value), so the passes over them run in whole vectors. The amplitude
     // envelope's entry 0 is the value the first sample took.
     float value = 0.0f;
-    if (holds(v.ampEnvelope_, value)) {
+    r.ampHeld = holds(v.ampEnvelope_, value);
+    if (r.ampHeld) {
         FillBlocks(amp, samples, value);
     } else {
         amp[0] = v.ampEnvelope_.Value();
@@ -528,7 +560,8 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
         if ((slots & (1u << slot)) == 0)
             continue;
-        if (holds(v.layerFilterEnvelopes_[slot], value)) {
+        r.filterHeld[slot] = holds(v.layerFilterEnvelopes_[slot], value);
+        if (r.filterHeld[slot]) {
             FillBlocks(filters[slot], samples, value);
         } else {
             v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
@@ -573,34 +606,6 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOpera
     default: return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots);
     }
 }
-
-struct VoiceLanes::FrontRun {
-    static constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
-    unsigned slots = 0;
-    std::uint32_t samples = 0; // oversampled samples in the run
-    bool controlWork = false;
-    bool unisonRun = false;       // the classic source goes to the unison renderer after the pass
-    bool laneOscillators = false; // the classic oscillators of one unison voice run in the lanes
-    std::uint32_t cadence = 3;    // the classic filter's update cadence mask
-    float ceiling = 0.0f;         // the layer filters' highest cutoff
-    float lfoSteps[kLfoCount] = {};
-    // Each layer filter's cutoff as last set in the run. A steady state-variable pair's updates go
-    // to its group's batch: whether each filter does is known at the run's first sample, after its
-    // control tick. Batched: some update went to the batch; Entry: the filter's last one there.
-    float setCutoff[kSourceSlotCount] = {};
-    bool layerBatch[kSourceSlotCount] = {}, layerBatched[kSourceSlotCount] = {};
-    std::uint32_t layerEntry[kSourceSlotCount] = {};
-    bool mainBatch = false, mainBatched = false;
-    std::uint32_t mainEntry = 0;
-    // The main filter's parameters last set in the run (NaN: the filter's own).
-    float setMainCutoff = 0.0f, setMainResonance = 0.0f, setMainDrive = 0.0f;
-    // The envelopes ahead of the run (EnvelopesAhead), and each sample's inputs of the sources'
-    // passes: the pitch, the voice pan and, for unison voices, the classic pitch and pan offset.
-    float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
-    float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
-    double classicPitch[kRun];
-    float panOffsets[kRun];
-};
 
 template <int Slot>
 KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
@@ -682,7 +687,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
             if (j == 0)
-                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, r.ampRun, r.filterRun);
+                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, r);
             r.frequencies[j] = v.frequency_;
             r.panLeft[j] = v.voicePan_.LeftGain();
             r.panRight[j] = v.voicePan_.RightGain();
@@ -925,7 +930,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     {
         RetainSmoother bend = v.bend_, pressureSmoother = v.pressureSmoother_, timbreSmoother = v.timbreSmoother_,
                        panSmoother = v.panSmoother_;
-        const bool still = bend.Holds() && pressureSmoother.Holds() && timbreSmoother.Holds() && panSmoother.Holds();
+        r.timbreHeld = timbreSmoother.Holds();
+        const bool still = bend.Holds() && pressureSmoother.Holds() && r.timbreHeld && panSmoother.Holds();
         float cachedBend = v.cachedBend_, bendRatio = v.bendRatio_, frequency = v.frequency_;
         const float baseFrequency = v.baseFrequency_;
         std::uint32_t vibratoCounter = v.vibratoCounter_;
@@ -1063,7 +1069,12 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         float exponents[kRun];
         const float* e = held >= 0.0f ? nullptr : r.ampRun;
         const float amount = filter.env;
-        if (e == nullptr) {
+        // Exact skip: with the envelope value and the timbre holding, every exponent is the first.
+        const bool flatExponent = r.timbreHeld && (e == nullptr || r.ampHeld);
+        if (flatExponent) {
+            const float x = e == nullptr ? held : e[0];
+            FillBlocks(exponents, n, (x - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[0]);
+        } else if (e == nullptr) {
             for (std::uint32_t j = 0; j < blocks * 8; ++j)
                 exponents[j] = (held - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[j];
         } else {
@@ -1072,7 +1083,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         }
         // The powers in one vector pass when the exponent moves (the same bits as one at a time).
         float powers[kRun];
-        const bool exponentMoves = !RestEqual(exponents, n, cutoffExponent);
+        const bool exponentMoves =
+            flatExponent ? exponents[0] != cutoffExponent : !RestEqual(exponents, n, cutoffExponent);
         if (exponentMoves)
             PowersOfTwo(exponents + 1, powers + 1, n - 1);
         for (std::uint32_t j = 1; j < n; ++j) {
@@ -1112,7 +1124,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
                 cutoff.current == r.setMainCutoff && resonance.current == r.setMainResonance &&
                 drive.current == r.setMainDrive) {
                 flatTried = true;
-                if (AllEqual(exponents + j + 1, n - j - 1, cutoffExponent)) {
+                if ((flatExponent && exponents[0] == cutoffExponent) ||
+                    AllEqual(exponents + j + 1, n - j - 1, cutoffExponent)) {
                     counter += n - j - 1;
                     break;
                 }
@@ -1137,6 +1150,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         const float amount = layer.filter_amount;
         float exponents[kRun];
         float layerExponent = v.layerCutoffExponent_[slot];
+        // Exact skip: an envelope holding its stage gives every sample the first one's exponent.
+        if (r.filterHeld[slot] && (fe[0] - sustain) * amount * 6.0f == layerExponent)
+            continue;
         for (std::uint32_t j = 0; j < blocks * 8; ++j)
             exponents[j] = (fe[j] - sustain) * amount * 6.0f;
         if (RestEqual(exponents, n, layerExponent))
