@@ -913,12 +913,23 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     if (r.controlWork) {
         v.controlCounter_ += n - 1;
         // The LFOs side by side in one loop, so that their chains of dependent steps overlap.
+        // Exact skip: the steps are positive, so while no phase reaches 1 each step is the sum
+        // alone (p - floor(p) is p in [0, 1)); a run in which one wraps is stepped again in full.
         float phases[kLfoCount];
         std::copy_n(v.lfoPhases_, kLfoCount, phases);
-        for (std::uint32_t j = 1; j < n; ++j) {
-            for (int l = 0; l < kLfoCount; ++l) {
-                const float p = phases[l] + r.lfoSteps[l];
-                phases[l] = p - std::floor(p);
+        for (std::uint32_t j = 1; j < n; ++j)
+            for (int l = 0; l < kLfoCount; ++l)
+                phases[l] += r.lfoSteps[l];
+        bool wraps = false;
+        for (int l = 0; l < kLfoCount; ++l)
+            wraps = wraps || !(phases[l] < 1.0f && v.lfoPhases_[l] >= 0.0f);
+        if (wraps) {
+            std::copy_n(v.lfoPhases_, kLfoCount, phases);
+            for (std::uint32_t j = 1; j < n; ++j) {
+                for (int l = 0; l < kLfoCount; ++l) {
+                    const float p = phases[l] + r.lfoSteps[l];
+                    phases[l] = p - std::floor(p);
+                }
             }
         }
         std::copy_n(phases, kLfoCount, v.lfoPhases_);
@@ -1087,13 +1098,14 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             flatExponent ? exponents[0] != cutoffExponent : !RestEqual(exponents, n, cutoffExponent);
         if (exponentMoves)
             PowersOfTwo(exponents + 1, powers + 1, n - 1);
+        const float cutoffHz = filter.cutoff;
         for (std::uint32_t j = 1; j < n; ++j) {
             const float exponent = exponents[j];
             if (exponent != cutoffExponent) {
                 cutoffExponent = exponent;
                 cutoffPower = powers[j];
             }
-            cutoff.target = cutoffPower * filter.cutoff;
+            cutoff.target = cutoffPower * cutoffHz;
             cutoff.Next();
             if (!steady) {
                 resonance.Next();
@@ -1120,9 +1132,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             // Exact skip: once the parameters are set and hold (smoothers whose next step gives
             // the same value, and the same exponent for the rest of the run, so the same target),
             // every later sample finds nothing to set.
-            if (!flatTried && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds())) &&
-                cutoff.current == r.setMainCutoff && resonance.current == r.setMainResonance &&
-                drive.current == r.setMainDrive) {
+            if (!flatTried && cutoff.current == r.setMainCutoff && resonance.current == r.setMainResonance &&
+                drive.current == r.setMainDrive && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds()))) {
                 flatTried = true;
                 if ((flatExponent && exponents[0] == cutoffExponent) ||
                     AllEqual(exponents + j + 1, n - j - 1, cutoffExponent)) {
