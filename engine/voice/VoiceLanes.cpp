@@ -977,22 +977,26 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             for (float* x : {pressure, timbre, r.frequencies, r.panLeft, r.panRight, r.panOffsets})
                 PadBlocks(x, n);
         }
-        // The vibrato ratios hold between its updates, every 16 samples. Exact skip: a vibrato at
-        // rest in every slot (no depth, none to glide to, the ratios 1) is left so by each update.
-        bool vibratoRests = true;
-        for (int s = 0; s < kSourceSlotCount; ++s)
-            vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
-                           std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
-        // With no update in the run, every sample takes the first one's ratios.
+        // The vibrato ratios hold between its updates, every 16 samples, and the sources read only
+        // their own slot's. With no update in the run, every sample takes the first one's ratios.
+        // Exact skip: a vibrato at rest in every slot (no depth, none to glide to, the ratios 1)
+        // is left so by each update.
         const std::uint32_t phase = vibratoCounter & 15u;
-        const bool ratiosHold = vibratoRests || (phase != 0 && phase + (n - 2) <= 15u);
+        bool ratiosHold = phase != 0 && phase + (n - 2) <= 15u;
+        if (!ratiosHold) {
+            bool vibratoRests = true;
+            for (int s = 0; s < kSourceSlotCount; ++s)
+                vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
+                               std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
+            ratiosHold = vibratoRests;
+        }
         if (ratiosHold) {
-            for (int slot = 0; slot < kSourceSlotCount; ++slot)
-                FillBlocks(r.ratios[slot], n, v.vibratoRatios_[slot]);
+            for (unsigned rest = r.slots; rest != 0; rest &= rest - 1)
+                FillBlocks(r.ratios[std::countr_zero(rest)], n, v.vibratoRatios_[std::countr_zero(rest)]);
             vibratoCounter += n - 1;
         }
         for (std::uint32_t j = 1; j < n && !ratiosHold;) {
-            if ((vibratoCounter & 15u) == 0 && !vibratoRests)
+            if ((vibratoCounter & 15u) == 0)
                 v.UpdateVibrato(patch);
             const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
             for (int slot = 0; slot < kSourceSlotCount; ++slot)
