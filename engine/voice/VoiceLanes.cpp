@@ -805,16 +805,20 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                 if (j == 0 || cutoff != r.setCutoff[slot]) {
                     // A donor lends only coefficients for the same parameters, the very values the
                     // batch computes; one that changes nothing stores the coefficients held.
-                    if (r.layerBatch[slot] && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
-                                                                           layer.filter_model, layer.filter_mode))) {
+                    // (SetParams of parameters the filter holds changes nothing.)
+                    const bool holds = j == 0 && layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
+                                                                   layer.filter_model, layer.filter_mode);
+                    if (r.layerBatch[slot] && !holds) {
                         r.layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
                                                             layerFilter.Left().Svf().SampleRate(),
                                                             &g.layerCoefficients[j][0][0], a);
                         r.layerBatched[slot] = true;
                     } else {
-                        layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
-                                              layer.filter_mode,
-                                              v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
+                        if (!holds)
+                            layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                                  layer.filter_mode,
+                                                  v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_]
+                                                                        : nullptr);
                         StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
                     }
                     r.setCutoff[slot] = cutoff;
