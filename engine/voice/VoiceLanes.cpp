@@ -576,16 +576,18 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
         }
     }
     if ((slots & (1u << kSlotFm)) != 0) {
+        // The operators' runs side by side, then each sample's four into the voice's column.
+        static_assert(kFmOperatorCount == kFmLaneOperators);
+        float operators[kFmOperatorCount][VoiceLaneGroup::kMaxRun];
         for (int op = kFmOperatorCount - 1; op >= 0; --op) {
-            if (holds(v.operatorEnvelopes_[op], value)) {
-                for (std::uint32_t j = 0; j < samples; ++j)
-                    fm.envelope[j][op][pair] = value;
-            } else {
-                v.operatorEnvelopes_[op].NextRun(run, samples);
-                for (std::uint32_t j = 0; j < samples; ++j)
-                    fm.envelope[j][op][pair] = run[j];
-            }
+            if (holds(v.operatorEnvelopes_[op], value))
+                FillBlocks(operators[op], samples, value);
+            else
+                v.operatorEnvelopes_[op].NextRun(operators[op], samples);
         }
+        for (std::uint32_t j = 0; j < samples; ++j)
+            for (int op = 0; op < kFmOperatorCount; ++op)
+                fm.envelope[j][op][pair] = operators[op][j];
     }
     return true;
 }
