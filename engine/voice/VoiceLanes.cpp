@@ -49,19 +49,13 @@ bool AllEqual(const float* x, std::uint32_t n, float value)
 }
 
 // x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
-// entries from n to the block's end take value too), as vector stores.
+// entries from n to the block's end take value too), which the compiler makes vector stores.
 void FillBlocks(float* x, std::uint32_t n, float value)
 {
-    float* const end = x + (n + 7) / 8 * 8;
-#if defined(__SSE2__)
-    const __m128 v = _mm_set1_ps(value);
-    for (float* to = x; to != end; to += 8) {
-        _mm_storeu_ps(to, v);
-        _mm_storeu_ps(to + 4, v);
-    }
-#else
-    std::fill(x, end, value);
-#endif
+    const std::uint32_t blocks = (n + 7) / 8;
+    for (std::uint32_t b = 0; b < blocks; ++b)
+        for (std::uint32_t t = 0; t < 8; ++t)
+            x[8 * b + t] = value;
 }
 
 // Whether x[1 .. n-1] all equal value (as floats compare), reading x up to the end of n's block of
