@@ -5,6 +5,7 @@
 #include "engine/voice/AdditivePartials.h"
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/FmOperators.h"
+#include "engine/voice/LanePairRows.h"
 #include "engine/voice/Voice.h"
 #include "engine/voice/WavetableSourceStep.h"
 
@@ -36,6 +37,44 @@ bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
     const VoiceFilter& r = filter.Right();
     return l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 && l.ActiveResponse() == response &&
            r.ActiveResponse() == response;
+}
+
+// Whether x[0 .. n-1] all equal value (as floats compare).
+bool AllEqual(const float* x, std::uint32_t n, float value)
+{
+    // Counted rather than and-ed, so that the compiler makes it one vector loop.
+    std::uint32_t differ = 0;
+    for (std::uint32_t j = 0; j < n; ++j)
+        differ += x[j] == value ? 0u : 1u;
+    return differ == 0;
+}
+
+// x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
+// entries from n to the block's end take value too), which the compiler makes vector stores.
+void FillBlocks(float* x, std::uint32_t n, float value)
+{
+    const std::uint32_t blocks = (n + 7) / 8;
+    for (std::uint32_t b = 0; b < blocks; ++b)
+        for (std::uint32_t t = 0; t < 8; ++t)
+            x[8 * b + t] = value;
+}
+
+// Whether x[1 .. n-1] all equal value (as floats compare), reading x up to the end of n's block of
+// eight, so that the compiler makes it whole vectors.
+bool RestEqual(const float* x, std::uint32_t n, float value)
+{
+    std::uint32_t differ = 0;
+    for (std::uint32_t j = 0; j < (n + 7) / 8 * 8; ++j)
+        differ += x[j] != value && j - 1u < n - 1u ? 1u : 0u;
+    return differ == 0;
+}
+
+// x[n .. the end of its block of eight] = x[n - 1], so that passes over x run in whole blocks.
+void PadBlocks(float* x, std::uint32_t n)
+{
+    const float last = x[n - 1];
+    for (std::uint32_t j = n; j % 8 != 0; ++j)
+        x[j] = last;
 }
 
 } // namespace
@@ -511,77 +550,6 @@ void VoiceLanes::LoadOscillators(Voice& v, VoiceLaneGroup& g, int m)
     g.unisonLevel[m] = v.unisonLevel_;
 }
 
-// After the run's first sample has taken its amplitude envelope value and its control tick (the
-// last change to the patch copy in the run): when the voice sounds through the run, every output
-// sample renders, so the amplitude envelope's other values and all of each running slot's
-// envelopes (the layer's filter and amplitude envelopes, the FM operators') come from one pass
-// each, the values Next gives; the amplitude and filter envelopes into amp and filters, the others
-// straight into the lanes. Returns false, touching nothing, when the voice may stop in the run.
-bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
-                                std::uint32_t samples, std::uint8_t slots, float* amp,
-                                float (*filters)[VoiceLaneGroup::kMaxRun])
-{
-    const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
-    if (v.killed_ || held || !v.ampEnvelope_.ActiveThrough(samples - 1))
-        return false;
-    v.ampEnvelope_.NextRun(amp + 1, samples - 1);
-    const int a = 2 * pair;
-    float run[VoiceLaneGroup::kMaxRun];
-    // An envelope holding its stage gives the value it holds (NextRun's, with no state moved):
-    // that value goes straight into the lanes.
-    const auto holds = [](const StageEnvelope& e, float& value) {
-        const EnvelopeStage stage = e.Stage();
-        value = stage == EnvelopeStage::Idle ? 0.0f : e.Value();
-        return stage == EnvelopeStage::Idle || stage == EnvelopeStage::Sustain;
-    };
-    for (int slot = 0; slot < kSourceSlotCount; ++slot) {
-        if ((slots & (1u << slot)) == 0)
-            continue;
-        v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
-        VoiceLaneGroup& g = *groups[slot];
-        float value = 0.0f;
-        if (holds(v.layerAmpEnvelopes_[slot], value)) {
-            for (std::uint32_t j = 0; j < samples; ++j)
-                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = value;
-        } else {
-            v.layerAmpEnvelopes_[slot].NextRun(run, samples);
-            for (std::uint32_t j = 0; j < samples; ++j)
-                g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = run[j];
-        }
-    }
-    if ((slots & (1u << kSlotFm)) != 0) {
-        for (int op = kFmOperatorCount - 1; op >= 0; --op) {
-            float value = 0.0f;
-            if (holds(v.operatorEnvelopes_[op], value)) {
-                for (std::uint32_t j = 0; j < samples; ++j)
-                    fm.envelope[j][op][pair] = value;
-            } else {
-                v.operatorEnvelopes_[op].NextRun(run, samples);
-                for (std::uint32_t j = 0; j < samples; ++j)
-                    fm.envelope[j][op][pair] = run[j];
-            }
-        }
-    }
-    return true;
-}
-
-// RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
-// the filters' parameter updates and the layer's envelopes; stops before the first output sample
-// at which the voice is no longer active.
-std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
-                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
-                                std::uint8_t slots)
-{
-    // A voice of one source runs a build for that source alone, with its slot fixed.
-    switch (slots) {
-    case 1u << kSlotSubtractive:
-        return FrontOf<kSlotSubtractive>(v, groups, fm, pair, outputs, scalars, context, slots);
-    case 1u << kSlotFm: return FrontOf<kSlotFm>(v, groups, fm, pair, outputs, scalars, context, slots);
-    case 1u << kSlotAdditive: return FrontOf<kSlotAdditive>(v, groups, fm, pair, outputs, scalars, context, slots);
-    default: return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots);
-    }
-}
-
 struct VoiceLanes::FrontRun {
     static constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     unsigned slots = 0;
@@ -605,10 +573,98 @@ struct VoiceLanes::FrontRun {
     // The envelopes ahead of the run (EnvelopesAhead), and each sample's inputs of the sources'
     // passes: the pitch, the voice pan and, for unison voices, the classic pitch and pan offset.
     float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
+    bool ampHeld = false, filterHeld[kSourceSlotCount] = {}; // the envelope holds its stage
+    bool timbreHeld = false;                                    // the timbre smoother holds
     float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
     double classicPitch[kRun];
     float panOffsets[kRun];
 };
+
+// After the run's first sample has taken its amplitude envelope value and its control tick (the
+// last change to the patch copy in the run): when the voice sounds through the run, every output
+// sample renders, so the amplitude envelope's other values and all of each running slot's
+// envelopes (the layer's filter and amplitude envelopes, the FM operators') come from one pass
+// each, the values Next gives; the amplitude and filter envelopes into amp and filters, the others
+// straight into the lanes. Returns false, touching nothing, when the voice may stop in the run.
+bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                std::uint32_t samples, std::uint8_t slots, FrontRun& r)
+{
+    float* amp = r.ampRun;
+    float(*filters)[VoiceLaneGroup::kMaxRun] = r.filterRun;
+    const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
+    if (v.killed_ || held || !v.ampEnvelope_.ActiveThrough(samples - 1))
+        return false;
+    const int a = 2 * pair;
+    float run[VoiceLaneGroup::kMaxRun];
+    // An envelope holding its stage gives the value it holds (NextRun's, with no state moved).
+    const auto holds = [](const StageEnvelope& e, float& value) {
+        const EnvelopeStage stage = e.Stage();
+        value = stage == EnvelopeStage::Idle ? 0.0f : e.Value();
+        return stage == EnvelopeStage::Idle || stage == EnvelopeStage::Sustain;
+    };
+    // The amplitude and filter envelopes' runs fill whole blocks of eight (the entries past the
+    // run repeat its last value), so the passes over them run in whole vectors. The amplitude
+    // envelope's entry 0 is the value the first sample took.
+    float value = 0.0f;
+    r.ampHeld = holds(v.ampEnvelope_, value);
+    if (r.ampHeld) {
+        FillBlocks(amp, samples, value);
+    } else {
+        amp[0] = v.ampEnvelope_.Value();
+        v.ampEnvelope_.NextRun(amp + 1, samples - 1);
+        PadBlocks(amp, samples);
+    }
+    for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+        if ((slots & (1u << slot)) == 0)
+            continue;
+        r.filterHeld[slot] = holds(v.layerFilterEnvelopes_[slot], value);
+        if (r.filterHeld[slot]) {
+            FillBlocks(filters[slot], samples, value);
+        } else {
+            v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
+            PadBlocks(filters[slot], samples);
+        }
+        VoiceLaneGroup& g = *groups[slot];
+        if (holds(v.layerAmpEnvelopes_[slot], value)) {
+            lane_pairs::Fill(g.layerEnvelope, a, value, samples);
+        } else {
+            v.layerAmpEnvelopes_[slot].NextRun(run, samples);
+            lane_pairs::StoreBoth(g.layerEnvelope, a, run, samples);
+        }
+    }
+    if ((slots & (1u << kSlotFm)) != 0) {
+        // The operators' runs side by side, then each sample's four into the voice's column.
+        static_assert(kFmOperatorCount == kFmLaneOperators);
+        float operators[kFmOperatorCount][VoiceLaneGroup::kMaxRun];
+        for (int op = kFmOperatorCount - 1; op >= 0; --op) {
+            if (holds(v.operatorEnvelopes_[op], value))
+                FillBlocks(operators[op], samples, value);
+            else
+                v.operatorEnvelopes_[op].NextRun(operators[op], samples);
+        }
+        for (std::uint32_t j = 0; j < samples; ++j)
+            for (int op = 0; op < kFmOperatorCount; ++op)
+                fm.envelope[j][op][pair] = operators[op][j];
+    }
+    return true;
+}
+
+// RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
+// the filters' parameter updates and the layer's envelopes; stops before the first output sample
+// at which the voice is no longer active.
+std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                                std::uint8_t slots)
+{
+    // A voice of one source runs a build for that source alone, with its slot fixed.
+    switch (slots) {
+    case 1u << kSlotSubtractive:
+        return FrontOf<kSlotSubtractive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotFm: return FrontOf<kSlotFm>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotAdditive: return FrontOf<kSlotAdditive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    default: return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots);
+    }
+}
 
 template <int Slot>
 KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
@@ -690,7 +746,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
             if (j == 0)
-                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, r.ampRun, r.filterRun);
+                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, r);
             r.frequencies[j] = v.frequency_;
             r.panLeft[j] = v.voicePan_.LeftGain();
             r.panRight[j] = v.voicePan_.RightGain();
@@ -808,16 +864,20 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                 if (j == 0 || cutoff != r.setCutoff[slot]) {
                     // A donor lends only coefficients for the same parameters, the very values the
                     // batch computes; one that changes nothing stores the coefficients held.
-                    if (r.layerBatch[slot] && (j > 0 || !layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
-                                                                           layer.filter_model, layer.filter_mode))) {
+                    // (SetParams of parameters the filter holds changes nothing.)
+                    const bool holds = j == 0 && layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
+                                                                   layer.filter_model, layer.filter_mode);
+                    if (r.layerBatch[slot] && !holds) {
                         r.layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
                                                             layerFilter.Left().Svf().SampleRate(),
                                                             &g.layerCoefficients[j][0][0], a);
                         r.layerBatched[slot] = true;
                     } else {
-                        layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
-                                              layer.filter_mode,
-                                              v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
+                        if (!holds)
+                            layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                                  layer.filter_mode,
+                                                  v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_]
+                                                                        : nullptr);
                         StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
                     }
                     r.setCutoff[slot] = cutoff;
@@ -874,11 +934,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     if (r.unisonRun) {
         float left[kRun], right[kRun];
         v.RenderUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples, left, right);
-        VoiceLaneGroup& g = *groups[kSlotSubtractive];
-        for (std::uint32_t k = 0; k < samples; ++k) {
-            g.signal[k][a] = left[k];
-            g.signal[k][a + 1] = right[k];
-        }
+        lane_pairs::Store(groups[kSlotSubtractive]->signal, a, left, right, 0, samples);
     }
     // AdditiveChain and WavetableChain: the voice's mono source, panned, on each sample's pitch.
     for (const int slot : {kSlotAdditive, kSlotWavetable}) {
@@ -893,37 +949,11 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             v.RenderAdditivePartials(patch, hertz, mono, samples);
         else
             v.RenderWavetableSource(patch, hertz, mono, samples);
-        for (std::uint32_t k = 0; k < samples; ++k) {
-            g.signal[k][a] = mono[k] * r.panLeft[k];
-            g.signal[k][a + 1] = mono[k] * r.panRight[k];
-        }
+        lane_pairs::StoreScaled(g.signal, a, mono, r.panLeft, r.panRight, samples);
     }
     return i;
 }
 
-namespace {
-
-// Whether x[0 .. n-1] all equal value (as floats compare).
-bool AllEqual(const float* x, std::uint32_t n, float value)
-{
-    // Counted rather than and-ed, so that the compiler makes it one vector loop.
-    std::uint32_t differ = 0;
-    for (std::uint32_t j = 0; j < n; ++j)
-        differ += x[j] == value ? 0u : 1u;
-    return differ == 0;
-}
-
-// x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
-// entries from n to the block's end take value too), which the compiler makes vector stores.
-void FillBlocks(float* x, std::uint32_t n, float value)
-{
-    const std::uint32_t blocks = (n + 7) / 8;
-    for (std::uint32_t b = 0; b < blocks; ++b)
-        for (std::uint32_t t = 0; t < 8; ++t)
-            x[8 * b + t] = value;
-}
-
-} // namespace
 
 // Each pass keeps its state in locals and its results in the run's arrays, so the values are those
 // the per-sample order gives: the passes touch disjoint state (the control counter and LFOs; the
@@ -936,6 +966,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     const Patch& patch = v.patch_;
     const std::uint32_t n = r.samples;
+    // Passes over whole blocks of eight read the run's arrays up to the end of n's block, which
+    // EnvelopesAhead and the smoothers' pass fill.
+    const std::uint32_t blocks = (n + 7) / 8;
     const int a = 2 * pair;
     v.amplitudeLevel_ = r.ampRun[n - 1];
 
@@ -943,12 +976,23 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     if (r.controlWork) {
         v.controlCounter_ += n - 1;
         // The LFOs side by side in one loop, so that their chains of dependent steps overlap.
+        // Exact skip: the steps are positive, so while no phase reaches 1 each step is the sum
+        // alone (p - floor(p) is p in [0, 1)); a run in which one wraps is stepped again in full.
         float phases[kLfoCount];
         std::copy_n(v.lfoPhases_, kLfoCount, phases);
-        for (std::uint32_t j = 1; j < n; ++j) {
-            for (int l = 0; l < kLfoCount; ++l) {
-                const float p = phases[l] + r.lfoSteps[l];
-                phases[l] = p - std::floor(p);
+        for (std::uint32_t j = 1; j < n; ++j)
+            for (int l = 0; l < kLfoCount; ++l)
+                phases[l] += r.lfoSteps[l];
+        bool wraps = false;
+        for (int l = 0; l < kLfoCount; ++l)
+            wraps = wraps || !(phases[l] < 1.0f && v.lfoPhases_[l] >= 0.0f);
+        if (wraps) {
+            std::copy_n(v.lfoPhases_, kLfoCount, phases);
+            for (std::uint32_t j = 1; j < n; ++j) {
+                for (int l = 0; l < kLfoCount; ++l) {
+                    const float p = phases[l] + r.lfoSteps[l];
+                    phases[l] = p - std::floor(p);
+                }
             }
         }
         std::copy_n(phases, kLfoCount, v.lfoPhases_);
@@ -960,7 +1004,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     {
         RetainSmoother bend = v.bend_, pressureSmoother = v.pressureSmoother_, timbreSmoother = v.timbreSmoother_,
                        panSmoother = v.panSmoother_;
-        const bool still = bend.Holds() && pressureSmoother.Holds() && timbreSmoother.Holds() && panSmoother.Holds();
+        r.timbreHeld = timbreSmoother.Holds();
+        const bool still = bend.Holds() && pressureSmoother.Holds() && r.timbreHeld && panSmoother.Holds();
         float cachedBend = v.cachedBend_, bendRatio = v.bendRatio_, frequency = v.frequency_;
         const float baseFrequency = v.baseFrequency_;
         std::uint32_t vibratoCounter = v.vibratoCounter_;
@@ -989,23 +1034,32 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
                 r.panRight[j] = v.voicePan_.RightGain();
                 r.panOffsets[j] = panOffset;
             }
+            // Entry 0 as the first sample took it, and whole blocks for the passes below.
+            pressure[0] = v.pressure_;
+            timbre[0] = v.timbre_;
+            for (float* x : {pressure, timbre, r.frequencies, r.panLeft, r.panRight, r.panOffsets})
+                PadBlocks(x, n);
         }
-        // The vibrato ratios hold between its updates, every 16 samples. Exact skip: a vibrato at
-        // rest in every slot (no depth, none to glide to, the ratios 1) is left so by each update.
-        bool vibratoRests = true;
-        for (int s = 0; s < kSourceSlotCount; ++s)
-            vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
-                           std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
-        // With no update in the run, every sample takes the first one's ratios.
+        // The vibrato ratios hold between its updates, every 16 samples, and the sources read only
+        // their own slot's. With no update in the run, every sample takes the first one's ratios.
+        // Exact skip: a vibrato at rest in every slot (no depth, none to glide to, the ratios 1)
+        // is left so by each update.
         const std::uint32_t phase = vibratoCounter & 15u;
-        const bool ratiosHold = vibratoRests || (phase != 0 && phase + (n - 2) <= 15u);
+        bool ratiosHold = phase != 0 && phase + (n - 2) <= 15u;
+        if (!ratiosHold) {
+            bool vibratoRests = true;
+            for (int s = 0; s < kSourceSlotCount; ++s)
+                vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
+                               std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
+            ratiosHold = vibratoRests;
+        }
         if (ratiosHold) {
-            for (int slot = 0; slot < kSourceSlotCount; ++slot)
-                FillBlocks(r.ratios[slot], n, v.vibratoRatios_[slot]);
+            for (unsigned rest = r.slots; rest != 0; rest &= rest - 1)
+                FillBlocks(r.ratios[std::countr_zero(rest)], n, v.vibratoRatios_[std::countr_zero(rest)]);
             vibratoCounter += n - 1;
         }
         for (std::uint32_t j = 1; j < n && !ratiosHold;) {
-            if ((vibratoCounter & 15u) == 0 && !vibratoRests)
+            if ((vibratoCounter & 15u) == 0)
                 v.UpdateVibrato(patch);
             const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
             for (int slot = 0; slot < kSourceSlotCount; ++slot)
@@ -1013,6 +1067,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             vibratoCounter += end - j;
             j = end;
         }
+        if (!ratiosHold)
+            for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                PadBlocks(r.ratios[slot], n);
         v.bend_ = bend;
         v.pressureSmoother_ = pressureSmoother;
         v.timbreSmoother_ = timbreSmoother;
@@ -1029,18 +1086,17 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     // The FM operators' pitch and the pan gains in the FM group's signal (RunFm reads them).
     if ((r.slots & (1u << kSlotFm)) != 0) {
         VoiceLaneGroup& g = *groups[kSlotFm];
-        for (std::uint32_t j = 1; j < n; ++j) {
+        for (std::uint32_t j = 1; j < n; ++j)
             fm.pitch[j][pair] = r.frequencies[j] * r.ratios[kSlotFm][j];
-            g.signal[j][a] = r.panLeft[j];
-            g.signal[j][a + 1] = r.panRight[j];
-        }
+        lane_pairs::Store(g.signal, a, r.panLeft, r.panRight, 1, n);
     }
 
     const float held = v.releaseLevels_[0];
     if ((r.slots & (1u << kSlotSubtractive)) != 0) {
         VoiceLaneGroup& g = *groups[kSlotSubtractive];
         if (r.unisonRun) {
-            for (std::uint32_t j = 1; j < n; ++j)
+            // From entry 0 in whole blocks: entry 0 gives the first sample's pitch again.
+            for (std::uint32_t j = 0; j < blocks * 8; ++j)
                 r.classicPitch[j] = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
         } else {
             // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
@@ -1086,28 +1142,37 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         const bool steady = resonance.Holds() && drive.Holds();
         const double rate = v.mainFilter_.Left().Svf().SampleRate();
         bool flatTried = false;
-        // The exponents first, in one loop the compiler vectorises.
+        // The exponents first, in whole blocks the compiler vectorises (entry 0 and those past
+        // the run are not used).
         float exponents[kRun];
         const float* e = held >= 0.0f ? nullptr : r.ampRun;
-        if (e == nullptr) {
-            for (std::uint32_t j = 1; j < n; ++j)
-                exponents[j] = (held - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+        const float amount = filter.env;
+        // Exact skip: with the envelope value and the timbre holding, every exponent is the first.
+        const bool flatExponent = r.timbreHeld && (e == nullptr || r.ampHeld);
+        if (flatExponent) {
+            const float x = e == nullptr ? held : e[0];
+            FillBlocks(exponents, n, (x - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[0]);
+        } else if (e == nullptr) {
+            for (std::uint32_t j = 0; j < blocks * 8; ++j)
+                exponents[j] = (held - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[j];
         } else {
-            for (std::uint32_t j = 1; j < n; ++j)
-                exponents[j] = (e[j] - sustain) * filter.env * 5.0f + keytrack + 2.25f * timbre[j];
+            for (std::uint32_t j = 0; j < blocks * 8; ++j)
+                exponents[j] = (e[j] - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[j];
         }
         // The powers in one vector pass when the exponent moves (the same bits as one at a time).
         float powers[kRun];
-        const bool exponentMoves = !AllEqual(exponents + 1, n - 1, cutoffExponent);
+        const bool exponentMoves =
+            flatExponent ? exponents[0] != cutoffExponent : !RestEqual(exponents, n, cutoffExponent);
         if (exponentMoves)
             PowersOfTwo(exponents + 1, powers + 1, n - 1);
+        const float cutoffHz = filter.cutoff;
         for (std::uint32_t j = 1; j < n; ++j) {
             const float exponent = exponents[j];
             if (exponent != cutoffExponent) {
                 cutoffExponent = exponent;
                 cutoffPower = powers[j];
             }
-            cutoff.target = cutoffPower * filter.cutoff;
+            cutoff.target = cutoffPower * cutoffHz;
             cutoff.Next();
             if (!steady) {
                 resonance.Next();
@@ -1134,11 +1199,11 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             // Exact skip: once the parameters are set and hold (smoothers whose next step gives
             // the same value, and the same exponent for the rest of the run, so the same target),
             // every later sample finds nothing to set.
-            if (!flatTried && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds())) &&
-                cutoff.current == r.setMainCutoff && resonance.current == r.setMainResonance &&
-                drive.current == r.setMainDrive) {
+            if (!flatTried && cutoff.current == r.setMainCutoff && resonance.current == r.setMainResonance &&
+                drive.current == r.setMainDrive && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds()))) {
                 flatTried = true;
-                if (AllEqual(exponents + j + 1, n - j - 1, cutoffExponent)) {
+                if ((flatExponent && exponents[0] == cutoffExponent) ||
+                    AllEqual(exponents + j + 1, n - j - 1, cutoffExponent)) {
                     counter += n - j - 1;
                     break;
                 }
@@ -1160,14 +1225,15 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         const SourceLayer& layer = patch.mix.engine[slot];
         const float* fe = r.filterRun[slot];
         const float sustain = layer.filter_env.sustain;
+        const float amount = layer.filter_amount;
         float exponents[kRun];
         float layerExponent = v.layerCutoffExponent_[slot];
-        std::uint32_t moves = 0;
-        for (std::uint32_t j = 1; j < n; ++j) {
-            exponents[j] = (fe[j] - sustain) * layer.filter_amount * 6.0f;
-            moves += exponents[j] == layerExponent ? 0u : 1u;
-        }
-        if (moves == 0)
+        // Exact skip: an envelope holding its stage gives every sample the first one's exponent.
+        if (r.filterHeld[slot] && (fe[0] - sustain) * amount * 6.0f == layerExponent)
+            continue;
+        for (std::uint32_t j = 0; j < blocks * 8; ++j)
+            exponents[j] = (fe[j] - sustain) * amount * 6.0f;
+        if (RestEqual(exponents, n, layerExponent))
             continue;
         VoiceLaneGroup& g = *groups[slot];
         const double rate = v.layerFilters_[slot].Left().Svf().SampleRate();
@@ -1198,8 +1264,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     v.lastLayerSlot_ = 31 - std::countl_zero(r.slots);
 
     // The output stage's gain and level.
+    // From entry 0 in whole blocks: entry 0 gives the first sample's gain again.
     const float velocityGain = v.velocityGain_;
-    for (std::uint32_t j = 1; j < n; ++j)
+    for (std::uint32_t j = 0; j < blocks * 8; ++j)
         scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
     if (held >= 0.0f)
         std::fill_n(scalars.level + 1, n - 1, held);

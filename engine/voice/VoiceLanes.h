@@ -93,9 +93,9 @@ private:
     // its group's batch.
     static void FrontPasses(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                             FrontRun& run, Scalars& scalars);
+    // The run's envelopes ahead, into run and the lanes (false: the voice may stop in the run).
     static bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
-                               std::uint32_t samples, std::uint8_t slots, float* amp,
-                               float (*filters)[VoiceLaneGroup::kMaxRun]);
+                               std::uint32_t samples, std::uint8_t slots, FrontRun& run);
     // The FM operators across voices (VoiceLanesFm.cpp).
     void ClearFm(int member);
     void LoadFmStates(const Voice& voice, int member);
