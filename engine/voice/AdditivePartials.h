@@ -56,13 +56,22 @@ inline void Voice::RenderAdditivePartials(const Patch& patch, const float* funda
     while (j < samples) {
         const std::uint32_t rendered = TuneAdditivePartials(patch, fundamentalHz[j]);
         // The samples ahead at the same fundamental keep this tuning and step together.
-        std::uint32_t m = 1;
-        while (j + m < samples && m < partial_steps::kRunSamples && fundamentalHz[j + m] == fundamentalHz[j])
-            ++m;
+        const float hertz = fundamentalHz[j];
+        const std::uint32_t end = std::min(samples, j + partial_steps::kRunSamples);
+        std::uint32_t e = j + 1;
+        while (e < end && fundamentalHz[e] == hertz)
+            ++e;
+        const std::uint32_t m = e - j;
         partialBank_.NextRun(rendered, t.wideAmplitudes, sounding, m, sums);
-        for (std::uint32_t k = 0; k < m; ++k)
-            out[j + k] = t.normaliser > 0.0 ? static_cast<float>(sums[k] / t.normaliser) : 0.0f;
-        j += m;
+        float* to = out + j;
+        if (t.normaliser > 0.0) {
+            const double normaliser = t.normaliser;
+            for (std::uint32_t k = 0; k < m; ++k)
+                to[k] = static_cast<float>(sums[k] / normaliser);
+        } else {
+            std::fill(to, to + m, 0.0f);
+        }
+        j = e;
     }
 }
 

@@ -126,8 +126,9 @@ TEST(PartialBank, RunsMatchSampleBySample)
         bool sounding;
         double fundamental;
     };
-    const Case cases[] = {{1, true, 220.0},   {2, true, 220.0},   {3, true, 220.0},     {5, true, 220.0},
+    const Case cases[] = {{0, true, 220.0},   {1, true, 220.0},   {2, true, 220.0},   {3, true, 220.0},     {5, true, 220.0},
                           {8, true, 220.0},   {11, true, 220.0},  {12, true, 220.0},    {17, true, 220.0},
+                          {28, true, 130.0},  {32, true, 130.0},  {36, true, 130.0},    {40, true, 130.0},
                           {46, true, 130.0},  {47, true, 130.0},  {48, true, 97.0},     {48, false, 97.0},
                           {20, true, -50000.0}};
     const std::uint32_t runs[] = {1, 7, 64, 65, 100, 1500, 3, 1023, 2100, 40};
