@@ -170,8 +170,9 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
     }
 }
 
-// Each phase's step waits on its last: enough partials in flight hide that wait.
-constexpr int kInFlight = kLanes >= 4 ? static_cast<int>(24 / kLanes) : 8;
+// Each phase's step waits on its last: enough partials in flight hide that wait, and few enough
+// that a group's sines, cosines and phases stay in the target's registers.
+constexpr int kInFlight = kLanes >= 8 ? 3 : kLanes >= 2 ? 4 : 8;
 
 // One group of `vectors` (1 .. kInFlight) vectors from partial i, the last with `valid` lanes.
 template <bool kPartial, bool kForward, bool kFirst>
@@ -202,16 +203,18 @@ HWY_INLINE void RunGroups(const PartialArrays& a, std::uint32_t count, bool soun
                           double* HWY_RESTRICT acc)
 {
     static_assert(kInFlight <= 8);
-    // The partials in groups of up to kInFlight vectors, the last group holding the rest: a group
-    // of one vector would pay the loads and stores of the sums for a single vector of partials.
+    // The partials in as few groups of up to kInFlight vectors as hold them, of sizes as even as
+    // they go: a group of one vector would pay the loads and stores of the sums for a single
+    // vector of partials.
     // No partial at all still takes one group, of no valid lane, to write the sums.
     const std::size_t vectors = std::max<std::size_t>(1, (count + kLanes - 1) / kLanes);
     const std::size_t lastValid = count - (vectors - 1) * kLanes;
     const bool partial = lastValid != kLanes;
     // The first group writes all eight sums of every sample of the run, 0 + 0 in the lanes it
     // does not reach, which is where StepImpl starts them too; the later groups add onto them.
-    for (std::size_t v = 0; v < vectors;) {
-        const std::size_t n = std::min<std::size_t>(vectors - v, kInFlight);
+    std::size_t groups = (vectors + kInFlight - 1) / kInFlight;
+    for (std::size_t v = 0; v < vectors; --groups) {
+        const std::size_t n = (vectors - v + groups - 1) / groups;
         const bool last = v + n == vectors;
         const std::size_t i = v * kLanes;
         if (v == 0) {
