@@ -1,5 +1,7 @@
 #include "engine/dsp/WavetableOscillator.h"
 
+#include "engine/dsp/HeldRun.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -68,19 +70,19 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
                 }
                 // The samples ahead that compare equal to this frequency: finite, no new
                 // frequency, the same level and the same silence test as this one.
-                std::uint32_t e = k + 1;
-                while (e < n && hertz[e] == f)
-                    ++e;
+                const std::uint32_t e = k + HeldRun(hertz + k, n - k);
                 silenced = silenced || !(std::fabs(f) < silenceAbove_);
                 const double increment = increment_;
-                std::fill(points.level + k, points.level + e, static_cast<std::int32_t>(level.at));
-                std::fill(points.fl + k, points.fl + e, level.fl);
+                const auto at = static_cast<std::int32_t>(level.at);
+                const float fl = level.fl;
                 for (; k < e; ++k) {
                     float d = target - moving;
                     if (std::fabs(d) >= 1e-7f) d *= coefficient;
                     moving += d;
                     points.position[k] = moving;
                     points.phase[k] = phase;
+                    points.level[k] = at;
+                    points.fl[k] = fl;
                     phase = NextPhase(phase + increment);
                 }
             }

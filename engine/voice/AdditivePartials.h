@@ -1,6 +1,7 @@
 #pragma once
 // The additive source of a voice: up to 48 sine partials below the band limit. Per-sample code,
 // included by the voice render only.
+#include "engine/dsp/HeldRun.h"
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
@@ -23,10 +24,13 @@ inline std::uint32_t Voice::TuneAdditivePartials(const Patch& patch, float funda
     if (!t.normaliserValid || rendered != t.renderedCount) {
         // sums[i + 1] = sums[i] + |amplitude i|, in partial order from 0.
         if (t.sumCount <= rendered) {
-            double sum = t.sums[t.sumCount - 1];
+            // Locals: the stores to the sums could otherwise alias the table's other fields.
+            const double* amplitudes = t.wideAmplitudes;
+            double* sums = t.sums;
+            double sum = sums[t.sumCount - 1];
             for (std::uint32_t i = t.sumCount; i <= rendered; ++i) {
-                sum += std::fabs(t.wideAmplitudes[i - 1]);
-                t.sums[i] = sum;
+                sum += std::fabs(amplitudes[i - 1]);
+                sums[i] = sum;
             }
             t.sumCount = rendered + 1;
         }
@@ -56,12 +60,8 @@ inline void Voice::RenderAdditivePartials(const Patch& patch, const float* funda
     while (j < samples) {
         const std::uint32_t rendered = TuneAdditivePartials(patch, fundamentalHz[j]);
         // The samples ahead at the same fundamental keep this tuning and step together.
-        const float hertz = fundamentalHz[j];
-        const std::uint32_t end = std::min(samples, j + partial_steps::kRunSamples);
-        std::uint32_t e = j + 1;
-        while (e < end && fundamentalHz[e] == hertz)
-            ++e;
-        const std::uint32_t m = e - j;
+        const std::uint32_t m = HeldRun(fundamentalHz + j, std::min(samples - j, partial_steps::kRunSamples));
+        const std::uint32_t e = j + m;
         partialBank_.NextRun(rendered, t.wideAmplitudes, sounding, m, sums);
         float* to = out + j;
         if (t.normaliser > 0.0) {
