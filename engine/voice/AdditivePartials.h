@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace kestrune::dsp {
 
@@ -25,12 +26,14 @@ inline std::uint32_t Voice::TuneAdditivePartials(const Patch& patch, float funda
         // sums[i + 1] = sums[i] + |amplitude i|, in partial order from 0.
         if (t.sumCount <= rendered) {
             // Locals: the stores to the sums could otherwise alias the table's other fields.
-            const double* amplitudes = t.wideAmplitudes;
-            double* sums = t.sums;
-            double sum = sums[t.sumCount - 1];
-            for (std::uint32_t i = t.sumCount; i <= rendered; ++i) {
-                sum += std::fabs(amplitudes[i - 1]);
-                sums[i] = sum;
+            const std::size_t from = t.sumCount;
+            const std::size_t count = std::size_t{rendered} + 1 - from;
+            const double* amplitudes = t.wideAmplitudes + (from - 1);
+            double* sums = t.sums + from;
+            double sum = sums[-1];
+            for (std::size_t k = 0; k < count; ++k) {
+                sum += std::fabs(amplitudes[k]);
+                sums[k] = sum;
             }
             t.sumCount = rendered + 1;
         }
