@@ -1,5 +1,7 @@
 #include "engine/dsp/WavetableOscillator.h"
 
+#include "engine/dsp/HeldRun.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -40,59 +42,63 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
             continue;
         }
         // Next's table choice and weight step change nothing from here on, and the table level
-        // changes only with the frequency. The position, frequency and phase step sample by
-        // sample here; the reads of up to kRunSamples samples, each placing its position in the
-        // table, follow in one pass.
+        // changes only with the frequency. The position and phase step sample by sample here, in
+        // stretches over which the frequency holds; the reads of up to kRunSamples samples, each
+        // placing its phase in the cycle and its position in the table, follow in one pass.
         const float w = weights_[selected];
         WavetableBank::LevelSpot level = WavetableBank::LocateLevel(selected, bandLevel_);
         wavetable_reads::ReadPoints points;
         bool stopped = false;
         while (j < samples && !stopped) {
             const std::uint32_t n = std::min(samples - j, wavetable_reads::kRunSamples);
+            const float* hertz = frequencyHz + j;
             std::uint32_t k = 0;
             bool silenced = false;
             // The state in locals: the compiler cannot tell the stores to `points` from the members.
             const float coefficient = coefficient_;
-            const double silenceAbove = silenceAbove_;
             float moving = position_;
             double phase = phase_;
-            double increment = increment_;
-            float cached = cachedFrequency_;
-            for (; k < n; ++k) {
-                const float f = frequencyHz[j + k];
+            while (k < n) {
+                const float f = hertz[k];
                 if (!std::isfinite(f)) { // Next reads 0 and keeps its state
                     stopped = true;
                     break;
                 }
-                float d = target - moving;
-                if (std::fabs(d) >= 1e-7f) d *= coefficient;
-                moving += d;
-                if (f != cached) {
+                if (f != cachedFrequency_) {
                     SetFrequency(f);
-                    cached = f;
-                    increment = increment_;
                     level = WavetableBank::LocateLevel(selected, bandLevel_);
                 }
-                const WavetableBank::CyclePoint at = WavetableBank::CycleAt(phase);
-                points.at[k] = static_cast<std::int32_t>(level.at + at.sample);
-                points.position[k] = moving;
-                points.fs[k] = at.fraction;
-                points.fl[k] = level.fl;
-                silenced = silenced || !(std::fabs(f) < silenceAbove);
-                phase = NextPhase(phase + increment);
+                // The samples ahead that compare equal to this frequency: finite, no new
+                // frequency, the same level and the same silence test as this one.
+                const std::uint32_t e = k + HeldRun(hertz + k, n - k);
+                silenced = silenced || !(std::fabs(f) < silenceAbove_);
+                const double increment = increment_;
+                const auto at = static_cast<std::int32_t>(level.at);
+                const float fl = level.fl;
+                for (; k < e; ++k) {
+                    float d = target - moving;
+                    if (std::fabs(d) >= 1e-7f) d *= coefficient;
+                    moving += d;
+                    points.position[k] = moving;
+                    points.phase[k] = phase;
+                    points.level[k] = at;
+                    points.fl[k] = fl;
+                    phase = NextPhase(phase + increment);
+                }
             }
             position_ = moving;
             phase_ = phase;
             if (k > 0) {
                 // The lanes past the run read the bank's first sample.
                 for (std::uint32_t pad = k; pad % 16 != 0; ++pad) {
-                    points.at[pad] = 0;
-                    points.position[pad] = points.fs[pad] = points.fl[pad] = 0.0f;
+                    points.level[pad] = 0;
+                    points.phase[pad] = 0.0;
+                    points.position[pad] = points.fl[pad] = 0.0f;
                 }
                 reads_(bank_->Samples(), points, w, k, out + j);
                 if (silenced) {
                     for (std::uint32_t i = 0; i < k; ++i)
-                        if (!(std::fabs(frequencyHz[j + i]) < silenceAbove_)) out[j + i] = 0.0f;
+                        if (!(std::fabs(hertz[i]) < silenceAbove_)) out[j + i] = 0.0f;
                 }
             }
             j += k;

@@ -12,16 +12,16 @@ constexpr std::int32_t kNextLevel = 2049;
 constexpr std::int32_t kNextPosition = 8 * kNextLevel;
 constexpr std::int32_t kLastPosition = 15; // the last lower position
 
-// Where each sample of a run reads: at[k] is the index in the bank's samples of its lower
-// sample at position 0 (the lower level, at the cycle's whole sample), fs and fl its fractions
-// between cycle samples and levels, and position[k] its morph position, which the read places
-// between two of the bank's positions as WavetableBank::LocatePosition does. Entries from the
-// run's length up to the next multiple of 16 must hold an index and position inside the bank
-// too (vectors read them).
+// Where each sample of a run reads: level[k] is the index in the bank's samples of its lower
+// level's first sample at position 0, fl its fraction between levels, phase[k] its place in the
+// cycle (any real value, placed in the cycle as WavetableBank::CycleAt places it) and
+// position[k] its morph position, which the read places between two of the bank's positions as
+// WavetableBank::LocatePosition does. Entries from the run's length up to the next multiple of
+// 16 must hold a level, phase and position inside the bank too (vectors read them).
 struct ReadPoints {
-    alignas(64) std::int32_t at[kRunSamples];
+    alignas(64) double phase[kRunSamples];
+    alignas(64) std::int32_t level[kRunSamples];
     alignas(64) float position[kRunSamples];
-    alignas(64) float fs[kRunSamples];
     alignas(64) float fl[kRunSamples];
 };
 

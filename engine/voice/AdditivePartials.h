@@ -1,10 +1,12 @@
 #pragma once
 // The additive source of a voice: up to 48 sine partials below the band limit. Per-sample code,
 // included by the voice render only.
+#include "engine/dsp/HeldRun.h"
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace kestrune::dsp {
 
@@ -23,10 +25,15 @@ inline std::uint32_t Voice::TuneAdditivePartials(const Patch& patch, float funda
     if (!t.normaliserValid || rendered != t.renderedCount) {
         // sums[i + 1] = sums[i] + |amplitude i|, in partial order from 0.
         if (t.sumCount <= rendered) {
-            double sum = t.sums[t.sumCount - 1];
-            for (std::uint32_t i = t.sumCount; i <= rendered; ++i) {
-                sum += std::fabs(t.wideAmplitudes[i - 1]);
-                t.sums[i] = sum;
+            // Locals: the stores to the sums could otherwise alias the table's other fields.
+            const std::size_t from = t.sumCount;
+            const std::size_t count = std::size_t{rendered} + 1 - from;
+            const double* amplitudes = t.wideAmplitudes + (from - 1);
+            double* sums = t.sums + from;
+            double sum = sums[-1];
+            for (std::size_t k = 0; k < count; ++k) {
+                sum += std::fabs(amplitudes[k]);
+                sums[k] = sum;
             }
             t.sumCount = rendered + 1;
         }
@@ -56,13 +63,18 @@ inline void Voice::RenderAdditivePartials(const Patch& patch, const float* funda
     while (j < samples) {
         const std::uint32_t rendered = TuneAdditivePartials(patch, fundamentalHz[j]);
         // The samples ahead at the same fundamental keep this tuning and step together.
-        std::uint32_t m = 1;
-        while (j + m < samples && m < partial_steps::kRunSamples && fundamentalHz[j + m] == fundamentalHz[j])
-            ++m;
+        const std::uint32_t m = HeldRun(fundamentalHz + j, std::min(samples - j, partial_steps::kRunSamples));
+        const std::uint32_t e = j + m;
         partialBank_.NextRun(rendered, t.wideAmplitudes, sounding, m, sums);
-        for (std::uint32_t k = 0; k < m; ++k)
-            out[j + k] = t.normaliser > 0.0 ? static_cast<float>(sums[k] / t.normaliser) : 0.0f;
-        j += m;
+        float* to = out + j;
+        if (t.normaliser > 0.0) {
+            const double normaliser = t.normaliser;
+            for (std::uint32_t k = 0; k < m; ++k)
+                to[k] = static_cast<float>(sums[k] / normaliser);
+        } else {
+            std::fill(to, to + m, 0.0f);
+        }
+        j = e;
     }
 }
 

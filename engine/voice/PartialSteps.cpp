@@ -1,5 +1,6 @@
 #include "engine/voice/PartialSteps.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/dsp/HighwayFirst.h"
@@ -169,31 +170,93 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
     }
 }
 
+// Each phase's step waits on its last: enough partials in flight hide that wait, and few enough
+// that a group's sines, cosines and phases stay in the target's registers.
+constexpr int kInFlight = kLanes >= 8 ? 3 : kLanes >= 2 ? 4 : 8;
+
+// One group of `vectors` (1 .. kInFlight) vectors from partial i, the last with `valid` lanes.
+template <bool kPartial, bool kForward, bool kFirst>
+HWY_INLINE void RunGroup(std::size_t vectors, const PartialArrays& a, std::size_t i, std::size_t valid, bool sounding,
+                         std::size_t samples, double* HWY_RESTRICT acc)
+{
+    switch (vectors) {
+#define KESTRUNE_GROUP_CASE(V)                                                                                  \
+    case V:                                                                                                     \
+        if constexpr (V <= kInFlight)                                                                           \
+            RunVectors<V, kPartial, kForward, kFirst>(a, i, valid, sounding, samples, acc);                     \
+        break;
+        KESTRUNE_GROUP_CASE(1)
+        KESTRUNE_GROUP_CASE(2)
+        KESTRUNE_GROUP_CASE(3)
+        KESTRUNE_GROUP_CASE(4)
+        KESTRUNE_GROUP_CASE(5)
+        KESTRUNE_GROUP_CASE(6)
+        KESTRUNE_GROUP_CASE(7)
+        KESTRUNE_GROUP_CASE(8)
+#undef KESTRUNE_GROUP_CASE
+    default: break;
+    }
+}
+
 template <bool kForward>
 HWY_INLINE void RunGroups(const PartialArrays& a, std::uint32_t count, bool sounding, std::uint32_t samples,
                           double* HWY_RESTRICT acc)
 {
-    // Each phase's step waits on its last: enough partials in flight hide that wait.
-    constexpr int kInFlight = kLanes >= 4 ? static_cast<int>(24 / kLanes) : 8;
-    std::size_t i = 0;
-    if (count >= kInFlight * kLanes) {
-        RunVectors<kInFlight, false, kForward, true>(a, 0, kLanes, sounding, samples, acc);
-        i = kInFlight * kLanes;
-    } else if (count >= kLanes) {
-        RunVectors<1, false, kForward, true>(a, 0, kLanes, sounding, samples, acc);
-        i = kLanes;
-    } else {
-        RunVectors<1, true, kForward, true>(a, 0, count, sounding, samples, acc);
-        i = count;
+    static_assert(kInFlight <= 8);
+    // The partials in as few groups of up to kInFlight vectors as hold them, of sizes as even as
+    // they go: a group of one vector would pay the loads and stores of the sums for a single
+    // vector of partials.
+    // No partial at all still takes one group, of no valid lane, to write the sums.
+    const std::size_t vectors = std::max<std::size_t>(1, (count + kLanes - 1) / kLanes);
+    const std::size_t lastValid = count - (vectors - 1) * kLanes;
+    const bool partial = lastValid != kLanes;
+    // The first group writes all eight sums of every sample of the run, 0 + 0 in the lanes it
+    // does not reach, which is where StepImpl starts them too; the later groups add onto them.
+    std::size_t groups = (vectors + kInFlight - 1) / kInFlight;
+    for (std::size_t v = 0; v < vectors; --groups) {
+        const std::size_t n = (vectors - v + groups - 1) / groups;
+        const bool last = v + n == vectors;
+        const std::size_t i = v * kLanes;
+        if (v == 0) {
+            if (last && partial)
+                RunGroup<true, kForward, true>(n, a, i, lastValid, sounding, samples, acc);
+            else
+                RunGroup<false, kForward, true>(n, a, i, kLanes, sounding, samples, acc);
+        } else {
+            if (last && partial)
+                RunGroup<true, kForward, false>(n, a, i, lastValid, sounding, samples, acc);
+            else
+                RunGroup<false, kForward, false>(n, a, i, kLanes, sounding, samples, acc);
+        }
+        v += n;
     }
-    // The first group wrote all eight sums of every sample of the run, 0 + 0 in the lanes it does
-    // not reach, which is where StepImpl starts them too; the later groups add onto them.
-    for (; i + kInFlight * kLanes <= count; i += kInFlight * kLanes)
-        RunVectors<kInFlight, false, kForward, false>(a, i, kLanes, sounding, samples, acc);
-    for (; i + kLanes <= count; i += kLanes)
-        RunVectors<1, false, kForward, false>(a, i, kLanes, sounding, samples, acc);
-    if (i < count)
-        RunVectors<1, true, kForward, false>(a, i, count - i, sounding, samples, acc);
+}
+
+// Total over each sample's eight sums, L samples at a time: each level adds neighbouring lanes
+// (the even lane and the odd lane after it), so a sample's total comes out as
+// ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)), as Total adds it.
+HWY_INLINE void Totals(const double* HWY_RESTRICT acc, std::uint32_t samples, double* HWY_RESTRICT sums)
+{
+    std::uint32_t j = 0;
+#if HWY_TARGET != HWY_SCALAR
+    constexpr std::size_t L = kLanes;
+    if constexpr (L >= 2) {
+        const D d;
+        for (; j + L <= samples; j += L) {
+            const double* in = acc + std::size_t{j} * kSumLanes;
+            hn::Vec<D> v[kSumLanes];
+            for (std::size_t k = 0; k < kSumLanes; ++k)
+                v[k] = hn::Load(d, in + k * L);
+            for (std::size_t n = kSumLanes; n > 1; n /= 2) {
+                for (std::size_t m = 0; m < n / 2; ++m)
+                    v[m] = hn::Add(hn::ConcatEven(d, v[2 * m + 1], v[2 * m]), hn::ConcatOdd(d, v[2 * m + 1], v[2 * m]));
+            }
+            hn::StoreU(v[0], d, sums + j);
+        }
+    }
+#endif
+    for (; j < samples; ++j)
+        sums[j] = Total(acc + std::size_t{j} * kSumLanes);
 }
 
 std::uint32_t RunImpl(const PartialArrays& arrays, std::uint32_t count, bool sounding, std::uint32_t samples,
@@ -205,8 +268,12 @@ std::uint32_t RunImpl(const PartialArrays& arrays, std::uint32_t count, bool sou
         RunGroups<true>(a, count, sounding, samples, acc);
     else
         RunGroups<false>(a, count, sounding, samples, acc);
-    for (std::uint32_t j = 0; j < samples; ++j)
-        sums[j] = sounding ? Total(acc + j * kSumLanes) : 0.0;
+    if (sounding) {
+        Totals(acc, samples, sums);
+    } else {
+        for (std::uint32_t j = 0; j < samples; ++j)
+            sums[j] = 0.0;
+    }
     return count;
 }
 

@@ -1,11 +1,15 @@
+#include "engine/dsp/SimdTargets.h"
 #include "engine/dsp/WavetableBank.h"
 #include "engine/dsp/WavetableOscillator.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
+#include <cstring>
 #include <latch>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -180,6 +184,59 @@ TEST(WavetableOscillator, TableChangeCrossfadesWithAFiveMillisecondStep) {
     WavetableOscillator eleven = MakeOscillator(11, 0.5f);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(digital.Next(200, 0.5f, 500.0f), eleven.Next(11, 0.5f, 500.0f));
     EXPECT_EQ(digital.TableWeight(11), 1.0f);
+}
+
+// The run form against one sample at a time on every target the processor allows: the same
+// samples, phase and position bit for bit while the frequency holds, glides, steps inside a
+// run, stops being finite, crosses the band limit, and while the position moves or holds.
+TEST(WavetableOscillator, EveryTargetRunsAsSampleBySample) {
+    struct Case {
+        const char* name;
+        float position;
+        float startHz;
+        float glidePerSample; // added to the frequency each sample
+        std::uint32_t stepAt;   // the frequency doubles from this sample of each run
+        std::uint32_t samples;  // per run
+    };
+    const Case cases[] = {
+        {"held frequency, a whole run", 0.3f, 220.0f, 0.0f, 64, 64},
+        {"held frequency, odd runs", 0.7f, 330.0f, 0.0f, 64, 13},
+        {"a step inside each run", 0.5f, 110.0f, 0.0f, 5, 16},
+        {"a glide, a level per sample", 0.2f, 300.0f, 0.37f, 64, 40},
+        {"the position at its end", 1.0f, 440.0f, 0.0f, 64, 64},
+        {"a step past the band limit", 0.4f, 12000.0f, 0.0f, 9, 33},
+        {"a run of one", 0.6f, 523.25f, 0.0f, 64, 1},
+    };
+    const std::int64_t allowed = AllowedSimdTargets();
+    for (std::int64_t t = allowed; t != 0; t &= t - 1) {
+        const std::int64_t target = t & -t;
+        RestrictSimdTargets(target);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(hwy::TargetName(target)) + ", " + c.name);
+            WavetableOscillator run = MakeOscillator(5, 0.0f);
+            WavetableOscillator single = MakeOscillator(5, 0.0f);
+            float hertz = c.startHz;
+            std::vector<float> frequencies(c.samples), out(c.samples);
+            for (int r = 0; r < 12; ++r) {
+                // The position moves between runs, then holds for the last ones.
+                const float position = r < 8 ? c.position * static_cast<float>(r + 1) / 8.0f : c.position;
+                for (std::uint32_t k = 0; k < c.samples; ++k) {
+                    frequencies[k] = k >= c.stepAt ? 2.0f * hertz : hertz;
+                    hertz += c.glidePerSample;
+                }
+                if (r == 5) frequencies[c.samples / 2] = std::numeric_limits<float>::infinity();
+                run.Run(5, position, frequencies.data(), out.data(), c.samples);
+                for (std::uint32_t k = 0; k < c.samples; ++k) {
+                    const float expected = single.Next(5, position, frequencies[k]);
+                    ASSERT_EQ(std::memcmp(&expected, &out[k], sizeof expected), 0)
+                        << "run " << r << " sample " << k << ": " << out[k] << " against " << expected;
+                }
+                ASSERT_EQ(run.Phase(), single.Phase()) << "run " << r;
+                ASSERT_EQ(run.Position(), single.Position()) << "run " << r;
+            }
+        }
+    }
+    RestrictSimdTargets(allowed);
 }
 
 } // namespace

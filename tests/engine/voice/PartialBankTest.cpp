@@ -1,7 +1,9 @@
+#include "engine/dsp/SimdTargets.h"
 #include "engine/voice/CycleSine.h"
 #include "engine/voice/PartialBank.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <cmath>
@@ -126,14 +128,21 @@ TEST(PartialBank, RunsMatchSampleBySample)
         bool sounding;
         double fundamental;
     };
-    const Case cases[] = {{1, true, 220.0},   {2, true, 220.0},   {3, true, 220.0},     {5, true, 220.0},
+    const Case cases[] = {{0, true, 220.0},   {1, true, 220.0},   {2, true, 220.0},   {3, true, 220.0},     {5, true, 220.0},
                           {8, true, 220.0},   {11, true, 220.0},  {12, true, 220.0},    {17, true, 220.0},
+                          {28, true, 130.0},  {32, true, 130.0},  {36, true, 130.0},    {40, true, 130.0},
                           {46, true, 130.0},  {47, true, 130.0},  {48, true, 97.0},     {48, false, 97.0},
                           {20, true, -50000.0}};
     const std::uint32_t runs[] = {1, 7, 64, 65, 100, 1500, 3, 1023, 2100, 40};
+    // Every target the processor allows builds its own groups of vectors and totals.
+    const std::int64_t allowed = AllowedSimdTargets();
+    for (std::int64_t t = allowed; t != 0; t &= t - 1) {
+    const std::int64_t target = t & -t;
+    RestrictSimdTargets(target);
     for (const bool vectors : {true, false}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.count << " partials at " << c.fundamental << (c.sounding ? "" : ", silent")
+            SCOPED_TRACE(testing::Message() << hwy::TargetName(target) << ", " << c.count << " partials at "
+                                            << c.fundamental << (c.sounding ? "" : ", silent")
                                             << (vectors ? "" : ", plain build"));
             PartialBank single;
             PartialBank run;
@@ -159,6 +168,8 @@ TEST(PartialBank, RunsMatchSampleBySample)
             }
         }
     }
+    }
+    RestrictSimdTargets(allowed);
 }
 
 } // namespace

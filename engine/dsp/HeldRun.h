@@ -1,0 +1,31 @@
+#pragma once
+#include <bit>
+#include <cstdint>
+
+namespace kestrune::dsp {
+
+// How many of x[0 .. n-1] (n at least 1) from the start compare equal to x[0]: the stretch over
+// which a per-sample input such as a frequency holds.
+inline std::uint32_t HeldRun(const float* x, std::uint32_t n)
+{
+    const float first = x[0];
+    std::uint32_t e = 1;
+    if (first != 0.0f && first == first) {
+        // Away from the two zeros and NaN, comparing equal is having the same bits: eight values
+        // are tested at a time with integer operations and no branch between them.
+        const auto bits = std::bit_cast<std::uint32_t>(first);
+        while (e + 8 <= n) {
+            std::uint32_t differ = 0;
+            for (std::uint32_t k = 0; k < 8; ++k)
+                differ |= std::bit_cast<std::uint32_t>(x[e + k]) ^ bits;
+            if (differ != 0)
+                break;
+            e += 8;
+        }
+    }
+    while (e < n && x[e] == first)
+        ++e;
+    return e;
+}
+
+} // namespace kestrune::dsp
