@@ -56,4 +56,33 @@ struct UnisonRun : UnisonShape {
 
 void RenderUnisonRun(UnisonRun& r);
 
+// The unison voices of up to four voices of a lane group (members) over one run, rendered
+// together: lane 4u + m holds unison voice u of member m, so a vector of four doubles holds one
+// unison voice of every member and each member's sum is a lane of the row sums. Each member gets,
+// bit for bit, what RenderUnisonRun gives it: its voices summed in voice order from zero. A
+// member with fewer voices than `rows` (or none) fills its spare lanes with pans of 0, an
+// increment of 0 and finite phases; a wave any member weighs adds an exact zero to the others.
+struct UnisonStacks {
+    static constexpr std::uint32_t kMembers = 4;
+    static constexpr std::uint32_t kRows = UnisonWaves::kMaxVoices;
+    static constexpr std::uint32_t kLanes = kMembers * kRows;
+    static constexpr std::uint32_t kMaxSamples = UnisonRun::kMaxSamples;
+
+    // In and out: the oscillators' states; in: steps, widths, gains (the centre gain, else 1), pans.
+    alignas(64) double phase1[kLanes], phase2[kLanes];
+    alignas(64) double increment1[kLanes], width1[kLanes], increment2[kLanes], width2[kLanes];
+    alignas(64) float triangle1[kLanes], triangle2[kLanes];
+    alignas(64) float gain[kLanes], panLeft[kLanes], panRight[kLanes];
+    // Per member, the weights and levels of UnisonShape; the second wave is the same for all.
+    alignas(16) float saw[kMembers], sine[kMembers], square[kMembers], triangle[kMembers];
+    alignas(16) float normaliser[kMembers], level1[kMembers], level2[kMembers];
+    int wave2 = 0;
+    std::uint32_t rows = 0, samples = 0;
+
+    // Out: each sample's sums per member.
+    alignas(16) float left[kMaxSamples][kMembers], right[kMaxSamples][kMembers];
+};
+
+void RenderUnisonStacks(UnisonStacks& s);
+
 } // namespace kestrune::dsp
