@@ -446,7 +446,48 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, unsigned parts, std::uint32_t row,
     StoreStates(d, o, s, at);
 }
 
-// Row after row, four doubles to a vector at most: a row is one unison voice of every member.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+// Two rows at once where the target has eight doubles to a vector: row `row` in the lower half,
+// the next in the upper, each sample's lower half added into the sums before the upper, so each
+// member's voices still add in voice order.
+template <bool kFirst>
+HWY_INLINE void RunRowPair(UnisonStacks& s, unsigned parts, std::uint32_t row, bool gained)
+{
+    using D8 = hn::FixedTag<double, 8>;
+    const D8 d;
+    const lane::FloatOf<D8> df;
+    const hn::FixedTag<float, 4> d4;
+    const std::uint32_t at = row * UnisonStacks::kMembers;
+    States<D8> o = LoadStates(d, s, at);
+    const auto twice = [&](const float* x) HWY_ATTR {
+        const auto v = hn::Load(d4, x);
+        return hn::Combine(df, v, v);
+    };
+    const Weights<D8> w{twice(s.saw),        twice(s.sine),   twice(s.square), twice(s.triangle),
+                                 twice(s.normaliser), twice(s.level1), twice(s.level2)};
+    const auto gain = hn::Load(df, s.gain + at);
+    const auto panLeft = hn::Load(df, s.panLeft + at);
+    const auto panRight = hn::Load(df, s.panRight + at);
+    for (std::uint32_t j = 0; j < s.samples; ++j) {
+        auto x = UnisonSample(d, parts, w, o);
+        if (gained)
+            x = hn::Mul(x, gain);
+        const auto l = hn::Mul(x, panLeft);
+        const auto r = hn::Mul(x, panRight);
+        auto sumLeft = kFirst ? hn::Zero(d4) : hn::Load(d4, s.left[j]);
+        auto sumRight = kFirst ? hn::Zero(d4) : hn::Load(d4, s.right[j]);
+        sumLeft = hn::Add(hn::Add(sumLeft, hn::LowerHalf(d4, l)), hn::UpperHalf(d4, l));
+        sumRight = hn::Add(hn::Add(sumRight, hn::LowerHalf(d4, r)), hn::UpperHalf(d4, r));
+        hn::Store(sumLeft, d4, s.left[j]);
+        hn::Store(sumRight, d4, s.right[j]);
+        Advance(d, o);
+    }
+    StoreStates(d, o, s, at);
+}
+#endif
+
+// Row after row, four doubles to a vector at most, or two rows to a vector of eight: a row is one
+// unison voice of every member.
 void RenderUnisonStacksImpl(UnisonStacks& s)
 {
     bool saw = false, sine = false, square = false, triangle = false, level2On = false;
@@ -458,18 +499,33 @@ void RenderUnisonStacksImpl(UnisonStacks& s)
         level2On = level2On || s.level2[m] != 0.0f;
     }
     const unsigned parts = PartsOf(saw, sine, square, triangle, level2On, static_cast<ClassicWave>(s.wave2));
+    // Times 1 changes nothing: only the centre rows have gains.
+    const auto gained = [&s](std::uint32_t row, std::uint32_t rows) {
+        bool any = false;
+        for (std::uint32_t k = row * UnisonStacks::kMembers; k < (row + rows) * UnisonStacks::kMembers; ++k)
+            any = any || s.gain[k] != 1.0f;
+        return any;
+    };
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    {
+        for (std::uint32_t row = 0; row < s.rows; row += 2) {
+            if (row == 0)
+                RunRowPair<true>(s, parts, row, gained(row, 2));
+            else
+                RunRowPair<false>(s, parts, row, gained(row, 2));
+        }
+        return;
+    }
+#endif
     const hn::CappedTag<double, UnisonStacks::kMembers> d;
     const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
     for (std::uint32_t row = 0; row < s.rows; ++row) {
-        // Times 1 changes nothing: only the centre row has gains.
-        bool gained = false;
-        for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m)
-            gained = gained || s.gain[row * UnisonStacks::kMembers + m] != 1.0f;
+        const bool rowGained = gained(row, 1);
         for (std::uint32_t m0 = 0; m0 < UnisonStacks::kMembers; m0 += n) {
             if (row == 0)
-                RunRow<true>(d, s, parts, row, m0, gained);
+                RunRow<true>(d, s, parts, row, m0, rowGained);
             else
-                RunRow<false>(d, s, parts, row, m0, gained);
+                RunRow<false>(d, s, parts, row, m0, rowGained);
         }
     }
 }

@@ -62,6 +62,7 @@ void RenderUnisonRun(UnisonRun& r);
 // bit for bit, what RenderUnisonRun gives it: its voices summed in voice order from zero. A
 // member with fewer voices than `rows` (or none) fills its spare lanes with pans of 0, an
 // increment of 0 and finite phases; a wave any member weighs adds an exact zero to the others.
+// The lanes are read up to `rows` rounded up to even (eight doubles hold two rows).
 struct UnisonStacks {
     static constexpr std::uint32_t kMembers = 4;
     static constexpr std::uint32_t kRows = UnisonWaves::kMaxVoices;

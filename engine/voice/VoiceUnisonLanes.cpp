@@ -344,7 +344,7 @@ void VoiceLanes::RenderUnisonStacks(Voice* voices, const int* members, int membe
         waiting &= ~batch;
         if (std::popcount(batch) >= 2 && rows <= alone) {
             UnisonStacks s;
-            ClearStacks(s, rows);
+            ClearStacks(s, (rows + 1) & ~1u); // the kernel reads pairs of rows
             s.wave2 = static_cast<int>(wave2);
             s.rows = rows;
             s.samples = samples;

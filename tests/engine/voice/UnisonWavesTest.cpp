@@ -178,7 +178,8 @@ void FillStacks(const StacksCase& c, unsigned seed, UnisonStacks& s)
         s.level1[m] = shape.level1;
         s.level2[m] = shape.level2;
     }
-    for (std::uint32_t u = 0; u < s.rows; ++u) {
+    // Up to rows rounded up to even, as the renderer reads them.
+    for (std::uint32_t u = 0; u < ((s.rows + 1) & ~1u); ++u) {
         for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
             const std::uint32_t k = u * UnisonStacks::kMembers + m;
             const std::uint32_t count = c.counts[m];
