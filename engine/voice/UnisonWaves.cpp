@@ -486,6 +486,43 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, unsigned parts, std::uint32_t row, b
 }
 #endif
 
+// The members' sums finished into their frames: all four members side by side where every one
+// is finished, else member by member.
+HWY_INLINE void FinishStacks(UnisonStacks& s)
+{
+    std::uint32_t j = 0;
+#if HWY_TARGET != HWY_SCALAR
+    if (s.finished == 0xFu) {
+        const hn::FixedTag<float, 4> d4;
+        const auto level = hn::Load(d4, s.level);
+        for (; j < s.samples; ++j) {
+            auto left = hn::Load(d4, s.left[j]);
+            auto right = hn::Load(d4, s.right[j]);
+            if (s.noisy) {
+                left = hn::Add(left, hn::Load(d4, s.noiseLeft[j]));
+                right = hn::Add(right, hn::Load(d4, s.noiseRight[j]));
+            }
+            left = hn::Mul(left, level);
+            right = hn::Mul(right, level);
+            hn::StoreU(hn::InterleaveLower(d4, left, right), d4, s.frames[j]);
+            hn::StoreU(hn::InterleaveUpper(d4, left, right), d4, s.frames[j] + 4);
+        }
+    }
+#endif
+    for (unsigned rest = s.finished; rest != 0; rest &= rest - 1) {
+        const int m = hwy::Num0BitsBelowLS1Bit_Nonzero32(rest);
+        for (std::uint32_t k = j; k < s.samples; ++k) {
+            float left = s.left[k][m], right = s.right[k][m];
+            if (s.noisy) {
+                left = left + s.noiseLeft[k][m];
+                right = right + s.noiseRight[k][m];
+            }
+            s.frames[k][2 * m] = left * s.level[m];
+            s.frames[k][2 * m + 1] = right * s.level[m];
+        }
+    }
+}
+
 // Row after row, four doubles to a vector at most, or two rows to a vector of eight: a row is one
 // unison voice of every member.
 void RenderUnisonStacksImpl(UnisonStacks& s)
@@ -514,6 +551,7 @@ void RenderUnisonStacksImpl(UnisonStacks& s)
             else
                 RunRowPair<false>(s, parts, row, gained(row, 2));
         }
+        FinishStacks(s);
         return;
     }
 #endif
@@ -528,6 +566,7 @@ void RenderUnisonStacksImpl(UnisonStacks& s)
                 RunRow<false>(d, s, parts, row, m0, rowGained);
         }
     }
+    FinishStacks(s);
 }
 
 } // namespace kestrune::dsp::HWY_NAMESPACE

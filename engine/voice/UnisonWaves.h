@@ -79,6 +79,14 @@ struct UnisonStacks {
     alignas(16) float normaliser[kMembers], level1[kMembers], level2[kMembers];
     int wave2 = 0;
     std::uint32_t rows = 0, samples = 0;
+    // In: the finish of each member's sums as the one-sample renderer gives it, (sum + noise) times
+    // the unison level, written to frames[j][2m] and [2m + 1] for the members in `finished` (a
+    // bit each; no frames when none). The noise is read only when `noisy` (else it adds nothing).
+    alignas(16) float level[kMembers];
+    alignas(16) float noiseLeft[kMaxSamples][kMembers], noiseRight[kMaxSamples][kMembers];
+    bool noisy = false;
+    unsigned finished = 0;
+    float (*frames)[2 * kMembers] = nullptr;
 
     // Out: each sample's sums per member.
     alignas(16) float left[kMaxSamples][kMembers], right[kMaxSamples][kMembers];

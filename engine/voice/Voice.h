@@ -101,8 +101,8 @@ public:
     // run, which then waits in unisonStash_. Load and Store move member m's lanes of the stacks.
     bool StackUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
                         const float* noiseRight, std::uint32_t samples);
-    void LoadUnisonStack(const Patch& patch, UnisonStacks& stacks, std::uint32_t m) const;
-    void StoreUnisonStack(const Patch& patch, const UnisonStacks& stacks, std::uint32_t m, float* left, float* right);
+    void LoadUnisonStack(const Patch& patch, UnisonStacks& stacks, std::uint32_t m);
+    void StoreUnisonStack(const Patch& patch, const UnisonStacks& stacks, std::uint32_t m);
     // The run's noise and unison level over the summed voices, as the one-sample renderer adds them.
     void FinishUnison(const Patch& patch, const float* noiseLeft, const float* noiseRight, std::uint32_t samples,
                       float* left, float* right);

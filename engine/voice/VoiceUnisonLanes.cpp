@@ -220,10 +220,17 @@ bool Voice::StackUnisonRun(const Patch& patch, const double* pitch, const float*
                            const float* noiseRight, std::uint32_t samples)
 {
     static_assert(sizeof(unisonStash_.noiseLeft) / sizeof(float) == UnisonStacks::kMaxSamples);
+    if (samples > UnisonStacks::kMaxSamples)
+        return false;
     RetuneUnison(patch, pitch[0], panOffset[0]);
     const UnisonLaneKey& key = unisonLaneKey_;
-    if (samples > UnisonStacks::kMaxSamples || !UnisonHolds(patch, key.pitch, key.pan) ||
-        HoldsUntil(pitch, panOffset, 1, samples, key.pitch, key.pan) != samples)
+    if (!UnisonHolds(patch, key.pitch, key.pan))
+        return false;
+    // Counted rather than and-ed, so that the compiler makes it one vector loop.
+    std::uint32_t differ = 0;
+    for (std::uint32_t j = 1; j < samples; ++j)
+        differ += (pitch[j] == key.pitch) & (panOffset[j] == key.pan) ? 0u : 1u;
+    if (differ != 0)
         return false;
     UnisonStash& stash = unisonStash_;
     stash.pending = true;
@@ -235,8 +242,9 @@ bool Voice::StackUnisonRun(const Patch& patch, const double* pitch, const float*
     return true;
 }
 
-// As RenderUnisonRun fills its run, into lanes 4u + m, for the tuning and pans the stash holds.
-void Voice::LoadUnisonStack(const Patch& patch, UnisonStacks& s, std::uint32_t m) const
+// As RenderUnisonRun fills its run, into lanes 4u + m, for the tuning and pans the stash holds;
+// the noise of each sample is drawn here, in the order FinishUnison draws it.
+void Voice::LoadUnisonStack(const Patch& patch, UnisonStacks& s, std::uint32_t m)
 {
     const std::uint32_t count = unisonCount_;
     const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
@@ -253,6 +261,7 @@ void Voice::LoadUnisonStack(const Patch& patch, UnisonStacks& s, std::uint32_t m
     s.normaliser[m] = shape.normaliser;
     s.level1[m] = shape.level1;
     s.level2[m] = shape.level2;
+    s.level[m] = unisonLevel_;
     for (std::uint32_t u = 0; u < count; ++u) {
         const std::uint32_t k = u * UnisonStacks::kMembers + m;
         const BlepOscillator& o1 = osc1_[u];
@@ -269,9 +278,21 @@ void Voice::LoadUnisonStack(const Patch& patch, UnisonStacks& s, std::uint32_t m
         s.panLeft[k] = unisonPans_[u].LeftGain();
         s.panRight[k] = unisonPans_[u].RightGain();
     }
+    const OscMix& osc = patch.osc;
+    const UnisonStash& stash = unisonStash_;
+    if (osc.noise > 0.0f) {
+        for (std::uint32_t j = 0; j < stash.samples; ++j) {
+            const float n = random_.Next() * osc.noise * waveformNormaliser_;
+            s.noiseLeft[j][m] = n * stash.noiseLeft[j];
+            s.noiseRight[j][m] = n * stash.noiseRight[j];
+        }
+    } else if (s.noisy) {
+        for (std::uint32_t j = 0; j < stash.samples; ++j)
+            s.noiseLeft[j][m] = s.noiseRight[j][m] = 0.0f;
+    }
 }
 
-void Voice::StoreUnisonStack(const Patch& patch, const UnisonStacks& s, std::uint32_t m, float* left, float* right)
+void Voice::StoreUnisonStack(const Patch& patch, const UnisonStacks& s, std::uint32_t m)
 {
     const std::uint32_t count = unisonCount_;
     const bool triangle2Runs = patch.classic.osc2_wave == ClassicWave::Triangle;
@@ -280,22 +301,17 @@ void Voice::StoreUnisonStack(const Patch& patch, const UnisonStacks& s, std::uin
         osc1_[u].SetLaneState(s.phase1[k], s.triangle1[k]);
         osc2_[u].SetLaneState(s.phase2[k], triangle2Runs ? s.triangle2[k] : osc2_[u].TriangleState());
     }
-    UnisonStash& stash = unisonStash_;
-    for (std::uint32_t j = 0; j < stash.samples; ++j) {
-        left[j] = s.left[j][m];
-        right[j] = s.right[j][m];
-    }
-    FinishUnison(patch, stash.noiseLeft, stash.noiseRight, stash.samples, left, right);
-    stash.pending = false;
+    unisonStash_.pending = false;
 }
 
 namespace {
 
-// Lanes no member's voice fills: silent (pans of 0), finite, never near a wrap (an increment of 0).
-void ClearStacks(UnisonStacks& s, std::uint32_t rows)
+// Member m's lanes from row `from` to `to` that no voice of its fills: silent (pans of 0),
+// finite, never near a wrap (an increment of 0).
+void ClearRows(UnisonStacks& s, std::uint32_t m, std::uint32_t from, std::uint32_t to)
 {
-    const std::uint32_t lanes = rows * UnisonStacks::kMembers;
-    for (std::uint32_t k = 0; k < lanes; ++k) {
+    for (std::uint32_t u = from; u < to; ++u) {
+        const std::uint32_t k = u * UnisonStacks::kMembers + m;
         s.phase1[k] = s.phase2[k] = 0.25;
         s.increment1[k] = s.increment2[k] = 0.0;
         s.width1[k] = s.width2[k] = 0.5;
@@ -303,7 +319,7 @@ void ClearStacks(UnisonStacks& s, std::uint32_t rows)
         s.gain[k] = 1.0f;
         s.panLeft[k] = s.panRight[k] = 0.0f;
     }
-    for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m)
+    if (from == 0)
         s.saw[m] = s.sine[m] = s.square[m] = s.triangle[m] = s.normaliser[m] = s.level1[m] = s.level2[m] = 0.0f;
 }
 
@@ -333,32 +349,38 @@ void VoiceLanes::RenderUnisonStacks(Voice* voices, const int* members, int membe
         const std::uint32_t samples = lead.unisonStash_.samples;
         unsigned batch = 0;
         std::uint32_t rows = 0, alone = 0;
+        bool noisy = false;
         for (unsigned rest = waiting; rest != 0; rest &= rest - 1) {
             const Voice& v = voices[members[std::countr_zero(rest)]];
             if (v.patch_.classic.osc2_wave == wave2 && v.unisonStash_.samples == samples) {
                 batch |= rest & -rest;
                 rows = std::max(rows, v.unisonCount_);
                 alone += v.unisonCount_ <= 4 ? 1 : 2;
+                noisy = noisy || v.patch_.osc.noise > 0.0f;
             }
         }
         waiting &= ~batch;
         if (std::popcount(batch) >= 2 && rows <= alone) {
             UnisonStacks s;
-            ClearStacks(s, (rows + 1) & ~1u); // the kernel reads pairs of rows
             s.wave2 = static_cast<int>(wave2);
             s.rows = rows;
             s.samples = samples;
-            for (unsigned rest = batch; rest != 0; rest &= rest - 1) {
-                const int m = std::countr_zero(rest);
-                const Voice& v = voices[members[m]];
-                v.LoadUnisonStack(v.patch_, s, static_cast<std::uint32_t>(m));
+            s.noisy = noisy;
+            s.finished = batch;
+            s.frames = g.signal;
+            const std::uint32_t read = (rows + 1) & ~1u; // the kernel reads pairs of rows
+            for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
+                const bool in = (batch & (1u << m)) != 0;
+                if (in) {
+                    Voice& v = voices[members[m]];
+                    v.LoadUnisonStack(v.patch_, s, m);
+                }
+                ClearRows(s, m, in ? voices[members[m]].unisonCount_ : 0, read);
             }
             kestrune::dsp::RenderUnisonStacks(s);
             for (unsigned rest = batch; rest != 0; rest &= rest - 1) {
-                const int m = std::countr_zero(rest);
-                Voice& v = voices[members[m]];
-                v.StoreUnisonStack(v.patch_, s, static_cast<std::uint32_t>(m), left, right);
-                place(m, samples);
+                Voice& v = voices[members[std::countr_zero(rest)]];
+                v.StoreUnisonStack(v.patch_, s, static_cast<std::uint32_t>(std::countr_zero(rest)));
             }
             continue;
         }

@@ -166,8 +166,19 @@ void FillStacks(const StacksCase& c, unsigned seed, UnisonStacks& s)
     s.wave2 = static_cast<int>(c.wave2);
     s.samples = c.samples;
     s.rows = 0;
+    s.noisy = (seed & 1u) != 0;
+    s.finished = 0;
+    for (std::uint32_t j = 0; j < c.samples; ++j) {
+        for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
+            s.noiseLeft[j][m] = static_cast<float>(0.1 * (unit(random) - 0.5));
+            s.noiseRight[j][m] = static_cast<float>(0.1 * (unit(random) - 0.5));
+        }
+    }
     for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
         s.rows = std::max(s.rows, c.counts[m]);
+        s.level[m] = 0.5f + 0.13f * static_cast<float>(m);
+        if (c.counts[m] != 0)
+            s.finished |= 1u << m;
         UnisonShape shape;
         Weigh(m, shape);
         s.saw[m] = shape.saw;
@@ -241,6 +252,8 @@ TEST(UnisonWaves, EveryTargetRendersStacksAsEachVoiceAlone)
                 SCOPED_TRACE(std::string(hwy::TargetName(target)) + ", " + c.name + ", seed " + std::to_string(seed));
                 UnisonStacks stacks;
                 FillStacks(c, seed, stacks);
+                float frames[UnisonStacks::kMaxSamples][2 * UnisonStacks::kMembers] = {};
+                stacks.frames = frames;
                 UnisonRun runs[UnisonStacks::kMembers];
                 for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m)
                     RunOf(stacks, m, c.counts[m], runs[m]);
@@ -257,6 +270,13 @@ TEST(UnisonWaves, EveryTargetRendersStacksAsEachVoiceAlone)
                         ASSERT_TRUE(SameBits(stacks.right[j][m], r.right[j]))
                             << "member " << m << ", sample " << j << ": " << stacks.right[j][m] << " against "
                             << r.right[j];
+                        // Finished as the one-sample renderer finishes a voice's sum.
+                        const float noiseLeft = stacks.noisy ? stacks.noiseLeft[j][m] : 0.0f;
+                        const float noiseRight = stacks.noisy ? stacks.noiseRight[j][m] : 0.0f;
+                        EXPECT_TRUE(SameBits(frames[j][2 * m], (r.left[j] + noiseLeft) * stacks.level[m]))
+                            << "member " << m << ", sample " << j;
+                        EXPECT_TRUE(SameBits(frames[j][2 * m + 1], (r.right[j] + noiseRight) * stacks.level[m]))
+                            << "member " << m << ", sample " << j;
                     }
                     for (std::uint32_t u = 0; u < c.counts[m]; ++u) {
                         const std::uint32_t k = u * UnisonStacks::kMembers + m;
