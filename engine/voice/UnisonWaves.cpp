@@ -98,14 +98,15 @@ struct Readers {
     {
         const DD d;
         const hn::Vec<DD> past = lane::PulsePast(d, phase, width);
-        const bool near = NearWrap(phase), nearPast = NearWrap(past);
-        if (!near && !nearPast) {
+        // Both edges in one test; which one is near is asked only when one is.
+        if (!lane::AnyNearWrap(d, phase, past, increment)) {
             if (saw)
                 sawOut = Ramp();
             pulseOut = hn::DemoteTo(lane::FloatOf<DD>(),
                                     lane::Select(lane::Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
             return;
         }
+        const bool near = NearWrap(phase), nearPast = NearWrap(past);
         const lane::VF<DD> blep = Step(phase, near);
         if (saw)
             sawOut = near ? lane::Saw(d, phase, blep) : Ramp();
