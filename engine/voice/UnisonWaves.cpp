@@ -421,7 +421,7 @@ void RenderUnisonRunImpl(UnisonRun& r)
 // holds) over the run, each sample added into the members' sums: the first row starts them from
 // zero, so that each member's sum runs over its voices in voice order as RenderUnisonRun's does.
 template <bool kFirst, class DD>
-HWY_INLINE void RunRow(DD d, UnisonStacks& s, unsigned parts, std::uint32_t row, std::uint32_t m0, bool gained)
+HWY_INLINE void RunRow(DD d, UnisonStacks& s, unsigned parts, std::uint32_t row, std::uint32_t m0)
 {
     const lane::FloatOf<DD> df;
     const std::uint32_t at = row * UnisonStacks::kMembers + m0;
@@ -432,6 +432,7 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, unsigned parts, std::uint32_t row,
     const auto gain = hn::Load(df, s.gain + at);
     const auto panLeft = hn::Load(df, s.panLeft + at);
     const auto panRight = hn::Load(df, s.panRight + at);
+    const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
     for (std::uint32_t j = 0; j < s.samples; ++j) {
         auto x = UnisonSample(d, parts, w, o);
         if (gained)
@@ -452,7 +453,7 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, unsigned parts, std::uint32_t row,
 // the next in the upper, each sample's lower half added into the sums before the upper, so each
 // member's voices still add in voice order.
 template <bool kFirst>
-HWY_INLINE void RunRowPair(UnisonStacks& s, unsigned parts, std::uint32_t row, bool gained)
+HWY_INLINE void RunRowPair(UnisonStacks& s, unsigned parts, std::uint32_t row)
 {
     using D8 = hn::FixedTag<double, 8>;
     const D8 d;
@@ -469,6 +470,7 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, unsigned parts, std::uint32_t row, b
     const auto gain = hn::Load(df, s.gain + at);
     const auto panLeft = hn::Load(df, s.panLeft + at);
     const auto panRight = hn::Load(df, s.panRight + at);
+    const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
     for (std::uint32_t j = 0; j < s.samples; ++j) {
         auto x = UnisonSample(d, parts, w, o);
         if (gained)
@@ -537,20 +539,13 @@ void RenderUnisonStacksImpl(UnisonStacks& s)
         level2On = level2On || s.level2[m] != 0.0f;
     }
     const unsigned parts = PartsOf(saw, sine, square, triangle, level2On, static_cast<ClassicWave>(s.wave2));
-    // Times 1 changes nothing: only the centre rows have gains.
-    const auto gained = [&s](std::uint32_t row, std::uint32_t rows) {
-        bool any = false;
-        for (std::uint32_t k = row * UnisonStacks::kMembers; k < (row + rows) * UnisonStacks::kMembers; ++k)
-            any = any || s.gain[k] != 1.0f;
-        return any;
-    };
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
     {
         for (std::uint32_t row = 0; row < s.rows; row += 2) {
             if (row == 0)
-                RunRowPair<true>(s, parts, row, gained(row, 2));
+                RunRowPair<true>(s, parts, row);
             else
-                RunRowPair<false>(s, parts, row, gained(row, 2));
+                RunRowPair<false>(s, parts, row);
         }
         FinishStacks(s);
         return;
@@ -559,12 +554,11 @@ void RenderUnisonStacksImpl(UnisonStacks& s)
     const hn::CappedTag<double, UnisonStacks::kMembers> d;
     const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
     for (std::uint32_t row = 0; row < s.rows; ++row) {
-        const bool rowGained = gained(row, 1);
         for (std::uint32_t m0 = 0; m0 < UnisonStacks::kMembers; m0 += n) {
             if (row == 0)
-                RunRow<true>(d, s, parts, row, m0, rowGained);
+                RunRow<true>(d, s, parts, row, m0);
             else
-                RunRow<false>(d, s, parts, row, m0, rowGained);
+                RunRow<false>(d, s, parts, row, m0);
         }
     }
     FinishStacks(s);
