@@ -417,6 +417,23 @@ void RenderUnisonRunImpl(UnisonRun& r)
     SumVoices(r.voiceRight, r.count, r.samples, r.right);
 }
 
+// A row's (or two rows') centre gains and pans, and whether any gain is not 1 (times 1 changes
+// nothing).
+template <class DD>
+struct Gains {
+    lane::VF<DD> gain, panLeft, panRight;
+    bool gained;
+};
+
+template <class DD>
+HWY_INLINE Gains<DD> LoadGains(DD, const UnisonStacks& s, std::uint32_t at)
+{
+    const lane::FloatOf<DD> df;
+    const auto gain = hn::Load(df, s.gain + at);
+    return {gain, hn::Load(df, s.panLeft + at), hn::Load(df, s.panRight + at),
+            !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f)))};
+}
+
 // One row of the stacks (unison voice `row` of the members from m0, as many as a vector of d
 // holds) over the run, each sample added into the members' sums: the first row starts them from
 // zero, so that each member's sum runs over its voices in voice order as RenderUnisonRun's does.
@@ -429,20 +446,17 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, unsigned parts, std::uint32_t row,
     const Weights<DD> w{hn::Load(df, s.saw + m0),        hn::Load(df, s.sine + m0),   hn::Load(df, s.square + m0),
                         hn::Load(df, s.triangle + m0),   hn::Load(df, s.normaliser + m0),
                         hn::Load(df, s.level1 + m0),     hn::Load(df, s.level2 + m0)};
-    const auto gain = hn::Load(df, s.gain + at);
-    const auto panLeft = hn::Load(df, s.panLeft + at);
-    const auto panRight = hn::Load(df, s.panRight + at);
-    const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
+    const Gains<DD> g = LoadGains(d, s, at);
     for (std::uint32_t j = 0; j < s.samples; ++j) {
         auto x = UnisonSample(d, parts, w, o);
-        if (gained)
-            x = hn::Mul(x, gain);
+        if (g.gained)
+            x = hn::Mul(x, g.gain);
         float* left = s.left[j] + m0;
         float* right = s.right[j] + m0;
         const auto sumLeft = kFirst ? hn::Zero(df) : hn::Load(df, left);
         const auto sumRight = kFirst ? hn::Zero(df) : hn::Load(df, right);
-        hn::Store(hn::Add(sumLeft, hn::Mul(x, panLeft)), df, left);
-        hn::Store(hn::Add(sumRight, hn::Mul(x, panRight)), df, right);
+        hn::Store(hn::Add(sumLeft, hn::Mul(x, g.panLeft)), df, left);
+        hn::Store(hn::Add(sumRight, hn::Mul(x, g.panRight)), df, right);
         Advance(d, o);
     }
     StoreStates(d, o, s, at);
@@ -466,17 +480,14 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, unsigned parts, std::uint32_t row)
         return hn::Combine(df, v, v);
     };
     const Weights<D8> w{twice(s.saw),        twice(s.sine),   twice(s.square), twice(s.triangle),
-                                 twice(s.normaliser), twice(s.level1), twice(s.level2)};
-    const auto gain = hn::Load(df, s.gain + at);
-    const auto panLeft = hn::Load(df, s.panLeft + at);
-    const auto panRight = hn::Load(df, s.panRight + at);
-    const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
+                        twice(s.normaliser), twice(s.level1), twice(s.level2)};
+    const Gains<D8> g = LoadGains(d, s, at);
     for (std::uint32_t j = 0; j < s.samples; ++j) {
         auto x = UnisonSample(d, parts, w, o);
-        if (gained)
-            x = hn::Mul(x, gain);
-        const auto l = hn::Mul(x, panLeft);
-        const auto r = hn::Mul(x, panRight);
+        if (g.gained)
+            x = hn::Mul(x, g.gain);
+        const auto l = hn::Mul(x, g.panLeft);
+        const auto r = hn::Mul(x, g.panRight);
         auto sumLeft = kFirst ? hn::Zero(d4) : hn::Load(d4, s.left[j]);
         auto sumRight = kFirst ? hn::Zero(d4) : hn::Load(d4, s.right[j]);
         sumLeft = hn::Add(hn::Add(sumLeft, hn::LowerHalf(d4, l)), hn::UpperHalf(d4, l));

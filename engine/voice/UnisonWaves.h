@@ -90,6 +90,18 @@ struct UnisonStacks {
 
     // Out: each sample's sums per member.
     alignas(16) float left[kMaxSamples][kMembers], right[kMaxSamples][kMembers];
+
+    // Member m's weights and levels from a shape (its count and second wave are not kept).
+    void Weigh(std::uint32_t m, const UnisonShape& shape)
+    {
+        saw[m] = shape.saw;
+        sine[m] = shape.sine;
+        square[m] = shape.square;
+        triangle[m] = shape.triangle;
+        normaliser[m] = shape.normaliser;
+        level1[m] = shape.level1;
+        level2[m] = shape.level2;
+    }
 };
 
 void RenderUnisonStacks(UnisonStacks& s);

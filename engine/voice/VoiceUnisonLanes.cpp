@@ -254,13 +254,7 @@ void Voice::LoadUnisonStack(const Patch& patch, UnisonStacks& s, std::uint32_t m
     const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
     UnisonShape shape;
     ShapeUnison(patch, shape);
-    s.saw[m] = shape.saw;
-    s.sine[m] = shape.sine;
-    s.square[m] = shape.square;
-    s.triangle[m] = shape.triangle;
-    s.normaliser[m] = shape.normaliser;
-    s.level1[m] = shape.level1;
-    s.level2[m] = shape.level2;
+    s.Weigh(m, shape);
     s.level[m] = unisonLevel_;
     for (std::uint32_t u = 0; u < count; ++u) {
         const std::uint32_t k = u * UnisonStacks::kMembers + m;

@@ -181,13 +181,7 @@ void FillStacks(const StacksCase& c, unsigned seed, UnisonStacks& s)
             s.finished |= 1u << m;
         UnisonShape shape;
         Weigh(m, shape);
-        s.saw[m] = shape.saw;
-        s.sine[m] = shape.sine;
-        s.square[m] = shape.square;
-        s.triangle[m] = shape.triangle;
-        s.normaliser[m] = shape.normaliser;
-        s.level1[m] = shape.level1;
-        s.level2[m] = shape.level2;
+        s.Weigh(m, shape);
     }
     // Up to rows rounded up to even, as the renderer reads them.
     for (std::uint32_t u = 0; u < ((s.rows + 1) & ~1u); ++u) {
