@@ -229,7 +229,7 @@ bool Voice::StackUnisonRun(const Patch& patch, const double* pitch, const float*
     // Counted rather than and-ed, so that the compiler makes it one vector loop.
     std::uint32_t differ = 0;
     for (std::uint32_t j = 1; j < samples; ++j)
-        differ += (pitch[j] == key.pitch) & (panOffset[j] == key.pan) ? 0u : 1u;
+        differ += ((pitch[j] == key.pitch) & (panOffset[j] == key.pan)) ? 0u : 1u;
     if (differ != 0)
         return false;
     UnisonStash& stash = unisonStash_;
