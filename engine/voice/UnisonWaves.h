@@ -56,4 +56,54 @@ struct UnisonRun : UnisonShape {
 
 void RenderUnisonRun(UnisonRun& r);
 
+// The unison voices of up to four voices of a lane group (members) over one run, rendered
+// together: lane 4u + m holds unison voice u of member m, so a vector of four doubles holds one
+// unison voice of every member and each member's sum is a lane of the row sums. Each member gets,
+// bit for bit, what RenderUnisonRun gives it: its voices summed in voice order from zero. A
+// member with fewer voices than `rows` (or none) fills its spare lanes with pans of 0, an
+// increment of 0 and finite phases; a wave any member weighs adds an exact zero to the others.
+// The lanes are read up to `rows` rounded up to even (eight doubles hold two rows).
+struct UnisonStacks {
+    static constexpr std::uint32_t kMembers = 4;
+    static constexpr std::uint32_t kRows = UnisonWaves::kMaxVoices;
+    static constexpr std::uint32_t kLanes = kMembers * kRows;
+    static constexpr std::uint32_t kMaxSamples = UnisonRun::kMaxSamples;
+
+    // In and out: the oscillators' states; in: steps, widths, gains (the centre gain, else 1), pans.
+    alignas(64) double phase1[kLanes], phase2[kLanes];
+    alignas(64) double increment1[kLanes], width1[kLanes], increment2[kLanes], width2[kLanes];
+    alignas(64) float triangle1[kLanes], triangle2[kLanes];
+    alignas(64) float gain[kLanes], panLeft[kLanes], panRight[kLanes];
+    // Per member, the weights and levels of UnisonShape; the second wave is the same for all.
+    alignas(16) float saw[kMembers], sine[kMembers], square[kMembers], triangle[kMembers];
+    alignas(16) float normaliser[kMembers], level1[kMembers], level2[kMembers];
+    int wave2 = 0;
+    std::uint32_t rows = 0, samples = 0;
+    // In: the finish of each member's sums as the one-sample renderer gives it, (sum + noise) times
+    // the unison level, written to frames[j][2m] and [2m + 1] for the members in `finished` (a
+    // bit each; no frames when none). The noise is read only when `noisy` (else it adds nothing).
+    alignas(16) float level[kMembers];
+    alignas(16) float noiseLeft[kMaxSamples][kMembers], noiseRight[kMaxSamples][kMembers];
+    bool noisy = false;
+    unsigned finished = 0;
+    float (*frames)[2 * kMembers] = nullptr;
+
+    // Out: each sample's sums per member.
+    alignas(16) float left[kMaxSamples][kMembers], right[kMaxSamples][kMembers];
+
+    // Member m's weights and levels from a shape (its count and second wave are not kept).
+    void Weigh(std::uint32_t m, const UnisonShape& shape)
+    {
+        saw[m] = shape.saw;
+        sine[m] = shape.sine;
+        square[m] = shape.square;
+        triangle[m] = shape.triangle;
+        normaliser[m] = shape.normaliser;
+        level1[m] = shape.level1;
+        level2[m] = shape.level2;
+    }
+};
+
+void RenderUnisonStacks(UnisonStacks& s);
+
 } // namespace kestrune::dsp

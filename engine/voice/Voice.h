@@ -30,6 +30,7 @@ inline constexpr int kAudioSourceCount = 4; // subtractive, fm, additive, waveta
 inline constexpr std::uint32_t kVoiceTailSamples = 47;
 
 struct UnisonShape;
+struct UnisonStacks;
 
 // One of the engine's 16 voices: a note's oscillators, envelopes, filters and source layers at
 // the oversampled rate, its own modulated copy of the working patch, and the decimators that
@@ -95,6 +96,16 @@ public:
     unsigned RetuneUnison(const Patch& patch, double pitch, float panOffset);
     bool UnisonHolds(const Patch& patch, double pitch, float panOffset) const;
     void ShapeUnison(const Patch& patch, UnisonShape& shape) const;
+    // RenderUnisonRun left to the lane group's stacks (VoiceLanes::RenderUnisonStacks), which
+    // render several voices' unison voices together: taken when the tuning and pans hold over the
+    // run, which then waits in unisonStash_. Load and Store move member m's lanes of the stacks.
+    bool StackUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
+                        const float* noiseRight, std::uint32_t samples);
+    void LoadUnisonStack(const Patch& patch, UnisonStacks& stacks, std::uint32_t m);
+    void StoreUnisonStack(const Patch& patch, const UnisonStacks& stacks, std::uint32_t m);
+    // The run's noise and unison level over the summed voices, as the one-sample renderer adds them.
+    void FinishUnison(const Patch& patch, const float* noiseLeft, const float* noiseRight, std::uint32_t samples,
+                      float* left, float* right);
     StereoSample ClassicFilterStage(const Patch& patch, StereoSample in, float env);
     float RenderFmOperators(const Patch& patch);
     float RenderAdditivePartials(const Patch& patch);
@@ -328,6 +339,13 @@ private:
         bool panned = false;
     };
     UnisonLaneKey unisonLaneKey_;
+    // A run left to the stacks: its length and, with noise, each sample's voice pan gains.
+    struct UnisonStash {
+        bool pending = false;
+        std::uint32_t samples = 0;
+        float noiseLeft[64], noiseRight[64];
+    };
+    UnisonStash unisonStash_;
     BlepOscillator osc1_[kUnisonMax];
     double osc1Hertz_[kUnisonMax] = {};
     double osc2Hertz_[kUnisonMax] = {};

@@ -341,6 +341,8 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
                 g.voiceEnd[m] = g.end[2 * m];
             }
         }
+        if (groups[kSlotSubtractive] != nullptr)
+            RenderUnisonStacks(voices, members, memberCount, *groups[kSlotSubtractive]);
         if (!any)
             break;
         if (groups[kSlotFm] != nullptr)
@@ -931,7 +933,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                                          layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode);
         }
     }
-    if (r.unisonRun) {
+    // A unison run whose tuning and pans hold waits for the group's stacks (RenderUnisonStacks).
+    if (r.unisonRun && !v.StackUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples)) {
         float left[kRun], right[kRun];
         v.RenderUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples, left, right);
         lane_pairs::Store(groups[kSlotSubtractive]->signal, a, left, right, 0, samples);

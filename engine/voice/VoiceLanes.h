@@ -73,6 +73,9 @@ private:
     static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot);
     static void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
+    // The unison runs the members left to the group's stacks, several voices to one call where
+    // that fills more lanes (VoiceUnisonLanes.cpp), into the group's signal.
+    static void RenderUnisonStacks(Voice* voices, const int* members, int memberCount, VoiceLaneGroup& group);
     // RenderSample up to each slot's lanes: the front end common to the slots, then per slot in the
     // order of the voice's own renderer its source, its classic filter parameters (the
     // subtractive slot) and its layer's filter parameters and envelopes, into groups[slot].

@@ -1,8 +1,10 @@
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/UnisonWaves.h"
 #include "engine/voice/Voice.h"
+#include "engine/voice/VoiceLanes.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kestrune::dsp {
 
@@ -141,7 +143,6 @@ void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, flo
 void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
                             const float* noiseRight, std::uint32_t samples, float* left, float* right)
 {
-    const OscMix& osc = patch.osc;
     const ClassicSection& classic = patch.classic;
     const std::uint32_t count = unisonCount_;
     const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
@@ -193,6 +194,13 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
         osc1_[u].SetLaneState(r.phase1[u], r.triangle1[u]);
         osc2_[u].SetLaneState(r.phase2[u], triangle2Runs ? r.triangle2[u] : osc2_[u].TriangleState());
     }
+    FinishUnison(patch, noiseLeft, noiseRight, samples, left, right);
+}
+
+void Voice::FinishUnison(const Patch& patch, const float* noiseLeft, const float* noiseRight, std::uint32_t samples,
+                         float* left, float* right)
+{
+    const OscMix& osc = patch.osc;
     const float level = unisonLevel_;
     if (osc.noise > 0.0f) {
         for (std::uint32_t j = 0; j < samples; ++j) {
@@ -204,6 +212,183 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
         for (std::uint32_t j = 0; j < samples; ++j) {
             left[j] *= level;
             right[j] *= level;
+        }
+    }
+}
+
+bool Voice::StackUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
+                           const float* noiseRight, std::uint32_t samples)
+{
+    static_assert(sizeof(unisonStash_.noiseLeft) / sizeof(float) == UnisonStacks::kMaxSamples);
+    if (samples > UnisonStacks::kMaxSamples)
+        return false;
+    RetuneUnison(patch, pitch[0], panOffset[0]);
+    const UnisonLaneKey& key = unisonLaneKey_;
+    if (!UnisonHolds(patch, key.pitch, key.pan))
+        return false;
+    // Counted rather than and-ed, so that the compiler makes it one vector loop.
+    std::uint32_t differ = 0;
+    for (std::uint32_t j = 1; j < samples; ++j)
+        differ += ((pitch[j] == key.pitch) & (panOffset[j] == key.pan)) ? 0u : 1u;
+    if (differ != 0)
+        return false;
+    UnisonStash& stash = unisonStash_;
+    stash.pending = true;
+    stash.samples = samples;
+    if (patch.osc.noise > 0.0f) {
+        std::copy(noiseLeft, noiseLeft + samples, stash.noiseLeft);
+        std::copy(noiseRight, noiseRight + samples, stash.noiseRight);
+    }
+    return true;
+}
+
+// As RenderUnisonRun fills its run, into lanes 4u + m, for the tuning and pans the stash holds;
+// the noise of each sample is drawn here, in the order FinishUnison draws it.
+void Voice::LoadUnisonStack(const Patch& patch, UnisonStacks& s, std::uint32_t m)
+{
+    const std::uint32_t count = unisonCount_;
+    const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
+    const ClassicWave wave2 = patch.classic.osc2_wave;
+    const bool triangle2Runs = wave2 == ClassicWave::Triangle;
+    const bool width2Used = triangle2Runs || wave2 == ClassicWave::Pulse;
+    const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
+    UnisonShape shape;
+    ShapeUnison(patch, shape);
+    s.Weigh(m, shape);
+    s.level[m] = unisonLevel_;
+    for (std::uint32_t u = 0; u < count; ++u) {
+        const std::uint32_t k = u * UnisonStacks::kMembers + m;
+        const BlepOscillator& o1 = osc1_[u];
+        const BlepOscillator& o2 = osc2_[u];
+        s.phase1[k] = o1.Phase();
+        s.increment1[k] = o1.Increment();
+        s.width1[k] = o1.PulseWidth();
+        s.triangle1[k] = o1.TriangleState();
+        s.phase2[k] = o2.Phase();
+        s.increment2[k] = o2.Increment();
+        s.width2[k] = width2Used ? o2.PulseWidth() : 0.0f;
+        s.triangle2[k] = triangle2Runs ? o2.TriangleState() : 0.0f;
+        s.gain[k] = u == centre ? centreGain : 1.0f;
+        s.panLeft[k] = unisonPans_[u].LeftGain();
+        s.panRight[k] = unisonPans_[u].RightGain();
+    }
+    const OscMix& osc = patch.osc;
+    const UnisonStash& stash = unisonStash_;
+    if (osc.noise > 0.0f) {
+        for (std::uint32_t j = 0; j < stash.samples; ++j) {
+            const float n = random_.Next() * osc.noise * waveformNormaliser_;
+            s.noiseLeft[j][m] = n * stash.noiseLeft[j];
+            s.noiseRight[j][m] = n * stash.noiseRight[j];
+        }
+    } else if (s.noisy) {
+        for (std::uint32_t j = 0; j < stash.samples; ++j)
+            s.noiseLeft[j][m] = s.noiseRight[j][m] = 0.0f;
+    }
+}
+
+void Voice::StoreUnisonStack(const Patch& patch, const UnisonStacks& s, std::uint32_t m)
+{
+    const std::uint32_t count = unisonCount_;
+    const bool triangle2Runs = patch.classic.osc2_wave == ClassicWave::Triangle;
+    for (std::uint32_t u = 0; u < count; ++u) {
+        const std::uint32_t k = u * UnisonStacks::kMembers + m;
+        osc1_[u].SetLaneState(s.phase1[k], s.triangle1[k]);
+        osc2_[u].SetLaneState(s.phase2[k], triangle2Runs ? s.triangle2[k] : osc2_[u].TriangleState());
+    }
+    unisonStash_.pending = false;
+}
+
+namespace {
+
+// Member m's lanes from row `from` to `to` that no voice of its fills: silent (pans of 0),
+// finite, never near a wrap (an increment of 0).
+void ClearRows(UnisonStacks& s, std::uint32_t m, std::uint32_t from, std::uint32_t to)
+{
+    for (std::uint32_t u = from; u < to; ++u) {
+        const std::uint32_t k = u * UnisonStacks::kMembers + m;
+        s.phase1[k] = s.phase2[k] = 0.25;
+        s.increment1[k] = s.increment2[k] = 0.0;
+        s.width1[k] = s.width2[k] = 0.5;
+        s.triangle1[k] = s.triangle2[k] = 0.0f;
+        s.gain[k] = 1.0f;
+        s.panLeft[k] = s.panRight[k] = 0.0f;
+    }
+    if (from == 0)
+        s.saw[m] = s.sine[m] = s.square[m] = s.triangle[m] = s.normaliser[m] = s.level1[m] = s.level2[m] = 0.0f;
+}
+
+} // namespace
+
+// The members' stashed runs: those of one second wave and one length together when their stack
+// of rows costs no more vectors than their own runs (a run of up to four voices takes one vector
+// of four doubles, else two), the others alone through RenderUnisonRun on their held tuning.
+void VoiceLanes::RenderUnisonStacks(Voice* voices, const int* members, int memberCount, VoiceLaneGroup& g)
+{
+    constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    static_assert(kRun == UnisonStacks::kMaxSamples && UnisonStacks::kMembers == 4);
+    unsigned waiting = 0;
+    for (int m = 0; m < memberCount; ++m)
+        if (voices[members[m]].unisonStash_.pending)
+            waiting |= 1u << m;
+    float left[kRun], right[kRun];
+    const auto place = [&](int m, std::uint32_t samples) {
+        for (std::uint32_t k = 0; k < samples; ++k) {
+            g.signal[k][2 * m] = left[k];
+            g.signal[k][2 * m + 1] = right[k];
+        }
+    };
+    while (waiting != 0) {
+        const Voice& lead = voices[members[std::countr_zero(waiting)]];
+        const ClassicWave wave2 = lead.patch_.classic.osc2_wave;
+        const std::uint32_t samples = lead.unisonStash_.samples;
+        unsigned batch = 0;
+        std::uint32_t rows = 0, alone = 0;
+        bool noisy = false;
+        for (unsigned rest = waiting; rest != 0; rest &= rest - 1) {
+            const Voice& v = voices[members[std::countr_zero(rest)]];
+            if (v.patch_.classic.osc2_wave == wave2 && v.unisonStash_.samples == samples) {
+                batch |= rest & -rest;
+                rows = std::max(rows, v.unisonCount_);
+                alone += v.unisonCount_ <= 4 ? 1 : 2;
+                noisy = noisy || v.patch_.osc.noise > 0.0f;
+            }
+        }
+        waiting &= ~batch;
+        if (std::popcount(batch) >= 2 && rows <= alone) {
+            UnisonStacks s;
+            s.wave2 = static_cast<int>(wave2);
+            s.rows = rows;
+            s.samples = samples;
+            s.noisy = noisy;
+            s.finished = batch;
+            s.frames = g.signal;
+            const std::uint32_t read = (rows + 1) & ~1u; // the kernel reads pairs of rows
+            for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
+                const bool in = (batch & (1u << m)) != 0;
+                if (in) {
+                    Voice& v = voices[members[m]];
+                    v.LoadUnisonStack(v.patch_, s, m);
+                }
+                ClearRows(s, m, in ? voices[members[m]].unisonCount_ : 0, read);
+            }
+            kestrune::dsp::RenderUnisonStacks(s);
+            for (unsigned rest = batch; rest != 0; rest &= rest - 1) {
+                Voice& v = voices[members[std::countr_zero(rest)]];
+                v.StoreUnisonStack(v.patch_, s, static_cast<std::uint32_t>(std::countr_zero(rest)));
+            }
+            continue;
+        }
+        for (unsigned rest = batch; rest != 0; rest &= rest - 1) {
+            const int m = std::countr_zero(rest);
+            Voice& v = voices[members[m]];
+            Voice::UnisonStash& stash = v.unisonStash_;
+            double pitch[kRun];
+            float pan[kRun];
+            std::fill(pitch, pitch + samples, v.unisonLaneKey_.pitch);
+            std::fill(pan, pan + samples, v.unisonLaneKey_.pan);
+            v.RenderUnisonRun(v.patch_, pitch, pan, stash.noiseLeft, stash.noiseRight, samples, left, right);
+            stash.pending = false;
+            place(m, samples);
         }
     }
 }

@@ -2,7 +2,8 @@
 // sample after sample: each voice's sample given its gain and pans and added into left and right
 // in voice order, the phases and integrators moved on, bit for bit. The cases reach every width
 // of the run kernel's sums (eight voices of eight samples, four of four, single samples), voices
-// near their wraps on most samples, and every second-oscillator wave.
+// near their wraps on most samples, and every second-oscillator wave. The stacks of several voices'
+// unison voices give each voice what its own run gives it, whatever the mix of stack sizes.
 #include "engine/dsp/SimdTargets.h"
 #include "engine/voice/UnisonWaves.h"
 #include "model/PatchEnums.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -126,6 +128,157 @@ TEST(UnisonWaves, EveryTargetRunsAsTheOneSampleRenderer)
                     EXPECT_EQ(run.phase2[u], reference.phase2[u]) << "voice " << u;
                     EXPECT_TRUE(SameBits(run.triangle1[u], reference.triangle1[u])) << "voice " << u;
                     EXPECT_TRUE(SameBits(run.triangle2[u], reference.triangle2[u])) << "voice " << u;
+                }
+            }
+        }
+    }
+    RestrictSimdTargets(allowed);
+}
+
+struct StacksCase {
+    const char* name;
+    std::uint32_t counts[UnisonStacks::kMembers]; // 0: the member renders nothing
+    std::uint32_t samples;
+    ClassicWave wave2;
+    double increment;
+};
+
+// Member m's weights: each member weighs other waves, some none, so the stacks add waves some
+// members do not weigh.
+void Weigh(std::uint32_t m, UnisonShape& shape)
+{
+    const float weights[UnisonStacks::kMembers][5] = {
+        {0.6f, 0.0f, 0.4f, 0.0f, 0.5f}, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+        {0.3f, 0.3f, 0.3f, 0.3f, 0.7f}, {0.0f, 0.0f, 0.0f, 1.0f, 0.2f}};
+    shape.saw = weights[m][0];
+    shape.sine = weights[m][1];
+    shape.square = weights[m][2];
+    shape.triangle = weights[m][3];
+    shape.level2 = weights[m][4];
+    shape.normaliser = 0.85f - 0.1f * static_cast<float>(m);
+    shape.level1 = 0.9f;
+}
+
+void FillStacks(const StacksCase& c, unsigned seed, UnisonStacks& s)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    s.wave2 = static_cast<int>(c.wave2);
+    s.samples = c.samples;
+    s.rows = 0;
+    s.noisy = (seed & 1u) != 0;
+    s.finished = 0;
+    for (std::uint32_t j = 0; j < c.samples; ++j) {
+        for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
+            s.noiseLeft[j][m] = static_cast<float>(0.1 * (unit(random) - 0.5));
+            s.noiseRight[j][m] = static_cast<float>(0.1 * (unit(random) - 0.5));
+        }
+    }
+    for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
+        s.rows = std::max(s.rows, c.counts[m]);
+        s.level[m] = 0.5f + 0.13f * static_cast<float>(m);
+        if (c.counts[m] != 0)
+            s.finished |= 1u << m;
+        UnisonShape shape;
+        Weigh(m, shape);
+        s.Weigh(m, shape);
+    }
+    // Up to rows rounded up to even, as the renderer reads them.
+    for (std::uint32_t u = 0; u < ((s.rows + 1) & ~1u); ++u) {
+        for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
+            const std::uint32_t k = u * UnisonStacks::kMembers + m;
+            const std::uint32_t count = c.counts[m];
+            const bool used = u < count;
+            const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : UnisonStacks::kRows;
+            s.phase1[k] = unit(random);
+            s.phase2[k] = unit(random);
+            s.increment1[k] = used ? c.increment * (1.0 + 0.02 * (unit(random) - 0.5)) : 0.0;
+            s.increment2[k] = s.increment1[k] * 1.4983;
+            s.width1[k] = static_cast<double>(static_cast<float>(0.1 + 0.8 * unit(random)));
+            s.width2[k] = static_cast<double>(static_cast<float>(0.1 + 0.8 * unit(random)));
+            s.triangle1[k] = used ? static_cast<float>(unit(random) - 0.5) : 0.0f;
+            s.triangle2[k] = used ? static_cast<float>(unit(random) - 0.5) : 0.0f;
+            s.gain[k] = u == centre ? 0.7f : 1.0f;
+            s.panLeft[k] = used ? static_cast<float>(unit(random)) : 0.0f;
+            s.panRight[k] = used ? static_cast<float>(unit(random)) : 0.0f;
+        }
+    }
+}
+
+// Member m of the stacks as a run of its own (its spare entries repeat its first voice).
+void RunOf(const UnisonStacks& s, std::uint32_t m, std::uint32_t count, UnisonRun& r)
+{
+    Weigh(m, r);
+    r.wave2 = s.wave2;
+    r.count = count;
+    r.samples = s.samples;
+    for (std::uint32_t k = 0; k < UnisonRun::kMaxVoices; ++k) {
+        const std::uint32_t from = (k < count ? k : 0) * UnisonStacks::kMembers + m;
+        r.phase1[k] = s.phase1[from];
+        r.phase2[k] = s.phase2[from];
+        r.increment1[k] = s.increment1[from];
+        r.increment2[k] = s.increment2[from];
+        r.width1[k] = s.width1[from];
+        r.width2[k] = s.width2[from];
+        r.triangle1[k] = s.triangle1[from];
+        r.triangle2[k] = s.triangle2[from];
+        r.gain[k] = s.gain[from];
+        r.panLeft[k] = s.panLeft[from];
+        r.panRight[k] = s.panRight[from];
+    }
+}
+
+TEST(UnisonWaves, EveryTargetRendersStacksAsEachVoiceAlone)
+{
+    const StacksCase cases[] = {
+        {"four stacks of seven, a saw second, a whole run", {7, 7, 7, 7}, 64, ClassicWave::Saw, 0.01},
+        {"stacks of 3, 5, 2 and 8 near their wraps", {3, 5, 2, 8}, 29, ClassicWave::Pulse, 0.29},
+        {"two stacks of three, two members silent", {3, 0, 0, 3}, 16, ClassicWave::Triangle, 0.02},
+        {"stacks of 2, 4, 6 and 4, a sine second, a run of one", {2, 4, 6, 4}, 1, ClassicWave::Sine, 0.13},
+        {"three stacks of five, odd run", {5, 5, 0, 5}, 13, ClassicWave::Pulse, 0.004},
+    };
+    const std::int64_t allowed = AllowedSimdTargets();
+    for (std::int64_t t = allowed; t != 0; t &= t - 1) {
+        const std::int64_t target = t & -t;
+        RestrictSimdTargets(target);
+        for (const StacksCase& c : cases) {
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE(std::string(hwy::TargetName(target)) + ", " + c.name + ", seed " + std::to_string(seed));
+                UnisonStacks stacks;
+                FillStacks(c, seed, stacks);
+                float frames[UnisonStacks::kMaxSamples][2 * UnisonStacks::kMembers] = {};
+                stacks.frames = frames;
+                UnisonRun runs[UnisonStacks::kMembers];
+                for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m)
+                    RunOf(stacks, m, c.counts[m], runs[m]);
+                RenderUnisonStacks(stacks);
+                for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
+                    if (c.counts[m] == 0)
+                        continue;
+                    UnisonRun& r = runs[m];
+                    RenderUnisonRun(r);
+                    for (std::uint32_t j = 0; j < c.samples; ++j) {
+                        ASSERT_TRUE(SameBits(stacks.left[j][m], r.left[j]))
+                            << "member " << m << ", sample " << j << ": " << stacks.left[j][m] << " against "
+                            << r.left[j];
+                        ASSERT_TRUE(SameBits(stacks.right[j][m], r.right[j]))
+                            << "member " << m << ", sample " << j << ": " << stacks.right[j][m] << " against "
+                            << r.right[j];
+                        // Finished as the one-sample renderer finishes a voice's sum.
+                        const float noiseLeft = stacks.noisy ? stacks.noiseLeft[j][m] : 0.0f;
+                        const float noiseRight = stacks.noisy ? stacks.noiseRight[j][m] : 0.0f;
+                        EXPECT_TRUE(SameBits(frames[j][2 * m], (r.left[j] + noiseLeft) * stacks.level[m]))
+                            << "member " << m << ", sample " << j;
+                        EXPECT_TRUE(SameBits(frames[j][2 * m + 1], (r.right[j] + noiseRight) * stacks.level[m]))
+                            << "member " << m << ", sample " << j;
+                    }
+                    for (std::uint32_t u = 0; u < c.counts[m]; ++u) {
+                        const std::uint32_t k = u * UnisonStacks::kMembers + m;
+                        EXPECT_EQ(stacks.phase1[k], r.phase1[u]) << "member " << m << ", voice " << u;
+                        EXPECT_EQ(stacks.phase2[k], r.phase2[u]) << "member " << m << ", voice " << u;
+                        EXPECT_TRUE(SameBits(stacks.triangle1[k], r.triangle1[u])) << "member " << m << ", voice " << u;
+                        EXPECT_TRUE(SameBits(stacks.triangle2[k], r.triangle2[u])) << "member " << m << ", voice " << u;
+                    }
                 }
             }
         }
