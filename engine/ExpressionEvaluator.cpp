@@ -338,15 +338,20 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
     if (!run.timeless && !(run.settles && inputs.seconds >= run.settleSeconds && inputs.beats >= run.settleBeats))
         return evaluate();
     std::uint32_t key[kExpressionInputCount + 2];
-    int n = 0;
-    for (int k = 0; k < run.readCount; ++k)
-        key[n++] = std::bit_cast<std::uint32_t>(InputAt(inputs, run.readOffsets[k]));
-    key[n++] = std::bit_cast<std::uint32_t>(inputs.minimum);
-    key[n++] = std::bit_cast<std::uint32_t>(inputs.maximum);
-    if (run.known && run.keyTarget == inputs.target && std::equal(key, key + n, run.key))
+    const int n = run.readCount;
+    for (int k = 0; k < n; ++k)
+        key[k] = std::bit_cast<std::uint32_t>(InputAt(inputs, run.readOffsets[k]));
+    key[n] = std::bit_cast<std::uint32_t>(inputs.minimum);
+    key[n + 1] = std::bit_cast<std::uint32_t>(inputs.maximum);
+    // Compared word by word: the keys are a few words long, too short for a call.
+    bool same = run.known && run.keyTarget == inputs.target;
+    for (int k = 0; k < n + 2 && same; ++k)
+        same = key[k] == run.key[k];
+    if (same)
         return run.result;
     run.result = evaluate();
-    std::copy(key, key + n, run.key);
+    for (int k = 0; k < n + 2; ++k)
+        run.key[k] = key[k];
     run.keyTarget = inputs.target;
     run.known = true;
     return run.result;
