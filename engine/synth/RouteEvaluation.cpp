@@ -139,7 +139,10 @@ void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const 
 void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint64_t count, bool engineSide,
                     RoutePlan& plan)
 {
-    plan = RoutePlan{};
+    // Only the steps it fills are reset: the rest of the plan is never read.
+    plan.count = 0;
+    plan.readsSent = false;
+    plan.movesFixedControl[0] = plan.movesFixedControl[1] = -1;
     bool touched[kControlCount] = {};
     for (std::uint64_t r = 0; r < count; ++r) {
         const std::uint64_t i = routes[r];
@@ -149,6 +152,7 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
             FindControlDescriptor(d) == nullptr)
             continue;
         RouteStep& step = plan.steps[plan.count++];
+        step = RouteStep{};
         step.mapping = &MappingOf(d);
         step.fieldOffset = step.mapping->fieldOffset;
         step.destination = d;
