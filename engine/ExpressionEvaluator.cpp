@@ -1,6 +1,7 @@
 #include "engine/ExpressionEvaluator.h"
 
 #include "engine/ExpressionOps.h"
+#include "engine/ExpressionSteps.h"
 #include "model/ControlTable.h"
 #include "model/ControlMapping.h"
 
@@ -15,93 +16,7 @@
 namespace kestrune::dsp {
 namespace {
 
-constexpr int kValueStackSize = 16;
-constexpr int kLoopStackSize = 4;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
-// Where each named input sits in ExpressionInputs, so a read is one load.
-constexpr std::size_t kInputOffsets[kExpressionInputCount] = {
-    offsetof(ExpressionInputs, x),        offsetof(ExpressionInputs, env),      offsetof(ExpressionInputs, lfo1),
-    offsetof(ExpressionInputs, lfo2),     offsetof(ExpressionInputs, velocity), offsetof(ExpressionInputs, key),
-    offsetof(ExpressionInputs, pressure), offsetof(ExpressionInputs, timbre),   offsetof(ExpressionInputs, random),
-    offsetof(ExpressionInputs, cc)};
-
-float InputValue(const ExpressionInputs& in, int index)
-{
-    if (index < 0 || index >= kExpressionInputCount)
-        return 0.0f;
-    float value = 0.0f;
-    std::memcpy(&value, reinterpret_cast<const char*>(&in) + kInputOffsets[index], sizeof value);
-    return value;
-}
-
-// Where the target stands: its base value inside its range and, for programs
-// with an oscillator, that base as a normalised position. Shapes of such
-// programs are expressed as normalised offsets from the base so that they add
-// up with the oscillator.
-struct TargetFrame {
-    float base = 0.0f;
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-    float range = 1e-9f;
-    float normalizedBase = 0.0f;
-    ControlId target = kNoControl;
-    bool hasDescriptor = false;
-    bool oscillating = false;
-
-    TargetFrame(const ExpressionProgram& program, const ExpressionInputs& in, ExpressionBaseCache* cache)
-        : minimum(in.minimum), maximum(in.maximum), target(in.target),
-          oscillating(program.has_oscillator)
-    {
-        base = in.x > maximum ? maximum : (in.x < minimum ? minimum : in.x);
-        range = maximum - minimum;
-        if (!(range >= 1e-9f))
-            range = 1e-9f;
-        // Only an oscillating frame converts through the target's mapping.
-        if (!oscillating)
-            return;
-        hasDescriptor = target < kControlCount && MappingOf(target).live;
-        if (cache == nullptr) {
-            normalizedBase = BasePosition();
-            return;
-        }
-        const auto x = std::bit_cast<std::uint32_t>(in.x);
-        const auto lo = std::bit_cast<std::uint32_t>(minimum);
-        const auto hi = std::bit_cast<std::uint32_t>(maximum);
-        if (!cache->valid || cache->x != x || cache->minimum != lo || cache->maximum != hi || cache->target != target)
-            *cache = ExpressionBaseCache{x, lo, hi, target, BasePosition(), true};
-        normalizedBase = cache->position;
-    }
-
-    float BasePosition() const
-    {
-        return hasDescriptor ? MappedToNormalized(MappingOf(target), base) : (base - minimum) / range;
-    }
-
-    // Control value reached by a shape fraction v of the room from the base.
-    float ShapeTarget(float v) const
-    {
-        return v >= 0.0f ? base + v * (maximum - base) : base + v * (base - minimum);
-    }
-
-    float ToNormalized(float value) const
-    {
-        return hasDescriptor ? MappedToNormalized(MappingOf(target), value) : (value - minimum) / range;
-    }
-
-    float FromNormalized(float n) const
-    {
-        return hasDescriptor ? NormalizedToMapped(MappingOf(target), n) : n * range + minimum;
-    }
-
-    // A level, ramp, step or curve result as it goes onto the stack.
-    float ShapeResult(float v) const
-    {
-        return oscillating ? ToNormalized(ShapeTarget(v)) - normalizedBase : v;
-    }
-};
+using namespace expression_steps;
 
 // Guarded: popping an empty stack gives 0 and pushing onto a full one fails. A well-formed
 // program never does either, so its stack goes without the guards.
@@ -130,61 +45,8 @@ struct ValueStack {
     }
 };
 
-struct Clock {
-    double seconds;
-    double beats;
-};
-
 // The clock a timed operation counts on; taken by value, so the clocks can stay in registers.
 double Elapsed(const ExpressionInstruction& in, double seconds, double beats) { return in.beats ? beats : seconds; }
-
-// Fraction of a timed part's duration that has elapsed, 0..1.
-float Progress(double elapsed, float duration)
-{
-    if (!(duration > 0.0f))
-        return 0.0f;
-    double p = elapsed / duration;
-    if (p < 0.0)
-        p = 0.0;
-    else if (p > 1.0)
-        p = 1.0;
-    return static_cast<float>(p);
-}
-
-// Attack / decay / sustain / release over one span, as fractions of that span.
-float EnvelopeLevel(double elapsed, float duration, float a, float d, float s, float r)
-{
-    const double q = duration > 0.0f ? elapsed / duration : 1.0;
-    if (!(q >= 0.0 && q < 1.0))
-        return 0.0f;
-    double level = s;
-    if (a > 0.0f && q < a)
-        level = q / a;
-    else if (d > 0.0f && q < static_cast<double>(a) + d)
-        level = (q - a) * (static_cast<double>(s) - 1.0) / d + 1.0;
-    else if (r > 0.0f && q > 1.0 - r)
-        level = (1.0 - q) * s / r;
-    return static_cast<float>(level);
-}
-
-// Wraps the clock for a loop body; false when the loop has no positive period.
-// The longer of the seconds and the beats period wins.
-bool WrapClock(const ExpressionInstruction& in, float bpm, double& seconds, double& beats)
-{
-    const double tempo = std::isfinite(bpm) ? std::clamp(bpm, 1.0f, 1000.0f) : 120.0f;
-    const double periodBeats = in.value2;
-    const double periodSeconds = in.value;
-    if (periodBeats > 0.0 && periodBeats * 60.0 / tempo >= periodSeconds) {
-        beats = std::fmod(std::max(beats, 0.0), periodBeats);
-        seconds = beats * 60.0 / tempo;
-        return true;
-    }
-    if (!(periodSeconds > 0.0))
-        return false;
-    seconds = std::fmod(std::max(seconds, 0.0), periodSeconds);
-    beats = seconds * tempo / 60.0;
-    return true;
-}
 
 // FiniteConstants: every constant the program pushes is finite, so it goes onto the stack as it
 // stands.
@@ -222,12 +84,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
         case ExpressionOp::Add: { const float b = stack.Pop(); result = stack.Pop() + b; break; }
         case ExpressionOp::Subtract: { const float b = stack.Pop(); result = stack.Pop() - b; break; }
         case ExpressionOp::Multiply: { const float b = stack.Pop(); result = stack.Pop() * b; break; }
-        case ExpressionOp::Divide: {
-            const float b = stack.Pop();
-            const float a = stack.Pop();
-            result = std::fabs(b) > 1e-8f ? a / b : 0.0f;
-            break;
-        }
+        case ExpressionOp::Divide: { const float b = stack.Pop(); result = Divided(stack.Pop(), b); break; }
         case ExpressionOp::Negate: result = -stack.Pop(); break;
         case ExpressionOp::Sine: result = std::sin(stack.Pop()); break;
         case ExpressionOp::Cosine: result = std::cos(stack.Pop()); break;
@@ -238,14 +95,13 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
         case ExpressionOp::Clamp: {
             const float hi = stack.Pop();
             const float lo = stack.Pop();
-            const float v = stack.Pop();
-            result = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
+            result = ClampBetween(stack.Pop(), lo, hi);
             break;
         }
         case ExpressionOp::Tan: result = std::tan(stack.Pop()); break;
-        case ExpressionOp::Ln: { const float a = stack.Pop(); result = a > 0.0f ? std::log(a) : 0.0f; break; }
-        case ExpressionOp::Log10: { const float a = stack.Pop(); result = a > 0.0f ? std::log10(a) : 0.0f; break; }
-        case ExpressionOp::Log2: { const float a = stack.Pop(); result = a > 0.0f ? std::log2(a) : 0.0f; break; }
+        case ExpressionOp::Ln: result = LogOf(stack.Pop()); break;
+        case ExpressionOp::Log10: result = Log10Of(stack.Pop()); break;
+        case ExpressionOp::Log2: result = Log2Of(stack.Pop()); break;
         case ExpressionOp::Exp: result = std::exp(stack.Pop()); break;
         case ExpressionOp::Exp2: result = std::exp2(stack.Pop()); break;
         case ExpressionOp::Sqrt: result = std::sqrt(std::max(stack.Pop(), 0.0f)); break;
@@ -256,11 +112,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
         case ExpressionOp::Asin: result = std::asin(std::clamp(stack.Pop(), -1.0f, 1.0f)); break;
         case ExpressionOp::Acos: result = std::acos(std::clamp(stack.Pop(), -1.0f, 1.0f)); break;
         case ExpressionOp::Atan: result = std::atan(stack.Pop()); break;
-        case ExpressionOp::Sign: {
-            const float a = stack.Pop();
-            result = a > 0.0f ? 1.0f : (a < 0.0f ? -1.0f : 0.0f);
-            break;
-        }
+        case ExpressionOp::Sign: result = SignOf(stack.Pop()); break;
         case ExpressionOp::Lerp: {
             const float t = stack.Pop();
             const float b = stack.Pop();
@@ -286,12 +138,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
         case ExpressionOp::Oscillator: {
             const float period = stack.Pop();
             const float amount = stack.Pop();
-            const double phase = period > 0.0f ? Elapsed(in, seconds, beats) / period : 0.0;
-            const double wave = std::sin(kTwoPi * (phase - std::floor(phase)));
-            const float c = frame.normalizedBase;
-            const float room = std::max(std::min(c, 1.0f - c), 0.0f);
-            const float k = in.value == 1.0f ? 1.0f : Clamp01(amount);
-            result = static_cast<float>(wave) * room * k;
+            result = OscillatorValue(Elapsed(in, seconds, beats), amount, period, in.value, frame.normalizedBase);
             break;
         }
         case ExpressionOp::Envelope: {
@@ -308,7 +155,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
             if (openLoops == kLoopStackSize)
                 return 0.0f;
             loops[openLoops++] = Clock{seconds, beats};
-            if (!WrapClock(in, inputs.bpm, seconds, beats))
+            if (!WrapClock(in.value, in.value2, inputs.bpm, seconds, beats))
                 return 0.0f;
             result = 0.0f; // the loop's marker
             break;
@@ -330,10 +177,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
             stack.Pop(); // the bend is already folded into the exponent
             const float duration = stack.Pop();
             const float depth = stack.Pop();
-            const float p = Progress(Elapsed(in, seconds, beats), duration);
-            const float e = std::fabs(in.value);
-            const float magnitude = Clamp01(depth) * (e != 1.0f ? std::pow(p, e) : p);
-            result = frame.ShapeResult(in.value < 0.0f ? -magnitude : magnitude);
+            result = frame.ShapeResult(CurveValue(Elapsed(in, seconds, beats), depth, duration, in.value));
             break;
         }
         case ExpressionOp::Sent: {
@@ -348,16 +192,7 @@ float Evaluate(const ExpressionProgram& program, const ExpressionInputs& inputs,
             return 0.0f;
     }
 
-    const float r = stack.count > 0 ? stack.values[stack.count - 1] : 0.0f;
-    if (!program.returns_shape)
-        return r;
-    float value = 0.0f;
-    if (frame.oscillating) {
-        value = frame.FromNormalized(std::clamp(r + frame.normalizedBase, 0.0f, 1.0f));
-    } else {
-        value = frame.ShapeTarget(std::clamp(r, -1.0f, 1.0f));
-    }
-    return std::isfinite(value) ? value : 0.0f;
+    return frame.Result(stack.count > 0 ? stack.values[stack.count - 1] : 0.0f, program.returns_shape);
 }
 
 } // namespace
@@ -397,8 +232,6 @@ struct KnownValue {
     float value = 0.0f;
     bool known = false;
 };
-
-float Stored(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // Finds when a well-formed program's timed parts stop moving: each ramp, step, curve and envelope
 // needs a constant duration (a number, in any time unit), and then gives the same value once its
@@ -483,13 +316,20 @@ ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept
         default: break;
         }
     }
+    for (int i = 0; i < kExpressionInputCount; ++i) {
+        if ((run.reads & (1u << i)) != 0)
+            run.readOffsets[run.readCount++] = static_cast<std::uint8_t>(kInputOffsets[i]);
+    }
     run.settles = !run.timeless && run.wellFormed && FindSettlingTimes(program, run);
+    CompileRegisterProgram(program, run.registers);
     return run;
 }
 
 float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionRun& run) noexcept
 {
     const auto evaluate = [&] {
+        if (run.registers.compiled)
+            return EvaluateRegisterProgram(run.registers, program, inputs, &run.base);
         if (!run.wellFormed)
             return Evaluate<true>(program, inputs, &run.base);
         return run.finiteConstants ? Evaluate<false, true>(program, inputs, &run.base)
@@ -497,17 +337,21 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
     };
     if (!run.timeless && !(run.settles && inputs.seconds >= run.settleSeconds && inputs.beats >= run.settleBeats))
         return evaluate();
-    std::uint32_t key[kExpressionInputCount + 2] = {};
-    for (int i = 0; i < kExpressionInputCount; ++i) {
-        if ((run.reads & (1u << i)) != 0)
-            key[i] = std::bit_cast<std::uint32_t>(InputValue(inputs, i));
-    }
-    key[kExpressionInputCount] = std::bit_cast<std::uint32_t>(inputs.minimum);
-    key[kExpressionInputCount + 1] = std::bit_cast<std::uint32_t>(inputs.maximum);
-    if (run.known && run.keyTarget == inputs.target && std::equal(std::begin(key), std::end(key), run.key))
+    std::uint32_t key[kExpressionInputCount + 2];
+    const int n = run.readCount;
+    for (int k = 0; k < n; ++k)
+        key[k] = std::bit_cast<std::uint32_t>(InputAt(inputs, run.readOffsets[k]));
+    key[n] = std::bit_cast<std::uint32_t>(inputs.minimum);
+    key[n + 1] = std::bit_cast<std::uint32_t>(inputs.maximum);
+    // Compared word by word: the keys are a few words long, too short for a call.
+    bool same = run.known && run.keyTarget == inputs.target;
+    for (int k = 0; k < n + 2 && same; ++k)
+        same = key[k] == run.key[k];
+    if (same)
         return run.result;
     run.result = evaluate();
-    std::copy(std::begin(key), std::end(key), run.key);
+    for (int k = 0; k < n + 2; ++k)
+        run.key[k] = key[k];
     run.keyTarget = inputs.target;
     run.known = true;
     return run.result;

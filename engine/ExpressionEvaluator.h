@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/ExpressionInputs.h"
+#include "engine/ExpressionRegisters.h"
 #include "model/ExpressionProgram.h"
 
 #include <cstdint>
@@ -28,11 +29,14 @@ struct ExpressionBaseCache {
 // guards against malformed programs then never act.
 bool IsWellFormedExpression(const ExpressionProgram& program) noexcept;
 
-// What a caller that runs one program every tick keeps of it: whether it is well formed, which
-// inputs decide its result, the position of its base and its last result.
+// What a caller that runs one program every tick keeps of it: its register form, whether it is
+// well formed, which inputs decide its result, the position of its base and its last result.
 struct ExpressionRun {
+    RegisterProgram registers;
     ExpressionBaseCache base;
     std::uint32_t key[kExpressionInputCount + 2] = {}; // bits of the deciding inputs, then of the range
+    std::uint8_t readOffsets[kExpressionInputCount] = {}; // where the deciding inputs sit, in order
+    std::uint8_t readCount = 0;
     ControlId keyTarget = kNoControl;
     float result = 0.0f;
     // A program whose timed parts all have constant durations (ramps, steps, curves, envelopes;
@@ -48,11 +52,11 @@ struct ExpressionRun {
     bool known = false;    // key and result hold an earlier run that the key alone decided
 };
 
-// A fresh run of `program`: its checks done, nothing kept yet.
+// A fresh run of `program`: its checks done and its register form compiled, nothing kept yet.
 ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept;
 
 // As above, with the same result, for the program `run` was prepared for: a well-formed program
-// runs without the guards, the base's position is taken from the cache while the base, range and
+// runs in its register form (or, past the form's capacity, without the guards), the base's position is taken from the cache while the base, range and
 // target stay the same, and a timeless program whose deciding inputs are those of the last run
 // gives that run's result without running.
 float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionRun& run) noexcept;

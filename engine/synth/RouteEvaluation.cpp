@@ -139,7 +139,10 @@ void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const 
 void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint64_t count, bool engineSide,
                     RoutePlan& plan)
 {
-    plan = RoutePlan{};
+    // Only the steps it fills are reset: the rest of the plan is never read.
+    plan.count = 0;
+    plan.readsSent = false;
+    plan.movesFixedControl[0] = plan.movesFixedControl[1] = -1;
     bool touched[kControlCount] = {};
     for (std::uint64_t r = 0; r < count; ++r) {
         const std::uint64_t i = routes[r];
@@ -149,6 +152,7 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
             FindControlDescriptor(d) == nullptr)
             continue;
         RouteStep& step = plan.steps[plan.count++];
+        step = RouteStep{};
         step.mapping = &MappingOf(d);
         step.fieldOffset = step.mapping->fieldOffset;
         step.destination = d;
@@ -270,23 +274,19 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             outputs[i] = shaped * step.depth;
         } else {
             // The value set and the move sent follow from the source value, the captured start
-            // and the value before alone.
-            const ShapeMemo key{std::bit_cast<std::uint32_t>(v),
-                                trigger != nullptr ? std::bit_cast<std::uint32_t>(trigger->base_value) : 0u,
-                                std::bit_cast<std::uint32_t>(before),
-                                0.0f,
-                                0.0f,
-                                trigger != nullptr,
-                                atBase,
-                                true};
-            const ShapeMemo& last = step.shape;
-            if (last.valid && last.source == key.source && last.start == key.start && last.before == key.before &&
-                last.started == key.started && last.atBase == key.atBase) {
+            // and the value before alone. The key's fields are compared and kept one by one.
+            const auto sourceKey = std::bit_cast<std::uint32_t>(v);
+            const bool started = trigger != nullptr;
+            const std::uint32_t startKey = started ? std::bit_cast<std::uint32_t>(trigger->base_value) : 0u;
+            const auto beforeKey = std::bit_cast<std::uint32_t>(before);
+            ShapeMemo& last = step.shape;
+            if (last.valid && last.source == sourceKey && last.start == startKey && last.before == beforeKey &&
+                last.started == started && last.atBase == atBase) {
                 after = last.after;
                 outputs[i] = last.output;
             } else {
                 float x = 0.0f;
-                if (trigger != nullptr) {
+                if (started) {
                     x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
                                            : (v - trigger->base_value) * step.depth + trigger->base_value;
                 } else {
@@ -294,11 +294,17 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                 }
                 x = std::clamp(x + step.bias, mapping.min, mapping.max);
                 after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
-                outputs[i] = MappedToNormalized(mapping, after) -
-                             (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
-                step.shape = key;
-                step.shape.after = after;
-                step.shape.output = outputs[i];
+                const float output = MappedToNormalized(mapping, after) -
+                                     (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                outputs[i] = output;
+                last.source = sourceKey;
+                last.start = startKey;
+                last.before = beforeKey;
+                last.after = after;
+                last.output = output;
+                last.started = started;
+                last.atBase = atBase;
+                last.valid = true;
             }
         }
         if (direct)

@@ -74,6 +74,9 @@ struct RoutePlan {
     RouteStep steps[kModulationRouteCount] = {};
     std::uint32_t count = 0;
     bool readsSent = false;   // some expression reads another route's output
+    // Whether some route moves a control the voice lanes fix for a stretch, for a classic voice
+    // and for a hybrid one: -1 until the lanes first ask. It follows from the routes alone.
+    mutable std::int8_t movesFixedControl[2] = {-1, -1};
 };
 
 } // namespace kestrune::dsp

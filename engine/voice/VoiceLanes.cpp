@@ -186,9 +186,15 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
                    (hybrid && std::find(std::begin(kHybridSourceControls), std::end(kHybridSourceControls), d) !=
                                   std::end(kHybridSourceControls));
         };
-        for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r)
-            if (fixed(patch.mod.route[v.plan_.routes[r]].destination))
-                return false;
+        std::int8_t& moves = v.routePlan_.movesFixedControl[hybrid ? 1 : 0];
+        if (moves < 0) {
+            moves = 0;
+            for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r)
+                if (fixed(patch.mod.route[v.plan_.routes[r]].destination))
+                    moves = 1;
+        }
+        if (moves != 0)
+            return false;
         for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r)
             if (fixed(rhythm.voice_destinations[r]))
                 return false;

@@ -4,6 +4,7 @@
 #include "engine/voice/SourceChains.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,14 @@ namespace kestrune::dsp {
 
 void Voice::UpdateVibrato(const Patch& patch)
 {
+    // At rest in every slot (no depth, none to glide to, the ratio 1) the update below leaves
+    // depths, ratios and phases exactly as they are.
+    int resting = 0;
+    while (resting < kSourceSlotCount && patch.mix.engine[resting].vibrato_depth == 0.0f &&
+           std::bit_cast<std::uint32_t>(vibratoDepths_[resting]) == 0u && vibratoRatios_[resting] == 1.0f)
+        ++resting;
+    if (resting == kSourceSlotCount)
+        return;
     const double step = 16.0 / oversampledRate_;
     for (int s = 0; s < kSourceSlotCount; ++s) {
         const SourceLayer& layer = patch.mix.engine[s];
