@@ -3,6 +3,7 @@
 #include "engine/dsp/DspConstants.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/dsp/HighwayFirst.h"
@@ -126,6 +127,186 @@ HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0
     }
 }
 
+// The run of the lanes one operator at a time, per lane of the vector (stride Lanes(d)).
+struct FmRows {
+    static constexpr std::size_t kRow = FmOperatorLanes::kVoices;
+    static constexpr std::size_t kRun = FmOperatorLanes::kMaxRun;
+    // Row j + 1: an operator's output of sample j; row 0: its output before the run.
+    alignas(64) float current[kFmLaneOperators][(kRun + 1) * kRow];
+    alignas(64) double phase[kRun * kRow]; // the phase each sample's sine reads
+    alignas(64) double cycles[kRun * kRow];
+    alignas(64) float sine[kRun * kRow];
+};
+
+// The phases one operator's sines read over the run into rows.phase, advancing its states as
+// FmSample does after each sample's sine.
+template <class D>
+HWY_INLINE void PhaseRun(D d, FmVoices<D>& s, const FmOperatorLanes& g, std::size_t v0, int op, std::uint32_t count,
+                         std::int32_t fullEnd, const bool* holds, FmRows& rows)
+{
+    const hn::Rebind<float, D> df;
+    const hn::Rebind<std::int64_t, D> di;
+    const hn::Rebind<std::int32_t, D> di32;
+    const std::size_t lanes = hn::Lanes(d);
+    hn::Vec<D> phase = s.phase[op];
+    hn::Vec<D> increment = s.increment[op];
+    hn::Vec<decltype(df)> hertz = s.hertz[op];
+    for (std::uint32_t j = 0; j < count; ++j) {
+        hn::Store(phase, d, rows.phase + j * lanes);
+        const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
+        const auto live = hn::RebindMask(d, hn::Gt(s.end, hn::Set(di, static_cast<std::int64_t>(j))));
+        if (!holds[j]) {
+            const auto h = hn::Mul(hn::LoadU(df, g.pitch[j] + v0), s.ratio[op]);
+            const auto moved = hn::Not(hn::Eq(hn::PromoteTo(d, h), hn::PromoteTo(d, hertz)));
+            if (!hn::AllFalse(d, moved)) {
+                const auto liveF =
+                    hn::RebindMask(df, hn::Gt(s.end32, hn::Set(di32, static_cast<std::int32_t>(j))));
+                const auto divided = hn::Div(hn::PromoteTo(d, h), s.rate);
+                const auto movedF = hn::Not(hn::Eq(h, hertz));
+                increment = hn::IfThenElse(masked ? hn::And(moved, live) : moved, divided, increment);
+                hertz = hn::IfThenElse(masked ? hn::And(movedF, liveF) : movedF, h, hertz);
+            }
+        }
+        const hn::Vec<D> p = hn::Add(phase, increment);
+        const hn::Vec<D> wrapped = hn::Sub(p, hn::Floor(p));
+        phase = masked ? hn::IfThenElse(live, wrapped, phase) : wrapped;
+    }
+    s.phase[op] = phase;
+    s.increment[op] = increment;
+    s.hertz[op] = hertz;
+}
+
+// An operator's phase modulation at sample j from the operators above it (cells[0 .. n)), which
+// ran before it: each one's output of this sample if nonzero, else its previous one; m holds the
+// feedback term.
+template <class D>
+HWY_INLINE hn::Vec<D> AddCells(D d, const FmVoices<D>& s, const FmRows& rows, int op, const int* cells, int n,
+                               const hn::Mask<D>* empty, std::uint32_t j, hn::Vec<D> m)
+{
+    const hn::Rebind<float, D> df;
+    const std::size_t lanes = hn::Lanes(d);
+    for (int k = 0; k < n; ++k) {
+        const int c = cells[k];
+        const auto now = hn::Load(df, rows.current[c] + (j + 1) * lanes);
+        const auto before = hn::Load(df, rows.current[c] + j * lanes);
+        const auto source = hn::IfThenElse(hn::Eq(now, hn::Zero(df)), before, now);
+        const hn::Vec<D> added = hn::Add(m, hn::Mul(s.matrix[op][c], hn::PromoteTo(d, source)));
+        m = s.cellEverywhere[op][c] ? added : hn::IfThenElse(empty[c], m, added);
+    }
+    return m;
+}
+
+// The whole run one operator at a time, operator 4 first, when no operator is modulated by one
+// below it: each operator then reads only the outputs of the operators above it, which ran
+// before, and its own previous output. An operator without feedback has no chain across the
+// samples but its phase, so its double sines run over the whole run in the target's widest
+// vectors (two samples at once on AVX-512). Its feedback term, the previous output times a zero,
+// is then a signed zero, and the phase sum is the same without it as long as the outputs are
+// finite and no phase is -0: false (states in g untouched) where that fails.
+template <class D>
+HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0, std::uint32_t count,
+                              std::int32_t fullEnd, const bool* holds)
+{
+    constexpr int kOps = kFmLaneOperators;
+    constexpr double kInverseTwoPi = 1.0 / kTwoPi;
+    const hn::Rebind<float, D> df;
+    const hn::Rebind<std::int32_t, D> di32;
+    const hn::ScalableTag<double> dw; // the widest vectors, over rows of consecutive samples
+    const hn::Rebind<float, decltype(dw)> dwf;
+    using VD = hn::Vec<D>;
+    using VF = hn::Vec<decltype(df)>;
+    const std::size_t lanes = hn::Lanes(d);
+    const std::size_t values = count * lanes;
+    const VD zero = hn::Zero(d);
+    const VD twoPi = hn::Set(d, kTwoPi);
+    const VD inverseTwoPi = hn::Set(d, kInverseTwoPi);
+    for (std::size_t v = v0; v < v0 + lanes; ++v)
+        for (int op = 0; op < kOps; ++op)
+            if (g.phase[op][v] == 0.0 && std::signbit(g.phase[op][v]))
+                return false;
+    FmRows rows;
+    auto finite = hn::FirstN(df, lanes);
+    for (int op = kOps - 1; op >= 0; --op) {
+        float* current = rows.current[op];
+        hn::Store(s.outputs[op], df, current);
+        finite = hn::And(finite, hn::IsFinite(s.outputs[op]));
+        PhaseRun(d, s, g, v0, op, count, fullEnd, holds, rows);
+        int cells[kOps];
+        int n = 0;
+        hn::Mask<D> empty[kOps];
+        for (int c = op + 1; c < kOps; ++c) {
+            empty[c] = hn::Eq(s.matrix[op][c], zero);
+            if (s.cellUsed[op][c])
+                cells[n++] = c;
+        }
+        const VF level = s.level[op];
+        if (hn::AllTrue(d, hn::Eq(s.feedback[op], zero))) {
+            for (std::uint32_t j = 0; j < count; ++j) {
+                const VD m = AddCells(d, s, rows, op, cells, n, empty, j, zero);
+                const VD phase = hn::Load(d, rows.phase + j * lanes);
+                hn::Store(hn::Mul(hn::Add(hn::Mul(twoPi, phase), m), inverseTwoPi), d, rows.cycles + j * lanes);
+            }
+            std::size_t i = 0;
+            for (; i + hn::Lanes(dw) <= values; i += hn::Lanes(dw)) {
+                const auto cycles = hn::Load(dw, rows.cycles + i);
+                const auto sine = s.silent[op] ? SineTimesZero(dw, cycles) : SineOfCycles(dw, cycles);
+                hn::Store(hn::DemoteTo(dwf, sine), dwf, rows.sine + i);
+            }
+            for (; i < values; i += lanes) {
+                const VD cycles = hn::Load(d, rows.cycles + i);
+                const VD sine = s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles);
+                hn::Store(hn::DemoteTo(df, sine), df, rows.sine + i);
+            }
+            for (std::uint32_t j = 0; j < count; ++j) {
+                const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
+                const VF out = hn::Mul(hn::Mul(hn::Load(df, rows.sine + j * lanes), level), env);
+                hn::Store(out, df, current + (j + 1) * lanes);
+                finite = hn::And(finite, hn::IsFinite(out));
+            }
+        } else {
+            for (std::uint32_t j = 0; j < count; ++j) {
+                const VD fed = hn::Mul(hn::PromoteTo(d, hn::Load(df, current + j * lanes)), s.feedback[op]);
+                const VD m = AddCells(d, s, rows, op, cells, n, empty, j, fed);
+                const VD phase = hn::Load(d, rows.phase + j * lanes);
+                const VD cycles = hn::Mul(hn::Add(hn::Mul(twoPi, phase), m), inverseTwoPi);
+                const VF sine = hn::DemoteTo(df, s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles));
+                const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
+                hn::Store(hn::Mul(hn::Mul(sine, level), env), df, current + (j + 1) * lanes);
+            }
+        }
+    }
+    if (!hn::AllTrue(df, finite))
+        return false;
+
+    // The sum of the operators sent to the output, and the pan gains times it.
+    const VF zeroF = hn::Zero(df);
+    for (std::uint32_t j = 0; j < count; ++j) {
+        VF out = zeroF;
+        for (int op = 0; op < kOps; ++op)
+            out = hn::IfThenElse(s.outputOn[op], hn::Add(out, hn::Load(df, rows.current[op] + (j + 1) * lanes)), out);
+        hn::StoreU(out, df, g.out[j] + v0);
+        if (g.pan != nullptr) {
+            float* row = g.pan[j] + 2 * v0;
+            VF left, right;
+            hn::LoadInterleaved2(df, row, left, right);
+            const auto renders = hn::RebindMask(df, hn::Gt(s.rawEnd32, hn::Set(di32, static_cast<std::int32_t>(j))));
+            left = hn::IfThenElse(renders, hn::Mul(out, left), left);
+            right = hn::IfThenElse(renders, hn::Mul(out, right), right);
+            hn::StoreInterleaved2(left, right, df, row);
+        }
+    }
+    // Each lane's last output: row end (row 0 for a lane that renders nothing).
+    alignas(64) std::int32_t ends[FmOperatorLanes::kVoices];
+    alignas(64) float last[FmOperatorLanes::kVoices];
+    hn::Store(s.end32, di32, ends);
+    for (int op = 0; op < kOps; ++op) {
+        for (std::size_t v = 0; v < lanes; ++v)
+            last[v] = rows.current[op][static_cast<std::size_t>(ends[v]) * lanes + v];
+        s.outputs[op] = hn::Load(df, last);
+    }
+    return true;
+}
+
 // The lanes v0 .. v0 + Lanes(d) - 1 over the run.
 template <class D>
 HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t count)
@@ -177,18 +358,28 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
     }
     s.rate = hn::LoadU(d, g.rate + v0);
 
-    for (std::uint32_t j = 0; j < count; ++j) {
-        // Whether every lane that renders has sample j - 1's pitch again.
-        bool holds = false;
-        if (j > 0) {
-            const auto same = hn::Eq(hn::LoadU(df, g.pitch[j] + v0), hn::LoadU(df, g.pitch[j - 1] + v0));
-            holds = hn::AllFalse(df, hn::AndNot(same, rendersF));
+    // Per sample, whether every lane that renders has sample j - 1's pitch again.
+    bool holds[FmOperatorLanes::kMaxRun];
+    holds[0] = false;
+    for (std::uint32_t j = 1; j < count; ++j) {
+        const auto same = hn::Eq(hn::LoadU(df, g.pitch[j] + v0), hn::LoadU(df, g.pitch[j - 1] + v0));
+        holds[j] = hn::AllFalse(df, hn::AndNot(same, rendersF));
+    }
+    bool byOperator = true; // no operator modulated by one below it
+    for (int op = 1; op < kOps; ++op)
+        for (int c = 0; c < op; ++c)
+            byOperator = byOperator && !s.cellUsed[op][c];
+    FmVoices<D> byOperatorStates = s;
+    if (byOperator && RunByOperator(d, byOperatorStates, g, v0, count, fullEnd, holds)) {
+        s = byOperatorStates;
+    } else {
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
+            if (masked)
+                holds[j] ? FmSample<true, true>(d, s, g, v0, j) : FmSample<true, false>(d, s, g, v0, j);
+            else
+                holds[j] ? FmSample<false, true>(d, s, g, v0, j) : FmSample<false, false>(d, s, g, v0, j);
         }
-        const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
-        if (masked)
-            holds ? FmSample<true, true>(d, s, g, v0, j) : FmSample<true, false>(d, s, g, v0, j);
-        else
-            holds ? FmSample<false, true>(d, s, g, v0, j) : FmSample<false, false>(d, s, g, v0, j);
     }
     // Lanes that render nothing keep their states.
     const auto keep = hn::RebindMask(d, hn::Eq(hn::PromoteTo(di, rawEnd), hn::Zero(di)));
