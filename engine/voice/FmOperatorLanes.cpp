@@ -133,47 +133,51 @@ struct FmRows {
     static constexpr std::size_t kRun = FmOperatorLanes::kMaxRun;
     // Row j + 1: an operator's output of sample j; row 0: its output before the run.
     alignas(64) float current[kFmLaneOperators][(kRun + 1) * kRow];
-    alignas(64) double phase[kRun * kRow]; // the phase each sample's sine reads
+    alignas(64) double phase[kFmLaneOperators][kRun * kRow]; // the phase each sample's sine reads
     alignas(64) double cycles[kRun * kRow];
     alignas(64) float sine[kRun * kRow];
 };
 
-// The phases one operator's sines read over the run into rows.phase, advancing its states as
-// FmSample does after each sample's sine.
+// The phases the operators' sines read over the run into rows.phase, the operators side by side
+// (their chains are independent), advancing the states as FmSample does after each sine.
 template <class D>
-HWY_INLINE void PhaseRun(D d, FmVoices<D>& s, const FmOperatorLanes& g, std::size_t v0, int op, std::uint32_t count,
-                         std::int32_t fullEnd, const bool* holds, FmRows& rows)
+HWY_INLINE void PhaseRun(D d, const FmVoices<D>& s, const FmOperatorLanes& g, std::size_t v0, std::uint32_t count,
+                         std::int32_t fullEnd, const bool* holds, FmRows& rows, hn::Vec<D>* phase,
+                         hn::Vec<D>* increment, hn::Vec<hn::Rebind<float, D>>* hertz)
 {
+    constexpr int kOps = kFmLaneOperators;
     const hn::Rebind<float, D> df;
     const hn::Rebind<std::int64_t, D> di;
     const hn::Rebind<std::int32_t, D> di32;
     const std::size_t lanes = hn::Lanes(d);
-    hn::Vec<D> phase = s.phase[op];
-    hn::Vec<D> increment = s.increment[op];
-    hn::Vec<decltype(df)> hertz = s.hertz[op];
+    for (int op = 0; op < kOps; ++op) {
+        phase[op] = s.phase[op];
+        increment[op] = s.increment[op];
+        hertz[op] = s.hertz[op];
+    }
     for (std::uint32_t j = 0; j < count; ++j) {
-        hn::Store(phase, d, rows.phase + j * lanes);
         const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
         const auto live = hn::RebindMask(d, hn::Gt(s.end, hn::Set(di, static_cast<std::int64_t>(j))));
-        if (!holds[j]) {
-            const auto h = hn::Mul(hn::LoadU(df, g.pitch[j] + v0), s.ratio[op]);
-            const auto moved = hn::Not(hn::Eq(hn::PromoteTo(d, h), hn::PromoteTo(d, hertz)));
-            if (!hn::AllFalse(d, moved)) {
-                const auto liveF =
-                    hn::RebindMask(df, hn::Gt(s.end32, hn::Set(di32, static_cast<std::int32_t>(j))));
-                const auto divided = hn::Div(hn::PromoteTo(d, h), s.rate);
-                const auto movedF = hn::Not(hn::Eq(h, hertz));
-                increment = hn::IfThenElse(masked ? hn::And(moved, live) : moved, divided, increment);
-                hertz = hn::IfThenElse(masked ? hn::And(movedF, liveF) : movedF, h, hertz);
+        const auto liveF = hn::RebindMask(df, hn::Gt(s.end32, hn::Set(di32, static_cast<std::int32_t>(j))));
+        const auto pitch = hn::LoadU(df, g.pitch[j] + v0);
+        HWY_UNROLL(4)
+        for (int op = 0; op < kOps; ++op) {
+            hn::Store(phase[op], d, rows.phase[op] + j * lanes);
+            if (!holds[j]) {
+                const auto h = hn::Mul(pitch, s.ratio[op]);
+                const auto moved = hn::Not(hn::Eq(hn::PromoteTo(d, h), hn::PromoteTo(d, hertz[op])));
+                if (!hn::AllFalse(d, moved)) {
+                    const auto divided = hn::Div(hn::PromoteTo(d, h), s.rate);
+                    const auto movedF = hn::Not(hn::Eq(h, hertz[op]));
+                    increment[op] = hn::IfThenElse(masked ? hn::And(moved, live) : moved, divided, increment[op]);
+                    hertz[op] = hn::IfThenElse(masked ? hn::And(movedF, liveF) : movedF, h, hertz[op]);
+                }
             }
+            const hn::Vec<D> p = hn::Add(phase[op], increment[op]);
+            const hn::Vec<D> wrapped = hn::Sub(p, hn::Floor(p));
+            phase[op] = masked ? hn::IfThenElse(live, wrapped, phase[op]) : wrapped;
         }
-        const hn::Vec<D> p = hn::Add(phase, increment);
-        const hn::Vec<D> wrapped = hn::Sub(p, hn::Floor(p));
-        phase = masked ? hn::IfThenElse(live, wrapped, phase) : wrapped;
     }
-    s.phase[op] = phase;
-    s.increment[op] = increment;
-    s.hertz[op] = hertz;
 }
 
 // An operator's phase modulation at sample j from the operators above it (cells[0 .. n)), which
@@ -202,7 +206,7 @@ HWY_INLINE hn::Vec<D> AddCells(D d, const FmVoices<D>& s, const FmRows& rows, in
 // samples but its phase, so its double sines run over the whole run in the target's widest
 // vectors (two samples at once on AVX-512). Its feedback term, the previous output times a zero,
 // is then a signed zero, and the phase sum is the same without it as long as the outputs are
-// finite and no phase is -0: false (states in g untouched) where that fails.
+// finite and no phase is -0: false (s and g untouched) where that fails.
 template <class D>
 HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0, std::uint32_t count,
                               std::int32_t fullEnd, const bool* holds)
@@ -225,12 +229,14 @@ HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size
             if (g.phase[op][v] == 0.0 && std::signbit(g.phase[op][v]))
                 return false;
     FmRows rows;
+    VD phases[kOps], increments[kOps];
+    VF hertz[kOps];
+    PhaseRun(d, s, g, v0, count, fullEnd, holds, rows, phases, increments, hertz);
     auto finite = hn::FirstN(df, lanes);
     for (int op = kOps - 1; op >= 0; --op) {
         float* current = rows.current[op];
         hn::Store(s.outputs[op], df, current);
         finite = hn::And(finite, hn::IsFinite(s.outputs[op]));
-        PhaseRun(d, s, g, v0, op, count, fullEnd, holds, rows);
         int cells[kOps];
         int n = 0;
         hn::Mask<D> empty[kOps];
@@ -243,7 +249,7 @@ HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size
         if (hn::AllTrue(d, hn::Eq(s.feedback[op], zero))) {
             for (std::uint32_t j = 0; j < count; ++j) {
                 const VD m = AddCells(d, s, rows, op, cells, n, empty, j, zero);
-                const VD phase = hn::Load(d, rows.phase + j * lanes);
+                const VD phase = hn::Load(d, rows.phase[op] + j * lanes);
                 hn::Store(hn::Mul(hn::Add(hn::Mul(twoPi, phase), m), inverseTwoPi), d, rows.cycles + j * lanes);
             }
             std::size_t i = 0;
@@ -267,7 +273,7 @@ HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size
             for (std::uint32_t j = 0; j < count; ++j) {
                 const VD fed = hn::Mul(hn::PromoteTo(d, hn::Load(df, current + j * lanes)), s.feedback[op]);
                 const VD m = AddCells(d, s, rows, op, cells, n, empty, j, fed);
-                const VD phase = hn::Load(d, rows.phase + j * lanes);
+                const VD phase = hn::Load(d, rows.phase[op] + j * lanes);
                 const VD cycles = hn::Mul(hn::Add(hn::Mul(twoPi, phase), m), inverseTwoPi);
                 const VF sine = hn::DemoteTo(df, s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles));
                 const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
@@ -303,6 +309,9 @@ HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size
         for (std::size_t v = 0; v < lanes; ++v)
             last[v] = rows.current[op][static_cast<std::size_t>(ends[v]) * lanes + v];
         s.outputs[op] = hn::Load(df, last);
+        s.phase[op] = phases[op];
+        s.increment[op] = increments[op];
+        s.hertz[op] = hertz[op];
     }
     return true;
 }
@@ -369,10 +378,7 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
     for (int op = 1; op < kOps; ++op)
         for (int c = 0; c < op; ++c)
             byOperator = byOperator && !s.cellUsed[op][c];
-    FmVoices<D> byOperatorStates = s;
-    if (byOperator && RunByOperator(d, byOperatorStates, g, v0, count, fullEnd, holds)) {
-        s = byOperatorStates;
-    } else {
+    if (!byOperator || !RunByOperator(d, s, g, v0, count, fullEnd, holds)) {
         for (std::uint32_t j = 0; j < count; ++j) {
             const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
             if (masked)
