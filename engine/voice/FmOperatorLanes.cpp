@@ -202,9 +202,10 @@ HWY_INLINE hn::Vec<D> AddCells(D d, const FmVoices<D>& s, const FmRows& rows, in
 
 // The whole run one operator at a time, operator 4 first, when no operator is modulated by one
 // below it: each operator then reads only the outputs of the operators above it, which ran
-// before, and its own previous output. An operator without feedback has no chain across the
-// samples but its phase, so its double sines run over the whole run in the target's widest
-// vectors (two samples at once on AVX-512). Its feedback term, the previous output times a zero,
+// before, and its own previous output. An operator without feedback (nor any above it) has no
+// chain across the samples but its phase, so its double sines run over the whole run in the
+// target's widest vectors (two samples at once on AVX-512); from the first operator with
+// feedback down, the operators go sample by sample. Its feedback term, the previous output times a zero,
 // is then a signed zero, and the phase sum is the same without it as long as the outputs are
 // finite and no phase is -0: false (s and g untouched) where that fails.
 template <class D>
@@ -232,52 +233,69 @@ HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size
     VD phases[kOps], increments[kOps];
     VF hertz[kOps];
     PhaseRun(d, s, g, v0, count, fullEnd, holds, rows, phases, increments, hertz);
-    auto finite = hn::FirstN(df, lanes);
+    // Per operator, the cells it takes (from above) and the lanes where each is empty; the
+    // highest operator with feedback in some lane, from which on the chain goes sample by sample.
+    int cells[kOps][kOps];
+    int cellCount[kOps] = {};
+    hn::Mask<D> empty[kOps][kOps];
+    int chain = -1;
     for (int op = kOps - 1; op >= 0; --op) {
+        for (int c = op + 1; c < kOps; ++c) {
+            empty[op][c] = hn::Eq(s.matrix[op][c], zero);
+            if (s.cellUsed[op][c])
+                cells[op][cellCount[op]++] = c;
+        }
+        if (chain < 0 && !hn::AllTrue(d, hn::Eq(s.feedback[op], zero)))
+            chain = op;
+    }
+    auto finite = hn::FirstN(df, lanes);
+    for (int op = kOps - 1; op > chain; --op) {
+        // No feedback here or above: the operator's whole run, its sines in the widest vectors.
         float* current = rows.current[op];
         hn::Store(s.outputs[op], df, current);
         finite = hn::And(finite, hn::IsFinite(s.outputs[op]));
-        int cells[kOps];
-        int n = 0;
-        hn::Mask<D> empty[kOps];
-        for (int c = op + 1; c < kOps; ++c) {
-            empty[c] = hn::Eq(s.matrix[op][c], zero);
-            if (s.cellUsed[op][c])
-                cells[n++] = c;
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const VD m = AddCells(d, s, rows, op, cells[op], cellCount[op], empty[op], j, zero);
+            const VD phase = hn::Load(d, rows.phase[op] + j * lanes);
+            hn::Store(hn::Mul(hn::Add(hn::Mul(twoPi, phase), m), inverseTwoPi), d, rows.cycles + j * lanes);
+        }
+        std::size_t i = 0;
+        for (; i + hn::Lanes(dw) <= values; i += hn::Lanes(dw)) {
+            const auto cycles = hn::Load(dw, rows.cycles + i);
+            const auto sine = s.silent[op] ? SineTimesZero(dw, cycles) : SineOfCycles(dw, cycles);
+            hn::Store(hn::DemoteTo(dwf, sine), dwf, rows.sine + i);
+        }
+        for (; i < values; i += lanes) {
+            const VD cycles = hn::Load(d, rows.cycles + i);
+            const VD sine = s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles);
+            hn::Store(hn::DemoteTo(df, sine), df, rows.sine + i);
         }
         const VF level = s.level[op];
-        if (hn::AllTrue(d, hn::Eq(s.feedback[op], zero))) {
-            for (std::uint32_t j = 0; j < count; ++j) {
-                const VD m = AddCells(d, s, rows, op, cells, n, empty, j, zero);
-                const VD phase = hn::Load(d, rows.phase[op] + j * lanes);
-                hn::Store(hn::Mul(hn::Add(hn::Mul(twoPi, phase), m), inverseTwoPi), d, rows.cycles + j * lanes);
-            }
-            std::size_t i = 0;
-            for (; i + hn::Lanes(dw) <= values; i += hn::Lanes(dw)) {
-                const auto cycles = hn::Load(dw, rows.cycles + i);
-                const auto sine = s.silent[op] ? SineTimesZero(dw, cycles) : SineOfCycles(dw, cycles);
-                hn::Store(hn::DemoteTo(dwf, sine), dwf, rows.sine + i);
-            }
-            for (; i < values; i += lanes) {
-                const VD cycles = hn::Load(d, rows.cycles + i);
-                const VD sine = s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles);
-                hn::Store(hn::DemoteTo(df, sine), df, rows.sine + i);
-            }
-            for (std::uint32_t j = 0; j < count; ++j) {
-                const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
-                const VF out = hn::Mul(hn::Mul(hn::Load(df, rows.sine + j * lanes), level), env);
-                hn::Store(out, df, current + (j + 1) * lanes);
-                finite = hn::And(finite, hn::IsFinite(out));
-            }
-        } else {
-            for (std::uint32_t j = 0; j < count; ++j) {
-                const VD fed = hn::Mul(hn::PromoteTo(d, hn::Load(df, current + j * lanes)), s.feedback[op]);
-                const VD m = AddCells(d, s, rows, op, cells, n, empty, j, fed);
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
+            const VF out = hn::Mul(hn::Mul(hn::Load(df, rows.sine + j * lanes), level), env);
+            hn::Store(out, df, current + (j + 1) * lanes);
+            finite = hn::And(finite, hn::IsFinite(out));
+        }
+    }
+    if (chain >= 0) {
+        // From the operator with feedback down, sample by sample with the feedback terms, so
+        // that the operators below overlap its chain.
+        VF previous[kOps];
+        for (int op = chain; op >= 0; --op) {
+            previous[op] = s.outputs[op];
+            hn::Store(previous[op], df, rows.current[op]);
+        }
+        for (std::uint32_t j = 0; j < count; ++j) {
+            for (int op = chain; op >= 0; --op) {
+                const VD fed = hn::Mul(hn::PromoteTo(d, previous[op]), s.feedback[op]);
+                const VD m = AddCells(d, s, rows, op, cells[op], cellCount[op], empty[op], j, fed);
                 const VD phase = hn::Load(d, rows.phase[op] + j * lanes);
                 const VD cycles = hn::Mul(hn::Add(hn::Mul(twoPi, phase), m), inverseTwoPi);
                 const VF sine = hn::DemoteTo(df, s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles));
                 const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
-                hn::Store(hn::Mul(hn::Mul(sine, level), env), df, current + (j + 1) * lanes);
+                previous[op] = hn::Mul(hn::Mul(sine, s.level[op]), env);
+                hn::Store(previous[op], df, rows.current[op] + (j + 1) * lanes);
             }
         }
     }

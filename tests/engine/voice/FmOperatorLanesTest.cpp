@@ -73,7 +73,7 @@ struct Case {
     // operator), with feedback on these operators alone (a bit each).
     bool fromAbove = false;
     unsigned feedbackOn = 0;
-    // A voice whose operator 4 starts at phase -0, or whose operator 1 last gave a NaN.
+    // A voice whose operator 4 starts at phase -0, or whose operator 3 last gave a NaN.
     bool negativeZeroPhase = false;
     bool nanOutput = false;
     std::uint32_t run = FmOperatorLanes::kMaxRun; // samples in the run
@@ -93,7 +93,7 @@ const Case kCases[] = {
     {"random from above, an odd run, feedback on 1 and 4", false, -1, true, {kFull - 1, kFull - 6, 0, -1}, true,
      0b1001, false, false, kFull - 1},
     {"from above, a phase of -0 in a voice of one sample", true, -1, false, {kFull, 1, kFull, kFull}, true, 0, true},
-    {"from above, a NaN output", true, -1, true, {kFull, kFull - 2, kFull, kFull}, true, 0b0100, false, true},
+    {"from above, a NaN output", true, -1, true, {kFull, kFull - 2, kFull, kFull}, true, 0b0001, false, true},
 };
 
 // The lanes and the pan gains their outputs multiply.
@@ -138,7 +138,7 @@ std::unique_ptr<Scene> MakeScene(unsigned seed, const Case& c)
             g->outputs[3][v] = -0.25f;
         }
         if (c.nanOutput && v == 2)
-            g->outputs[0][v] = std::numeric_limits<float>::quiet_NaN();
+            g->outputs[2][v] = std::numeric_limits<float>::quiet_NaN();
         if (c.silentOperator >= 0)
             g->feedback[c.silentOperator][v] = 0.7; // its own (zero) output feeds it back
         for (std::uint32_t j = 0; j < FmOperatorLanes::kMaxRun; ++j) {
