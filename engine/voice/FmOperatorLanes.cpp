@@ -127,6 +127,9 @@ HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0
     }
 }
 
+// The most doubles a vector of the target holds.
+constexpr std::size_t kFmWideLanes = HWY_MAX_BYTES / sizeof(double);
+
 // The run of the lanes one operator at a time, per lane of the vector (stride Lanes(d)).
 struct FmRows {
     static constexpr std::size_t kRow = FmOperatorLanes::kVoices;
@@ -134,97 +137,112 @@ struct FmRows {
     // Row j + 1: an operator's output of sample j; row 0: its output before the run.
     alignas(64) float current[kFmLaneOperators][(kRun + 1) * kRow];
     alignas(64) double phase[kFmLaneOperators][kRun * kRow]; // the phase each sample's sine reads
-    alignas(64) double cycles[kRun * kRow];
     alignas(64) float sine[kRun * kRow];
 };
 
+// One operator's phase moved on after sample j's sine, its increment divided out again where its
+// frequency moved, as FmSample does.
+template <class D>
+HWY_INLINE void AdvancePhase(D d, const FmVoices<D>& s, const FmOperatorLanes& g, std::size_t v0, int op,
+                             std::uint32_t j, bool masked, bool holds, hn::Vec<D>& phase, hn::Vec<D>& increment,
+                             hn::Vec<hn::Rebind<float, D>>& hertz)
+{
+    const hn::Rebind<float, D> df;
+    const hn::Rebind<std::int64_t, D> di;
+    const hn::Rebind<std::int32_t, D> di32;
+    const auto live = hn::RebindMask(d, hn::Gt(s.end, hn::Set(di, static_cast<std::int64_t>(j))));
+    if (!holds) {
+        const auto h = hn::Mul(hn::LoadU(df, g.pitch[j] + v0), s.ratio[op]);
+        const auto moved = hn::Not(hn::Eq(hn::PromoteTo(d, h), hn::PromoteTo(d, hertz)));
+        if (!hn::AllFalse(d, moved)) {
+            const auto liveF = hn::RebindMask(df, hn::Gt(s.end32, hn::Set(di32, static_cast<std::int32_t>(j))));
+            const auto divided = hn::Div(hn::PromoteTo(d, h), s.rate);
+            const auto movedF = hn::Not(hn::Eq(h, hertz));
+            increment = hn::IfThenElse(masked ? hn::And(moved, live) : moved, divided, increment);
+            hertz = hn::IfThenElse(masked ? hn::And(movedF, liveF) : movedF, h, hertz);
+        }
+    }
+    const hn::Vec<D> p = hn::Add(phase, increment);
+    const hn::Vec<D> wrapped = hn::Sub(p, hn::Floor(p));
+    phase = masked ? hn::IfThenElse(live, wrapped, phase) : wrapped;
+}
+
 // The phases the operators' sines read over the run into rows.phase, the operators side by side
-// (their chains are independent), advancing the states as FmSample does after each sine.
+// (their chains are independent).
 template <class D>
 HWY_INLINE void PhaseRun(D d, const FmVoices<D>& s, const FmOperatorLanes& g, std::size_t v0, std::uint32_t count,
                          std::int32_t fullEnd, const bool* holds, FmRows& rows, hn::Vec<D>* phase,
                          hn::Vec<D>* increment, hn::Vec<hn::Rebind<float, D>>* hertz)
 {
-    constexpr int kOps = kFmLaneOperators;
-    const hn::Rebind<float, D> df;
-    const hn::Rebind<std::int64_t, D> di;
-    const hn::Rebind<std::int32_t, D> di32;
     const std::size_t lanes = hn::Lanes(d);
-    for (int op = 0; op < kOps; ++op) {
-        phase[op] = s.phase[op];
-        increment[op] = s.increment[op];
-        hertz[op] = s.hertz[op];
-    }
     for (std::uint32_t j = 0; j < count; ++j) {
         const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
-        const auto live = hn::RebindMask(d, hn::Gt(s.end, hn::Set(di, static_cast<std::int64_t>(j))));
-        const auto liveF = hn::RebindMask(df, hn::Gt(s.end32, hn::Set(di32, static_cast<std::int32_t>(j))));
-        const auto pitch = hn::LoadU(df, g.pitch[j] + v0);
         HWY_UNROLL(4)
-        for (int op = 0; op < kOps; ++op) {
+        for (int op = 0; op < kFmLaneOperators; ++op) {
             hn::Store(phase[op], d, rows.phase[op] + j * lanes);
-            if (!holds[j]) {
-                const auto h = hn::Mul(pitch, s.ratio[op]);
-                const auto moved = hn::Not(hn::Eq(hn::PromoteTo(d, h), hn::PromoteTo(d, hertz[op])));
-                if (!hn::AllFalse(d, moved)) {
-                    const auto divided = hn::Div(hn::PromoteTo(d, h), s.rate);
-                    const auto movedF = hn::Not(hn::Eq(h, hertz[op]));
-                    increment[op] = hn::IfThenElse(masked ? hn::And(moved, live) : moved, divided, increment[op]);
-                    hertz[op] = hn::IfThenElse(masked ? hn::And(movedF, liveF) : movedF, h, hertz[op]);
-                }
-            }
-            const hn::Vec<D> p = hn::Add(phase[op], increment[op]);
-            const hn::Vec<D> wrapped = hn::Sub(p, hn::Floor(p));
-            phase[op] = masked ? hn::IfThenElse(live, wrapped, phase[op]) : wrapped;
+            AdvancePhase(d, s, g, v0, op, j, masked, holds[j], phase[op], increment[op], hertz[op]);
         }
     }
 }
 
-// An operator's phase modulation at sample j from the operators above it (cells[0 .. n)), which
-// ran before it: each one's output of this sample if nonzero, else its previous one; m holds the
-// feedback term.
-template <class D>
-HWY_INLINE hn::Vec<D> AddCells(D d, const FmVoices<D>& s, const FmRows& rows, int op, const int* cells, int n,
-                               const hn::Mask<D>* empty, std::uint32_t j, hn::Vec<D> m)
+// The sines of an operator without feedback over values [from, to) of the run's rows (whole
+// samples of the lanes, Lanes(dv) values at a time: amount holds the cells' amounts repeated every
+// Lanes(d) values); returns where it stopped. The lanes' values as AddCells and FmSample give them.
+template <class DV>
+HWY_INLINE std::size_t SinesOfRun(DV dv, FmRows& rows, int op, const int* cells, int n, const bool* everywhere,
+                                  const double (*amount)[kFmWideLanes], bool silent, std::size_t lanes,
+                                  std::size_t from, std::size_t to)
 {
-    const hn::Rebind<float, D> df;
-    const std::size_t lanes = hn::Lanes(d);
+    constexpr double kInverseTwoPi = 1.0 / kTwoPi;
+    const hn::Rebind<float, DV> dvf;
+    using VD = hn::Vec<DV>;
+    const VD zero = hn::Zero(dv);
+    const VD twoPi = hn::Set(dv, kTwoPi);
+    const VD inverseTwoPi = hn::Set(dv, kInverseTwoPi);
+    VD amounts[kFmLaneOperators];
+    hn::Mask<DV> empty[kFmLaneOperators];
     for (int k = 0; k < n; ++k) {
-        const int c = cells[k];
-        const auto now = hn::Load(df, rows.current[c] + (j + 1) * lanes);
-        const auto before = hn::Load(df, rows.current[c] + j * lanes);
-        const auto source = hn::IfThenElse(hn::Eq(now, hn::Zero(df)), before, now);
-        const hn::Vec<D> added = hn::Add(m, hn::Mul(s.matrix[op][c], hn::PromoteTo(d, source)));
-        m = s.cellEverywhere[op][c] ? added : hn::IfThenElse(empty[c], m, added);
+        amounts[k] = hn::LoadU(dv, amount[cells[k]]);
+        empty[k] = hn::Eq(amounts[k], zero);
     }
-    return m;
+    std::size_t i = from;
+    for (; i + hn::Lanes(dv) <= to; i += hn::Lanes(dv)) {
+        VD m = zero;
+        for (int k = 0; k < n; ++k) {
+            const float* row = rows.current[cells[k]] + i;
+            const auto now = hn::LoadU(dvf, row + lanes);
+            const auto before = hn::LoadU(dvf, row);
+            const auto source = hn::IfThenElse(hn::Eq(now, hn::Zero(dvf)), before, now);
+            const VD added = hn::Add(m, hn::Mul(amounts[k], hn::PromoteTo(dv, source)));
+            m = everywhere[k] ? added : hn::IfThenElse(empty[k], m, added);
+        }
+        const VD cycles = hn::Mul(hn::Add(hn::Mul(twoPi, hn::Load(dv, rows.phase[op] + i)), m), inverseTwoPi);
+        const VD sine = silent ? SineTimesZero(dv, cycles) : SineOfCycles(dv, cycles);
+        hn::Store(hn::DemoteTo(dvf, sine), dvf, rows.sine + i);
+    }
+    return i;
 }
 
 // The whole run one operator at a time, operator 4 first, when no operator is modulated by one
-// below it: each operator then reads only the outputs of the operators above it, which ran
-// before, and its own previous output. An operator without feedback (nor any above it) has no
-// chain across the samples but its phase, so its double sines run over the whole run in the
-// target's widest vectors (two samples at once on AVX-512); from the first operator with
-// feedback down, the operators go sample by sample. Its feedback term, the previous output times a zero,
-// is then a signed zero, and the phase sum is the same without it as long as the outputs are
-// finite and no phase is -0: false (s and g untouched) where that fails.
+// below it and none has feedback: each operator then reads only the outputs of the operators
+// above it, which ran before, so it has no chain across the samples but its phase, and its double
+// sines run over the whole run in the target's widest vectors (two samples at once on AVX-512).
+// Its feedback term, the previous output times a zero, is a signed zero that leaves the phase sum
+// as it is as long as the outputs are finite and no phase is -0: false (s and g untouched) where
+// that fails. (With feedback, the chain's sample by sample form is quicker: the other operators'
+// work overlaps the feedback chain there.)
 template <class D>
 HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0, std::uint32_t count,
                               std::int32_t fullEnd, const bool* holds)
 {
     constexpr int kOps = kFmLaneOperators;
-    constexpr double kInverseTwoPi = 1.0 / kTwoPi;
     const hn::Rebind<float, D> df;
     const hn::Rebind<std::int32_t, D> di32;
     const hn::ScalableTag<double> dw; // the widest vectors, over rows of consecutive samples
-    const hn::Rebind<float, decltype(dw)> dwf;
     using VD = hn::Vec<D>;
     using VF = hn::Vec<decltype(df)>;
     const std::size_t lanes = hn::Lanes(d);
     const std::size_t values = count * lanes;
-    const VD zero = hn::Zero(d);
-    const VD twoPi = hn::Set(d, kTwoPi);
-    const VD inverseTwoPi = hn::Set(d, kInverseTwoPi);
     for (std::size_t v = v0; v < v0 + lanes; ++v)
         for (int op = 0; op < kOps; ++op)
             if (g.phase[op][v] == 0.0 && std::signbit(g.phase[op][v]))
@@ -232,71 +250,41 @@ HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size
     FmRows rows;
     VD phases[kOps], increments[kOps];
     VF hertz[kOps];
-    PhaseRun(d, s, g, v0, count, fullEnd, holds, rows, phases, increments, hertz);
-    // Per operator, the cells it takes (from above) and the lanes where each is empty; the
-    // highest operator with feedback in some lane, from which on the chain goes sample by sample.
+    // Per operator, the cells it takes (from above).
     int cells[kOps][kOps];
     int cellCount[kOps] = {};
-    hn::Mask<D> empty[kOps][kOps];
-    int chain = -1;
-    for (int op = kOps - 1; op >= 0; --op) {
-        for (int c = op + 1; c < kOps; ++c) {
-            empty[op][c] = hn::Eq(s.matrix[op][c], zero);
+    for (int op = kOps - 1; op >= 0; --op)
+        for (int c = op + 1; c < kOps; ++c)
             if (s.cellUsed[op][c])
                 cells[op][cellCount[op]++] = c;
-        }
-        if (chain < 0 && !hn::AllTrue(d, hn::Eq(s.feedback[op], zero)))
-            chain = op;
+    for (int op = 0; op < kOps; ++op) {
+        phases[op] = s.phase[op];
+        increments[op] = s.increment[op];
+        hertz[op] = s.hertz[op];
     }
+    PhaseRun(d, s, g, v0, count, fullEnd, holds, rows, phases, increments, hertz);
     auto finite = hn::FirstN(df, lanes);
-    for (int op = kOps - 1; op > chain; --op) {
-        // No feedback here or above: the operator's whole run, its sines in the widest vectors.
+    for (int op = kOps - 1; op >= 0; --op) {
         float* current = rows.current[op];
         hn::Store(s.outputs[op], df, current);
         finite = hn::And(finite, hn::IsFinite(s.outputs[op]));
-        for (std::uint32_t j = 0; j < count; ++j) {
-            const VD m = AddCells(d, s, rows, op, cells[op], cellCount[op], empty[op], j, zero);
-            const VD phase = hn::Load(d, rows.phase[op] + j * lanes);
-            hn::Store(hn::Mul(hn::Add(hn::Mul(twoPi, phase), m), inverseTwoPi), d, rows.cycles + j * lanes);
+        double amount[kOps][kFmWideLanes];
+        bool everywhere[kOps];
+        for (int k = 0; k < cellCount[op]; ++k) {
+            const int c = cells[op][k];
+            everywhere[k] = s.cellEverywhere[op][c];
+            for (std::size_t i = 0; i < hn::Lanes(dw); ++i)
+                amount[c][i] = g.matrix[op][c][v0 + i % lanes];
         }
-        std::size_t i = 0;
-        for (; i + hn::Lanes(dw) <= values; i += hn::Lanes(dw)) {
-            const auto cycles = hn::Load(dw, rows.cycles + i);
-            const auto sine = s.silent[op] ? SineTimesZero(dw, cycles) : SineOfCycles(dw, cycles);
-            hn::Store(hn::DemoteTo(dwf, sine), dwf, rows.sine + i);
-        }
-        for (; i < values; i += lanes) {
-            const VD cycles = hn::Load(d, rows.cycles + i);
-            const VD sine = s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles);
-            hn::Store(hn::DemoteTo(df, sine), df, rows.sine + i);
-        }
+        const std::size_t wide =
+            SinesOfRun(dw, rows, op, cells[op], cellCount[op], everywhere, amount, s.silent[op], lanes, 0, values);
+        SinesOfRun(d, rows, op, cells[op], cellCount[op], everywhere, amount, s.silent[op], lanes, wide, values);
         const VF level = s.level[op];
         for (std::uint32_t j = 0; j < count; ++j) {
             const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
             const VF out = hn::Mul(hn::Mul(hn::Load(df, rows.sine + j * lanes), level), env);
             hn::Store(out, df, current + (j + 1) * lanes);
             finite = hn::And(finite, hn::IsFinite(out));
-        }
-    }
-    if (chain >= 0) {
-        // From the operator with feedback down, sample by sample with the feedback terms, so
-        // that the operators below overlap its chain.
-        VF previous[kOps];
-        for (int op = chain; op >= 0; --op) {
-            previous[op] = s.outputs[op];
-            hn::Store(previous[op], df, rows.current[op]);
-        }
-        for (std::uint32_t j = 0; j < count; ++j) {
-            for (int op = chain; op >= 0; --op) {
-                const VD fed = hn::Mul(hn::PromoteTo(d, previous[op]), s.feedback[op]);
-                const VD m = AddCells(d, s, rows, op, cells[op], cellCount[op], empty[op], j, fed);
-                const VD phase = hn::Load(d, rows.phase[op] + j * lanes);
-                const VD cycles = hn::Mul(hn::Add(hn::Mul(twoPi, phase), m), inverseTwoPi);
-                const VF sine = hn::DemoteTo(df, s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles));
-                const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
-                previous[op] = hn::Mul(hn::Mul(sine, s.level[op]), env);
-                hn::Store(previous[op], df, rows.current[op] + (j + 1) * lanes);
-            }
         }
     }
     if (!hn::AllTrue(df, finite))
@@ -392,10 +380,12 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
         const auto same = hn::Eq(hn::LoadU(df, g.pitch[j] + v0), hn::LoadU(df, g.pitch[j - 1] + v0));
         holds[j] = hn::AllFalse(df, hn::AndNot(same, rendersF));
     }
-    bool byOperator = true; // no operator modulated by one below it
-    for (int op = 1; op < kOps; ++op)
+    bool byOperator = true; // no operator modulated by one below it, none with feedback
+    for (int op = 0; op < kOps; ++op) {
+        byOperator = byOperator && hn::AllTrue(d, hn::Eq(s.feedback[op], zero));
         for (int c = 0; c < op; ++c)
             byOperator = byOperator && !s.cellUsed[op][c];
+    }
     if (!byOperator || !RunByOperator(d, s, g, v0, count, fullEnd, holds)) {
         for (std::uint32_t j = 0; j < count; ++j) {
             const bool masked = static_cast<std::int32_t>(j) >= fullEnd;

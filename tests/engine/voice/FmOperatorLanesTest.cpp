@@ -3,8 +3,8 @@
 // that stop early in the run, empty matrix cells and outputs that are exactly zero, and the
 // shortcuts the lanes take: operators silent in every voice (the sine's sign still reaches the
 // zero), cells used by every voice, a pitch that holds over the run, voices that render nothing,
-// lanes that no voice reads, and runs that go operator by operator (only cells from above), with
-// and without feedback, falling back to the chain where a phase of -0 or a NaN output needs it.
+// lanes that no voice reads, and runs that go operator by operator (only cells from above, no
+// feedback), falling back to the chain where feedback, a phase of -0 or a NaN output needs it.
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/SimdTargets.h"
 #include "engine/voice/CycleSine.h"
@@ -93,7 +93,7 @@ const Case kCases[] = {
     {"random from above, an odd run, feedback on 1 and 4", false, -1, true, {kFull - 1, kFull - 6, 0, -1}, true,
      0b1001, false, false, kFull - 1},
     {"from above, a phase of -0 in a voice of one sample", true, -1, false, {kFull, 1, kFull, kFull}, true, 0, true},
-    {"from above, a NaN output", true, -1, true, {kFull, kFull - 2, kFull, kFull}, true, 0b0001, false, true},
+    {"from above, a NaN output", true, -1, true, {kFull, kFull - 2, kFull, kFull}, true, 0, false, true},
 };
 
 // The lanes and the pan gains their outputs multiply.
