@@ -380,7 +380,10 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
         const auto same = hn::Eq(hn::LoadU(df, g.pitch[j] + v0), hn::LoadU(df, g.pitch[j - 1] + v0));
         holds[j] = hn::AllFalse(df, hn::AndNot(same, rendersF));
     }
-    bool byOperator = true; // no operator modulated by one below it, none with feedback
+    // Operator by operator where the widest vectors hold more samples of the lanes than one (on
+    // narrower targets the chain's form takes fewer instructions), no operator is modulated by one
+    // below it and none has feedback.
+    bool byOperator = hn::Lanes(hn::ScalableTag<double>()) > hn::Lanes(d);
     for (int op = 0; op < kOps; ++op) {
         byOperator = byOperator && hn::AllTrue(d, hn::Eq(s.feedback[op], zero));
         for (int c = 0; c < op; ++c)
