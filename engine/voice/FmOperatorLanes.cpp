@@ -187,7 +187,7 @@ HWY_INLINE void PhaseRun(D d, const FmVoices<D>& s, const FmOperatorLanes& g, st
 
 // The sines of an operator without feedback over values [from, to) of the run's rows (whole
 // samples of the lanes, Lanes(dv) values at a time: amount holds the cells' amounts repeated every
-// Lanes(d) values); returns where it stopped. The lanes' values as AddCells and FmSample give them.
+// Lanes(d) values); returns where it stopped. Each lane's values are those FmSample gives.
 template <class DV>
 HWY_INLINE std::size_t SinesOfRun(DV dv, FmRows& rows, int op, const int* cells, int n, const bool* everywhere,
                                   const double (*amount)[kFmWideLanes], bool silent, std::size_t lanes,
