@@ -3,6 +3,7 @@
 #include "engine/dsp/DspConstants.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/dsp/HighwayFirst.h"
@@ -126,6 +127,201 @@ HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0
     }
 }
 
+// The most doubles a vector of the target holds.
+constexpr std::size_t kFmWideLanes = HWY_MAX_BYTES / sizeof(double);
+
+// The run of the lanes one operator at a time, per lane of the vector (stride Lanes(d)).
+struct FmRows {
+    static constexpr std::size_t kRow = FmOperatorLanes::kVoices;
+    static constexpr std::size_t kRun = FmOperatorLanes::kMaxRun;
+    // Row j + 1: an operator's output of sample j; row 0: its output before the run.
+    alignas(64) float current[kFmLaneOperators][(kRun + 1) * kRow];
+    alignas(64) double phase[kFmLaneOperators][kRun * kRow]; // the phase each sample's sine reads
+    alignas(64) float sine[kRun * kRow];
+};
+
+// One operator's phase moved on after sample j's sine, its increment divided out again where its
+// frequency moved, as FmSample does.
+template <class D>
+HWY_INLINE void AdvancePhase(D d, const FmVoices<D>& s, const FmOperatorLanes& g, std::size_t v0, int op,
+                             std::uint32_t j, bool masked, bool holds, hn::Vec<D>& phase, hn::Vec<D>& increment,
+                             hn::Vec<hn::Rebind<float, D>>& hertz)
+{
+    const hn::Rebind<float, D> df;
+    const hn::Rebind<std::int64_t, D> di;
+    const hn::Rebind<std::int32_t, D> di32;
+    const auto live = hn::RebindMask(d, hn::Gt(s.end, hn::Set(di, static_cast<std::int64_t>(j))));
+    if (!holds) {
+        const auto h = hn::Mul(hn::LoadU(df, g.pitch[j] + v0), s.ratio[op]);
+        const auto moved = hn::Not(hn::Eq(hn::PromoteTo(d, h), hn::PromoteTo(d, hertz)));
+        if (!hn::AllFalse(d, moved)) {
+            const auto liveF = hn::RebindMask(df, hn::Gt(s.end32, hn::Set(di32, static_cast<std::int32_t>(j))));
+            const auto divided = hn::Div(hn::PromoteTo(d, h), s.rate);
+            const auto movedF = hn::Not(hn::Eq(h, hertz));
+            increment = hn::IfThenElse(masked ? hn::And(moved, live) : moved, divided, increment);
+            hertz = hn::IfThenElse(masked ? hn::And(movedF, liveF) : movedF, h, hertz);
+        }
+    }
+    const hn::Vec<D> p = hn::Add(phase, increment);
+    const hn::Vec<D> wrapped = hn::Sub(p, hn::Floor(p));
+    phase = masked ? hn::IfThenElse(live, wrapped, phase) : wrapped;
+}
+
+// The phases the operators' sines read over the run into rows.phase, the operators side by side
+// (their chains are independent).
+template <class D>
+HWY_INLINE void PhaseRun(D d, const FmVoices<D>& s, const FmOperatorLanes& g, std::size_t v0, std::uint32_t count,
+                         std::int32_t fullEnd, const bool* holds, FmRows& rows, hn::Vec<D>* phase,
+                         hn::Vec<D>* increment, hn::Vec<hn::Rebind<float, D>>* hertz)
+{
+    const std::size_t lanes = hn::Lanes(d);
+    for (std::uint32_t j = 0; j < count; ++j) {
+        const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
+        HWY_UNROLL(4)
+        for (int op = 0; op < kFmLaneOperators; ++op) {
+            hn::Store(phase[op], d, rows.phase[op] + j * lanes);
+            AdvancePhase(d, s, g, v0, op, j, masked, holds[j], phase[op], increment[op], hertz[op]);
+        }
+    }
+}
+
+// The sines of an operator without feedback over values [from, to) of the run's rows (whole
+// samples of the lanes, Lanes(dv) values at a time: amount holds the cells' amounts repeated every
+// Lanes(d) values); returns where it stopped. Each lane's values are those FmSample gives.
+template <class DV>
+HWY_INLINE std::size_t SinesOfRun(DV dv, FmRows& rows, int op, const int* cells, int n, const bool* everywhere,
+                                  const double (*amount)[kFmWideLanes], bool silent, std::size_t lanes,
+                                  std::size_t from, std::size_t to)
+{
+    constexpr double kInverseTwoPi = 1.0 / kTwoPi;
+    const hn::Rebind<float, DV> dvf;
+    using VD = hn::Vec<DV>;
+    const VD zero = hn::Zero(dv);
+    const VD twoPi = hn::Set(dv, kTwoPi);
+    const VD inverseTwoPi = hn::Set(dv, kInverseTwoPi);
+    VD amounts[kFmLaneOperators];
+    hn::Mask<DV> empty[kFmLaneOperators];
+    for (int k = 0; k < n; ++k) {
+        amounts[k] = hn::LoadU(dv, amount[cells[k]]);
+        empty[k] = hn::Eq(amounts[k], zero);
+    }
+    std::size_t i = from;
+    for (; i + hn::Lanes(dv) <= to; i += hn::Lanes(dv)) {
+        VD m = zero;
+        for (int k = 0; k < n; ++k) {
+            const float* row = rows.current[cells[k]] + i;
+            const auto now = hn::LoadU(dvf, row + lanes);
+            const auto before = hn::LoadU(dvf, row);
+            const auto source = hn::IfThenElse(hn::Eq(now, hn::Zero(dvf)), before, now);
+            const VD added = hn::Add(m, hn::Mul(amounts[k], hn::PromoteTo(dv, source)));
+            m = everywhere[k] ? added : hn::IfThenElse(empty[k], m, added);
+        }
+        const VD cycles = hn::Mul(hn::Add(hn::Mul(twoPi, hn::Load(dv, rows.phase[op] + i)), m), inverseTwoPi);
+        const VD sine = silent ? SineTimesZero(dv, cycles) : SineOfCycles(dv, cycles);
+        hn::Store(hn::DemoteTo(dvf, sine), dvf, rows.sine + i);
+    }
+    return i;
+}
+
+// The whole run one operator at a time, operator 4 first, when no operator is modulated by one
+// below it and none has feedback: each operator then reads only the outputs of the operators
+// above it, which ran before, so it has no chain across the samples but its phase, and its double
+// sines run over the whole run in the target's widest vectors (two samples at once on AVX-512).
+// Its feedback term, the previous output times a zero, is a signed zero that leaves the phase sum
+// as it is as long as the outputs are finite and no phase is -0: false (s and g untouched) where
+// that fails. (With feedback, the chain's sample by sample form is quicker: the other operators'
+// work overlaps the feedback chain there.)
+template <class D>
+HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0, std::uint32_t count,
+                              std::int32_t fullEnd, const bool* holds)
+{
+    constexpr int kOps = kFmLaneOperators;
+    const hn::Rebind<float, D> df;
+    const hn::Rebind<std::int32_t, D> di32;
+    const hn::ScalableTag<double> dw; // the widest vectors, over rows of consecutive samples
+    using VD = hn::Vec<D>;
+    using VF = hn::Vec<decltype(df)>;
+    const std::size_t lanes = hn::Lanes(d);
+    const std::size_t values = count * lanes;
+    for (std::size_t v = v0; v < v0 + lanes; ++v)
+        for (int op = 0; op < kOps; ++op)
+            if (g.phase[op][v] == 0.0 && std::signbit(g.phase[op][v]))
+                return false;
+    FmRows rows;
+    VD phases[kOps], increments[kOps];
+    VF hertz[kOps];
+    // Per operator, the cells it takes (from above).
+    int cells[kOps][kOps];
+    int cellCount[kOps] = {};
+    for (int op = kOps - 1; op >= 0; --op)
+        for (int c = op + 1; c < kOps; ++c)
+            if (s.cellUsed[op][c])
+                cells[op][cellCount[op]++] = c;
+    for (int op = 0; op < kOps; ++op) {
+        phases[op] = s.phase[op];
+        increments[op] = s.increment[op];
+        hertz[op] = s.hertz[op];
+    }
+    PhaseRun(d, s, g, v0, count, fullEnd, holds, rows, phases, increments, hertz);
+    auto finite = hn::FirstN(df, lanes);
+    for (int op = kOps - 1; op >= 0; --op) {
+        float* current = rows.current[op];
+        hn::Store(s.outputs[op], df, current);
+        finite = hn::And(finite, hn::IsFinite(s.outputs[op]));
+        double amount[kOps][kFmWideLanes];
+        bool everywhere[kOps];
+        for (int k = 0; k < cellCount[op]; ++k) {
+            const int c = cells[op][k];
+            everywhere[k] = s.cellEverywhere[op][c];
+            for (std::size_t i = 0; i < hn::Lanes(dw); ++i)
+                amount[c][i] = g.matrix[op][c][v0 + i % lanes];
+        }
+        const std::size_t wide =
+            SinesOfRun(dw, rows, op, cells[op], cellCount[op], everywhere, amount, s.silent[op], lanes, 0, values);
+        SinesOfRun(d, rows, op, cells[op], cellCount[op], everywhere, amount, s.silent[op], lanes, wide, values);
+        const VF level = s.level[op];
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
+            const VF out = hn::Mul(hn::Mul(hn::Load(df, rows.sine + j * lanes), level), env);
+            hn::Store(out, df, current + (j + 1) * lanes);
+            finite = hn::And(finite, hn::IsFinite(out));
+        }
+    }
+    if (!hn::AllTrue(df, finite))
+        return false;
+
+    // The sum of the operators sent to the output, and the pan gains times it.
+    const VF zeroF = hn::Zero(df);
+    for (std::uint32_t j = 0; j < count; ++j) {
+        VF out = zeroF;
+        for (int op = 0; op < kOps; ++op)
+            out = hn::IfThenElse(s.outputOn[op], hn::Add(out, hn::Load(df, rows.current[op] + (j + 1) * lanes)), out);
+        hn::StoreU(out, df, g.out[j] + v0);
+        if (g.pan != nullptr) {
+            float* row = g.pan[j] + 2 * v0;
+            VF left, right;
+            hn::LoadInterleaved2(df, row, left, right);
+            const auto renders = hn::RebindMask(df, hn::Gt(s.rawEnd32, hn::Set(di32, static_cast<std::int32_t>(j))));
+            left = hn::IfThenElse(renders, hn::Mul(out, left), left);
+            right = hn::IfThenElse(renders, hn::Mul(out, right), right);
+            hn::StoreInterleaved2(left, right, df, row);
+        }
+    }
+    // Each lane's last output: row end (row 0 for a lane that renders nothing).
+    alignas(64) std::int32_t ends[FmOperatorLanes::kVoices];
+    alignas(64) float last[FmOperatorLanes::kVoices];
+    hn::Store(s.end32, di32, ends);
+    for (int op = 0; op < kOps; ++op) {
+        for (std::size_t v = 0; v < lanes; ++v)
+            last[v] = rows.current[op][static_cast<std::size_t>(ends[v]) * lanes + v];
+        s.outputs[op] = hn::Load(df, last);
+        s.phase[op] = phases[op];
+        s.increment[op] = increments[op];
+        s.hertz[op] = hertz[op];
+    }
+    return true;
+}
+
 // The lanes v0 .. v0 + Lanes(d) - 1 over the run.
 template <class D>
 HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t count)
@@ -177,18 +373,30 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
     }
     s.rate = hn::LoadU(d, g.rate + v0);
 
-    for (std::uint32_t j = 0; j < count; ++j) {
-        // Whether every lane that renders has sample j - 1's pitch again.
-        bool holds = false;
-        if (j > 0) {
-            const auto same = hn::Eq(hn::LoadU(df, g.pitch[j] + v0), hn::LoadU(df, g.pitch[j - 1] + v0));
-            holds = hn::AllFalse(df, hn::AndNot(same, rendersF));
+    // Per sample, whether every lane that renders has sample j - 1's pitch again.
+    bool holds[FmOperatorLanes::kMaxRun];
+    holds[0] = false;
+    for (std::uint32_t j = 1; j < count; ++j) {
+        const auto same = hn::Eq(hn::LoadU(df, g.pitch[j] + v0), hn::LoadU(df, g.pitch[j - 1] + v0));
+        holds[j] = hn::AllFalse(df, hn::AndNot(same, rendersF));
+    }
+    // Operator by operator where the widest vectors hold more samples of the lanes than one (on
+    // narrower targets the chain's form takes fewer instructions), no operator is modulated by one
+    // below it and none has feedback.
+    bool byOperator = hn::Lanes(hn::ScalableTag<double>()) > hn::Lanes(d);
+    for (int op = 0; op < kOps; ++op) {
+        byOperator = byOperator && hn::AllTrue(d, hn::Eq(s.feedback[op], zero));
+        for (int c = 0; c < op; ++c)
+            byOperator = byOperator && !s.cellUsed[op][c];
+    }
+    if (!byOperator || !RunByOperator(d, s, g, v0, count, fullEnd, holds)) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
+            if (masked)
+                holds[j] ? FmSample<true, true>(d, s, g, v0, j) : FmSample<true, false>(d, s, g, v0, j);
+            else
+                holds[j] ? FmSample<false, true>(d, s, g, v0, j) : FmSample<false, false>(d, s, g, v0, j);
         }
-        const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
-        if (masked)
-            holds ? FmSample<true, true>(d, s, g, v0, j) : FmSample<true, false>(d, s, g, v0, j);
-        else
-            holds ? FmSample<false, true>(d, s, g, v0, j) : FmSample<false, false>(d, s, g, v0, j);
     }
     // Lanes that render nothing keep their states.
     const auto keep = hn::RebindMask(d, hn::Eq(hn::PromoteTo(di, rawEnd), hn::Zero(di)));

@@ -28,18 +28,105 @@ HWY_INLINE void StoreWidened(D d, hn::Vec<D> v, double* to)
     (void)d;
 }
 
+// std::max(a, b) lane by lane: b only where a < b.
+template <class V>
+HWY_INLINE V MaxOf(V a, V b)
+{
+    return hn::IfThenElse(hn::Lt(a, b), b, a);
+}
+
+#if HWY_TARGET != HWY_SCALAR
+// At each lane pair's left lane, the larger magnitude of the pair, as std::max(|left|, |right|).
+template <class V>
+HWY_INLINE V PairPeak(V w)
+{
+    const V magnitude = hn::Abs(w);
+    return MaxOf(magnitude, hn::Shuffle2301(magnitude));
+}
+
+// The pairs' left lanes of v, into to[0 .. Lanes(d) / 2).
+template <class D>
+HWY_INLINE void StoreLeftLanes(D d, hn::Vec<D> v, float* to)
+{
+    const hn::Half<D> dh;
+    hn::StoreU(hn::LowerHalf(dh, hn::ConcatEven(d, v, v)), dh, to);
+}
+#endif
+
+// The lanes lane .. lane + Lanes(d) - 1 of the run with N running sources (sources[0 .. N-1],
+// their slots in sourceOf): the frames, and where the vectors hold whole lane pairs also the
+// meters, from the wet signals the sends load anyway.
+template <int N, class D>
+HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* sources, const int* sourceOf,
+                         std::size_t lane, std::uint32_t count)
+{
+    constexpr int kLanes = HybridMixLanes::kLanes;
+    constexpr int kN = N > 0 ? N : 1;
+    // The scalar build holds one lane, never a voice's pair: its meters take a pass of their own.
+    const hn::RebindToSigned<D> di;
+    using V = hn::Vec<D>;
+    using M = hn::Mask<D>;
+    const auto mask = [di, d](const std::int32_t* lanes) {
+        return hn::RebindMask(d, hn::Ne(hn::LoadU(di, lanes), hn::Zero(di)));
+    };
+    V weight[kN], delaySend[kN], reverbSend[kN];
+    M on[kN], delayOn[kN], reverbOn[kN];
+    const float* signal[kN];
+    const float* wet[kN];
+    for (int r = 0; r < N; ++r) {
+        const int s = sourceOf[r];
+        on[r] = mask(g.on[s] + lane);
+        delayOn[r] = hn::And(on[r], mask(g.delayOn[s] + lane));
+        reverbOn[r] = hn::And(on[r], mask(g.reverbOn[s] + lane));
+        weight[r] = hn::LoadU(d, g.weight[s] + lane);
+        delaySend[r] = hn::LoadU(d, g.delaySend[s] + lane);
+        reverbSend[r] = hn::LoadU(d, g.reverbSend[s] + lane);
+        signal[r] = sources[r]->signal[0] + lane;
+        wet[r] = sources[r]->wet[0] + lane;
+    }
+    const V norm = hn::LoadU(d, g.norm + lane);
+    const std::uint32_t oversampling = g.oversampling;
+    double* row = g.frames + lane;
+    for (std::uint32_t i = 0, j = 0; j < count; ++i) {
+        // Each source's meter of output sample i: at a pair's left lane, the larger of the pair's
+        // wet magnitudes, the largest over the oversampled samples from 0, in the pass's order.
+        V peak[kN];
+        for (int r = 0; r < N; ++r)
+            peak[r] = hn::Zero(d);
+        for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j, row += HybridMixLanes::kRowWidth) {
+            V mixed = hn::Zero(d);
+            V delaySum = hn::Zero(d);
+            V reverbSum = hn::Zero(d);
+            const std::size_t at = static_cast<std::size_t>(j) * kLanes;
+            for (int r = 0; r < N; ++r) {
+                const V x = hn::LoadU(d, signal[r] + at);
+                const V w = hn::LoadU(d, wet[r] + at);
+                mixed = hn::IfThenElse(on[r], hn::Add(mixed, hn::Mul(weight[r], x)), mixed);
+                delaySum = hn::IfThenElse(delayOn[r], hn::Add(delaySum, hn::Mul(w, delaySend[r])), delaySum);
+                reverbSum = hn::IfThenElse(reverbOn[r], hn::Add(reverbSum, hn::Mul(w, reverbSend[r])), reverbSum);
+#if HWY_TARGET != HWY_SCALAR
+                peak[r] = MaxOf(peak[r], PairPeak(w));
+#endif
+            }
+            const V k = hn::LoadU(d, g.gain[j] + lane);
+            const V level = hn::LoadU(d, g.level[j] + lane);
+            StoreWidened(d, hn::Mul(hn::Mul(hn::Div(mixed, norm), level), k), row);
+            StoreWidened(d, hn::Mul(delaySum, k), row + kLanes);
+            StoreWidened(d, hn::Mul(reverbSum, k), row + 2 * kLanes);
+        }
+#if HWY_TARGET != HWY_SCALAR
+        for (int r = 0; r < N; ++r)
+            StoreLeftLanes(d, peak[r], g.meter[sourceOf[r]][i] + lane / 2);
+#endif
+    }
+}
+
 void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
 {
     constexpr int kSources = HybridMixLanes::kSources;
     constexpr int kLanes = HybridMixLanes::kLanes;
     const hn::CappedTag<float, kLanes> d;
-    const hn::RebindToSigned<decltype(d)> di;
-    using V = hn::Vec<decltype(d)>;
-    using M = hn::Mask<decltype(d)>;
     // count is whole output samples of `oversampling` each.
-    const auto mask = [di, d](const std::int32_t* lanes) {
-        return hn::RebindMask(d, hn::Ne(hn::LoadU(di, lanes), hn::Zero(di)));
-    };
     const VoiceLaneGroup* sources[kSources];
     int running = 0;
     int sourceOf[kSources];
@@ -49,41 +136,18 @@ void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
             sourceOf[running++] = s;
         }
     for (std::size_t lane = 0; lane < kLanes; lane += hn::Lanes(d)) {
-        V weight[kSources], delaySend[kSources], reverbSend[kSources];
-        M on[kSources], delayOn[kSources], reverbOn[kSources];
-        for (int r = 0; r < running; ++r) {
-            const int s = sourceOf[r];
-            on[r] = mask(g.on[s] + lane);
-            delayOn[r] = hn::And(on[r], mask(g.delayOn[s] + lane));
-            reverbOn[r] = hn::And(on[r], mask(g.reverbOn[s] + lane));
-            weight[r] = hn::LoadU(d, g.weight[s] + lane);
-            delaySend[r] = hn::LoadU(d, g.delaySend[s] + lane);
-            reverbSend[r] = hn::LoadU(d, g.reverbSend[s] + lane);
-        }
-        const V norm = hn::LoadU(d, g.norm + lane);
-        double* row = g.frames + lane;
-        for (std::uint32_t j = 0; j < count; ++j, row += HybridMixLanes::kRowWidth) {
-            V mixed = hn::Zero(d);
-            V delaySum = hn::Zero(d);
-            V reverbSum = hn::Zero(d);
-            for (int r = 0; r < running; ++r) {
-                const V signal = hn::LoadU(d, sources[r]->signal[j] + lane);
-                const V wet = hn::LoadU(d, sources[r]->wet[j] + lane);
-                mixed = hn::IfThenElse(on[r], hn::Add(mixed, hn::Mul(weight[r], signal)), mixed);
-                delaySum = hn::IfThenElse(delayOn[r], hn::Add(delaySum, hn::Mul(wet, delaySend[r])), delaySum);
-                reverbSum = hn::IfThenElse(reverbOn[r], hn::Add(reverbSum, hn::Mul(wet, reverbSend[r])), reverbSum);
-            }
-            const V k = hn::LoadU(d, g.gain[j] + lane);
-            const V level = hn::LoadU(d, g.level[j] + lane);
-            StoreWidened(d, hn::Mul(hn::Mul(hn::Div(mixed, norm), level), k), row);
-            StoreWidened(d, hn::Mul(delaySum, k), row + kLanes);
-            StoreWidened(d, hn::Mul(reverbSum, k), row + 2 * kLanes);
+        switch (running) {
+        case 0: MixLanes<0>(d, g, sources, sourceOf, lane, count); break;
+        case 1: MixLanes<1>(d, g, sources, sourceOf, lane, count); break;
+        case 2: MixLanes<2>(d, g, sources, sourceOf, lane, count); break;
+        case 3: MixLanes<3>(d, g, sources, sourceOf, lane, count); break;
+        default: MixLanes<4>(d, g, sources, sourceOf, lane, count); break;
         }
     }
 
+#if HWY_TARGET == HWY_SCALAR
     // The meters: a voice's left and right lanes side by side, each output sample's peak from 0.
     const hn::CappedTag<float, HybridMixLanes::kLanes / 2> dp;
-    const auto max = [](auto a, auto b) { return hn::IfThenElse(hn::Lt(a, b), b, a); }; // std::max(a, b)
     const std::uint32_t oversampling = g.oversampling;
     for (int s = 0; s < kSources; ++s) {
         if (g.source[s] == nullptr)
@@ -94,12 +158,13 @@ void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
                 for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
                     hn::Vec<decltype(dp)> left, right;
                     hn::LoadInterleaved2(dp, g.source[s]->wet[j] + 2 * voice, left, right);
-                    peak = max(peak, max(hn::Abs(left), hn::Abs(right)));
+                    peak = MaxOf(peak, MaxOf(hn::Abs(left), hn::Abs(right)));
                 }
                 hn::StoreU(peak, dp, g.meter[s][i] + voice);
             }
         }
     }
+#endif
 }
 
 } // namespace kestrune::dsp::HWY_NAMESPACE

@@ -2,8 +2,9 @@
 // a plain transcription of the voice's renderer is the reference, bit for bit, including voices
 // that stop early in the run, empty matrix cells and outputs that are exactly zero, and the
 // shortcuts the lanes take: operators silent in every voice (the sine's sign still reaches the
-// zero), cells used by every voice, a pitch that holds over the run, voices that render nothing
-// and lanes that no voice reads.
+// zero), cells used by every voice, a pitch that holds over the run, voices that render nothing,
+// lanes that no voice reads, and runs that go operator by operator (only cells from above, no
+// feedback), falling back to the chain where feedback, a phase of -0 or a NaN output needs it.
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/SimdTargets.h"
 #include "engine/voice/CycleSine.h"
@@ -68,6 +69,14 @@ struct Case {
     int silentOperator;     // an operator of level zero in every voice, or -1
     bool steadyPitch;       // no vibrato: the pitch holds over the run
     std::int32_t ends[kVoices];
+    // Only cells that take an operator above the one modulated (the run can go operator by
+    // operator), with feedback on these operators alone (a bit each).
+    bool fromAbove = false;
+    unsigned feedbackOn = 0;
+    // A voice whose operator 4 starts at phase -0, or whose operator 3 last gave a NaN.
+    bool negativeZeroPhase = false;
+    bool nanOutput = false;
+    std::uint32_t run = FmOperatorLanes::kMaxRun; // samples in the run
 };
 
 constexpr std::int32_t kFull = static_cast<std::int32_t>(FmOperatorLanes::kMaxRun);
@@ -79,6 +88,12 @@ const Case kCases[] = {
     {"a silent modulator with feedback", true, 1, false, {kFull, kFull - 5, kFull, kFull}},
     {"a voice that renders nothing and lanes no voice reads", true, 2, true, {kFull, 0, -1, -1}},
     {"random voices, steady pitch, one rendering nothing", false, 0, true, {kFull - 9, -1, 0, kFull}},
+    {"from above, no feedback", true, -1, false, {kFull, kFull, kFull, kFull}, true, 0},
+    {"from above, feedback on operator 2", true, 3, false, {kFull, kFull - 3, kFull, kFull}, true, 0b0010},
+    {"random from above, an odd run, feedback on 1 and 4", false, -1, true, {kFull - 1, kFull - 6, 0, -1}, true,
+     0b1001, false, false, kFull - 1},
+    {"from above, a phase of -0 in a voice of one sample", true, -1, false, {kFull, 1, kFull, kFull}, true, 0, true},
+    {"from above, a NaN output", true, -1, true, {kFull, kFull - 2, kFull, kFull}, true, 0, false, true},
 };
 
 // The lanes and the pan gains their outputs multiply.
@@ -103,15 +118,27 @@ std::unique_ptr<Scene> MakeScene(unsigned seed, const Case& c)
         g->end[v] = c.ends[v];
         for (int d = 0; d < kOps; ++d) {
             g->feedback[d][v] = unit(random) < 0.5f ? 0.0 : static_cast<double>(unit(random));
+            if (c.fromAbove)
+                g->feedback[d][v] = (c.feedbackOn >> d & 1u) != 0 ? 0.25 + static_cast<double>(unit(random)) : 0.0;
             g->level[d][v] = d == c.silentOperator ? (v % 2 == 0 ? 0.0f : -0.0f) : unit(random);
             g->ratio[d][v] = 0.5f + 4.0f * unit(random);
             g->outputOn[d][v] = unit(random) < 0.4f || d == 0 ? -1 : 0;
             g->phase[d][v] = unit(random);
             g->hertz[d][v] = std::numeric_limits<float>::quiet_NaN(); // unknown: the first sample divides
             g->outputs[d][v] = d == 2 ? 0.0f : unit(random) - 0.5f;
-            for (int s = 0; s < kOps; ++s)
+            for (int s = 0; s < kOps; ++s) {
                 g->matrix[d][s][v] = unit(random) < 0.5f ? 0.0 : static_cast<double>(2.0f * unit(random));
+                if (c.fromAbove && s < d)
+                    g->matrix[d][s][v] = 0.0;
+            }
         }
+        if (c.negativeZeroPhase && v == 1) {
+            // Operator 4 takes no cell: with a zero feedback its phase sum is the sine's angle.
+            g->phase[3][v] = -0.0;
+            g->outputs[3][v] = -0.25f;
+        }
+        if (c.nanOutput && v == 2)
+            g->outputs[2][v] = std::numeric_limits<float>::quiet_NaN();
         if (c.silentOperator >= 0)
             g->feedback[c.silentOperator][v] = 0.7; // its own (zero) output feeds it back
         for (std::uint32_t j = 0; j < FmOperatorLanes::kMaxRun; ++j) {
@@ -141,7 +168,7 @@ TEST(FmOperatorLanes, EveryTargetGivesEachVoicesOwnChain)
                 auto referenceScene = MakeScene(seed, c);
                 FmOperatorLanes* lanes = &lanesScene->lanes;
                 FmOperatorLanes* reference = &referenceScene->lanes;
-                const std::uint32_t count = FmOperatorLanes::kMaxRun;
+                const std::uint32_t count = c.run;
                 run(*lanes, count);
                 for (int v = 0; v < kVoices; ++v)
                     Reference(*reference, v, count);

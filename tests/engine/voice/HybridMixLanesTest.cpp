@@ -42,7 +42,8 @@ std::unique_ptr<Scene> MakeScene(unsigned seed, std::uint32_t oversampling)
                 scene->sources[s].signal[j][lane] = unit(random);
                 scene->sources[s].wet[j][lane] = unit(random);
             }
-        scene->sources[s].wet[5][3] = std::numeric_limits<float>::quiet_NaN();
+        scene->sources[s].wet[5][3] = std::numeric_limits<float>::quiet_NaN(); // a right lane
+        scene->sources[s].wet[6][4] = std::numeric_limits<float>::quiet_NaN(); // a left lane
         scene->sources[s].wet[9][2] = -0.0f;
         for (int lane = 0; lane < kLanes; ++lane) {
             const bool on = s != 2 && (lane / 2 + s) % 3 != 0;
