@@ -85,12 +85,15 @@ bool VoiceFilter::SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cut
         left.active_ != response || right.active_ != response || left.sampleRate_ != right.sampleRate_)
         return false;
     // Steady: only the active part is in use, and a twin in the same response uses it as well.
+    // Which channels move is settled first, so the comparisons need no parameter after the update.
     const bool ladder = response == FilterResponse::Ladder;
-    if (!(cutoffHz == left.cutoff_ && resonance == left.resonance_ && drive == left.drive_)) {
+    const bool leftMoves = !(cutoffHz == left.cutoff_ && resonance == left.resonance_ && drive == left.drive_);
+    const bool rightMoves = !(cutoffHz == right.cutoff_ && resonance == right.resonance_ && drive == right.drive_);
+    if (leftMoves) {
         left.cutoff_ = cutoffHz;
         left.resonance_ = resonance;
         left.drive_ = drive;
-        const bool lend = left.CanLend(twin);
+        const bool lend = twin != nullptr && left.CanLend(twin); // most pairs have no twin: no call
         if (ladder) {
             if (lend)
                 left.ladder_.c_ = twin->ladder_.c_;
@@ -103,7 +106,7 @@ bool VoiceFilter::SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cut
                 left.svf_.SetCoefficients(cutoffHz, resonance);
         }
     }
-    if (!(cutoffHz == right.cutoff_ && resonance == right.resonance_ && drive == right.drive_)) {
+    if (rightMoves) {
         right.cutoff_ = cutoffHz;
         right.resonance_ = resonance;
         right.drive_ = drive;
