@@ -85,11 +85,8 @@ bool VoiceFilter::SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cut
         left.active_ != response || right.active_ != response || left.sampleRate_ != right.sampleRate_)
         return false;
     // Steady: only the active part is in use, and a twin in the same response uses it as well.
-    // Which channels move is settled first, so the comparisons need no parameter after the update.
     const bool ladder = response == FilterResponse::Ladder;
-    const bool leftMoves = !(cutoffHz == left.cutoff_ && resonance == left.resonance_ && drive == left.drive_);
-    const bool rightMoves = !(cutoffHz == right.cutoff_ && resonance == right.resonance_ && drive == right.drive_);
-    if (leftMoves) {
+    if (!(cutoffHz == left.cutoff_ && resonance == left.resonance_ && drive == left.drive_)) {
         left.cutoff_ = cutoffHz;
         left.resonance_ = resonance;
         left.drive_ = drive;
@@ -106,7 +103,7 @@ bool VoiceFilter::SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cut
                 left.svf_.SetCoefficients(cutoffHz, resonance);
         }
     }
-    if (rightMoves) {
+    if (!(cutoffHz == right.cutoff_ && resonance == right.resonance_ && drive == right.drive_)) {
         right.cutoff_ = cutoffHz;
         right.resonance_ = resonance;
         right.drive_ = drive;
