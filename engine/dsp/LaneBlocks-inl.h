@@ -15,6 +15,7 @@
 #include "engine/dsp/LaneBlocksConstants.h"
 
 #include <cmath>
+#include <cstddef>
 
 #if HWY_TARGET == HWY_STATIC_TARGET
 #ifndef KESTRUNE_LANE_BLOCKS_STATIC
@@ -143,6 +144,17 @@ HWY_INLINE V<D> FlushTiny(D d, V<D> v)
 #endif
 }
 
+// A constant row of LaneBlocksConstants.h as a vector: loaded whole where the target's vectors fit
+// the row (every x86 and NEON target), broadcast from its first lane on wider ones.
+template <class D, class T, std::size_t N>
+HWY_INLINE V<D> Constant(D d, const T (&row)[N])
+{
+    if constexpr (hn::MaxLanes(D()) <= N)
+        return hn::Load(d, row);
+    else
+        return hn::Set(d, row[0]);
+}
+
 // ---- Fast tanh
 
 inline constexpr float kTanhSaturation = 7.90531110763549805f;
@@ -156,7 +168,7 @@ template <class D>
 HWY_INLINE V<D> FastTanh(D d, V<D> x)
 {
     namespace k = lane_constants;
-    const auto c = [d](k::Tanh i) HWY_ATTR { return hn::Load(d, k::kTanh[i].lanes); };
+    const auto c = [d](k::Tanh i) HWY_ATTR { return Constant(d, k::kTanh[i].lanes); };
     const V<D> x2 = hn::Mul(x, x);
     const V<D> x4 = hn::Mul(x2, x2);
     const V<D> x8 = hn::Mul(x4, x4);
@@ -194,7 +206,7 @@ template <class DD>
 HWY_INLINE V<DD> SineOfCycles(DD d, V<DD> cycles)
 {
     namespace k = lane_constants;
-    const auto c = [d](k::Sine i) HWY_ATTR { return hn::Load(d, k::kSine[i].lanes); };
+    const auto c = [d](k::Sine i) HWY_ATTR { return Constant(d, k::kSine[i].lanes); };
     const V<DD> round = c(k::kRound);
     const V<DD> whole = hn::Sub(hn::Add(cycles, round), round);
     const V<DD> q = hn::Sub(cycles, whole); // -1/2..1/2, exact
