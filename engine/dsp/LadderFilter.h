@@ -88,13 +88,18 @@ private:
 
     void Prepare(double sampleRate) {
         sampleRate_ = AtLeastOne(sampleRate);
+        rateHz_ = static_cast<float>(sampleRate_);
+        ceilingHz_ = static_cast<float>(0.44 * sampleRate_);
         pairLanes_ = LaneCallsPay();
         c_.initialised = false;
         Reset();
     }
     void SetCoefficients(float cutoffHz, float resonance, float drive);
+    [[gnu::noinline]] void SetShape(float r, float d);
 
     double sampleRate_ = 48000.0;
+    float rateHz_ = 48000.0f;                               // the rate and the cutoff's ceiling,
+    float ceilingHz_ = static_cast<float>(0.44 * 48000.0);  // 0.44 of it, as floats
     Coefficients c_{};
     float s1_ = 0.0f, s2_ = 0.0f, s3_ = 0.0f, s4_ = 0.0f;
     bool pairLanes_ = true; // stereo pairs through the lane call (LaneCallsPay at preparation)

@@ -12,7 +12,10 @@
 
 #include <hwy/highway.h>
 
+#include "engine/dsp/LaneBlocksConstants.h"
+
 #include <cmath>
+#include <cstddef>
 
 #if HWY_TARGET == HWY_STATIC_TARGET
 #ifndef KESTRUNE_LANE_BLOCKS_STATIC
@@ -141,9 +144,21 @@ HWY_INLINE V<D> FlushTiny(D d, V<D> v)
 #endif
 }
 
+// A constant row of LaneBlocksConstants.h as a vector: loaded whole where the target's vectors fit
+// the row (every x86 and NEON target), broadcast from its first lane on wider ones.
+template <class D, class T, std::size_t N>
+HWY_INLINE V<D> Constant(D d, const T (&row)[N])
+{
+    if constexpr (hn::MaxLanes(D()) <= N)
+        return hn::Load(d, row);
+    else
+        return hn::Set(d, row[0]);
+}
+
 // ---- Fast tanh
 
 inline constexpr float kTanhSaturation = 7.90531110763549805f;
+inline constexpr float kTanhSaturationSquare = kTanhSaturation * kTanhSaturation;
 
 // Single-precision tanh as a rational minimax approximation (odd degree 13 over even degree 6,
 // the coefficients of Eigen's fast float tanh), exactly +-1 from |x| = 7.9053 on. Within 4e-7 of
@@ -152,21 +167,24 @@ inline constexpr float kTanhSaturation = 7.90531110763549805f;
 template <class D>
 HWY_INLINE V<D> FastTanh(D d, V<D> x)
 {
-    const auto c = [d](float value) HWY_ATTR { return hn::Set(d, value); };
+    namespace k = lane_constants;
+    const auto c = [d](k::Tanh i) HWY_ATTR { return Constant(d, k::kTanh[i].lanes); };
     const V<D> x2 = hn::Mul(x, x);
     const V<D> x4 = hn::Mul(x2, x2);
     const V<D> x8 = hn::Mul(x4, x4);
-    const V<D> p01 = hn::Add(c(4.89352455891786e-03f), hn::Mul(c(6.37261928875436e-04f), x2));
-    const V<D> p23 = hn::Add(c(1.48572235717979e-05f), hn::Mul(c(5.12229709037114e-08f), x2));
-    const V<D> p45 = hn::Add(c(-8.60467152213735e-11f), hn::Mul(c(2.00018790482477e-13f), x2));
-    const V<D> p6 = c(-2.76076847742355e-16f);
+    const V<D> p01 = hn::Add(c(k::kP0), hn::Mul(c(k::kP1), x2));
+    const V<D> p23 = hn::Add(c(k::kP2), hn::Mul(c(k::kP3), x2));
+    const V<D> p45 = hn::Add(c(k::kP4), hn::Mul(c(k::kP5), x2));
+    const V<D> p6 = c(k::kP6);
     const V<D> p = hn::Add(hn::Add(p01, hn::Mul(p23, x4)), hn::Mul(hn::Add(p45, hn::Mul(p6, x4)), x8));
-    const V<D> q = hn::Add(hn::Add(c(4.89352518554385e-03f), hn::Mul(c(2.26843463243900e-03f), x2)),
-                           hn::Mul(hn::Add(c(1.18534705686654e-04f), hn::Mul(c(1.19825839466702e-06f), x2)), x4));
+    const V<D> q = hn::Add(hn::Add(c(k::kQ0), hn::Mul(c(k::kQ1), x2)),
+                           hn::Mul(hn::Add(c(k::kQ2), hn::Mul(c(k::kQ3), x2)), x4));
     const V<D> r = hn::Mul(p, hn::Div(x, q));
     // +-1 from the saturation point on (a NaN compares false and stays NaN): one selection after
-    // the division, which lies on the ladder's recursion.
-    return Select(AtLeast(Magnitude(x), c(kTanhSaturation)), WithSignOf(c(1.0f), x), r);
+    // the division, which lies on the ladder's recursion. The rounded square grows with |x| and
+    // takes distinct values at the saturation point and the float below it, so x^2 >= the
+    // saturation's square holds exactly where |x| >= the saturation does.
+    return Select(AtLeast(x2, c(k::kTanhSaturationSquare)), WithSignOf(c(k::kTanhOne), x), r);
 }
 
 // The drive's shape: tanh(g x) / tanh(g), with tanh(g) computed ahead.
@@ -187,20 +205,22 @@ inline constexpr double kRoundMagic = 6755399441055744.0;
 template <class DD>
 HWY_INLINE V<DD> SineOfCycles(DD d, V<DD> cycles)
 {
-    const auto c = [d](double value) HWY_ATTR { return hn::Set(d, value); };
-    const V<DD> whole = hn::Sub(hn::Add(cycles, c(kRoundMagic)), c(kRoundMagic));
+    namespace k = lane_constants;
+    const auto c = [d](k::Sine i) HWY_ATTR { return Constant(d, k::kSine[i].lanes); };
+    const V<DD> round = c(k::kRound);
+    const V<DD> whole = hn::Sub(hn::Add(cycles, round), round);
     const V<DD> q = hn::Sub(cycles, whole); // -1/2..1/2, exact
     const V<DD> a = Magnitude(q);
     // sin(2 pi q) = sin(2 pi (1/2 - q)): fold the outer quarters onto the inner ones.
-    const V<DD> b = hn::Sub(c(0.5), a);
+    const V<DD> b = hn::Sub(c(k::kHalf), a);
     const V<DD> x = WithSignOf(Smaller(a, b), q);
     const V<DD> u = hn::Mul(x, x);
     const V<DD> u2 = hn::Mul(u, u);
     const V<DD> u4 = hn::Mul(u2, u2);
-    const V<DD> p01 = hn::Add(c(6.283185307179585), hn::Mul(c(-41.341702240398284), u));
-    const V<DD> p23 = hn::Add(c(81.60524927557977), hn::Mul(c(-76.70585968962867), u));
-    const V<DD> p45 = hn::Add(c(42.05868995395094), hn::Mul(c(-15.09450614073429), u));
-    const V<DD> p67 = hn::Add(c(3.817365633469135), hn::Mul(c(-0.6925067010720717), u));
+    const V<DD> p01 = hn::Add(c(k::kS0), hn::Mul(c(k::kS1), u));
+    const V<DD> p23 = hn::Add(c(k::kS2), hn::Mul(c(k::kS3), u));
+    const V<DD> p45 = hn::Add(c(k::kS4), hn::Mul(c(k::kS5), u));
+    const V<DD> p67 = hn::Add(c(k::kS6), hn::Mul(c(k::kS7), u));
     return hn::Mul(x, hn::Add(hn::Add(p01, hn::Mul(p23, u2)), hn::Mul(hn::Add(p45, hn::Mul(p67, u2)), u4)));
 }
 
@@ -377,34 +397,55 @@ struct LadderLanes {
     V<D> s1, s2, s3, s4;
 };
 
-// Every stage is tanh(u + J) - tanh(J): biased, yet 0 still maps to exactly 0. The zero-delay
-// feedback loop is estimated in two passes: the first predicts the output, the second uses that
-// prediction as feedback and stores the stage states.
+// One ladder stage: tanh(u + J) - tanh(J), biased, yet 0 still maps to exactly 0.
+template <class D>
+HWY_INLINE V<D> LadderStage(D d, const LadderLanes<D>& v, V<D> u)
+{
+    return hn::Sub(FastTanh(d, hn::Add(u, v.bias)), v.tanhBias);
+}
+
+// The stages' outputs y and steps d of one pass, from the fed-back output y4 going in.
+template <class D>
+struct LadderPass {
+    V<D> y1, y2, y3, y4, d1, d2, d3, d4;
+};
+
+template <class D>
+HWY_INLINE LadderPass<D> RunLadderPass(D d, const LadderLanes<D>& v, const V<D> (&t)[4], V<D> drive,
+                                       V<D> feedbackFloor, V<D> y4)
+{
+    LadderPass<D> p;
+    const V<D> in =
+        LadderStage(d, v, LadderStage(d, v, hn::Sub(drive, hn::Mul(hn::Sub(y4, feedbackFloor), v.feedback))));
+    p.d1 = hn::Mul(hn::Sub(in, t[0]), v.h);
+    p.y1 = hn::Add(t[0], p.d1);
+    p.d2 = hn::Mul(hn::Sub(LadderStage(d, v, p.y1), t[1]), v.h);
+    p.y2 = hn::Add(t[1], p.d2);
+    p.d3 = hn::Mul(hn::Sub(LadderStage(d, v, p.y2), t[2]), v.h);
+    p.y3 = hn::Add(t[2], p.d3);
+    p.d4 = hn::Mul(hn::Sub(LadderStage(d, v, p.y3), t[3]), v.h);
+    p.y4 = hn::Add(t[3], p.d4);
+    return p;
+}
+
+// The zero-delay feedback loop is estimated in two passes: the first predicts the output, the
+// second uses that prediction as feedback and stores the stage states. The passes are written out
+// (a loop of two left the constants of the tanh steps to be loaded again on every sample).
 template <class D>
 HWY_INLINE void LadderRun(D d, LadderLanes<D>& v)
 {
-    const auto stage = [d, &v](V<D> u) HWY_ATTR { return hn::Sub(FastTanh(d, hn::Add(u, v.bias)), v.tanhBias); };
     // Stage responses of the stored states are the same in both passes.
-    const V<D> t1 = stage(v.s1), t2 = stage(v.s2), t3 = stage(v.s3), t4 = stage(v.s4);
+    const V<D> t[4] = {LadderStage(d, v, v.s1), LadderStage(d, v, v.s2), LadderStage(d, v, v.s3),
+                       LadderStage(d, v, v.s4)};
     const V<D> drive = hn::Mul(v.x, v.driveGain);
     const V<D> feedbackFloor = hn::Mul(hn::Set(d, 0.055f), v.s3);
-    V<D> y4 = v.s4, y1 = hn::Zero(d), y2 = y1, y3 = y1, d1 = y1, d2 = y1, d3 = y1, d4 = y1;
-    for (int pass = 0; pass < 2; ++pass) {
-        const V<D> in = stage(stage(hn::Sub(drive, hn::Mul(hn::Sub(y4, feedbackFloor), v.feedback))));
-        d1 = hn::Mul(hn::Sub(in, t1), v.h);
-        y1 = hn::Add(t1, d1);
-        d2 = hn::Mul(hn::Sub(stage(y1), t2), v.h);
-        y2 = hn::Add(t2, d2);
-        d3 = hn::Mul(hn::Sub(stage(y2), t3), v.h);
-        y3 = hn::Add(t3, d3);
-        d4 = hn::Mul(hn::Sub(stage(y3), t4), v.h);
-        y4 = hn::Add(t4, d4);
-    }
-    v.s1 = FlushTiny(d, hn::Add(y1, d1));
-    v.s2 = FlushTiny(d, hn::Add(y2, d2));
-    v.s3 = FlushTiny(d, hn::Add(y3, d3));
-    v.s4 = FlushTiny(d, hn::Add(y4, d4));
-    v.x = hn::Mul(y4, v.outputCompensation);
+    const LadderPass<D> first = RunLadderPass(d, v, t, drive, feedbackFloor, v.s4);
+    const LadderPass<D> p = RunLadderPass(d, v, t, drive, feedbackFloor, first.y4);
+    v.s1 = FlushTiny(d, hn::Add(p.y1, p.d1));
+    v.s2 = FlushTiny(d, hn::Add(p.y2, p.d2));
+    v.s3 = FlushTiny(d, hn::Add(p.y3, p.d3));
+    v.s4 = FlushTiny(d, hn::Add(p.y4, p.d4));
+    v.x = hn::Mul(p.y4, v.outputCompensation);
 }
 
 } // namespace kestrune::dsp::HWY_NAMESPACE::lane

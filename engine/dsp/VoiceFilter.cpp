@@ -90,7 +90,7 @@ bool VoiceFilter::SetSteadyPair(VoiceFilter& left, VoiceFilter& right, float cut
         left.cutoff_ = cutoffHz;
         left.resonance_ = resonance;
         left.drive_ = drive;
-        const bool lend = left.CanLend(twin);
+        const bool lend = twin != nullptr && left.CanLend(twin); // most pairs have no twin: no call
         if (ladder) {
             if (lend)
                 left.ladder_.c_ = twin->ladder_.c_;

@@ -315,6 +315,12 @@ TEST(FastTanh, StaysWithinAFewUlpOfTheLibrary) {
     EXPECT_EQ(FastTanh(100.0f), -FastTanh(-100.0f));
     EXPECT_EQ(FastTanh(100.0f), 1.0f);
     EXPECT_TRUE(std::isnan(FastTanh(kNaN)));
+    // Saturated from the saturation point on, past the square's overflow as well.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float x : {fast_tanh_detail::kSaturation, 2e19f, 3e38f, inf}) {
+        EXPECT_EQ(FastTanh(x), 1.0f) << x;
+        EXPECT_EQ(FastTanh(-x), -1.0f) << x;
+    }
 #if KESTRUNE_HAS_FLOAT4
     for (float x = -9.0f; x < 9.0f; x += 0.0137f) {
         const Float4 lanes = FastTanh(Float4{x, -x, 0.5f * x, 100.0f});
