@@ -27,6 +27,22 @@ std::uint32_t HoldsUntil(const double* pitch, const float* panOffset, std::uint3
     return end;
 }
 
+// One unison voice's two oscillator states into entry k of a run's or a stack's arrays; the
+// second oscillator's width and triangle state only where its wave reads them (0 otherwise).
+template <typename Rows>
+void LoadOscillatorStates(Rows& rows, std::uint32_t k, const BlepOscillator& o1, const BlepOscillator& o2,
+                          bool width2Used, bool triangle2Runs)
+{
+    rows.phase1[k] = o1.Phase();
+    rows.increment1[k] = o1.Increment();
+    rows.width1[k] = o1.PulseWidth();
+    rows.triangle1[k] = o1.TriangleState();
+    rows.phase2[k] = o2.Phase();
+    rows.increment2[k] = o2.Increment();
+    rows.width2[k] = width2Used ? o2.PulseWidth() : 0.0f;
+    rows.triangle2[k] = triangle2Runs ? o2.TriangleState() : 0.0f;
+}
+
 } // namespace
 
 // Tuning and pulse widths only move with the pitch, the ratios and the widths (anything else that
@@ -104,16 +120,7 @@ void Voice::RenderUnisonLanes(const Patch& patch, double pitch, float& left, flo
     const std::uint32_t padded = (count + 3) & ~3u;
     for (std::uint32_t k = 0; k < padded; ++k) {
         const std::uint32_t u = k < count ? k : 0; // spare lanes repeat the first voice
-        const BlepOscillator& o1 = osc1_[u];
-        const BlepOscillator& o2 = osc2_[u];
-        w.phase1[k] = o1.Phase();
-        w.increment1[k] = o1.Increment();
-        w.width1[k] = o1.PulseWidth();
-        w.triangle1[k] = o1.TriangleState();
-        w.phase2[k] = o2.Phase();
-        w.increment2[k] = o2.Increment();
-        w.width2[k] = width2Used ? o2.PulseWidth() : 0.0f;
-        w.triangle2[k] = triangle2Runs ? o2.TriangleState() : 0.0f;
+        LoadOscillatorStates(w, k, osc1_[u], osc2_[u], width2Used, triangle2Runs);
     }
     RenderUnisonWaves(w);
 
@@ -258,16 +265,7 @@ void Voice::LoadUnisonStack(const Patch& patch, UnisonStacks& s, std::uint32_t m
     s.level[m] = unisonLevel_;
     for (std::uint32_t u = 0; u < count; ++u) {
         const std::uint32_t k = u * UnisonStacks::kMembers + m;
-        const BlepOscillator& o1 = osc1_[u];
-        const BlepOscillator& o2 = osc2_[u];
-        s.phase1[k] = o1.Phase();
-        s.increment1[k] = o1.Increment();
-        s.width1[k] = o1.PulseWidth();
-        s.triangle1[k] = o1.TriangleState();
-        s.phase2[k] = o2.Phase();
-        s.increment2[k] = o2.Increment();
-        s.width2[k] = width2Used ? o2.PulseWidth() : 0.0f;
-        s.triangle2[k] = triangle2Runs ? o2.TriangleState() : 0.0f;
+        LoadOscillatorStates(s, k, osc1_[u], osc2_[u], width2Used, triangle2Runs);
         s.gain[k] = u == centre ? centreGain : 1.0f;
         s.panLeft[k] = unisonPans_[u].LeftGain();
         s.panRight[k] = unisonPans_[u].RightGain();
