@@ -144,15 +144,16 @@ HWY_INLINE V<D> FlushTiny(D d, V<D> v)
 #endif
 }
 
-// A constant row of LaneBlocksConstants.h as a vector: loaded whole where the target's vectors fit
-// the row (every x86 and NEON target), broadcast from its first lane on wider ones.
+// A constant of LaneBlocksConstants.h as a vector: its row loaded whole where the target's vectors
+// fit the row (every x86 and NEON target), the value itself on one-lane builds (folded and kept
+// across loops by the compiler) and on wider targets.
 template <class D, class T, std::size_t N>
-HWY_INLINE V<D> Constant(D d, const T (&row)[N])
+HWY_INLINE V<D> Constant(D d, const T (&row)[N], T value)
 {
-    if constexpr (hn::MaxLanes(D()) <= N)
+    if constexpr (hn::MaxLanes(D()) > 1 && hn::MaxLanes(D()) <= N)
         return hn::Load(d, row);
     else
-        return hn::Set(d, row[0]);
+        return hn::Set(d, value);
 }
 
 // ---- Fast tanh
@@ -168,7 +169,7 @@ template <class D>
 HWY_INLINE V<D> FastTanh(D d, V<D> x)
 {
     namespace k = lane_constants;
-    const auto c = [d](k::Tanh i) HWY_ATTR { return Constant(d, k::kTanh[i].lanes); };
+    const auto c = [d](k::Tanh i) HWY_ATTR { return Constant(d, k::kTanh[i].lanes, k::kTanhValues[i]); };
     const V<D> x2 = hn::Mul(x, x);
     const V<D> x4 = hn::Mul(x2, x2);
     const V<D> x8 = hn::Mul(x4, x4);
@@ -206,7 +207,7 @@ template <class DD>
 HWY_INLINE V<DD> SineOfCycles(DD d, V<DD> cycles)
 {
     namespace k = lane_constants;
-    const auto c = [d](k::Sine i) HWY_ATTR { return Constant(d, k::kSine[i].lanes); };
+    const auto c = [d](k::Sine i) HWY_ATTR { return Constant(d, k::kSine[i].lanes, k::kSineValues[i]); };
     const V<DD> round = c(k::kRound);
     const V<DD> whole = hn::Sub(hn::Add(cycles, round), round);
     const V<DD> q = hn::Sub(cycles, whole); // -1/2..1/2, exact
