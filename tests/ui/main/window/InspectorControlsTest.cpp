@@ -313,13 +313,17 @@ TEST(InspectorControls, AnEditHandsTheKeyboardBackUnlessATextFieldHasIt)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         // The display is shared with other test windows: when one of them takes the display's
-        // focus meanwhile, nothing here holds the keyboard, so the row is tried again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // focus meanwhile (before or after the edit), nothing here holds the keyboard, so the row
+        // is tried again. An edit that drops the keyboard everywhere fails on the last attempt.
+        constexpr int kAttempts = 5;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
             ASSERT_TRUE(Focus(*r.focused));
             slot->setValue(slot->getValue() == slot->getMaximum() ? slot->getMinimum() : slot->getMaximum(),
                            juce::sendNotificationSync);
             const bool windowGotIt = GetsFocus(main);
-            if (main.getPeer() != nullptr && !main.getPeer()->isFocused() && attempt < 2)
+            const bool displayTaken = (main.getPeer() != nullptr && !main.getPeer()->isFocused()) ||
+                                      !main.hasKeyboardFocus(true);
+            if (displayTaken && attempt < kAttempts - 1)
                 continue;
             EXPECT_EQ(windowGotIt, r.windowGetsIt);
             EXPECT_EQ(r.focused->hasKeyboardFocus(false), !r.windowGetsIt);
