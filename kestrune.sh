@@ -60,7 +60,7 @@ build_all() {
 # The framework-free layers again under AddressSanitizer + UBSan and under ThreadSanitizer.
 sanitizer_tests() { # <name> <flags>
   local dir=$ROOT/build-$1
-  configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_PLAIN_ONLY=ON -DKESTRUNE_BENCH=OFF \
+  timed "$1 build" configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_PLAIN_ONLY=ON -DKESTRUNE_BENCH=OFF \
     "-DCMAKE_CXX_FLAGS=$2 -fno-omit-frame-pointer" "-DCMAKE_EXE_LINKER_FLAGS=$2"
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 900 -LE not-$1
 }
@@ -111,7 +111,7 @@ rtsan_tests() {
 fuzz_tests() {
   local dir=$ROOT/build-fuzz seconds=${KESTRUNE_FUZZ_SECONDS:-60}
   ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 || return 0
-  CC=clang-22 CXX=clang++-22 configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_FUZZ=ON \
+  CC=clang-22 CXX=clang++-22 timed "fuzz build" configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_FUZZ=ON \
     -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF -DKESTRUNE_PLAIN_ONLY=ON
   local pids=() names=()
   fuzz_run() { # <run name> <target> <seed folders and flags...>
@@ -139,16 +139,23 @@ fuzz_tests() {
   return $failed
 }
 
+# Runs one step of the test command and says how long it took, so a slow step shows in the log.
+timed() { # <step name> <command...>
+  local name=$1 start=$SECONDS; shift
+  "$@"
+  log "$name: $((SECONDS - start)) s"
+}
+
 run_tests() {
-  build_all
-  ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+  timed "release build" build_all
+  timed "release tests" ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    sanitizer_tests asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 sanitizer_tests tsan "-fsanitize=thread"
-  host_tsan_tests
-  plugin_asan_tests
-  rtsan_tests
-  fuzz_tests
+    timed "asan" sanitizer_tests asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timed "tsan" sanitizer_tests tsan "-fsanitize=thread"
+  timed "host tsan" host_tsan_tests
+  timed "plug-in asan" plugin_asan_tests
+  timed "rtsan" rtsan_tests
+  timed "fuzz" fuzz_tests
 }
 
 case "${1:-}" in

@@ -6,6 +6,38 @@ target_compile_options(kestrune_options INTERFACE
   -ffp-contract=off -fno-fast-math)
 target_include_directories(kestrune_options INTERFACE ${PROJECT_SOURCE_DIR})
 
+# The files that expand every vector target of one kernel (Highway's foreach_target) or flatten
+# whole chains into one function take ten to fifteen minutes each to compile under AddressSanitizer
+# or libFuzzer's instrumentation: poisoning each inlined local's scope, tracking its variable
+# locations for the debugger, and the coverage counters all grow with the size of those functions.
+# - In the sanitizer builds these files keep every check but use-after-scope; they work on arrays
+#   their callers own. The rest of the code keeps them all.
+# - No fuzz target renders voices, so in the fuzz build these files are left uninstrumented.
+if(KESTRUNE_FUZZ)
+  set(KESTRUNE_WIDE_KERNEL_FLAGS -fno-sanitize=fuzzer-no-link,address,undefined)
+elseif(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+  set(KESTRUNE_WIDE_KERNEL_FLAGS -fno-sanitize-address-use-after-scope)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KESTRUNE_WIDE_KERNEL_FLAGS -fno-var-tracking-assignments)
+  endif()
+endif()
+
+function(kestrune_lighten_wide_kernels target)
+  if(NOT KESTRUNE_WIDE_KERNEL_FLAGS)
+    return()
+  endif()
+  foreach(_file IN LISTS ARGN)
+    if(NOT _file MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS "${_file}" _wide REGEX "hwy/foreach_target\\.h|KESTRUNE_FLAT_AVX2" LIMIT_COUNT 1)
+    if(_wide)
+      set_source_files_properties("${_file}" TARGET_DIRECTORY ${target}
+        PROPERTIES COMPILE_OPTIONS "${KESTRUNE_WIDE_KERNEL_FLAGS}")
+    endif()
+  endforeach()
+endfunction()
+
 # kestrune_sources(<out> <folder> <registry> <patterns...>): the files under <folder> matching
 # the patterns, without those of folders nested inside it that were registered (in the global
 # property <registry>) as targets of their own. Declare a nested folder before its parent.
@@ -40,6 +72,7 @@ function(kestrune_layer name folder)
   if(_srcs)
     add_library(${name} STATIC ${_all})
     target_link_libraries(${name} PUBLIC kestrune_options ${ARGN})
+    kestrune_lighten_wide_kernels(${name} ${_srcs})
   else()
     add_library(${name} INTERFACE) # a layer whose first sources have not landed yet
     target_link_libraries(${name} INTERFACE kestrune_options ${ARGN})
@@ -54,6 +87,7 @@ function(kestrune_tests name folder)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  kestrune_lighten_wide_kernels(${name} ${_srcs})
   # Data files checked in next to the tests.
   target_compile_definitions(${name} PRIVATE KESTRUNE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
