@@ -94,6 +94,30 @@ std::uint32_t StepImpl(const PartialArrays& arrays, std::uint32_t count, bool so
     return count;
 }
 
+// Targets whose Floor is one rounding instruction (the emulated ones would cost more and round
+// -0 differently).
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
+constexpr bool kNativeFloor = true;
+#else
+constexpr bool kNativeFloor = false;
+#endif
+
+// A phase moved on: p + increment less its whole cycles, q - floor(q). q lies in -1 .. 2, so
+// floor(q) is -1, 0 or 1 and the difference is StepImpl's one correction, exact, with +0 where
+// StepImpl gives +0 (at -0 too). kForward: q is +0 or above (and below 2).
+template <bool kForward>
+HWY_INLINE hn::Vec<D> NextPhase(hn::Vec<D> q)
+{
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    if constexpr (kForward) {
+        // One instruction: q less q rounded towards 0, which for q from +0 up is the floor. The
+        // rounding towards 0 (not down) gives +0 at whole q, as q - floor(q) does.
+        return hn::Vec<D>{_mm512_reduce_pd(q.raw, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)};
+    }
+#endif
+    return hn::Sub(q, hn::Floor(q));
+}
+
 // V vectors of partials from i stepped through `samples` samples with their state in registers,
 // each sample's products added into its eight sums acc[8j ..] as StepImpl adds them: lane by
 // lane in partial order, the first group of a run from 0, later groups onto what the earlier
@@ -138,7 +162,9 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
             c[v] = hn::Sub(hn::Mul(c[v], cs[v]), hn::Mul(s[v], ss[v]));
             s[v] = rotatedSine;
             const Vec q = hn::Add(p[v], inc[v]);
-            if constexpr (kForward) {
+            if constexpr (kNativeFloor) {
+                p[v] = NextPhase<kForward>(q);
+            } else if constexpr (kForward) {
                 // q is +0, above it or NaN: StepImpl's q - 0 and + 0 give q's own bits.
                 p[v] = hn::IfThenElse(hn::Ge(q, one), hn::Sub(q, one), q);
             } else {
