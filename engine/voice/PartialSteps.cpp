@@ -202,7 +202,7 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
 
 // Each phase's step waits on its last: enough partials in flight hide that wait, and few enough
 // that a group's sines, cosines and phases stay in the target's registers.
-constexpr int kInFlight = kLanes >= 8 ? 3 : kLanes >= 2 ? 4 : 8;
+constexpr int kInFlight = kLanes >= 8 ? 4 : kLanes >= 2 ? 3 : 8;
 
 // One group of `vectors` (1 .. kInFlight) vectors from partial i, the last with `valid` lanes.
 template <bool kPartial, bool kForward, bool kFirst>
