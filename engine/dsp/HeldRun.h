@@ -12,8 +12,10 @@ inline std::uint32_t HeldRun(const float* x, std::uint32_t n)
     std::uint32_t e = 1;
     if (first != 0.0f && first == first) {
         // Away from the two zeros and NaN, comparing equal is having the same bits: eight values
-        // are tested at a time with integer operations and no branch between them.
+        // are tested at a time with integer operations and no branch between them, from x[0] on
+        // so that runs of a multiple of eight need no value alone.
         const auto bits = std::bit_cast<std::uint32_t>(first);
+        e = 0;
         while (e + 8 <= n) {
             std::uint32_t differ = 0;
             for (std::uint32_t k = 0; k < 8; ++k)

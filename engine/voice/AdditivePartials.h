@@ -23,6 +23,21 @@ inline std::uint32_t Voice::TuneAdditivePartials(const Patch& patch, float funda
     // The sum stops at the first partial at or above 0.475 of the rate; later ones keep their phases.
     const std::uint32_t rendered = std::min(partials, partialBank_.BelowLimit());
     if (!t.normaliserValid || rendered != t.renderedCount) {
+        // The amplitudes of the rendered partials, in whole vectors of eight: each one is computed
+        // alone, so weighing them in parts gives the same values.
+        if (t.weighedCount < rendered) {
+            const std::uint32_t count = (rendered + 7) / 8 * 8;
+            static_assert(kPartialMax % 8 == 0);
+            const partial_amplitudes::AmplitudeInputs in{t.weighVaried ? t.variationSines : nullptr,
+                                                         t.weighShimmer,
+                                                         t.oddWeight,
+                                                         t.evenWeight,
+                                                         t.slopePowers,
+                                                         count,
+                                                         t.weighedCount};
+            t.weigh(in, nullptr, t.wideAmplitudes);
+            t.weighedCount = count;
+        }
         // sums[i + 1] = sums[i] + |amplitude i|, in partial order from 0.
         if (t.sumCount <= rendered) {
             // Locals: the stores to the sums could otherwise alias the table's other fields.
@@ -31,7 +46,19 @@ inline std::uint32_t Voice::TuneAdditivePartials(const Patch& patch, float funda
             const double* amplitudes = t.wideAmplitudes + (from - 1);
             double* sums = t.sums + from;
             double sum = sums[-1];
-            for (std::size_t k = 0; k < count; ++k) {
+            std::size_t k = 0;
+            // Four at a time: the adds stay in order, the loop's own steps are shared.
+            for (; k + 4 <= count; k += 4) {
+                const double s0 = sum + std::fabs(amplitudes[k]);
+                const double s1 = s0 + std::fabs(amplitudes[k + 1]);
+                const double s2 = s1 + std::fabs(amplitudes[k + 2]);
+                sum = s2 + std::fabs(amplitudes[k + 3]);
+                sums[k] = s0;
+                sums[k + 1] = s1;
+                sums[k + 2] = s2;
+                sums[k + 3] = sum;
+            }
+            for (; k < count; ++k) {
                 sum += std::fabs(amplitudes[k]);
                 sums[k] = sum;
             }

@@ -16,7 +16,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 // At most 8 lanes, so that the vectors tile the partials (a multiple of 8).
 using D = hn::CappedTag<double, 8>;
 
-template <bool kVaried>
+template <bool kVaried, bool kNarrow>
 HWY_INLINE void Weigh(const AmplitudeInputs& in, float* HWY_RESTRICT amplitudes, double* HWY_RESTRICT wide)
 {
     const D d;
@@ -27,7 +27,7 @@ HWY_INLINE void Weigh(const AmplitudeInputs& in, float* HWY_RESTRICT amplitudes,
     for (std::size_t k = 0; k <= N; ++k)
         pattern[k] = k % 2 == 0 ? in.oddWeight : in.evenWeight;
     const auto shimmer = hn::Set(d, in.shimmer);
-    for (std::size_t i = 0; i < in.count; i += N) {
+    for (std::size_t i = in.from; i < in.count; i += N) {
         const auto weight = hn::LoadU(d, pattern + i % 2);
         auto numerator = weight;
         if constexpr (kVaried) {
@@ -35,17 +35,25 @@ HWY_INLINE void Weigh(const AmplitudeInputs& in, float* HWY_RESTRICT amplitudes,
             numerator = hn::Mul(hn::Add(hn::Mul(hn::Mul(sine, shimmer), hn::Set(d, 0.18)), hn::Set(d, 1.0)), weight);
         }
         const auto amplitude = hn::DemoteTo(df, hn::Div(numerator, hn::LoadU(d, in.slopePowers + i)));
-        hn::StoreU(amplitude, df, amplitudes + i);
+        if constexpr (kNarrow)
+            hn::StoreU(amplitude, df, amplitudes + i);
         hn::StoreU(hn::PromoteTo(d, amplitude), d, wide + i);
     }
 }
 
 void AmplitudesImpl(const AmplitudeInputs& in, float* amplitudes, double* wide)
 {
-    if (in.variationSines != nullptr)
-        Weigh<true>(in, amplitudes, wide);
-    else
-        Weigh<false>(in, amplitudes, wide);
+    const bool varied = in.variationSines != nullptr;
+    if (amplitudes != nullptr) {
+        if (varied)
+            Weigh<true, true>(in, amplitudes, wide);
+        else
+            Weigh<false, true>(in, amplitudes, wide);
+    } else if (varied) {
+        Weigh<true, false>(in, amplitudes, wide);
+    } else {
+        Weigh<false, false>(in, amplitudes, wide);
+    }
 }
 
 } // namespace kestrune::dsp::partial_amplitudes::HWY_NAMESPACE

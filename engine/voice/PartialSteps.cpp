@@ -94,18 +94,49 @@ std::uint32_t StepImpl(const PartialArrays& arrays, std::uint32_t count, bool so
     return count;
 }
 
+// Targets whose Floor is one rounding instruction (the emulated ones would cost more and round
+// -0 differently).
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
+constexpr bool kNativeFloor = true;
+#else
+constexpr bool kNativeFloor = false;
+#endif
+
+// A phase moved on: p + increment less its whole cycles, q - floor(q). q lies in -1 .. 2, so
+// floor(q) is -1, 0 or 1 and the difference is StepImpl's one correction, exact, with +0 where
+// StepImpl gives +0 (at -0 too). kForward: q is +0 or above (and below 2).
+template <bool kForward>
+HWY_INLINE hn::Vec<D> NextPhase(hn::Vec<D> q)
+{
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    if constexpr (kForward) {
+        // One instruction: q less q rounded towards 0, which for q from +0 up is the floor. The
+        // rounding towards 0 (not down) gives +0 at whole q, as q - floor(q) does.
+        return hn::Vec<D>{_mm512_reduce_pd(q.raw, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)};
+    }
+#endif
+    return hn::Sub(q, hn::Floor(q));
+}
+
 // V vectors of partials from i stepped through `samples` samples with their state in registers,
 // each sample's products added into its eight sums acc[8j ..] as StepImpl adds them: lane by
 // lane in partial order, the first group of a run from 0, later groups onto what the earlier
 // ones left. Only the last vector may be partial (`valid` lanes). kForward: every increment has
 // its sign bit clear, so the phases never go below 0 and only the wrap at 1 is needed.
 template <int V, bool kPartial, bool kForward, bool kFirst>
-HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t valid, bool sounding,
-                           std::size_t samples, double* HWY_RESTRICT acc)
+HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t valid, std::size_t samples,
+                           double* HWY_RESTRICT acc)
 {
     const D d;
     using Vec = hn::Vec<D>;
     constexpr std::size_t kVectors = kSumLanes / kLanes;
+    // The sums a sample's products go to: vector v adds into sum[v % kVectors], which lies at
+    // offset[v % kVectors] among the eight. Indexing the registers by constants keeps them out of
+    // memory; only the offsets depend on where the group starts.
+    constexpr std::size_t kSums = static_cast<std::size_t>(V) < kVectors ? static_cast<std::size_t>(V) : kVectors;
+    std::size_t offset[kVectors];
+    for (std::size_t k = 0; k < kVectors; ++k)
+        offset[k] = ((i % kSumLanes) / kLanes + k) % kVectors * kLanes;
     Vec s[V], c[V], p[V], ss[V], cs[V], inc[V], amp[V];
     for (int v = 0; v < V; ++v) {
         const std::size_t at = i + v * kLanes;
@@ -121,15 +152,11 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
     const auto validLanes = ValidLanes(valid);
     const auto one = hn::Set(d, 1.0);
     const auto zero = hn::Zero(d);
-    // The vector that holds partial i's lane among a sample's eight sums.
-    const std::size_t first = (i % kSumLanes) / kLanes;
     for (std::size_t j = 0; j < samples; ++j) {
         double* lanes = acc + j * kSumLanes;
-        Vec sum[kVectors];
-        if (sounding) {
-            for (std::size_t k = 0; k < kVectors; ++k)
-                sum[k] = kFirst ? zero : hn::Load(d, lanes + k * kLanes);
-        }
+        Vec sum[kSums];
+        for (std::size_t k = 0; k < kSums; ++k)
+            sum[k] = kFirst ? zero : hn::Load(d, lanes + offset[k]);
         for (int v = 0; v < V; ++v) {
             Vec product = hn::Mul(s[v], amp[v]);
             if (kPartial && v == V - 1)
@@ -138,7 +165,9 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
             c[v] = hn::Sub(hn::Mul(c[v], cs[v]), hn::Mul(s[v], ss[v]));
             s[v] = rotatedSine;
             const Vec q = hn::Add(p[v], inc[v]);
-            if constexpr (kForward) {
+            if constexpr (kNativeFloor) {
+                p[v] = NextPhase<kForward>(q);
+            } else if constexpr (kForward) {
                 // q is +0, above it or NaN: StepImpl's q - 0 and + 0 give q's own bits.
                 p[v] = hn::IfThenElse(hn::Ge(q, one), hn::Sub(q, one), q);
             } else {
@@ -147,14 +176,15 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
                 p[v] = hn::IfThenElse(hn::Ge(q, one), hn::Sub(q, one),
                                       hn::IfThenElse(hn::Lt(q, zero), hn::Add(q, one), hn::Add(q, zero)));
             }
-            if (sounding) {
-                Vec& into = sum[(first + static_cast<std::size_t>(v)) % kVectors];
-                into = hn::Add(into, product);
-            }
+            Vec& into = sum[static_cast<std::size_t>(v) % kVectors];
+            into = hn::Add(into, product);
         }
-        if (sounding) {
-            for (std::size_t k = 0; k < kVectors; ++k)
-                hn::Store(sum[k], d, lanes + k * kLanes);
+        for (std::size_t k = 0; k < kSums; ++k)
+            hn::Store(sum[k], d, lanes + offset[k]);
+        // The first group also writes the 0 + 0 of the sums it does not reach.
+        if constexpr (kFirst) {
+            for (std::size_t k = kSums; k < kVectors; ++k)
+                hn::Store(zero, d, lanes + offset[k]);
         }
     }
     for (int v = 0; v < V; ++v) {
@@ -172,18 +202,18 @@ HWY_INLINE void RunVectors(const PartialArrays& a, std::size_t i, std::size_t va
 
 // Each phase's step waits on its last: enough partials in flight hide that wait, and few enough
 // that a group's sines, cosines and phases stay in the target's registers.
-constexpr int kInFlight = kLanes >= 8 ? 3 : kLanes >= 2 ? 4 : 8;
+constexpr int kInFlight = kLanes >= 8 ? 4 : kLanes >= 2 ? 3 : 8;
 
 // One group of `vectors` (1 .. kInFlight) vectors from partial i, the last with `valid` lanes.
 template <bool kPartial, bool kForward, bool kFirst>
-HWY_INLINE void RunGroup(std::size_t vectors, const PartialArrays& a, std::size_t i, std::size_t valid, bool sounding,
+HWY_INLINE void RunGroup(std::size_t vectors, const PartialArrays& a, std::size_t i, std::size_t valid,
                          std::size_t samples, double* HWY_RESTRICT acc)
 {
     switch (vectors) {
 #define KESTRUNE_GROUP_CASE(V)                                                                                  \
     case V:                                                                                                     \
         if constexpr (V <= kInFlight)                                                                           \
-            RunVectors<V, kPartial, kForward, kFirst>(a, i, valid, sounding, samples, acc);                     \
+            RunVectors<V, kPartial, kForward, kFirst>(a, i, valid, samples, acc);                               \
         break;
         KESTRUNE_GROUP_CASE(1)
         KESTRUNE_GROUP_CASE(2)
@@ -199,8 +229,7 @@ HWY_INLINE void RunGroup(std::size_t vectors, const PartialArrays& a, std::size_
 }
 
 template <bool kForward>
-HWY_INLINE void RunGroups(const PartialArrays& a, std::uint32_t count, bool sounding, std::uint32_t samples,
-                          double* HWY_RESTRICT acc)
+HWY_INLINE void RunGroups(const PartialArrays& a, std::uint32_t count, std::uint32_t samples, double* HWY_RESTRICT acc)
 {
     static_assert(kInFlight <= 8);
     // The partials in as few groups of up to kInFlight vectors as hold them, of sizes as even as
@@ -219,14 +248,14 @@ HWY_INLINE void RunGroups(const PartialArrays& a, std::uint32_t count, bool soun
         const std::size_t i = v * kLanes;
         if (v == 0) {
             if (last && partial)
-                RunGroup<true, kForward, true>(n, a, i, lastValid, sounding, samples, acc);
+                RunGroup<true, kForward, true>(n, a, i, lastValid, samples, acc);
             else
-                RunGroup<false, kForward, true>(n, a, i, kLanes, sounding, samples, acc);
+                RunGroup<false, kForward, true>(n, a, i, kLanes, samples, acc);
         } else {
             if (last && partial)
-                RunGroup<true, kForward, false>(n, a, i, lastValid, sounding, samples, acc);
+                RunGroup<true, kForward, false>(n, a, i, lastValid, samples, acc);
             else
-                RunGroup<false, kForward, false>(n, a, i, kLanes, sounding, samples, acc);
+                RunGroup<false, kForward, false>(n, a, i, kLanes, samples, acc);
         }
         v += n;
     }
@@ -264,10 +293,11 @@ std::uint32_t RunImpl(const PartialArrays& arrays, std::uint32_t count, bool sou
 {
     const PartialArrays a = arrays;
     HWY_ALIGN double acc[kSumLanes * kRunSamples];
+    // A silent run steps its partials the same way and gives zeros in place of the totals.
     if (forward)
-        RunGroups<true>(a, count, sounding, samples, acc);
+        RunGroups<true>(a, count, samples, acc);
     else
-        RunGroups<false>(a, count, sounding, samples, acc);
+        RunGroups<false>(a, count, samples, acc);
     if (sounding) {
         Totals(acc, samples, sums);
     } else {

@@ -196,8 +196,15 @@ private:
     // until their inputs change.
     struct PartialTable {
         double ratios[kPartialMax] = {};
-        float amplitudes[kPartialMax] = {};
-        alignas(32) double wideAmplitudes[kPartialMax] = {}; // the amplitudes again, for the double-precision sum
+        // Each partial's amplitude, rounded to float and held in double for the double-precision
+        // sum; weighed on demand, for partials 0 .. weighedCount-1 (a multiple of 8).
+        alignas(32) double wideAmplitudes[kPartialMax] = {};
+        std::uint32_t weighedCount = kPartialMax;
+        // What they are weighed from besides the slope powers and the variation's sines.
+        bool weighVaried = false;
+        double weighShimmer = 0.0;
+        double oddWeight = 1.0;
+        double evenWeight = 1.0;
         double slopePowers[kPartialMax] = {};
         double sums[kPartialMax + 1] = {};
         partial_amplitudes::Function weigh = partial_amplitudes::Choose(true); // amplitudes

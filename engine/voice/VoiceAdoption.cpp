@@ -210,15 +210,13 @@ void Voice::UpdatePartialTable(const Patch& patch, bool seeded)
         }
         const double oddEven = add.odd_even;
         // Without the variation, 1.0 * weight is the weight itself.
-        partial_amplitudes::AmplitudeInputs in{seeded ? t.variationSines : nullptr,
-                                               seeded ? static_cast<double>(add.shimmer) : 0.0,
-                                               1.0 + oddEven * 0.75, // odd harmonics
-                                               1.0 - oddEven * 0.75, // even harmonics
-                                               t.slopePowers,
-                                               kPartialMax};
-        static_assert(kPartialMax % 8 == 0);
-        t.weigh(in, t.amplitudes, t.wideAmplitudes);
-        // The running sums of |amplitude| follow on demand, as far as the renderer needs them.
+        t.weighVaried = seeded;
+        t.weighShimmer = seeded ? static_cast<double>(add.shimmer) : 0.0;
+        t.oddWeight = 1.0 + oddEven * 0.75;  // odd harmonics
+        t.evenWeight = 1.0 - oddEven * 0.75; // even harmonics
+        // The amplitudes and the running sums of |amplitude| follow on demand, as far as the
+        // renderer needs them.
+        t.weighedCount = 0;
         t.sums[0] = 0.0;
         t.sumCount = 1;
         t.normaliserValid = false;

@@ -147,7 +147,7 @@ void Voice::Reset()
     std::fill(std::begin(operatorOutputs_), std::end(operatorOutputs_), 0.0f);
     partialBank_.ResetPhases();
     std::fill(std::begin(partials_.ratios), std::end(partials_.ratios), 1.0);
-    std::fill(std::begin(partials_.amplitudes), std::end(partials_.amplitudes), 0.0f);
+    partials_.weighedCount = kPartialMax;
     std::fill(std::begin(partials_.wideAmplitudes), std::end(partials_.wideAmplitudes), 0.0);
     std::fill(std::begin(partials_.sums), std::end(partials_.sums), 0.0);
     partials_.sumCount = kPartialMax + 1;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 namespace kestrune::dsp::partial_amplitudes {
@@ -38,6 +40,21 @@ TEST(PartialAmplitudes, VectorBuildMatchesThePlainBuild)
         Choose(false)(in, amplitudes[1], wide[1]);
         EXPECT_EQ(std::memcmp(amplitudes[0], amplitudes[1], sizeof amplitudes[0]), 0);
         EXPECT_EQ(std::memcmp(wide[0], wide[1], sizeof wide[0]), 0);
+        // Weighed in parts, as far as the partials that render, with the wide values alone: the
+        // same values on both builds, and nothing past the last part written.
+        for (const bool vectors : {true, false}) {
+            double parts[kCount];
+            std::fill(std::begin(parts), std::end(parts), -5.0);
+            for (const std::uint32_t end : {8u, 24u, 40u}) {
+                AmplitudeInputs part = in;
+                part.from = end == 8 ? 0 : end - 16;
+                part.count = end;
+                Choose(vectors)(part, nullptr, parts);
+            }
+            EXPECT_EQ(std::memcmp(parts, wide[0], 40 * sizeof(double)), 0) << (vectors ? "vectors" : "plain");
+            for (std::uint32_t i = 40; i < kCount; ++i)
+                EXPECT_EQ(parts[i], -5.0) << "partial " << i;
+        }
         // The odd/even balance lands on the right harmonics: harmonic 1 takes the odd weight.
         if (!c.varied) {
             for (std::uint32_t i = 0; i < kCount; ++i)
