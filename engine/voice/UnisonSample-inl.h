@@ -37,21 +37,31 @@ struct Readers {
         const DD d;
         return hn::DemoteTo(lane::FloatOf<DD>(), hn::Sub(hn::Mul(hn::Set(d, 2.0), phase), hn::Set(d, 1.0)));
     }
+    // kClear: no lane is near an edge on this sample (Clearance), so the test is not made.
+    template <bool kClear>
     HWY_INLINE lane::VF<DD> Saw() const
     {
-        return NearWrap(phase) ? lane::Saw(DD(), phase, lane::PolyBlep(DD(), phase, increment)) : Ramp();
+        if (kClear || !NearWrap(phase))
+            return Ramp();
+        return lane::Saw(DD(), phase, lane::PolyBlep(DD(), phase, increment));
     }
     // The saw (when `saw`) and the pulse, which share the correction at the phase.
+    template <bool kClear>
     HWY_INLINE void SawAndPulse(bool saw, lane::VF<DD>& sawOut, lane::VF<DD>& pulseOut) const
     {
         const DD d;
+        if (kClear) {
+            if (saw)
+                sawOut = Ramp();
+            pulseOut = lane::PulseLevel(d, phase, width);
+            return;
+        }
         const hn::Vec<DD> past = lane::PulsePast(d, phase, width);
         // Both edges in one test; which one is near is asked only when one is.
         if (!lane::AnyNearWrap(d, phase, past, increment)) {
             if (saw)
                 sawOut = Ramp();
-            pulseOut = hn::DemoteTo(lane::FloatOf<DD>(),
-                                    lane::Select(lane::Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
+            pulseOut = lane::PulseLevel(d, phase, width);
             return;
         }
         const bool near = NearWrap(phase), nearPast = NearWrap(past);
@@ -59,6 +69,31 @@ struct Readers {
         if (saw)
             sawOut = near ? lane::Saw(d, phase, blep) : Ramp();
         pulseOut = lane::PulseOf(d, phase, width, blep, Step(past, nearPast));
+    }
+
+    // Per lane, how many samples from this one on surely keep clear of the wrap (with `edge`,
+    // of the pulse's edge too), so that no step correction there is anything but +0; 0 where
+    // the lane is near one now, for a NaN, or a negative increment. The room before the nearer
+    // edge, measured as AnyNearWrap measures it, is divided by the increment; the margins
+    // cover the rounding of the phase's sums (below 2^-54 a sample while it stays under 1),
+    // of the pulse's distance and of the room, and the count stops a sample short of the
+    // quotient, which covers the division's own rounding. Within that many samples the phase
+    // does not wrap, so it only grows.
+    HWY_INLINE hn::Vec<DD> Clearance(bool edge) const
+    {
+        const DD d;
+        const hn::Vec<DD> zero = hn::Zero(d), one = hn::Set(d, 1.0);
+        const hn::Vec<DD> top = hn::Sub(one, increment);
+        hn::Vec<DD> room = hn::Sub(top, phase), past = phase;
+        if (edge) {
+            past = lane::PulsePast(d, phase, width);
+            room = lane::Smaller(room, hn::Sub(top, past)); // a NaN past is caught below
+        }
+        hn::Vec<DD> steps = hn::Div(hn::Sub(room, hn::Set(d, 0x1p-50)), hn::Add(increment, hn::Set(d, 0x1p-52)));
+        steps = lane::Select(lane::AtLeast(steps, one), steps, zero);
+        steps = lane::Select(lane::AtLeast(increment, zero), steps, zero);
+        steps = lane::Select(lane::AtLeast(phase, increment), steps, zero);
+        return edge ? lane::Select(lane::AtLeast(past, increment), steps, zero) : steps;
     }
 };
 
@@ -93,14 +128,15 @@ struct States {
 // runs. The step corrections are worked out only on samples where some voice of the vector is
 // near a wrap (Readers).
 // `parts` is an unsigned or a std::integral_constant of one, which folds the tests away.
-template <class DD, class Parts>
+// kClear: no lane of the oscillators read is near an edge (ClearSamples).
+template <bool kClear, class DD, class Parts>
 HWY_INLINE lane::VF<DD> UnisonSample(DD d, Parts parts, const Weights<DD>& w, States<DD>& o)
 {
     const lane::FloatOf<DD> df;
     auto s = hn::Zero(df);
     const Readers<DD> osc1{o.phase1, o.increment1, o.width1};
     lane::VF<DD> saw1 = hn::Zero(df), pulse = saw1;
-    osc1.SawAndPulse((parts & kSaw) != 0, saw1, pulse);
+    osc1.template SawAndPulse<kClear>((parts & kSaw) != 0, saw1, pulse);
     if ((parts & kSaw) != 0)
         s = hn::Add(s, hn::Mul(saw1, w.saw));
     if ((parts & kSine) != 0)
@@ -113,10 +149,10 @@ HWY_INLINE lane::VF<DD> UnisonSample(DD d, Parts parts, const Weights<DD>& w, St
     s = hn::Mul(hn::Mul(s, w.normaliser), w.level1);
     const Readers<DD> osc2{o.phase2, o.increment2, o.width2};
     if ((parts & kSaw2) != 0)
-        s = hn::Add(s, hn::Mul(osc2.Saw(), w.level2));
+        s = hn::Add(s, hn::Mul(osc2.template Saw<kClear>(), w.level2));
     if ((parts & (kPulse2 | kTriangle2)) != 0) {
         lane::VF<DD> unused = hn::Zero(df), pulse2 = unused;
-        osc2.SawAndPulse(false, unused, pulse2);
+        osc2.template SawAndPulse<kClear>(false, unused, pulse2);
         if ((parts & kPulse2) != 0)
             s = hn::Add(s, hn::Mul(pulse2, w.level2));
         else
@@ -125,6 +161,34 @@ HWY_INLINE lane::VF<DD> UnisonSample(DD d, Parts parts, const Weights<DD>& w, St
     if ((parts & kSine2) != 0)
         s = hn::Add(s, hn::Mul(lane::Sine(d, o.phase2), w.level2));
     return s;
+}
+
+// How many samples from this one on, up to `limit`, no lane of the oscillators that `parts`
+// read comes near an edge: the first oscillator's wrap and pulse edge (its pulse always runs),
+// the second's wrap and, for its pulse or triangle, its edge.
+template <class DD, class Parts>
+HWY_INLINE std::uint32_t ClearSamples(DD d, Parts parts, const States<DD>& o, std::uint32_t limit)
+{
+    hn::Vec<DD> steps = Readers<DD>{o.phase1, o.increment1, o.width1}.Clearance(true);
+    if ((parts & (kSaw2 | kPulse2 | kTriangle2)) != 0)
+        steps = lane::Smaller(steps, Readers<DD>{o.phase2, o.increment2, o.width2}.Clearance(
+                                         (parts & (kPulse2 | kTriangle2)) != 0));
+    const double least = hn::GetLane(hn::MinOfLanes(d, steps));
+    return least < static_cast<double>(limit) ? static_cast<std::uint32_t>(least) : limit;
+}
+
+// `step(clear, j)` for samples j = 0 .. samples - 1 in order, where `clear` is a
+// std::bool_constant: true over the stretches ClearSamples finds, false on the samples between,
+// where the edges are tested. `step` moves the states on.
+template <class DD, class Parts, class Step>
+HWY_INLINE void EachSample(DD d, Parts parts, const States<DD>& o, std::uint32_t samples, const Step& step)
+{
+    for (std::uint32_t j = 0; j < samples;) {
+        for (const std::uint32_t end = j + ClearSamples(d, parts, o, samples - j); j < end; ++j)
+            step(std::true_type(), j);
+        if (j < samples)
+            step(std::false_type(), j++);
+    }
 }
 
 // The states of the voices of one vector of d from lane u of arrays laid out as UnisonRun's.

@@ -47,8 +47,8 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, Parts parts, std::uint32_t row, st
                         hn::Load(df, s.triangle + m0),   hn::Load(df, s.normaliser + m0),
                         hn::Load(df, s.level1 + m0),     hn::Load(df, s.level2 + m0)};
     const Gains<DD> g = LoadGains(d, s, at);
-    for (std::uint32_t j = 0; j < s.samples; ++j) {
-        auto x = UnisonSample(d, parts, w, o);
+    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
+        auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o);
         if (g.gained)
             x = hn::Mul(x, g.gain);
         float* left = s.left[j] + m0;
@@ -58,7 +58,7 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, Parts parts, std::uint32_t row, st
         hn::Store(hn::Add(sumLeft, hn::Mul(x, g.panLeft)), df, left);
         hn::Store(hn::Add(sumRight, hn::Mul(x, g.panRight)), df, right);
         Advance(d, o);
-    }
+    });
     StoreStates(d, o, s, at);
 }
 
@@ -82,8 +82,8 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, Parts parts, std::uint32_t row)
     const Weights<D8> w{twice(s.saw),        twice(s.sine),   twice(s.square), twice(s.triangle),
                         twice(s.normaliser), twice(s.level1), twice(s.level2)};
     const Gains<D8> g = LoadGains(d, s, at);
-    for (std::uint32_t j = 0; j < s.samples; ++j) {
-        auto x = UnisonSample(d, parts, w, o);
+    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
+        auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o);
         if (g.gained)
             x = hn::Mul(x, g.gain);
         const auto l = hn::Mul(x, g.panLeft);
@@ -95,7 +95,7 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, Parts parts, std::uint32_t row)
         hn::Store(sumLeft, d4, s.left[j]);
         hn::Store(sumRight, d4, s.right[j]);
         Advance(d, o);
-    }
+    });
     StoreStates(d, o, s, at);
 }
 #endif

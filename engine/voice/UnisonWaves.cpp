@@ -228,20 +228,18 @@ HWY_INLINE void RunVoices(DD d, UnisonRun& r, unsigned parts, std::uint32_t u)
     const auto panLeft = hn::Load(df, r.panLeft + u);
     const auto panRight = hn::Load(df, r.panRight + u);
     const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
-    float* outLeft = r.voiceLeft[0] + u;
-    float* outRight = r.voiceRight[0] + u;
-    for (std::uint32_t j = 0; j < samples; ++j, outLeft += UnisonRun::kMaxVoices, outRight += UnisonRun::kMaxVoices) {
-        auto s = UnisonSample(d, parts, w, o);
+    EachSample(d, parts, o, samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
+        auto s = UnisonSample<decltype(clear)::value>(d, parts, w, o);
         if (gained)
             s = hn::Mul(s, gain);
         if constexpr (kPanned) {
-            hn::Store(hn::Mul(s, panLeft), df, outLeft);
-            hn::Store(hn::Mul(s, panRight), df, outRight);
+            hn::Store(hn::Mul(s, panLeft), df, r.voiceLeft[j] + u);
+            hn::Store(hn::Mul(s, panRight), df, r.voiceRight[j] + u);
         } else {
-            hn::Store(s, df, outLeft);
+            hn::Store(s, df, r.voiceLeft[j] + u);
         }
         Advance(d, o);
-    }
+    });
     StoreStates(d, o, r, u);
 }
 
