@@ -138,13 +138,16 @@ HWY_INLINE void FinishStacks(UnisonStacks& s)
 }
 
 // Row after row, four doubles to a vector at most, or two rows to a vector of eight: a row is one
-// unison voice of every member.
+// unison voice of every member. An odd last row takes four doubles, not half of a pair of rows.
 template <class Parts>
 HWY_INLINE void RunRows(UnisonStacks& s, Parts parts)
 {
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-    for (std::uint32_t row = 0; row < s.rows; row += 2)
+    std::uint32_t row = 0;
+    for (; row + 2 <= s.rows; row += 2)
         RunRowPair(s, parts, row);
+    if (row < s.rows)
+        RunRow(hn::FixedTag<double, UnisonStacks::kMembers>(), s, parts, row, 0);
 #else
     const hn::CappedTag<double, UnisonStacks::kMembers> d;
     const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
