@@ -10,6 +10,7 @@
 #include <hwy/highway.h>
 
 #include "engine/dsp/LaneBlocks-inl.h"
+#include "engine/voice/UnisonSample-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
@@ -70,49 +71,6 @@ void RenderUnisonWavesImpl(UnisonWaves& w)
         hn::Store(lane::Advance(d, phase2, increment2), d, w.next2 + u);
     }
 }
-
-// An oscillator's readers at one sample, as lane::Saw and lane::Pulse give them. A step
-// correction is worked out only when some lane lies within an increment of its wrap: elsewhere
-// PolyBlep is +0 on every lane, which leaves the saw's ramp (never -0) and the pulse's level as
-// they are, so those are taken without it.
-template <class DD>
-struct Readers {
-    hn::Vec<DD> phase, increment, width;
-
-    HWY_INLINE bool NearWrap(hn::Vec<DD> t) const { return lane::AnyNearWrap(DD(), t, increment); }
-    HWY_INLINE lane::VF<DD> Step(hn::Vec<DD> t, bool near) const
-    {
-        return near ? lane::PolyBlep(DD(), t, increment) : hn::Zero(lane::FloatOf<DD>());
-    }
-    HWY_INLINE lane::VF<DD> Ramp() const
-    {
-        const DD d;
-        return hn::DemoteTo(lane::FloatOf<DD>(), hn::Sub(hn::Mul(hn::Set(d, 2.0), phase), hn::Set(d, 1.0)));
-    }
-    HWY_INLINE lane::VF<DD> Saw() const
-    {
-        return NearWrap(phase) ? lane::Saw(DD(), phase, lane::PolyBlep(DD(), phase, increment)) : Ramp();
-    }
-    // The saw (when `saw`) and the pulse, which share the correction at the phase.
-    HWY_INLINE void SawAndPulse(bool saw, lane::VF<DD>& sawOut, lane::VF<DD>& pulseOut) const
-    {
-        const DD d;
-        const hn::Vec<DD> past = lane::PulsePast(d, phase, width);
-        // Both edges in one test; which one is near is asked only when one is.
-        if (!lane::AnyNearWrap(d, phase, past, increment)) {
-            if (saw)
-                sawOut = Ramp();
-            pulseOut = hn::DemoteTo(lane::FloatOf<DD>(),
-                                    lane::Select(lane::Less(phase, width), hn::Set(d, 1.0), hn::Set(d, -1.0)));
-            return;
-        }
-        const bool near = NearWrap(phase), nearPast = NearWrap(past);
-        const lane::VF<DD> blep = Step(phase, near);
-        if (saw)
-            sawOut = near ? lane::Saw(d, phase, blep) : Ramp();
-        pulseOut = lane::PulseOf(d, phase, width, blep, Step(past, nearPast));
-    }
-};
 
 using Voices = float[UnisonRun::kMaxSamples][UnisonRun::kMaxVoices];
 
@@ -256,110 +214,6 @@ HWY_INLINE void PanAndSum(UnisonRun& r)
     }
 }
 
-// The parts of the classic oscillators that add in, as bits tested in the loop.
-enum UnisonPart : unsigned {
-    kSaw = 1,
-    kSine = 2,
-    kSquare = 4,
-    kTriangle = 8,
-    kSaw2 = 16,
-    kPulse2 = 32,
-    kTriangle2 = 64,
-    kSine2 = 128
-};
-
-// The waveform weights and levels as vectors: one value across the vector, or one per lane.
-template <class DD>
-struct Weights {
-    lane::VF<DD> saw, sine, square, triangle, normaliser, level1, level2;
-};
-
-// The oscillators' states of one vector of unison voices, kept in registers over a run.
-template <class DD>
-struct States {
-    hn::Vec<DD> phase1, phase2, increment1, increment2, width1, width2;
-    lane::VF<DD> triangle1, triangle2;
-};
-
-// One sample of RenderUnisonWavesImpl for the voices of a vector, before the centre gain, the
-// phases left for the caller to move on. A wave of zero weight adds an exact zero to a finite sum
-// (which starts at +0 and so never becomes -0), so it is skipped; the first integrator always
-// runs. The step corrections are worked out only on samples where some voice of the vector is
-// near a wrap (Readers).
-template <class DD>
-HWY_INLINE lane::VF<DD> UnisonSample(DD d, unsigned parts, const Weights<DD>& w, States<DD>& o)
-{
-    const lane::FloatOf<DD> df;
-    auto s = hn::Zero(df);
-    const Readers<DD> osc1{o.phase1, o.increment1, o.width1};
-    lane::VF<DD> saw1 = hn::Zero(df), pulse = saw1;
-    osc1.SawAndPulse((parts & kSaw) != 0, saw1, pulse);
-    if ((parts & kSaw) != 0)
-        s = hn::Add(s, hn::Mul(saw1, w.saw));
-    if ((parts & kSine) != 0)
-        s = hn::Add(s, hn::Mul(lane::Sine(d, o.phase1), w.sine));
-    if ((parts & kSquare) != 0)
-        s = hn::Add(s, hn::Mul(pulse, w.square));
-    const auto tri = lane::TriangleFrom(d, o.increment1, pulse, o.triangle1);
-    if ((parts & kTriangle) != 0)
-        s = hn::Add(s, hn::Mul(tri, w.triangle));
-    s = hn::Mul(hn::Mul(s, w.normaliser), w.level1);
-    const Readers<DD> osc2{o.phase2, o.increment2, o.width2};
-    if ((parts & kSaw2) != 0)
-        s = hn::Add(s, hn::Mul(osc2.Saw(), w.level2));
-    if ((parts & (kPulse2 | kTriangle2)) != 0) {
-        lane::VF<DD> unused = hn::Zero(df), pulse2 = unused;
-        osc2.SawAndPulse(false, unused, pulse2);
-        if ((parts & kPulse2) != 0)
-            s = hn::Add(s, hn::Mul(pulse2, w.level2));
-        else
-            s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, o.increment2, pulse2, o.triangle2), w.level2));
-    }
-    if ((parts & kSine2) != 0)
-        s = hn::Add(s, hn::Mul(lane::Sine(d, o.phase2), w.level2));
-    return s;
-}
-
-// The states of the voices of one vector of d from lane u of arrays laid out as UnisonRun's.
-template <class DD, class Arrays>
-HWY_INLINE States<DD> LoadStates(DD d, const Arrays& a, std::uint32_t u)
-{
-    const lane::FloatOf<DD> df;
-    return {hn::Load(d, a.phase1 + u),     hn::Load(d, a.phase2 + u),     hn::Load(d, a.increment1 + u),
-            hn::Load(d, a.increment2 + u), hn::Load(d, a.width1 + u),     hn::Load(d, a.width2 + u),
-            hn::Load(df, a.triangle1 + u), hn::Load(df, a.triangle2 + u)};
-}
-
-template <class DD, class Arrays>
-HWY_INLINE void StoreStates(DD d, const States<DD>& o, Arrays& a, std::uint32_t u)
-{
-    const lane::FloatOf<DD> df;
-    hn::Store(o.phase1, d, a.phase1 + u);
-    hn::Store(o.phase2, d, a.phase2 + u);
-    hn::Store(o.triangle1, df, a.triangle1 + u);
-    hn::Store(o.triangle2, df, a.triangle2 + u);
-}
-
-template <class DD>
-HWY_INLINE void Advance(DD d, States<DD>& o)
-{
-    o.phase1 = lane::Advance(d, o.phase1, o.increment1);
-    o.phase2 = lane::Advance(d, o.phase2, o.increment2);
-}
-
-// The parts that add in for weights and a second wave (the union of the members' for stacks).
-HWY_INLINE unsigned PartsOf(bool saw, bool sine, bool square, bool triangle, bool level2On, ClassicWave wave2)
-{
-    return (saw ? kSaw : 0u) | (sine ? kSine : 0u) | (square ? kSquare : 0u) | (triangle ? kTriangle : 0u) |
-           (level2On && wave2 == ClassicWave::Saw ? kSaw2 : 0u) |
-           (level2On && wave2 == ClassicWave::Pulse ? kPulse2 : 0u) |
-           (wave2 == ClassicWave::Triangle ? kTriangle2 : 0u) | // its integrator runs at any level
-           (level2On && wave2 == ClassicWave::Sine ? kSine2 : 0u);
-}
-
-// RenderUnisonWavesImpl sample after sample for the voices one vector of d holds from voice u, the
-// states kept in registers (UnisonSample).
-// Panned: each voice's sample times its pans into voiceLeft and voiceRight; else only times its
 // gain, into voiceLeft.
 template <bool kPanned, class DD>
 HWY_INLINE void RunVoices(DD d, UnisonRun& r, unsigned parts, std::uint32_t u)
@@ -374,20 +228,18 @@ HWY_INLINE void RunVoices(DD d, UnisonRun& r, unsigned parts, std::uint32_t u)
     const auto panLeft = hn::Load(df, r.panLeft + u);
     const auto panRight = hn::Load(df, r.panRight + u);
     const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
-    float* outLeft = r.voiceLeft[0] + u;
-    float* outRight = r.voiceRight[0] + u;
-    for (std::uint32_t j = 0; j < samples; ++j, outLeft += UnisonRun::kMaxVoices, outRight += UnisonRun::kMaxVoices) {
-        auto s = UnisonSample(d, parts, w, o);
+    EachSample(d, parts, o, samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
+        auto s = UnisonSample<decltype(clear)::value>(d, parts, w, o);
         if (gained)
             s = hn::Mul(s, gain);
         if constexpr (kPanned) {
-            hn::Store(hn::Mul(s, panLeft), df, outLeft);
-            hn::Store(hn::Mul(s, panRight), df, outRight);
+            hn::Store(hn::Mul(s, panLeft), df, r.voiceLeft[j] + u);
+            hn::Store(hn::Mul(s, panRight), df, r.voiceRight[j] + u);
         } else {
-            hn::Store(s, df, outLeft);
+            hn::Store(s, df, r.voiceLeft[j] + u);
         }
         Advance(d, o);
-    }
+    });
     StoreStates(d, o, r, u);
 }
 
@@ -417,163 +269,6 @@ void RenderUnisonRunImpl(UnisonRun& r)
     SumVoices(r.voiceRight, r.count, r.samples, r.right);
 }
 
-// A row's (or two rows') centre gains and pans, and whether any gain is not 1 (times 1 changes
-// nothing).
-template <class DD>
-struct Gains {
-    lane::VF<DD> gain, panLeft, panRight;
-    bool gained;
-};
-
-template <class DD>
-HWY_INLINE Gains<DD> LoadGains(DD, const UnisonStacks& s, std::uint32_t at)
-{
-    const lane::FloatOf<DD> df;
-    const auto gain = hn::Load(df, s.gain + at);
-    return {gain, hn::Load(df, s.panLeft + at), hn::Load(df, s.panRight + at),
-            !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f)))};
-}
-
-// One row of the stacks (unison voice `row` of the members from m0, as many as a vector of d
-// holds) over the run, each sample added into the members' sums: the first row starts them from
-// zero, so that each member's sum runs over its voices in voice order as RenderUnisonRun's does.
-template <bool kFirst, class DD>
-HWY_INLINE void RunRow(DD d, UnisonStacks& s, unsigned parts, std::uint32_t row, std::uint32_t m0)
-{
-    const lane::FloatOf<DD> df;
-    const std::uint32_t at = row * UnisonStacks::kMembers + m0;
-    States<DD> o = LoadStates(d, s, at);
-    const Weights<DD> w{hn::Load(df, s.saw + m0),        hn::Load(df, s.sine + m0),   hn::Load(df, s.square + m0),
-                        hn::Load(df, s.triangle + m0),   hn::Load(df, s.normaliser + m0),
-                        hn::Load(df, s.level1 + m0),     hn::Load(df, s.level2 + m0)};
-    const Gains<DD> g = LoadGains(d, s, at);
-    for (std::uint32_t j = 0; j < s.samples; ++j) {
-        auto x = UnisonSample(d, parts, w, o);
-        if (g.gained)
-            x = hn::Mul(x, g.gain);
-        float* left = s.left[j] + m0;
-        float* right = s.right[j] + m0;
-        const auto sumLeft = kFirst ? hn::Zero(df) : hn::Load(df, left);
-        const auto sumRight = kFirst ? hn::Zero(df) : hn::Load(df, right);
-        hn::Store(hn::Add(sumLeft, hn::Mul(x, g.panLeft)), df, left);
-        hn::Store(hn::Add(sumRight, hn::Mul(x, g.panRight)), df, right);
-        Advance(d, o);
-    }
-    StoreStates(d, o, s, at);
-}
-
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-// Two rows at once where the target has eight doubles to a vector: row `row` in the lower half,
-// the next in the upper, each sample's lower half added into the sums before the upper, so each
-// member's voices still add in voice order.
-template <bool kFirst>
-HWY_INLINE void RunRowPair(UnisonStacks& s, unsigned parts, std::uint32_t row)
-{
-    using D8 = hn::FixedTag<double, 8>;
-    const D8 d;
-    const lane::FloatOf<D8> df;
-    const hn::FixedTag<float, 4> d4;
-    const std::uint32_t at = row * UnisonStacks::kMembers;
-    States<D8> o = LoadStates(d, s, at);
-    const auto twice = [&](const float* x) HWY_ATTR {
-        const auto v = hn::Load(d4, x);
-        return hn::Combine(df, v, v);
-    };
-    const Weights<D8> w{twice(s.saw),        twice(s.sine),   twice(s.square), twice(s.triangle),
-                        twice(s.normaliser), twice(s.level1), twice(s.level2)};
-    const Gains<D8> g = LoadGains(d, s, at);
-    for (std::uint32_t j = 0; j < s.samples; ++j) {
-        auto x = UnisonSample(d, parts, w, o);
-        if (g.gained)
-            x = hn::Mul(x, g.gain);
-        const auto l = hn::Mul(x, g.panLeft);
-        const auto r = hn::Mul(x, g.panRight);
-        auto sumLeft = kFirst ? hn::Zero(d4) : hn::Load(d4, s.left[j]);
-        auto sumRight = kFirst ? hn::Zero(d4) : hn::Load(d4, s.right[j]);
-        sumLeft = hn::Add(hn::Add(sumLeft, hn::LowerHalf(d4, l)), hn::UpperHalf(d4, l));
-        sumRight = hn::Add(hn::Add(sumRight, hn::LowerHalf(d4, r)), hn::UpperHalf(d4, r));
-        hn::Store(sumLeft, d4, s.left[j]);
-        hn::Store(sumRight, d4, s.right[j]);
-        Advance(d, o);
-    }
-    StoreStates(d, o, s, at);
-}
-#endif
-
-// The members' sums finished into their frames: all four members side by side where every one
-// is finished, else member by member.
-HWY_INLINE void FinishStacks(UnisonStacks& s)
-{
-    std::uint32_t j = 0;
-#if HWY_TARGET != HWY_SCALAR
-    if (s.finished == 0xFu) {
-        const hn::FixedTag<float, 4> d4;
-        const auto level = hn::Load(d4, s.level);
-        for (; j < s.samples; ++j) {
-            auto left = hn::Load(d4, s.left[j]);
-            auto right = hn::Load(d4, s.right[j]);
-            if (s.noisy) {
-                left = hn::Add(left, hn::Load(d4, s.noiseLeft[j]));
-                right = hn::Add(right, hn::Load(d4, s.noiseRight[j]));
-            }
-            left = hn::Mul(left, level);
-            right = hn::Mul(right, level);
-            hn::StoreU(hn::InterleaveLower(d4, left, right), d4, s.frames[j]);
-            hn::StoreU(hn::InterleaveUpper(d4, left, right), d4, s.frames[j] + 4);
-        }
-    }
-#endif
-    for (unsigned rest = s.finished; rest != 0; rest &= rest - 1) {
-        const int m = hwy::Num0BitsBelowLS1Bit_Nonzero32(rest);
-        for (std::uint32_t k = j; k < s.samples; ++k) {
-            float left = s.left[k][m], right = s.right[k][m];
-            if (s.noisy) {
-                left = left + s.noiseLeft[k][m];
-                right = right + s.noiseRight[k][m];
-            }
-            s.frames[k][2 * m] = left * s.level[m];
-            s.frames[k][2 * m + 1] = right * s.level[m];
-        }
-    }
-}
-
-// Row after row, four doubles to a vector at most, or two rows to a vector of eight: a row is one
-// unison voice of every member.
-void RenderUnisonStacksImpl(UnisonStacks& s)
-{
-    bool saw = false, sine = false, square = false, triangle = false, level2On = false;
-    for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
-        saw = saw || s.saw[m] != 0.0f;
-        sine = sine || s.sine[m] != 0.0f;
-        square = square || s.square[m] != 0.0f;
-        triangle = triangle || s.triangle[m] != 0.0f;
-        level2On = level2On || s.level2[m] != 0.0f;
-    }
-    const unsigned parts = PartsOf(saw, sine, square, triangle, level2On, static_cast<ClassicWave>(s.wave2));
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-    {
-        for (std::uint32_t row = 0; row < s.rows; row += 2) {
-            if (row == 0)
-                RunRowPair<true>(s, parts, row);
-            else
-                RunRowPair<false>(s, parts, row);
-        }
-        FinishStacks(s);
-        return;
-    }
-#endif
-    const hn::CappedTag<double, UnisonStacks::kMembers> d;
-    const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
-    for (std::uint32_t row = 0; row < s.rows; ++row) {
-        for (std::uint32_t m0 = 0; m0 < UnisonStacks::kMembers; m0 += n) {
-            if (row == 0)
-                RunRow<true>(d, s, parts, row, m0);
-            else
-                RunRow<false>(d, s, parts, row, m0);
-        }
-    }
-    FinishStacks(s);
-}
 
 } // namespace kestrune::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -588,10 +283,6 @@ void RenderUnisonWaves(UnisonWaves& w) { HWY_DYNAMIC_DISPATCH(RenderUnisonWavesI
 HWY_EXPORT(RenderUnisonRunImpl);
 
 void RenderUnisonRun(UnisonRun& r) { HWY_DYNAMIC_DISPATCH(RenderUnisonRunImpl)(r); }
-
-HWY_EXPORT(RenderUnisonStacksImpl);
-
-void RenderUnisonStacks(UnisonStacks& s) { HWY_DYNAMIC_DISPATCH(RenderUnisonStacksImpl)(s); }
 
 } // namespace kestrune::dsp
 #endif

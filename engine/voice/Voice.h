@@ -91,10 +91,10 @@ public:
     // (VoiceUnisonLanes.cpp); only for two or more voices and unisonLanes_.
     void RenderUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
                          const float* noiseRight, std::uint32_t samples, float* left, float* right);
-    // Retunes and repans the unison voices where the key says they moved; returns which moved.
-    static constexpr unsigned kUnisonRetuned = 1, kUnisonRepanned = 2;
+    // Retunes and repans the unison voices where the key says they moved; returns which moved,
+    // and kUnisonUnheld where the key took a NaN, which then never holds.
+    static constexpr unsigned kUnisonRetuned = 1, kUnisonRepanned = 2, kUnisonUnheld = 4;
     unsigned RetuneUnison(const Patch& patch, double pitch, float panOffset);
-    bool UnisonHolds(const Patch& patch, double pitch, float panOffset) const;
     void ShapeUnison(const Patch& patch, UnisonShape& shape) const;
     // RenderUnisonRun left to the lane group's stacks (VoiceLanes::RenderUnisonStacks), which
     // render several voices' unison voices together: taken when the tuning and pans hold over the

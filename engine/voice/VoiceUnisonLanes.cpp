@@ -47,14 +47,6 @@ void LoadOscillatorStates(Rows& rows, std::uint32_t k, const BlepOscillator& o1,
 
 // Tuning and pulse widths only move with the pitch, the ratios and the widths (anything else that
 // retunes the unison voices clears the key); the pans only with the pan offset.
-bool Voice::UnisonHolds(const Patch& patch, double pitch, float panOffset) const
-{
-    const UnisonLaneKey& key = unisonLaneKey_;
-    return key.tuned && pitch == key.pitch && tuning_.osc1Ratio == key.ratio1 && tuning_.osc2Ratio == key.ratio2 &&
-           patch.osc.pulse_width == key.width1 && patch.classic.osc2PulseWidth == key.width2 && key.panned &&
-           panOffset == key.pan;
-}
-
 unsigned Voice::RetuneUnison(const Patch& patch, double pitch, float panOffset)
 {
     using namespace classic_detail;
@@ -83,7 +75,12 @@ unsigned Voice::RetuneUnison(const Patch& patch, double pitch, float panOffset)
         key.pan = panOffset;
         key.panned = true;
     }
-    return (retune ? kUnisonRetuned : 0u) | (repan ? kUnisonRepanned : 0u);
+    // A key that held was equal to these inputs; a new one holds unless it took a NaN.
+    const bool unheld = (retune && !(pitch == pitch && ratio1 == ratio1 && ratio2 == ratio2 &&
+                                     osc.pulse_width == osc.pulse_width &&
+                                     classic.osc2PulseWidth == classic.osc2PulseWidth)) ||
+                        (repan && panOffset != panOffset);
+    return (retune ? kUnisonRetuned : 0u) | (repan ? kUnisonRepanned : 0u) | (unheld ? kUnisonUnheld : 0u);
 }
 
 void Voice::ShapeUnison(const Patch& patch, UnisonShape& shape) const
@@ -172,11 +169,12 @@ void Voice::RenderUnisonRun(const Patch& patch, const double* pitch, const float
     // The steps and pans are read at the first stretch and again when they moved; the widths hold.
     unsigned moved = kUnisonRetuned | kUnisonRepanned;
     for (std::uint32_t first = 0; first < samples;) {
-        moved |= RetuneUnison(patch, pitch[first], panOffset[first]);
+        const unsigned tuned = RetuneUnison(patch, pitch[first], panOffset[first]);
+        moved |= tuned;
         // Within the run only the pitch and the pan offset can move the key.
         const UnisonLaneKey& key = unisonLaneKey_;
         std::uint32_t end = first + 1;
-        if (UnisonHolds(patch, key.pitch, key.pan))
+        if ((tuned & kUnisonUnheld) == 0)
             end = HoldsUntil(pitch, panOffset, end, samples, key.pitch, key.pan);
         for (std::uint32_t k = 0; (moved & kUnisonRetuned) != 0 && k < filled; ++k) {
             const std::uint32_t u = k < count ? k : 0;
@@ -229,10 +227,9 @@ bool Voice::StackUnisonRun(const Patch& patch, const double* pitch, const float*
     static_assert(sizeof(unisonStash_.noiseLeft) / sizeof(float) == UnisonStacks::kMaxSamples);
     if (samples > UnisonStacks::kMaxSamples)
         return false;
-    RetuneUnison(patch, pitch[0], panOffset[0]);
-    const UnisonLaneKey& key = unisonLaneKey_;
-    if (!UnisonHolds(patch, key.pitch, key.pan))
+    if ((RetuneUnison(patch, pitch[0], panOffset[0]) & kUnisonUnheld) != 0)
         return false;
+    const UnisonLaneKey& key = unisonLaneKey_;
     // Counted rather than and-ed, so that the compiler makes it one vector loop.
     std::uint32_t differ = 0;
     for (std::uint32_t j = 1; j < samples; ++j)

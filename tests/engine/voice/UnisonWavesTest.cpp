@@ -19,13 +19,46 @@
 namespace kestrune::dsp {
 namespace {
 
+// Where the voices start: at random, or placed where skipping the edge tests ahead of time is
+// tightest: phases, widths and steps on a grid of sixteenths (phases land exactly on the bounds
+// of the tests), or phases a few units in the last place either side of the wrap and pulse
+// bounds, some with steps too small to move a phase in a sample.
+enum class Start { kRandom, kOnGrid, kAtBounds };
+
 struct UnisonCase {
     const char* name;
     std::uint32_t count, samples;
     float saw, sine, square, triangle, level2;
     ClassicWave wave2;
     double increment; // the first voice's phase step; the others are detuned around it
+    Start start = Start::kRandom;
 };
+
+// Entry k of a voice's oscillator states placed as `start` says (kRandom leaves them).
+template <typename Rows>
+void Place(Start start, std::uint32_t k, std::uint32_t entry, Rows& r)
+{
+    if (start == Start::kOnGrid) {
+        r.increment1[entry] = (k & 1u) != 0 ? 1.0 / 16 : 1.0 / 32;
+        r.increment2[entry] = 2.0 * r.increment1[entry];
+        r.phase1[entry] = static_cast<double>((3 * k) % 16) / 16;
+        r.phase2[entry] = static_cast<double>((5 * k + 1) % 16) / 16;
+        r.width1[entry] = static_cast<double>(4 + k % 9) / 16;
+        r.width2[entry] = static_cast<double>(12 - k % 9) / 16;
+    } else if (start == Start::kAtBounds) {
+        const double step = k % 3 == 2 ? 1e-17 : 0.01 + 0.001 * k;
+        const double ulps = (static_cast<double>(k) - 3.5) * 0x1p-53;
+        r.increment1[entry] = step;
+        r.increment2[entry] = 1.5 * step;
+        r.phase1[entry] = (1.0 - step) + ulps;
+        r.phase2[entry] = (1.0 - 1.5 * step) - ulps;
+        // The pulse's edge within a few samples of the phase, or right at its bound.
+        r.width1[entry] = static_cast<double>(static_cast<float>(0.3 + 3 * step));
+        r.width2[entry] = static_cast<double>(static_cast<float>(r.phase2[entry] - 0.5));
+        if (k % 4 == 1)
+            r.phase1[entry] = r.width1[entry] - step + ulps;
+    }
+}
 
 void Fill(const UnisonCase& c, unsigned seed, UnisonRun& r)
 {
@@ -54,6 +87,7 @@ void Fill(const UnisonCase& c, unsigned seed, UnisonRun& r)
         r.gain[k] = k == centre ? 0.7f : 1.0f;
         r.panLeft[k] = static_cast<float>(unit(random));
         r.panRight[k] = static_cast<float>(unit(random));
+        Place(c.start, k, k, r);
     }
 }
 
@@ -104,6 +138,14 @@ TEST(UnisonWaves, EveryTargetRunsAsTheOneSampleRenderer)
         {"eight voices, a sine second, odd run", 8, 7, 0.5f, 0.5f, 0.0f, 0.0f, 0.8f, ClassicWave::Sine, 0.04},
         {"eight voices, every wave, a run of one", 8, 1, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, ClassicWave::Pulse, 0.2},
         {"eight voices near their wraps, a whole run", 8, 64, 0.7f, 0.0f, 0.3f, 0.2f, 0.5f, ClassicWave::Saw, 0.27},
+        {"eight voices on a grid of sixteenths, a pulse second", 8, 64, 0.5f, 0.0f, 0.5f, 0.0f, 0.5f,
+         ClassicWave::Pulse, 0.0, Start::kOnGrid},
+        {"four voices on a grid of sixteenths, a saw second", 4, 64, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f, ClassicWave::Saw,
+         0.0, Start::kOnGrid},
+        {"eight voices at the edges' bounds, a triangle second", 8, 64, 0.5f, 0.0f, 0.3f, 0.2f, 0.5f,
+         ClassicWave::Triangle, 0.0, Start::kAtBounds},
+        {"three voices at the edges' bounds, a saw second", 3, 40, 0.5f, 0.5f, 0.0f, 0.0f, 0.5f, ClassicWave::Saw, 0.0,
+         Start::kAtBounds},
     };
     const std::int64_t allowed = AllowedSimdTargets();
     for (std::int64_t t = allowed; t != 0; t &= t - 1) {
@@ -141,6 +183,7 @@ struct StacksCase {
     std::uint32_t samples;
     ClassicWave wave2;
     double increment;
+    Start start = Start::kRandom;
 };
 
 // Member m's weights: each member weighs other waves, some none, so the stacks add waves some
@@ -201,6 +244,8 @@ void FillStacks(const StacksCase& c, unsigned seed, UnisonStacks& s)
             s.gain[k] = u == centre ? 0.7f : 1.0f;
             s.panLeft[k] = used ? static_cast<float>(unit(random)) : 0.0f;
             s.panRight[k] = used ? static_cast<float>(unit(random)) : 0.0f;
+            if (used)
+                Place(c.start, u * 3 + m, k, s);
         }
     }
 }
@@ -236,6 +281,8 @@ TEST(UnisonWaves, EveryTargetRendersStacksAsEachVoiceAlone)
         {"two stacks of three, two members silent", {3, 0, 0, 3}, 16, ClassicWave::Triangle, 0.02},
         {"stacks of 2, 4, 6 and 4, a sine second, a run of one", {2, 4, 6, 4}, 1, ClassicWave::Sine, 0.13},
         {"three stacks of five, odd run", {5, 5, 0, 5}, 13, ClassicWave::Pulse, 0.004},
+        {"stacks of 8, 3, 6 and 5 on a grid of sixteenths", {8, 3, 6, 5}, 64, ClassicWave::Saw, 0.0, Start::kOnGrid},
+        {"stacks of 4, 7, 2 and 8 at the edges' bounds", {4, 7, 2, 8}, 64, ClassicWave::Pulse, 0.0, Start::kAtBounds},
     };
     const std::int64_t allowed = AllowedSimdTargets();
     for (std::int64_t t = allowed; t != 0; t &= t - 1) {
