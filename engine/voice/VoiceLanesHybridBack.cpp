@@ -3,8 +3,13 @@
 #include "engine/voice/VoiceLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#if KESTRUNE_AVX2_TARGET
+#include <immintrin.h>
+#endif
 
 namespace kestrune::dsp {
 
@@ -13,41 +18,81 @@ namespace {
 // RenderHybridMix's slots and weights, in its order.
 constexpr int kMixSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable};
 
-} // namespace
+using Line = VoiceDecimators::LaneLine;
 
-// FinishOutput over the `count` decimated outputs of a run for the voice in lanes a and a + 1,
-// its sends in sendLanes, into its outputs from `first` on.
-void VoiceLanes::FinishRun(Voice& v, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int a,
-                           const int* sendLanes, std::uint32_t count, std::uint32_t first)
+// Lanes 2m and 2m + 1 of rows[j] for j in [from, to): `value`.
+void FillPair(float (*rows)[VoiceLaneGroup::kLanes], int m, std::uint32_t from, std::uint32_t to, float value)
 {
-    if (v.fadeRemaining_ == 0) {
-        // A voice that is not fading: the outputs pass as they are and the level follower takes
-        // each output's peak, in FinishOutput's order.
-        float follower = v.levelFollower_;
-        const float decay = v.levelFollowerDecay_;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const float* o = decimated[i];
-            const std::uint32_t at = first + i;
-            float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
-            for (int k = 0; k < kVoiceSendCount; ++k) {
-                loudest = std::max(loudest, std::fabs(o[sendLanes[k]]));
-                out.sends[k][at] = o[sendLanes[k]];
-            }
-            follower = std::max(loudest, follower * decay);
-            out.left[at] = o[a];
-            out.right[at] = o[a + 1];
-        }
-        const float* last = decimated[count - 1];
-        v.levelFollower_ = follower;
-        v.lastOutput_[0] = last[a];
-        v.lastOutput_[1] = last[a + 1];
-        for (int k = 0; k < kVoiceSendCount; ++k)
-            v.sends_[k] = last[sendLanes[k]];
-        return;
-    }
-    FinishEach(v, out, decimated, a, sendLanes, count, first);
+    for (std::uint32_t j = from; j < to; ++j)
+        rows[j][2 * m] = rows[j][2 * m + 1] = value;
 }
 
+// Per member m (lanes 2m, 2m + 1) of a line's rows history .. history + ends[m] - 1: whether the
+// reverb sends equal the delay sends (same) and all four sends are zero (zero), as the float
+// comparisons of the decimators' pushes make them on the widened samples.
+#if KESTRUNE_AVX2_TARGET
+KESTRUNE_TARGET_AVX2 void SendRuns(const Line& line, std::uint32_t history, const std::uint32_t* ends, int members,
+                                   bool* same, bool* zero)
+{
+    std::uint32_t common = VoiceLaneGroup::kMaxRun * 4;
+    for (int m = 0; m < members; ++m)
+        if (ends[m] > 0)
+            common = std::min(common, ends[m]);
+    if (common == VoiceLaneGroup::kMaxRun * 4)
+        common = 0;
+    const __m256d none = _mm256_setzero_pd();
+    __m256d same0 = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), same1 = same0;
+    __m256d zero0 = same0, zero1 = same0;
+    for (std::uint32_t j = 0; j < common; ++j) {
+        const double* row = line.Row(history + j);
+        const __m256d d0 = _mm256_load_pd(row + Line::Column(2, 0));
+        const __m256d d1 = _mm256_load_pd(row + Line::Column(2, 2));
+        const __m256d r0 = _mm256_load_pd(row + Line::Column(4, 0));
+        const __m256d r1 = _mm256_load_pd(row + Line::Column(4, 2));
+        same0 = _mm256_and_pd(same0, _mm256_cmp_pd(d0, r0, _CMP_EQ_OQ));
+        same1 = _mm256_and_pd(same1, _mm256_cmp_pd(d1, r1, _CMP_EQ_OQ));
+        zero0 = _mm256_and_pd(zero0, _mm256_and_pd(_mm256_cmp_pd(d0, none, _CMP_EQ_OQ), _mm256_cmp_pd(r0, none, _CMP_EQ_OQ)));
+        zero1 = _mm256_and_pd(zero1, _mm256_and_pd(_mm256_cmp_pd(d1, none, _CMP_EQ_OQ), _mm256_cmp_pd(r1, none, _CMP_EQ_OQ)));
+    }
+    const int sameBits = _mm256_movemask_pd(same0) | _mm256_movemask_pd(same1) << 4;
+    const int zeroBits = _mm256_movemask_pd(zero0) | _mm256_movemask_pd(zero1) << 4;
+    for (int m = 0; m < members; ++m) {
+        bool s = ((sameBits >> (2 * m)) & 3) == 3;
+        bool z = ((zeroBits >> (2 * m)) & 3) == 3;
+        const int d = Line::Column(2, m);
+        const int r = Line::Column(4, m);
+        for (std::uint32_t j = common; j < ends[m] && (s || z); ++j) {
+            const double* row = line.Row(history + j);
+            s = s && row[d] == row[r] && row[d + 1] == row[r + 1];
+            z = z && row[d] == 0.0 && row[d + 1] == 0.0 && row[r] == 0.0 && row[r + 1] == 0.0;
+        }
+        same[m] = s;
+        zero[m] = z;
+    }
+}
+#else
+void SendRuns(const Line& line, std::uint32_t history, const std::uint32_t* ends, int members, bool* same, bool* zero)
+{
+    for (int m = 0; m < members; ++m) {
+        const int d = Line::Column(2, m);
+        const int r = Line::Column(4, m);
+        bool s = true;
+        bool z = true;
+        for (std::uint32_t j = 0; j < ends[m] && (s || z); ++j) {
+            const double* row = line.Row(history + j);
+            s = s && row[d] == row[r] && row[d + 1] == row[r + 1];
+            z = z && row[d] == 0.0 && row[d + 1] == 0.0 && row[r] == 0.0 && row[r + 1] == 0.0;
+        }
+        same[m] = s;
+        zero[m] = z;
+    }
+}
+#endif
+
+} // namespace
+
+// FinishOutput sample by sample over the `count` decimated outputs of a run for the voice in
+// lanes a and a + 1, its sends in sendLanes, into its outputs from `first` on.
 void VoiceLanes::FinishEach(Voice& v, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int a,
                             const int* sendLanes, std::uint32_t count, std::uint32_t first)
 {
@@ -118,15 +163,32 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
             }
         }
     }
+    // The gain and level rows. A lane pair whose gain and level hold over the run (zero for a lane
+    // of no voice) keeps rows that already hold them from an earlier run.
     for (int m = 0; m < 4; ++m) {
         const std::uint32_t end = m < memberCount ? done[m] * oversampling : 0;
         const Scalars& scalars = scalars_[m];
+        HeldMixRows& held = heldMixRows_[m];
+        const bool holds = end == 0 || (end == samples && HoldsOver(scalars.gain, end) && HoldsOver(scalars.level, end));
+        if (holds) {
+            const float gain = end == 0 ? 0.0f : scalars.gain[0];
+            const float level = end == 0 ? 0.0f : scalars.level[0];
+            const std::uint32_t gainBits = std::bit_cast<std::uint32_t>(gain);
+            const std::uint32_t levelBits = std::bit_cast<std::uint32_t>(level);
+            if (held.rows >= samples && held.gainBits == gainBits && held.levelBits == levelBits)
+                continue;
+            FillPair(x.gain, m, 0, samples, gain);
+            FillPair(x.level, m, 0, samples, level);
+            held = {gainBits, levelBits, samples};
+            continue;
+        }
+        held.rows = 0;
         for (std::uint32_t j = 0; j < end; ++j) {
             x.gain[j][2 * m] = x.gain[j][2 * m + 1] = scalars.gain[j];
             x.level[j][2 * m] = x.level[j][2 * m + 1] = scalars.level[j];
         }
-        for (std::uint32_t j = end; j < samples; ++j)
-            x.gain[j][2 * m] = x.gain[j][2 * m + 1] = x.level[j][2 * m] = x.level[j][2 * m + 1] = 0.0f;
+        FillPair(x.gain, m, end, samples, 0.0f);
+        FillPair(x.level, m, end, samples, 0.0f);
     }
     // The mix makes every channel of the line's rows.
     StartLine(voices, members, memberCount, done, first, VoiceDecimators::kChannels, false);
@@ -139,23 +201,16 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
     // sends all zero (the comparisons the decimators' pushes make). The shortcuts of the sums
     // hold when they held for every member over the run and its history.
     bool runSame[4] = {}, runZero[4] = {};
+    std::uint32_t ends[4] = {};
+    for (int m = 0; m < memberCount; ++m)
+        ends[m] = done[m] * oversampling;
+    SendRuns(line, history, ends, memberCount, runSame, runZero);
     bool sameSends = true;
     bool zeroSends = true;
     for (int m = 0; m < memberCount; ++m) {
-        const int d = Line::Column(2, m);
-        const int r = Line::Column(4, m);
-        bool same = true;
-        bool zero = true;
-        for (std::uint32_t j = 0; j < done[m] * oversampling && (same || zero); ++j) {
-            const double* row = line.Row(history + j);
-            same = same && row[d] == row[r] && row[d + 1] == row[r + 1];
-            zero = zero && row[d] == 0.0 && row[d + 1] == 0.0 && row[r] == 0.0 && row[r + 1] == 0.0;
-        }
-        runSame[m] = same;
-        runZero[m] = zero;
         const VoiceDecimators& decimators = voices[members[m]].decimators_;
-        sameSends = sameSends && same && decimators.HistorySendsSame();
-        zeroSends = zeroSends && zero && decimators.HistorySendsZero();
+        sameSends = sameSends && runSame[m] && decimators.HistorySendsSame();
+        zeroSends = zeroSends && runZero[m] && decimators.HistorySendsZero();
     }
     const int channels = zeroSends ? 2 : sameSends ? 4 : VoiceDecimators::kChannels;
     LendLine(voices, members, memberCount, done, VoiceDecimators::kChannels, false, runSame, runZero);
@@ -166,16 +221,13 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
             std::fill(decimated[i] + kLanes, decimated[i] + Line::kWidth, 0.0f);
     }
 
+    FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels);
     for (int m = 0; m < memberCount; ++m) {
         if (done[m] == 0)
             continue;
         Voice& v = voices[members[m]];
         Output& out = outputs_[members[m]];
         const int a = 2 * m;
-        const int delayLane = kLanes + a;
-        const int reverbLane = channels == VoiceDecimators::kChannels ? 2 * kLanes + a : delayLane;
-        const int lanes[kVoiceSendCount] = {delayLane, delayLane + 1, reverbLane, reverbLane + 1};
-        FinishRun(v, out, decimated, a, lanes, done[m], first);
         // Each source's meter: the loudest of its output samples' meters, in their order, for the
         // stretch; that of the last output sample for the voice.
         v.ClearMeters();
