@@ -27,6 +27,28 @@ void FillPair(float (*rows)[VoiceLaneGroup::kLanes], int m, std::uint32_t from, 
         rows[j][2 * m] = rows[j][2 * m + 1] = value;
 }
 
+// peaks[m] = std::max(peaks[m], meter[i][m]) for i below ends[m], in order.
+#if KESTRUNE_AVX2_TARGET
+KESTRUNE_TARGET_AVX2 void SlotPeaks(const float (*meter)[4], std::uint32_t outputs, const std::uint32_t* ends,
+                                    float* peaks)
+{
+    const __m128i until = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends));
+    __m128 most = _mm_loadu_ps(peaks);
+    for (std::uint32_t i = 0; i < outputs; ++i) {
+        const __m128 live = _mm_castsi128_ps(_mm_cmpgt_epi32(until, _mm_set1_epi32(static_cast<int>(i))));
+        most = _mm_blendv_ps(most, _mm_max_ps(_mm_loadu_ps(meter[i]), most), live);
+    }
+    _mm_storeu_ps(peaks, most);
+}
+#else
+void SlotPeaks(const float (*meter)[4], std::uint32_t, const std::uint32_t* ends, float* peaks)
+{
+    for (int m = 0; m < 4; ++m)
+        for (std::uint32_t i = 0; i < ends[m]; ++i)
+            peaks[m] = std::max(peaks[m], meter[i][m]);
+}
+#endif
+
 // Per member m (lanes 2m, 2m + 1) of a line's rows history .. history + ends[m] - 1: whether the
 // reverb sends equal the delay sends (same) and all four sends are zero (zero), as the float
 // comparisons of the decimators' pushes make them on the widened samples.
@@ -131,38 +153,46 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
     // its end, take zero gains: their frames are never read.
     HybridMixLanes& x = hybridMix_;
     std::uint32_t outputs = 0;
-    for (int c = 0; c < 4; ++c)
-        x.source[c] = nullptr;
-    for (int lane = 0; lane < kLanes; ++lane) {
-        for (int c = 0; c < 4; ++c)
-            x.on[c][lane] = x.delayOn[c][lane] = x.reverbOn[c][lane] = 0;
-        x.norm[lane] = 1.0f;
-    }
     for (int m = 0; m < memberCount; ++m)
         outputs = std::max(outputs, done[m]);
     const std::uint32_t samples = outputs * oversampling;
-    for (int m = 0; m < memberCount; ++m) {
+    const auto pair = [](auto* row, int m, auto value) { row[2 * m] = row[2 * m + 1] = value; };
+    unsigned used = 0; // the slots any member runs
+    for (int m = 0; m < 4; ++m) {
+        if (m >= memberCount) {
+            for (int c = 0; c < 4; ++c) {
+                pair(x.on[c], m, 0);
+                pair(x.delayOn[c], m, 0);
+                pair(x.reverbOn[c], m, 0);
+            }
+            pair(x.norm, m, 1.0f);
+            continue;
+        }
+        used |= slots[m];
         const Patch& patch = voices[members[m]].patch_;
         const HybridWeights& h = patch.hybrid;
         const float w[4] = {std::max(0.0f, h.subtractive), std::max(0.0f, h.fm), std::max(0.0f, h.additive),
                             std::max(0.0f, h.wavetable)};
-        x.norm[2 * m] = x.norm[2 * m + 1] = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2] + w[3] * w[3]);
+        pair(x.norm, m, std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2] + w[3] * w[3]));
         for (int c = 0; c < 4; ++c) {
             const int slot = kMixSlots[c];
-            if ((slots[m] & (1u << slot)) == 0)
+            if ((slots[m] & (1u << slot)) == 0) {
+                pair(x.on[c], m, 0);
+                pair(x.delayOn[c], m, 0);
+                pair(x.reverbOn[c], m, 0);
                 continue;
-            x.source[c] = &GroupOf(slot);
-            const SourceLayer& layer = patch.mix.engine[slot];
-            for (int lane = 2 * m; lane < 2 * m + 2; ++lane) {
-                x.on[c][lane] = -1;
-                x.weight[c][lane] = w[c];
-                x.delayOn[c][lane] = layer.delay_send_enabled ? -1 : 0;
-                x.reverbOn[c][lane] = layer.reverb_send_enabled ? -1 : 0;
-                x.delaySend[c][lane] = std::clamp(layer.delay_send, 0.0f, 1.0f);
-                x.reverbSend[c][lane] = std::clamp(layer.reverb_send, 0.0f, 1.0f);
             }
+            const SourceLayer& layer = patch.mix.engine[slot];
+            pair(x.on[c], m, -1);
+            pair(x.weight[c], m, w[c]);
+            pair(x.delayOn[c], m, layer.delay_send_enabled ? -1 : 0);
+            pair(x.reverbOn[c], m, layer.reverb_send_enabled ? -1 : 0);
+            pair(x.delaySend[c], m, std::clamp(layer.delay_send, 0.0f, 1.0f));
+            pair(x.reverbSend[c], m, std::clamp(layer.reverb_send, 0.0f, 1.0f));
         }
     }
+    for (int c = 0; c < 4; ++c)
+        x.source[c] = (used & (1u << kMixSlots[c])) != 0 ? &GroupOf(kMixSlots[c]) : nullptr;
     // The gain and level rows. A lane pair whose gain and level hold over the run (zero for a lane
     // of no voice) keeps rows that already hold them from an earlier run.
     for (int m = 0; m < 4; ++m) {
@@ -222,22 +252,31 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
     }
 
     FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels);
-    for (int m = 0; m < memberCount; ++m) {
-        if (done[m] == 0)
-            continue;
-        Voice& v = voices[members[m]];
-        Output& out = outputs_[members[m]];
-        const int a = 2 * m;
-        // Each source's meter: the loudest of its output samples' meters, in their order, for the
-        // stretch; that of the last output sample for the voice.
-        v.ClearMeters();
-        for (int c = 0; c < 4; ++c) {
-            if (x.on[c][a] == 0)
+    // Each source's meter: the loudest of its output samples' meters, in their order, for the
+    // stretch; that of the last output sample for the voice.
+    for (int m = 0; m < memberCount; ++m)
+        if (done[m] > 0)
+            voices[members[m]].ClearMeters();
+    for (int c = 0; c < 4; ++c) {
+        const int slot = kMixSlots[c];
+        std::uint32_t metered[4] = {};
+        float peaks[4] = {};
+        bool any = false;
+        for (int m = 0; m < memberCount; ++m) {
+            if (done[m] == 0 || x.on[c][2 * m] == 0)
                 continue;
-            float& peak = out.slotPeak[kMixSlots[c]];
-            for (std::uint32_t i = 0; i < done[m]; ++i)
-                peak = std::max(peak, x.meter[c][i][m]);
-            v.meters_[kMixSlots[c]] = x.meter[c][done[m] - 1][m];
+            metered[m] = done[m];
+            peaks[m] = outputs_[members[m]].slotPeak[slot];
+            any = true;
+        }
+        if (!any)
+            continue;
+        SlotPeaks(x.meter[c], outputs, metered, peaks);
+        for (int m = 0; m < memberCount; ++m) {
+            if (metered[m] == 0)
+                continue;
+            outputs_[members[m]].slotPeak[slot] = peaks[m];
+            voices[members[m]].meters_[slot] = x.meter[c][done[m] - 1][m];
         }
     }
 }
