@@ -299,11 +299,8 @@ KESTRUNE_TARGET_AVX2 void MoveHistory(VoiceDecimators::LaneLine& line, std::uint
 
 bool VoiceLanes::HoldsOver(const float* x, std::uint32_t n)
 {
-    const std::uint32_t first = std::bit_cast<std::uint32_t>(x[0]);
-    std::uint32_t differ = 0;
-    for (std::uint32_t j = 0; j < n; ++j)
-        differ |= std::bit_cast<std::uint32_t>(x[j]) ^ first;
-    return differ == 0;
+    // Each value has the bits of the one after it.
+    return std::memcmp(x, x + 1, (n - 1) * sizeof(float)) == 0;
 }
 
 KESTRUNE_FLAT_AVX2 void VoiceLanes::AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix)
