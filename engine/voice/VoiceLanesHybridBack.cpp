@@ -254,29 +254,34 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
     FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels);
     // Each source's meter: the loudest of its output samples' meters, in their order, for the
     // stretch; that of the last output sample for the voice.
-    for (int m = 0; m < memberCount; ++m)
-        if (done[m] > 0)
-            voices[members[m]].ClearMeters();
+    Output* out[4] = {};
+    float* meters[4] = {};
+    for (int m = 0; m < memberCount; ++m) {
+        if (done[m] == 0)
+            continue;
+        Voice& v = voices[members[m]];
+        v.ClearMeters();
+        out[m] = &outputs_[members[m]];
+        meters[m] = v.meters_;
+    }
     for (int c = 0; c < 4; ++c) {
+        if (x.source[c] == nullptr)
+            continue;
         const int slot = kMixSlots[c];
         std::uint32_t metered[4] = {};
         float peaks[4] = {};
-        bool any = false;
         for (int m = 0; m < memberCount; ++m) {
-            if (done[m] == 0 || x.on[c][2 * m] == 0)
-                continue;
-            metered[m] = done[m];
-            peaks[m] = outputs_[members[m]].slotPeak[slot];
-            any = true;
+            if (out[m] != nullptr && x.on[c][2 * m] != 0) {
+                metered[m] = done[m];
+                peaks[m] = out[m]->slotPeak[slot];
+            }
         }
-        if (!any)
-            continue;
         SlotPeaks(x.meter[c], outputs, metered, peaks);
         for (int m = 0; m < memberCount; ++m) {
             if (metered[m] == 0)
                 continue;
-            outputs_[members[m]].slotPeak[slot] = peaks[m];
-            voices[members[m]].meters_[slot] = x.meter[c][done[m] - 1][m];
+            out[m]->slotPeak[slot] = peaks[m];
+            meters[m][slot] = x.meter[c][done[m] - 1][m];
         }
     }
 }
