@@ -49,6 +49,31 @@ void SlotPeaks(const float (*meter)[4], std::uint32_t, const std::uint32_t* ends
 }
 #endif
 
+// Lanes 2m and 2m + 1 of rows[j] for j below n: from[j].
+#if KESTRUNE_AVX2_TARGET
+KESTRUNE_TARGET_AVX2 void SpreadPair(const float* from, float (*rows)[VoiceLaneGroup::kLanes], int m, std::uint32_t n)
+{
+    std::uint32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128 four = _mm_loadu_ps(from + j);
+        const __m128 low = _mm_unpacklo_ps(four, four);
+        const __m128 high = _mm_unpackhi_ps(four, four);
+        _mm_storel_pi(reinterpret_cast<__m64*>(rows[j] + 2 * m), low);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(rows[j + 1] + 2 * m), low);
+        _mm_storel_pi(reinterpret_cast<__m64*>(rows[j + 2] + 2 * m), high);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(rows[j + 3] + 2 * m), high);
+    }
+    for (; j < n; ++j)
+        rows[j][2 * m] = rows[j][2 * m + 1] = from[j];
+}
+#else
+void SpreadPair(const float* from, float (*rows)[VoiceLaneGroup::kLanes], int m, std::uint32_t n)
+{
+    for (std::uint32_t j = 0; j < n; ++j)
+        rows[j][2 * m] = rows[j][2 * m + 1] = from[j];
+}
+#endif
+
 // Per member m (lanes 2m, 2m + 1) of a line's rows history .. history + ends[m] - 1: whether the
 // reverb sends equal the delay sends (same) and all four sends are zero (zero), as the float
 // comparisons of the decimators' pushes make them on the widened samples.
@@ -141,7 +166,6 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
                                                std::uint32_t first)
 {
     constexpr int kLanes = VoiceLaneGroup::kLanes;
-    using Line = VoiceDecimators::LaneLine;
     static_assert(Line::kVoiceLanes == kLanes && Line::kWidth == HybridMixLanes::kRowWidth &&
                   Line::Column(2, 0) == kLanes && Line::Column(4, 0) == 2 * kLanes &&
                   Line::kMaxFrames >= VoiceLaneGroup::kMaxRun);
@@ -213,10 +237,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
             continue;
         }
         held.rows = 0;
-        for (std::uint32_t j = 0; j < end; ++j) {
-            x.gain[j][2 * m] = x.gain[j][2 * m + 1] = scalars.gain[j];
-            x.level[j][2 * m] = x.level[j][2 * m + 1] = scalars.level[j];
-        }
+        SpreadPair(scalars.gain, x.gain, m, end);
+        SpreadPair(scalars.level, x.level, m, end);
         FillPair(x.gain, m, end, samples, 0.0f);
         FillPair(x.level, m, end, samples, 0.0f);
     }
