@@ -74,6 +74,19 @@ void SpreadPair(const float* from, float (*rows)[VoiceLaneGroup::kLanes], int m,
 }
 #endif
 
+// SendRuns for member m over rows history + from .. history + end - 1, after the rows before.
+void MemberSends(const Line& line, std::uint32_t history, int m, std::uint32_t from, std::uint32_t end, bool& same,
+                 bool& zero)
+{
+    const int d = Line::Column(2, m);
+    const int r = Line::Column(4, m);
+    for (std::uint32_t j = from; j < end && (same || zero); ++j) {
+        const double* row = line.Row(history + j);
+        same = same && row[d] == row[r] && row[d + 1] == row[r + 1];
+        zero = zero && row[d] == 0.0 && row[d + 1] == 0.0 && row[r] == 0.0 && row[r + 1] == 0.0;
+    }
+}
+
 // Per member m (lanes 2m, 2m + 1) of a line's rows history .. history + ends[m] - 1: whether the
 // reverb sends equal the delay sends (same) and all four sends are zero (zero), as the float
 // comparisons of the decimators' pushes make them on the widened samples.
@@ -106,13 +119,7 @@ KESTRUNE_TARGET_AVX2 void SendRuns(const Line& line, std::uint32_t history, cons
     for (int m = 0; m < members; ++m) {
         bool s = ((sameBits >> (2 * m)) & 3) == 3;
         bool z = ((zeroBits >> (2 * m)) & 3) == 3;
-        const int d = Line::Column(2, m);
-        const int r = Line::Column(4, m);
-        for (std::uint32_t j = common; j < ends[m] && (s || z); ++j) {
-            const double* row = line.Row(history + j);
-            s = s && row[d] == row[r] && row[d + 1] == row[r + 1];
-            z = z && row[d] == 0.0 && row[d + 1] == 0.0 && row[r] == 0.0 && row[r + 1] == 0.0;
-        }
+        MemberSends(line, history, m, common, ends[m], s, z);
         same[m] = s;
         zero[m] = z;
     }
@@ -121,15 +128,9 @@ KESTRUNE_TARGET_AVX2 void SendRuns(const Line& line, std::uint32_t history, cons
 void SendRuns(const Line& line, std::uint32_t history, const std::uint32_t* ends, int members, bool* same, bool* zero)
 {
     for (int m = 0; m < members; ++m) {
-        const int d = Line::Column(2, m);
-        const int r = Line::Column(4, m);
         bool s = true;
         bool z = true;
-        for (std::uint32_t j = 0; j < ends[m] && (s || z); ++j) {
-            const double* row = line.Row(history + j);
-            s = s && row[d] == row[r] && row[d + 1] == row[r + 1];
-            z = z && row[d] == 0.0 && row[d + 1] == 0.0 && row[r] == 0.0 && row[r + 1] == 0.0;
-        }
+        MemberSends(line, history, m, 0, ends[m], s, z);
         same[m] = s;
         zero[m] = z;
     }
