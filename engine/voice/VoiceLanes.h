@@ -123,10 +123,14 @@ private:
     // summed, each slot metered, then decimated and finished as Back does.
     void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
                     const std::uint32_t* done, std::uint32_t first);
-    // FinishOutput over a run's decimated outputs of one voice (VoiceLanesHybrid.cpp).
-    static void FinishRun(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
-                          int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
-    // FinishOutput sample by sample, for a voice that is fading (VoiceLanesHybrid.cpp).
+    // Whether x[0 .. n-1] all have the bits of x[0] (n > 0).
+    static bool HoldsOver(const float* x, std::uint32_t n);
+    // FinishOutput over a group's decimated run for each member that rendered, into its outputs
+    // from `first` on: the reverb sends are the delay sends' lanes when sharedSends.
+    void FinishGroup(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                     std::uint32_t first, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                     std::uint32_t outputs, bool sharedSends);
+    // FinishOutput sample by sample, for a voice that is fading (VoiceLanesHybridBack.cpp).
     static void FinishEach(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                            int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
 
@@ -134,6 +138,13 @@ private:
     VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)
     FmOperatorLanes fm_;
     HybridMixLanes hybridMix_;
+    // Per lane pair of hybridMix_: rows 0 .. rows-1 of its gain and level hold these bits.
+    struct HeldMixRows {
+        std::uint32_t gainBits = 0;
+        std::uint32_t levelBits = 0;
+        std::uint32_t rows = 0;
+    };
+    HeldMixRows heldMixRows_[4];
     // Chosen when the lanes are made (a value-initialised VoiceLanes starts with cleared lanes).
     FmOperatorLanesFunction runFm_ = ChooseFmOperatorLanes();
     HybridMixLanesFunction runHybridMix_ = ChooseHybridMixLanes();

@@ -17,25 +17,51 @@ namespace kestrune::dsp {
 
 namespace {
 
-// The meter of each output sample of the four voices of a run: the larger wet magnitude of a
-// voice's pair at each oversampled sample, the largest over the output's samples, in the order
-// the voice's own renderer takes them.
-// Oversampling 0 takes the factor from `factor`.
-template <std::uint32_t Oversampling>
-void OutputPeaks(const float (*meter)[VoiceLaneGroup::kLanes], std::uint32_t outputs, float (*peaks)[4],
-                 std::uint32_t factor = Oversampling)
+// The meter of each output sample of the four voices of a run, in lane 2m of peaks[i] for voice
+// m: the larger wet magnitude of a voice's pair at each oversampled sample, the largest over the
+// output's samples, in the order the voice's own renderer takes them (std::max(a, b) is
+// (a < b ? b : a), maxps(b, a), NaN included). `stretch` (lane 2m) takes the largest over voice
+// m's first ends[m] outputs as well.
+#if KESTRUNE_AVX2_TARGET
+KESTRUNE_TARGET_AVX2 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
+                                      std::uint32_t factor, const std::uint32_t* ends, float (*peaks)[VoiceLaneGroup::kLanes],
+                                      float* stretch)
+{
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256i until = _mm256_setr_epi32(static_cast<int>(ends[0]), 0, static_cast<int>(ends[1]), 0,
+                                            static_cast<int>(ends[2]), 0, static_cast<int>(ends[3]), 0);
+    __m256 most = _mm256_load_ps(stretch);
+    const float(*at)[VoiceLaneGroup::kLanes] = wet;
+    for (std::uint32_t i = 0; i < outputs; ++i) {
+        __m256 peak = _mm256_setzero_ps();
+        for (std::uint32_t sub = 0; sub < factor; ++sub, ++at) {
+            const __m256 m = _mm256_and_ps(_mm256_load_ps(*at), magnitude);
+            peak = _mm256_max_ps(_mm256_max_ps(_mm256_permute_ps(m, 0xb1), m), peak);
+        }
+        _mm256_store_ps(peaks[i], peak);
+        const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(until, _mm256_set1_epi32(static_cast<int>(i))));
+        most = _mm256_blendv_ps(most, _mm256_max_ps(peak, most), live);
+    }
+    _mm256_store_ps(stretch, most);
+}
+#else
+void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs, std::uint32_t factor,
+                 const std::uint32_t* ends, float (*peaks)[VoiceLaneGroup::kLanes], float* stretch)
 {
     for (std::uint32_t i = 0; i < outputs; ++i) {
         for (int m = 0; m < 4; ++m) {
             float peak = 0.0f;
             for (std::uint32_t sub = 0; sub < factor; ++sub) {
-                const float* at = meter[i * factor + sub];
-                peak = std::max(peak, std::max(at[2 * m], at[2 * m + 1]));
+                const float* at = wet[i * factor + sub];
+                peak = std::max(peak, std::max(std::fabs(at[2 * m]), std::fabs(at[2 * m + 1])));
             }
-            peaks[i][m] = peak;
+            peaks[i][2 * m] = peak;
+            if (i < ends[m])
+                stretch[2 * m] = std::max(stretch[2 * m], peak);
         }
     }
 }
+#endif
 
 // Lanes 2m and 2m + 1 take from[m][j] for each of the four voices, 0 from end[m] on (ends of at
 // most VoiceLaneGroup::kMaxRun; the arrays are that long).
@@ -271,6 +297,12 @@ KESTRUNE_TARGET_AVX2 void MoveHistory(VoiceDecimators::LaneLine& line, std::uint
 
 } // namespace
 
+bool VoiceLanes::HoldsOver(const float* x, std::uint32_t n)
+{
+    // Each value has the bits of the one after it.
+    return std::memcmp(x, x + 1, (n - 1) * sizeof(float)) == 0;
+}
+
 KESTRUNE_FLAT_AVX2 void VoiceLanes::AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix)
 {
     // Channel by channel: the voice's buffers are not the mix's, so each sum runs as one loop.
@@ -453,15 +485,24 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
 
     // The frames: the layer's output times the level and the gain, the sends (the voice's send
     // accumulators, cleared before every sample, plus the wet signal times the send) times the
-    // gain; and the meter of each sample (the larger wet magnitude of the lane's voice). Lanes
-    // past a member's end (and of no member) take zero gains: their outputs are never read.
+    // gain. Lanes past a member's end (and of no member) take zero gains: their outputs are never
+    // read.
     const float* gains[4] = {};
     const float* levels[4] = {};
     std::uint32_t end[4] = {};
+    // When every member renders the whole run with a gain and a level that hold over it, the
+    // lanes take them once for the run.
+    alignas(32) float heldGain[kLanes] = {}, heldLevel[kLanes] = {};
+    bool held = true;
     for (int m = 0; m < 4; ++m) {
         gains[m] = scalars_[m].gain;
         levels[m] = scalars_[m].level;
         end[m] = m < memberCount ? done[m] * oversampling : 0;
+        if (m < memberCount) {
+            held = held && end[m] == samples && HoldsOver(gains[m], samples) && HoldsOver(levels[m], samples);
+            heldGain[2 * m] = heldGain[2 * m + 1] = gains[m][0];
+            heldLevel[2 * m] = heldLevel[2 * m + 1] = levels[m][0];
+        }
     }
     const PairLanes gainLanes(gains, end), levelLanes(levels, end);
     // An off send is selected away as bits (a mask of 0), not multiplied away, so it is exactly +0.
@@ -473,23 +514,27 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     const auto masked = [](float x, std::uint32_t mask) {
         return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & mask);
     };
-    alignas(32) float meter[VoiceLaneGroup::kMaxRun][kLanes];
-    // The loop built for each count of channels the line holds.
+    // The loop built for each count of channels the line holds, and for gains that hold.
     // In a mono line each lane pair's odd lane takes the delay send in place of the right dry
     // channel, and the reverb sends move down a block.
-    const auto makeFrames = [&](auto lineChannels, auto monoLine) KESTRUNE_TARGET_AVX2 {
+    const auto makeFrames = [&](auto lineChannels, auto monoLine, auto heldGains) KESTRUNE_TARGET_AVX2 {
         constexpr int kHeld = decltype(lineChannels)::value;
         constexpr bool kMono = decltype(monoLine)::value;
+        constexpr bool kHeldGains = decltype(heldGains)::value;
         double* row = line.Row(history);
+        alignas(32) float gain[kLanes], level[kLanes];
+        if constexpr (kHeldGains) {
+            std::memcpy(gain, heldGain, sizeof(gain));
+            std::memcpy(level, heldLevel, sizeof(level));
+        }
         for (std::uint32_t j = 0; j < samples; ++j, row += Line::kWidth) {
-            alignas(32) float gain[kLanes], level[kLanes];
-            gainLanes.At(j, gain);
-            levelLanes.At(j, level);
-            alignas(32) float dryFrame[kLanes], delayFrame[kLanes];
-            for (int lane = 0; lane < kLanes; ++lane) {
-                dryFrame[lane] = g.signal[j][lane] * level[lane] * gain[lane];
-                meter[j][lane] = std::fabs(g.wet[j][lane]);
+            if constexpr (!kHeldGains) {
+                gainLanes.At(j, gain);
+                levelLanes.At(j, level);
             }
+            alignas(32) float dryFrame[kLanes], delayFrame[kLanes];
+            for (int lane = 0; lane < kLanes; ++lane)
+                dryFrame[lane] = g.signal[j][lane] * level[lane] * gain[lane];
             if constexpr (kHeld >= 4) {
                 for (int lane = 0; lane < kLanes; ++lane)
                     delayFrame[lane] = masked((0.0f + g.wet[j][lane] * delaySend[lane]) * gain[lane], delayMask[lane]);
@@ -511,15 +556,23 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             }
         }
     };
-    using Mono = std::true_type;
-    using Stereo = std::false_type;
-    switch (mono ? -channels : channels) {
-    case 2: makeFrames(std::integral_constant<int, 2>(), Stereo()); break;
-    case 4: makeFrames(std::integral_constant<int, 4>(), Stereo()); break;
-    case -4: makeFrames(std::integral_constant<int, 4>(), Mono()); break;
-    case -VoiceDecimators::kChannels: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Mono()); break;
-    default: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Stereo()); break;
-    }
+    const auto makeAll = [&](auto heldGains) KESTRUNE_TARGET_AVX2 {
+        using Mono = std::true_type;
+        using Stereo = std::false_type;
+        switch (mono ? -channels : channels) {
+        case 2: makeFrames(std::integral_constant<int, 2>(), Stereo(), heldGains); break;
+        case 4: makeFrames(std::integral_constant<int, 4>(), Stereo(), heldGains); break;
+        case -4: makeFrames(std::integral_constant<int, 4>(), Mono(), heldGains); break;
+        case -VoiceDecimators::kChannels:
+            makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Mono(), heldGains);
+            break;
+        default: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Stereo(), heldGains); break;
+        }
+    };
+    if (held)
+        makeAll(std::true_type());
+    else
+        makeAll(std::false_type());
 
     // The shortcuts' runs move on every run; the histories stay in the line.
     LendLine(voices, members, memberCount, done, channels, mono, runSame, runZero);
@@ -542,21 +595,44 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         design.SumLine(line, outputs, channels, decimated, memberCount);
     }
 
-    alignas(16) float peaks[VoiceLaneGroup::kMaxRun][4];
-    switch (oversampling) {
-    case 1: OutputPeaks<1>(meter, outputs, peaks); break;
-    case 2: OutputPeaks<2>(meter, outputs, peaks); break;
-    case 4: OutputPeaks<4>(meter, outputs, peaks); break;
-    default: OutputPeaks<0>(meter, outputs, peaks, oversampling); break;
+    // Each output's meter, and each member's peak over the stretch: the meters are never NaN and
+    // never negative, so their largest is the same in any order.
+    alignas(32) float peaks[VoiceLaneGroup::kMaxRun][kLanes];
+    alignas(32) float stretchPeak[kLanes] = {};
+    std::uint32_t metered[4] = {};
+    for (int m = 0; m < memberCount; ++m) {
+        metered[m] = done[m];
+        if (first > 0)
+            stretchPeak[2 * m] = outputs_[members[m]].slotPeak[slot_];
     }
+    OutputPeaks(g.wet, outputs, oversampling, metered, peaks, stretchPeak);
 
     if (channels == 2) { // the sends the shortcut gives
         for (std::uint32_t i = 0; i < outputs; ++i)
             std::fill(decimated[i] + kLanes, decimated[i] + 2 * kLanes, 0.0f);
     }
 
+    FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels);
+    for (int m = 0; m < memberCount; ++m) {
+        if (done[m] == 0)
+            continue;
+        Voice& v = voices[members[m]];
+        outputs_[members[m]].slotPeak[slot_] = stretchPeak[2 * m];
+        v.ClearMeters();
+        v.meters_[slot_] = peaks[done[m] - 1][2 * m];
+    }
+}
+
+// FinishOutput over a group's decimated run for every member that rendered: the level followers
+// of those not fading across the voices, their outputs stored eight at a time, the fading ones
+// sample by sample (FinishEach).
+KESTRUNE_FLAT_AVX2 void VoiceLanes::FinishGroup(Voice* voices, const int* members, int memberCount,
+                                                const std::uint32_t* done, std::uint32_t first,
+                                                const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                                std::uint32_t outputs, bool sharedSends)
+{
+    constexpr int kLanes = VoiceLaneGroup::kLanes;
     // The level followers of the members that are not fading (the others finish sample by sample).
-    const bool sharedSends = channels < VoiceDecimators::kChannels;
     float follower[4] = {}, decay[4] = {};
     std::uint32_t steady[4] = {};
     for (int m = 0; m < memberCount; ++m) {
@@ -602,12 +678,6 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         const int delayLane = kLanes + a;
         const int reverbLane = sharedSends ? delayLane : 2 * kLanes + a;
         const int lanes[kVoiceSendCount] = {delayLane, delayLane + 1, reverbLane, reverbLane + 1};
-        // The voice's peak over the stretch: the meters are never NaN and never negative, so
-        // their largest is the same in any order.
-        float stretchPeak = first == 0 ? 0.0f : out.slotPeak[slot_];
-        for (std::uint32_t i = 0; i < done[m]; ++i)
-            stretchPeak = std::max(stretchPeak, peaks[i][m]);
-        out.slotPeak[slot_] = stretchPeak;
         if (v.fadeRemaining_ == 0) {
             // FinishOutput over the run of a voice that is not fading: the outputs pass as they
             // are (the level follower ran above), the first ones stored above.
@@ -630,8 +700,6 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         } else {
             FinishEach(v, out, decimated, a, lanes, done[m], first);
         }
-        v.ClearMeters();
-        v.meters_[slot_] = peaks[done[m] - 1][m];
     }
 }
 
