@@ -205,16 +205,10 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
 
 void RunVoiceLaneGroupImpl(VoiceLaneGroup& g, std::uint32_t count)
 {
-    bool ladders = false;
-    bool tones = false;
-    bool oscillators = false;
-    for (int lane = 0; lane < kLanes; ++lane) {
-        ladders = ladders || g.mainOutput[lane] == VoiceLaneGroup::kLadderOutput ||
-                  g.layerOutput[lane] == VoiceLaneGroup::kLadderOutput;
-        tones = tones || g.toneOn[lane] != 0;
-        oscillators = oscillators || g.oscillatorsHere[lane] != 0;
-    }
-    oscillators = oscillators && g.classicStage;
+    const bool ladders = AnyLane<true>(g.mainOutput, VoiceLaneGroup::kLadderOutput) ||
+                         AnyLane<true>(g.layerOutput, VoiceLaneGroup::kLadderOutput);
+    const bool tones = AnyLane<false>(g.toneOn, 0);
+    const bool oscillators = g.classicStage && AnyLane<false>(g.oscillatorsHere, 0);
     HWY_ALIGN float samples[kMaxRun][kLanes];
     if (oscillators) {
         switch (LivenessOf(g.voiceEnd, 4, count)) {

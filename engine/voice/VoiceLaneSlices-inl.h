@@ -69,6 +69,30 @@ Liveness LivenessOf(const T* end, int n, std::uint32_t count)
     return all ? Liveness::kAll : fixed ? Liveness::kFixed : Liveness::kMoving;
 }
 
+// The same for a slice of lanes, in one vector comparison of their ends.
+HWY_INLINE Liveness SliceLiveness(const std::int32_t* end, std::uint32_t count)
+{
+    const DI di;
+    const auto e = hn::Load(di, end);
+    const auto whole = hn::Gt(e, hn::Set(di, static_cast<std::int32_t>(count) - 1)); // end >= count
+    if (hn::AllTrue(di, whole))
+        return Liveness::kAll;
+    return hn::AllTrue(di, hn::Or(whole, hn::Lt(e, hn::Set(di, 1)))) ? Liveness::kFixed : Liveness::kMoving;
+}
+
+// Whether any of the group's lanes of `row` equals `value` (Equal) or differs from it.
+template <bool Equal>
+HWY_INLINE bool AnyLane(const std::int32_t* row, std::int32_t value)
+{
+    const DI di;
+    auto any = hn::Zero(di);
+    for (std::size_t lane0 = 0; lane0 < static_cast<std::size_t>(kLanes); lane0 += hn::Lanes(di)) {
+        const auto same = hn::Eq(hn::Load(di, row + lane0), hn::Set(di, value));
+        any = hn::Or(any, hn::VecFromMask(di, Equal ? same : hn::Not(same)));
+    }
+    return !hn::AllFalse(di, hn::MaskFromVec(any));
+}
+
 struct FilterLanes {
     MF band, high, notch; // state-variable output selections by lane
     MF ladder, svf;       // ladder lanes and state-variable lanes
@@ -270,14 +294,15 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
                       driven + j * kSlice);
         }
     const MF alive = hn::RebindMask(df, hn::Lt(hn::Zero(di), end));
-    const auto liveAt = [&](std::uint32_t j) HWY_ATTR {
+    const auto liveAt = [&](std::uint32_t j) HWY_ATTR __attribute__((always_inline)) {
         if constexpr (L == Liveness::kMoving)
             return hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end));
         else
             return alive;
     };
-    // The classic filter's output at sample j, its state moved on.
-    const auto mainFilter = [&](std::uint32_t j, MF live) HWY_ATTR {
+    // The classic filter's output at sample j, its state moved on (inlined: a call would pass
+    // the filter's registers through memory).
+    const auto mainFilter = [&](std::uint32_t j, MF live) HWY_ATTR __attribute__((always_inline)) {
         const VF x = driveAhead ? hn::Load(df, driven + j * kSlice) : input(j);
         LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], mainCoefficients);
         return Filter<Ladders, L, Plain>(x, mainCoefficients, mainState, mainOut, live);
@@ -338,7 +363,7 @@ void RunSliceLive(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, boo
                   const float (*oscillators)[kLanes])
 {
     constexpr auto kAll = Liveness::kAll, kFixed = Liveness::kFixed, kMoving = Liveness::kMoving;
-    switch (LivenessOf(g.end + lane0, static_cast<int>(hn::Lanes(DF())), count)) {
+    switch (SliceLiveness(g.end + lane0, count)) {
     case kAll: RunSlice<Ladders, Tones, kAll, Plain>(g, count, lane0, anyOscillators, oscillators); break;
     case kFixed: RunSlice<Ladders, Tones, kFixed, Plain>(g, count, lane0, anyOscillators, oscillators); break;
     case kMoving: RunSlice<Ladders, Tones, kMoving, Plain>(g, count, lane0, anyOscillators, oscillators); break;
