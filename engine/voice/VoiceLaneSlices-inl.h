@@ -280,8 +280,6 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
         }
         return x;
     };
-    // Targets with 16 vector registers (x86 below AVX-512).
-    constexpr bool kFewRegisters = HWY_ARCH_X86 && HWY_TARGET > HWY_AVX3;
     // A classic drive runs over the whole run ahead of the filters: its divisions lie on no
     // recursion, and apart from the filters' loop the processor overlaps many samples of them.
     constexpr std::size_t kSlice = hn::MaxLanes(DF());
@@ -293,35 +291,15 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
             hn::Store(hn::IfThenElse(classicOn, lane::DriveShape(df, x, classicGain, classicTanh), x), df,
                       driven + j * kSlice);
         }
-    const MF alive = hn::RebindMask(df, hn::Lt(hn::Zero(di), end));
-    const auto liveAt = [&](std::uint32_t j) HWY_ATTR __attribute__((always_inline)) {
-        if constexpr (L == Liveness::kMoving)
-            return hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end));
-        else
-            return alive;
-    };
-    // The classic filter's output at sample j, its state moved on (inlined: a call would pass
-    // the filter's registers through memory).
-    const auto mainFilter = [&](std::uint32_t j, MF live) HWY_ATTR __attribute__((always_inline)) {
-        const VF x = driveAhead ? hn::Load(df, driven + j * kSlice) : input(j);
-        LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], mainCoefficients);
-        return Filter<Ladders, L, Plain>(x, mainCoefficients, mainState, mainOut, live);
-    };
-    // A classic ladder runs over the whole run ahead of the rest where a vector register file
-    // cannot hold both its recursion and the stages after it (the loop would spill on every
-    // sample); its outputs wait in `driven`. With 32 registers the stages after it fill the
-    // ladder's latency instead.
-    const bool mainAhead = Ladders && kFewRegisters && classic && mainOut.anyLadder;
-    if (mainAhead)
-        for (std::uint32_t j = 0; j < count; ++j)
-            hn::Store(mainFilter(j, liveAt(j)), df, driven + j * kSlice);
+    MF live = hn::RebindMask(df, hn::Lt(hn::Zero(di), end));
     for (std::uint32_t j = 0; j < count; ++j) {
-        const MF live = liveAt(j);
+        if constexpr (L == Liveness::kMoving)
+            live = hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end));
         VF x;
-        if (mainAhead) {
-            x = hn::Load(df, driven + j * kSlice);
-        } else if (classic) {
-            x = mainFilter(j, live);
+        if (classic) {
+            x = driveAhead ? hn::Load(df, driven + j * kSlice) : input(j);
+            LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], mainCoefficients);
+            x = Filter<Ladders, L, Plain>(x, mainCoefficients, mainState, mainOut, live);
         } else {
             x = load(g.signal[j]);
         }
