@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <iterator>
 
 namespace kestrune::dsp {
@@ -32,11 +33,15 @@ namespace {
 // Whether x[0 .. n-1] all have x[0]'s bits, which for a finite x[0] is comparing equal to it: the
 // usual run, whose frequency holds throughout, is tested without a branch per sample.
 bool SameBits(const float* x, std::uint32_t n) {
-    const auto first = std::bit_cast<std::uint32_t>(x[0]);
-    std::uint32_t differ = 0;
-    for (std::uint32_t k = 1; k < n; ++k)
-        differ |= std::bit_cast<std::uint32_t>(x[k]) ^ first;
-    return differ == 0;
+    // Each entry with its successor's bits is every entry with the first's.
+    return n < 2 || std::memcmp(x, x + 1, (n - 1) * sizeof(float)) == 0;
+}
+
+// Next's position step toward target.
+float StepPosition(float position, float target, float coefficient) {
+    float d = target - position;
+    if (std::fabs(d) >= 1e-7f) d *= coefficient;
+    return position + d;
 }
 
 // Samples from .. to-1 of a run read at one level.
@@ -104,16 +109,26 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
                 const double increment = increment_;
                 if (!levelHolds)
                     FillLevel(points, k, e, level);
-                if (positionHolds) {
+                // Exact skip: with a step in (0, 1) and a phase in [0, 1) every sum lies in
+                // (0, 2), where NextPhase subtracts 1 from a sum of 1 or more and keeps the rest.
+                const bool plain = increment > 0.0 && increment < 1.0 && phase >= 0.0 && phase < 1.0;
+                if (positionHolds && plain) {
                     for (; k < e; ++k) {
                         points.phase[k] = phase;
-                        phase = NextPhase(phase + increment);
+                        phase += increment;
+                        phase = phase >= 1.0 ? phase - 1.0 : phase;
+                    }
+                } else if (plain) {
+                    for (; k < e; ++k) {
+                        moving = StepPosition(moving, target, coefficient);
+                        points.position[k] = moving;
+                        points.phase[k] = phase;
+                        phase += increment;
+                        phase = phase >= 1.0 ? phase - 1.0 : phase;
                     }
                 } else {
                     for (; k < e; ++k) {
-                        float d = target - moving;
-                        if (std::fabs(d) >= 1e-7f) d *= coefficient;
-                        moving += d;
+                        moving = StepPosition(moving, target, coefficient);
                         points.position[k] = moving;
                         points.phase[k] = phase;
                         phase = NextPhase(phase + increment);

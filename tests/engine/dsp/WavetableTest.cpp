@@ -188,7 +188,7 @@ TEST(WavetableOscillator, TableChangeCrossfadesWithAFiveMillisecondStep) {
 
 // The run form against one sample at a time on every target the processor allows: the same
 // samples, phase and position bit for bit while the frequency holds, glides, steps inside a
-// run, stops being finite, crosses the band limit, and while the position moves, comes to rest
+// run, stops being finite, crosses the band limit, runs backwards, and while the position moves
 // or holds from the note's start (where a run whose frequency holds reads at one spot).
 TEST(WavetableOscillator, EveryTargetRunsAsSampleBySample) {
     struct Case {
@@ -208,6 +208,7 @@ TEST(WavetableOscillator, EveryTargetRunsAsSampleBySample) {
         {"the position at its end", 1.0f, 440.0f, 0.0f, 64, 64},
         {"a step past the band limit", 0.4f, 12000.0f, 0.0f, 9, 33},
         {"a run of one", 0.6f, 523.25f, 0.0f, 64, 1},
+        {"a negative frequency, the phase below 0", 0.35f, -220.0f, 0.0f, 64, 29},
         {"a held position, a whole run", 0.3f, 220.0f, 0.0f, 64, 64, false},
         {"a held position, odd runs", 0.7f, 330.0f, 0.0f, 64, 13, false},
         {"a held position, a step inside each run", 0.55f, 110.0f, 0.0f, 5, 16, false},
