@@ -3,6 +3,8 @@
 #include "engine/dsp/HeldRun.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 namespace kestrune::dsp {
@@ -25,6 +27,34 @@ void WavetableOscillator::Reset(std::uint32_t table, float position) {
     weights_[selected_] = 1.0f;
     fading_ = false;
 }
+
+namespace {
+
+// Whether x[0 .. n-1] all have x[0]'s bits, which for a finite x[0] is comparing equal to it: the
+// usual run, whose frequency holds throughout, is tested without a branch per sample.
+bool SameBits(const float* x, std::uint32_t n) {
+    // Each entry with its successor's bits is every entry with the first's.
+    return n < 2 || std::memcmp(x, x + 1, (n - 1) * sizeof(float)) == 0;
+}
+
+// Next's position step toward target.
+float StepPosition(float position, float target, float coefficient) {
+    float d = target - position;
+    if (std::fabs(d) >= 1e-7f) d *= coefficient;
+    return position + d;
+}
+
+// Samples from .. to-1 of a run read at one level.
+void FillLevel(wavetable_reads::ReadPoints& points, std::uint32_t from, std::uint32_t to,
+               WavetableBank::LevelSpot level) {
+    const auto at = static_cast<std::int32_t>(level.at);
+    for (std::uint32_t i = from; i < to; ++i) {
+        points.level[i] = at;
+        points.fl[i] = level.fl;
+    }
+}
+
+} // namespace
 
 static_assert(wavetable_reads::kNextLevel == WavetableBank::kLevelStride);
 static_assert(wavetable_reads::kNextPosition == WavetableBank::kLevelCount * WavetableBank::kLevelStride);
@@ -54,6 +84,9 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
             const float* hertz = frequencyHz + j;
             std::uint32_t k = 0;
             bool silenced = false;
+            // Exact skip: a position whose step gives its own bits again stays for the whole run.
+            const bool positionHolds = PositionHolds(target);
+            bool levelHolds = false; // one stretch covers the run: its level is `level`
             // The state in locals: the compiler cannot tell the stores to `points` from the members.
             const float coefficient = coefficient_;
             float moving = position_;
@@ -70,32 +103,60 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
                 }
                 // The samples ahead that compare equal to this frequency: finite, no new
                 // frequency, the same level and the same silence test as this one.
-                const std::uint32_t e = k + HeldRun(hertz + k, n - k);
+                levelHolds = k == 0 && SameBits(hertz, n);
+                const std::uint32_t e = levelHolds ? n : k + HeldRun(hertz + k, n - k);
                 silenced = silenced || !(std::fabs(f) < silenceAbove_);
                 const double increment = increment_;
-                const auto at = static_cast<std::int32_t>(level.at);
-                const float fl = level.fl;
-                for (; k < e; ++k) {
-                    float d = target - moving;
-                    if (std::fabs(d) >= 1e-7f) d *= coefficient;
-                    moving += d;
-                    points.position[k] = moving;
-                    points.phase[k] = phase;
-                    points.level[k] = at;
-                    points.fl[k] = fl;
-                    phase = NextPhase(phase + increment);
+                if (!levelHolds)
+                    FillLevel(points, k, e, level);
+                // Exact skip: with a step in (0, 1) and a phase in [0, 1) every sum lies in
+                // (0, 2), where NextPhase subtracts 1 from a sum of 1 or more and keeps the rest.
+                const bool plain = increment > 0.0 && increment < 1.0 && phase >= 0.0 && phase < 1.0;
+                if (positionHolds && plain) {
+                    for (; k < e; ++k) {
+                        points.phase[k] = phase;
+                        phase += increment;
+                        phase = phase >= 1.0 ? phase - 1.0 : phase;
+                    }
+                } else if (plain) {
+                    for (; k < e; ++k) {
+                        moving = StepPosition(moving, target, coefficient);
+                        points.position[k] = moving;
+                        points.phase[k] = phase;
+                        phase += increment;
+                        phase = phase >= 1.0 ? phase - 1.0 : phase;
+                    }
+                } else {
+                    for (; k < e; ++k) {
+                        moving = StepPosition(moving, target, coefficient);
+                        points.position[k] = moving;
+                        points.phase[k] = phase;
+                        phase = NextPhase(phase + increment);
+                    }
                 }
             }
             position_ = moving;
             phase_ = phase;
             if (k > 0) {
                 // The lanes past the run read the bank's first sample.
-                for (std::uint32_t pad = k; pad % 16 != 0; ++pad) {
-                    points.level[pad] = 0;
+                for (std::uint32_t pad = k; pad % 16 != 0; ++pad)
                     points.phase[pad] = 0.0;
-                    points.position[pad] = points.fl[pad] = 0.0f;
+                if (positionHolds && levelHolds) {
+                    // One spot for every sample of the run.
+                    const WavetableBank::PositionSpot spot = WavetableBank::LocatePosition(moving);
+                    const auto at = static_cast<std::int32_t>(level.at + spot.index * wavetable_reads::kNextPosition);
+                    heldReads_(bank_->Samples(), at, spot.fp, level.fl, points.phase, w, k, out + j);
+                } else {
+                    if (levelHolds)
+                        FillLevel(points, 0, k, level);
+                    if (positionHolds)
+                        std::fill(points.position, points.position + k, moving);
+                    for (std::uint32_t pad = k; pad % 16 != 0; ++pad) {
+                        points.level[pad] = 0;
+                        points.position[pad] = points.fl[pad] = 0.0f;
+                    }
+                    reads_(bank_->Samples(), points, w, k, out + j);
                 }
-                reads_(bank_->Samples(), points, w, k, out + j);
                 if (silenced) {
                     for (std::uint32_t i = 0; i < k; ++i)
                         if (!(std::fabs(hertz[i]) < silenceAbove_)) out[j + i] = 0.0f;

@@ -57,7 +57,10 @@ public:
 
     // False reads runs with the plain build even where vector code runs (tests, and voices kept
     // off the vector paths).
-    void UseVectors(bool on) { reads_ = wavetable_reads::ChooseRuns(on); }
+    void UseVectors(bool on) {
+        reads_ = wavetable_reads::ChooseRuns(on);
+        heldReads_ = wavetable_reads::ChooseHeldRuns(on);
+    }
 
     double Phase() const { return phase_; }
     float Position() const { return position_; }
@@ -79,6 +82,14 @@ private:
         const float w = weights_[selected];
         return std::bit_cast<std::uint32_t>(w + (1.0f - w) * coefficient_) == std::bit_cast<std::uint32_t>(w) &&
                w > 1e-7f;
+    }
+
+    // Whether Next's position step toward target gives position_ again, bit for bit: then every
+    // step after it does too.
+    bool PositionHolds(float target) const {
+        float d = target - position_;
+        if (std::fabs(d) >= 1e-7f) d *= coefficient_;
+        return std::bit_cast<std::uint32_t>(position_ + d) == std::bit_cast<std::uint32_t>(position_);
     }
 
     // p - floor(p), folded to 0 when that rounds up to 1. The usual steps (p in (0, 2)) need no
@@ -104,6 +115,7 @@ private:
     std::uint32_t selected_ = 0;
     bool fading_ = false; // some table other than the selected one still has weight
     wavetable_reads::RunFunction reads_ = wavetable_reads::ChooseRuns(true);
+    wavetable_reads::HeldRunFunction heldReads_ = wavetable_reads::ChooseHeldRuns(true);
 };
 
 } // namespace kestrune::dsp

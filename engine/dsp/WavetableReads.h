@@ -31,8 +31,16 @@ struct ReadPoints {
 using RunFunction = void (*)(const float* bank, const ReadPoints& points, float weight, std::uint32_t samples,
                              float* out);
 
+// RunFunction for a run read at one spot: every sample at the index `at` in the bank's samples of
+// its lower level's first sample at its lower position, fp between the positions and fl between
+// the levels (WavetableBank::Spot), each at its phase[k]. Entries of `phase` from samples up to
+// the next multiple of 16 must be set too (vectors read them).
+using HeldRunFunction = void (*)(const float* bank, std::int32_t at, float fp, float fl, const double* phase,
+                                 float weight, std::uint32_t samples, float* out);
+
 // The build for the best target allowed now, or with `vectors` false the plain build; owners
 // choose it when they are made or prepared, so the audio thread calls it directly.
 RunFunction ChooseRuns(bool vectors);
+HeldRunFunction ChooseHeldRuns(bool vectors); // in WavetableHeldReads.cpp
 
 } // namespace kestrune::dsp::wavetable_reads

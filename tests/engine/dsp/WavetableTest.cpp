@@ -188,7 +188,8 @@ TEST(WavetableOscillator, TableChangeCrossfadesWithAFiveMillisecondStep) {
 
 // The run form against one sample at a time on every target the processor allows: the same
 // samples, phase and position bit for bit while the frequency holds, glides, steps inside a
-// run, stops being finite, crosses the band limit, and while the position moves or holds.
+// run, stops being finite, crosses the band limit, runs backwards, and while the position moves
+// or holds from the note's start (where a run whose frequency holds reads at one spot).
 TEST(WavetableOscillator, EveryTargetRunsAsSampleBySample) {
     struct Case {
         const char* name;
@@ -197,6 +198,7 @@ TEST(WavetableOscillator, EveryTargetRunsAsSampleBySample) {
         float glidePerSample; // added to the frequency each sample
         std::uint32_t stepAt;   // the frequency doubles from this sample of each run
         std::uint32_t samples;  // per run
+        bool positionMoves = true; // else the note starts at the position and it holds
     };
     const Case cases[] = {
         {"held frequency, a whole run", 0.3f, 220.0f, 0.0f, 64, 64},
@@ -206,6 +208,13 @@ TEST(WavetableOscillator, EveryTargetRunsAsSampleBySample) {
         {"the position at its end", 1.0f, 440.0f, 0.0f, 64, 64},
         {"a step past the band limit", 0.4f, 12000.0f, 0.0f, 9, 33},
         {"a run of one", 0.6f, 523.25f, 0.0f, 64, 1},
+        {"a negative frequency, the phase below 0", 0.35f, -220.0f, 0.0f, 64, 29},
+        {"a held position, a whole run", 0.3f, 220.0f, 0.0f, 64, 64, false},
+        {"a held position, odd runs", 0.7f, 330.0f, 0.0f, 64, 13, false},
+        {"a held position, a step inside each run", 0.55f, 110.0f, 0.0f, 5, 16, false},
+        {"a held position, a glide", 0.45f, 300.0f, 0.37f, 64, 40, false},
+        {"a held position at its end, past the band limit", 1.0f, 12000.0f, 0.0f, 9, 33, false},
+        {"a held position at its start, a low level", 0.0f, 60.0f, 0.0f, 64, 48, false},
     };
     const std::int64_t allowed = AllowedSimdTargets();
     for (std::int64_t t = allowed; t != 0; t &= t - 1) {
@@ -213,13 +222,15 @@ TEST(WavetableOscillator, EveryTargetRunsAsSampleBySample) {
         RestrictSimdTargets(target);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(hwy::TargetName(target)) + ", " + c.name);
-            WavetableOscillator run = MakeOscillator(5, 0.0f);
-            WavetableOscillator single = MakeOscillator(5, 0.0f);
+            const float start = c.positionMoves ? 0.0f : c.position;
+            WavetableOscillator run = MakeOscillator(5, start);
+            WavetableOscillator single = MakeOscillator(5, start);
             float hertz = c.startHz;
             std::vector<float> frequencies(c.samples), out(c.samples);
             for (int r = 0; r < 12; ++r) {
                 // The position moves between runs, then holds for the last ones.
-                const float position = r < 8 ? c.position * static_cast<float>(r + 1) / 8.0f : c.position;
+                const float position =
+                    r < 8 && c.positionMoves ? c.position * static_cast<float>(r + 1) / 8.0f : c.position;
                 for (std::uint32_t k = 0; k < c.samples; ++k) {
                     frequencies[k] = k >= c.stepAt ? 2.0f * hertz : hertz;
                     hertz += c.glidePerSample;
