@@ -12,17 +12,12 @@ struct NoiseSource {
     void Seed(std::uint32_t seed) { state = seed; }
 
     float Next() {
-        Skip();
-        return static_cast<float>(static_cast<double>(state) / 2147483647.5 - 1.0);
-    }
-
-    // Steps the sequence as Next does, for a draw whose value nobody reads.
-    void Skip() {
         std::uint32_t s = state;
         s ^= s << 13;
         s ^= s >> 17;
         s ^= s << 5;
         state = s;
+        return static_cast<float>(static_cast<double>(s) / 2147483647.5 - 1.0);
     }
 };
 

@@ -36,7 +36,7 @@ inline const ExpressionInputs& ExpressionInputsFor(RouteTickInputs& in, const Ro
     if (step.readsRandom)
         x.random = in.random->Next();
     else
-        in.random->Skip();
+        static_cast<void>(in.random->Next()); // inlined: only the state's step is left
     if (step.readsCc)
         x.cc = in.controllers[step.cc];
     x.seconds = 0.0;
