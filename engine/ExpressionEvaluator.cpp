@@ -325,18 +325,23 @@ ExpressionRun PrepareExpressionRun(const ExpressionProgram& program) noexcept
     return run;
 }
 
-float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionRun& run) noexcept
+namespace {
+
+float EvaluateOnce(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionRun& run) noexcept
 {
-    const auto evaluate = [&] {
-        if (run.registers.compiled)
-            return EvaluateRegisterProgram(run.registers, program, inputs, &run.base);
-        if (!run.wellFormed)
-            return Evaluate<true>(program, inputs, &run.base);
-        return run.finiteConstants ? Evaluate<false, true>(program, inputs, &run.base)
-                                   : Evaluate<false>(program, inputs, &run.base);
-    };
-    if (!run.timeless && !(run.settles && inputs.seconds >= run.settleSeconds && inputs.beats >= run.settleBeats))
-        return evaluate();
+    if (run.registers.compiled)
+        return EvaluateRegisterProgram(run.registers, program, inputs, &run.base);
+    if (!run.wellFormed)
+        return Evaluate<true>(program, inputs, &run.base);
+    return run.finiteConstants ? Evaluate<false, true>(program, inputs, &run.base)
+                               : Evaluate<false>(program, inputs, &run.base);
+}
+
+// A program its key alone decides: the last run's result while the key holds. Kept out of line,
+// so a program that runs every tick pays for none of the key's frame.
+[[gnu::noinline]] float EvaluateByKey(const ExpressionProgram& program, const ExpressionInputs& inputs,
+                                      ExpressionRun& run) noexcept
+{
     std::uint32_t key[kExpressionInputCount + 2];
     const int n = run.readCount;
     for (int k = 0; k < n; ++k)
@@ -349,12 +354,21 @@ float EvaluateExpression(const ExpressionProgram& program, const ExpressionInput
         same = key[k] == run.key[k];
     if (same)
         return run.result;
-    run.result = evaluate();
+    run.result = EvaluateOnce(program, inputs, run);
     for (int k = 0; k < n + 2; ++k)
         run.key[k] = key[k];
     run.keyTarget = inputs.target;
     run.known = true;
     return run.result;
+}
+
+} // namespace
+
+float EvaluateExpression(const ExpressionProgram& program, const ExpressionInputs& inputs, ExpressionRun& run) noexcept
+{
+    if (!run.timeless && !(run.settles && inputs.seconds >= run.settleSeconds && inputs.beats >= run.settleBeats))
+        return EvaluateOnce(program, inputs, run);
+    return EvaluateByKey(program, inputs, run);
 }
 
 } // namespace kestrune::dsp

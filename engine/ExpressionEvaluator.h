@@ -29,6 +29,11 @@ struct ExpressionBaseCache {
 // guards against malformed programs then never act.
 bool IsWellFormedExpression(const ExpressionProgram& program) noexcept;
 
+// The numbers of the named inputs a caller makes only for a program that reads them (the bits
+// of ExpressionRun::reads).
+inline constexpr int kExpressionInputRandom = 8;
+inline constexpr int kExpressionInputCc = 9;
+
 // What a caller that runs one program every tick keeps of it: its register form, whether it is
 // well formed, which inputs decide its result, the position of its base and its last result.
 struct ExpressionRun {

@@ -13,14 +13,17 @@ using namespace expression_steps;
 
 // The register form's operations. Binary operations read slots s and s + 1; their K forms take
 // the second operand from the step's value, their I forms from an input.
+#define KESTRUNE_REGISTER_CODES(X) \
+    X(Const) X(Input) X(Add) X(Subtract) X(Multiply) X(Divide) X(Min) X(Max) X(Pow) X(AddK) \
+    X(SubtractK) X(MultiplyK) X(DivideK) X(MinK) X(MaxK) X(PowK) X(AddI) X(SubtractI) X(MultiplyI) \
+    X(Negate) X(Sine) X(Cosine) X(Tanh) X(Abs) X(Tan) X(Ln) X(Log10) X(Log2) X(Exp) X(Exp2) X(Sqrt) \
+    X(Floor) X(Ceil) X(Round) X(Asin) X(Acos) X(Atan) X(Sign) X(Clamp) X(Lerp) X(TimeUnit) X(Level) \
+    X(Ramp) X(Step) X(Oscillator) X(Envelope) X(LoopBegin) X(LoopEnd) X(Curve) X(Sent)
+
 enum class Code : std::uint8_t {
-    Const, Input,
-    Add, Subtract, Multiply, Divide, Min, Max, Pow,
-    AddK, SubtractK, MultiplyK, DivideK, MinK, MaxK, PowK,
-    AddI, SubtractI, MultiplyI,
-    Negate, Sine, Cosine, Tanh, Abs, Tan, Ln, Log10, Log2, Exp, Exp2, Sqrt, Floor, Ceil, Round, Asin, Acos,
-    Atan, Sign, Clamp, Lerp,
-    TimeUnit, Level, Ramp, Step, Oscillator, Envelope, LoopBegin, LoopEnd, Curve, Sent,
+#define KESTRUNE_CODE(name) name,
+    KESTRUNE_REGISTER_CODES(KESTRUNE_CODE)
+#undef KESTRUNE_CODE
 };
 
 // The register code of an operation that reads its operands from slots; the K and I forms follow
@@ -94,84 +97,104 @@ float Run(const RegisterProgram& compiled, const ExpressionProgram& program, con
     Clock loops[kLoopStackSize];
     float slots[kValueStackSize] = {}; // every slot is written before it is read; zeroed for the compiler's checks
 
+    // Threaded dispatch: each step jumps straight to the next one's operation, so each operation
+    // has its own indirect jump and the branch predictor learns the programs' sequences.
+    static const void* const kTargets[] = {
+#define KESTRUNE_TARGET(name) &&On##name,
+        KESTRUNE_REGISTER_CODES(KESTRUNE_TARGET)
+#undef KESTRUNE_TARGET
+    };
     const RegisterStep* step = compiled.steps;
     const RegisterStep* const end = step + compiled.count;
-    for (; step != end; ++step) {
-        float* const a = slots + step->slot;
-        const double elapsed = step->beats ? beats : seconds;
-        switch (static_cast<Code>(step->code)) {
-        case Code::Const: a[0] = step->value; break;
-        case Code::Input: a[0] = Stored(InputAt(inputs, step->argument)); break;
-        case Code::Add: a[0] = Stored(a[0] + a[1]); break;
-        case Code::Subtract: a[0] = Stored(a[0] - a[1]); break;
-        case Code::Multiply: a[0] = Stored(a[0] * a[1]); break;
-        case Code::Divide: a[0] = Stored(Divided(a[0], a[1])); break;
-        case Code::Min: a[0] = std::min(a[0], a[1]); break;
-        case Code::Max: a[0] = std::max(a[0], a[1]); break;
-        case Code::Pow: a[0] = Stored(std::pow(a[0], a[1])); break;
-        case Code::AddK: a[0] = Stored(a[0] + step->value); break;
-        case Code::SubtractK: a[0] = Stored(a[0] - step->value); break;
-        case Code::MultiplyK: a[0] = Stored(a[0] * step->value); break;
-        case Code::DivideK: a[0] = Stored(Divided(a[0], step->value)); break;
-        case Code::MinK: a[0] = std::min(a[0], step->value); break;
-        case Code::MaxK: a[0] = std::max(a[0], step->value); break;
-        case Code::PowK: a[0] = Stored(std::pow(a[0], step->value)); break;
-        case Code::AddI: a[0] = Stored(a[0] + Stored(InputAt(inputs, step->argument))); break;
-        case Code::SubtractI: a[0] = Stored(a[0] - Stored(InputAt(inputs, step->argument))); break;
-        case Code::MultiplyI: a[0] = Stored(a[0] * Stored(InputAt(inputs, step->argument))); break;
-        // Operations of finite operands that give a finite result store it as it is.
-        case Code::Negate: a[0] = -a[0]; break;
-        case Code::Sine: a[0] = std::sin(a[0]); break;
-        case Code::Cosine: a[0] = std::cos(a[0]); break;
-        case Code::Tanh: a[0] = std::tanh(a[0]); break;
-        case Code::Abs: a[0] = std::fabs(a[0]); break;
-        case Code::Tan: a[0] = Stored(std::tan(a[0])); break;
-        case Code::Ln: a[0] = LogOf(a[0]); break;
-        case Code::Log10: a[0] = Log10Of(a[0]); break;
-        case Code::Log2: a[0] = Log2Of(a[0]); break;
-        case Code::Exp: a[0] = Stored(std::exp(a[0])); break;
-        case Code::Exp2: a[0] = Stored(std::exp2(a[0])); break;
-        case Code::Sqrt: a[0] = std::sqrt(std::max(a[0], 0.0f)); break;
-        case Code::Floor: a[0] = std::floor(a[0]); break;
-        case Code::Ceil: a[0] = std::ceil(a[0]); break;
-        case Code::Round: a[0] = std::round(a[0]); break;
-        case Code::Asin: a[0] = std::asin(std::clamp(a[0], -1.0f, 1.0f)); break;
-        case Code::Acos: a[0] = std::acos(std::clamp(a[0], -1.0f, 1.0f)); break;
-        case Code::Atan: a[0] = std::atan(a[0]); break;
-        case Code::Sign: a[0] = SignOf(a[0]); break;
-        case Code::Clamp: a[0] = ClampBetween(a[0], a[1], a[2]); break;
-        case Code::Lerp: a[0] = Stored(a[0] + (a[1] - a[0]) * a[2]); break;
-        case Code::TimeUnit: a[0] = Stored(a[0] * step->value); break;
-        case Code::Level: a[0] = Stored(frame.ShapeResult(step->value * Clamp01(a[0]))); break;
-        case Code::Ramp:
-            a[0] = Stored(frame.ShapeResult(step->value * Clamp01(a[0]) * Progress(elapsed, a[1])));
-            break;
-        case Code::Step:
-            a[0] = Stored(frame.ShapeResult(Progress(elapsed, a[1]) >= 1.0f ? step->value * Clamp01(a[0]) : 0.0f));
-            break;
-        case Code::Oscillator:
-            a[0] = Stored(OscillatorValue(elapsed, a[0], a[1], step->value, frame.normalizedBase));
-            break;
-        case Code::Envelope:
-            a[0] = Stored(a[5] * EnvelopeLevel(elapsed, a[4], a[0], a[1], a[2], a[3]));
-            break;
-        case Code::LoopBegin:
-            loops[step->argument] = Clock{seconds, beats};
-            if (!WrapClock(step->value, step->value2, inputs.bpm, seconds, beats))
-                return 0.0f;
-            a[0] = 0.0f;
-            break;
-        case Code::LoopEnd: {
-            const Clock saved = loops[step->argument];
-            seconds = saved.seconds;
-            beats = saved.beats;
-            a[0] = a[1];
-            break;
-        }
-        case Code::Curve: a[0] = Stored(frame.ShapeResult(CurveValue(elapsed, a[0], a[1], step->value))); break;
-        case Code::Sent: a[0] = Stored(inputs.sent[step->argument]); break;
-        }
+    float* a = slots;
+    double elapsed = 0.0;
+#define KESTRUNE_DISPATCH                                                                                              \
+    do {                                                                                                               \
+        if (step == end)                                                                                               \
+            goto finished;                                                                                             \
+        a = slots + step->slot;                                                                                        \
+        elapsed = step->beats ? beats : seconds;                                                                       \
+        goto* kTargets[step->code];                                                                                    \
+    } while (false)
+#define KESTRUNE_NEXT_STEP                                                                                             \
+    do {                                                                                                               \
+        ++step;                                                                                                        \
+        KESTRUNE_DISPATCH;                                                                                             \
+    } while (false)
+    KESTRUNE_DISPATCH;
+    OnConst: a[0] = step->value; KESTRUNE_NEXT_STEP;
+    OnInput: a[0] = Stored(InputAt(inputs, step->argument)); KESTRUNE_NEXT_STEP;
+    OnAdd: a[0] = Stored(a[0] + a[1]); KESTRUNE_NEXT_STEP;
+    OnSubtract: a[0] = Stored(a[0] - a[1]); KESTRUNE_NEXT_STEP;
+    OnMultiply: a[0] = Stored(a[0] * a[1]); KESTRUNE_NEXT_STEP;
+    OnDivide: a[0] = Stored(Divided(a[0], a[1])); KESTRUNE_NEXT_STEP;
+    OnMin: a[0] = std::min(a[0], a[1]); KESTRUNE_NEXT_STEP;
+    OnMax: a[0] = std::max(a[0], a[1]); KESTRUNE_NEXT_STEP;
+    OnPow: a[0] = Stored(std::pow(a[0], a[1])); KESTRUNE_NEXT_STEP;
+    OnAddK: a[0] = Stored(a[0] + step->value); KESTRUNE_NEXT_STEP;
+    OnSubtractK: a[0] = Stored(a[0] - step->value); KESTRUNE_NEXT_STEP;
+    OnMultiplyK: a[0] = Stored(a[0] * step->value); KESTRUNE_NEXT_STEP;
+    OnDivideK: a[0] = Stored(Divided(a[0], step->value)); KESTRUNE_NEXT_STEP;
+    OnMinK: a[0] = std::min(a[0], step->value); KESTRUNE_NEXT_STEP;
+    OnMaxK: a[0] = std::max(a[0], step->value); KESTRUNE_NEXT_STEP;
+    OnPowK: a[0] = Stored(std::pow(a[0], step->value)); KESTRUNE_NEXT_STEP;
+    OnAddI: a[0] = Stored(a[0] + Stored(InputAt(inputs, step->argument))); KESTRUNE_NEXT_STEP;
+    OnSubtractI: a[0] = Stored(a[0] - Stored(InputAt(inputs, step->argument))); KESTRUNE_NEXT_STEP;
+    OnMultiplyI: a[0] = Stored(a[0] * Stored(InputAt(inputs, step->argument))); KESTRUNE_NEXT_STEP;
+    // Operations of finite operands that give a finite result store it as it is.
+    OnNegate: a[0] = -a[0]; KESTRUNE_NEXT_STEP;
+    OnSine: a[0] = std::sin(a[0]); KESTRUNE_NEXT_STEP;
+    OnCosine: a[0] = std::cos(a[0]); KESTRUNE_NEXT_STEP;
+    OnTanh: a[0] = std::tanh(a[0]); KESTRUNE_NEXT_STEP;
+    OnAbs: a[0] = std::fabs(a[0]); KESTRUNE_NEXT_STEP;
+    OnTan: a[0] = Stored(std::tan(a[0])); KESTRUNE_NEXT_STEP;
+    OnLn: a[0] = LogOf(a[0]); KESTRUNE_NEXT_STEP;
+    OnLog10: a[0] = Log10Of(a[0]); KESTRUNE_NEXT_STEP;
+    OnLog2: a[0] = Log2Of(a[0]); KESTRUNE_NEXT_STEP;
+    OnExp: a[0] = Stored(std::exp(a[0])); KESTRUNE_NEXT_STEP;
+    OnExp2: a[0] = Stored(std::exp2(a[0])); KESTRUNE_NEXT_STEP;
+    OnSqrt: a[0] = std::sqrt(std::max(a[0], 0.0f)); KESTRUNE_NEXT_STEP;
+    OnFloor: a[0] = std::floor(a[0]); KESTRUNE_NEXT_STEP;
+    OnCeil: a[0] = std::ceil(a[0]); KESTRUNE_NEXT_STEP;
+    OnRound: a[0] = std::round(a[0]); KESTRUNE_NEXT_STEP;
+    OnAsin: a[0] = std::asin(std::clamp(a[0], -1.0f, 1.0f)); KESTRUNE_NEXT_STEP;
+    OnAcos: a[0] = std::acos(std::clamp(a[0], -1.0f, 1.0f)); KESTRUNE_NEXT_STEP;
+    OnAtan: a[0] = std::atan(a[0]); KESTRUNE_NEXT_STEP;
+    OnSign: a[0] = SignOf(a[0]); KESTRUNE_NEXT_STEP;
+    OnClamp: a[0] = ClampBetween(a[0], a[1], a[2]); KESTRUNE_NEXT_STEP;
+    OnLerp: a[0] = Stored(a[0] + (a[1] - a[0]) * a[2]); KESTRUNE_NEXT_STEP;
+    OnTimeUnit: a[0] = Stored(a[0] * step->value); KESTRUNE_NEXT_STEP;
+    OnLevel: a[0] = Stored(frame.ShapeResult(step->value * Clamp01(a[0]))); KESTRUNE_NEXT_STEP;
+    OnRamp:
+        a[0] = Stored(frame.ShapeResult(step->value * Clamp01(a[0]) * Progress(elapsed, a[1])));
+        KESTRUNE_NEXT_STEP;
+    OnStep:
+        a[0] = Stored(frame.ShapeResult(Progress(elapsed, a[1]) >= 1.0f ? step->value * Clamp01(a[0]) : 0.0f));
+        KESTRUNE_NEXT_STEP;
+    OnOscillator:
+        a[0] = Stored(OscillatorValue(elapsed, a[0], a[1], step->value, frame.normalizedBase));
+        KESTRUNE_NEXT_STEP;
+    OnEnvelope:
+        a[0] = Stored(a[5] * EnvelopeLevel(elapsed, a[4], a[0], a[1], a[2], a[3]));
+        KESTRUNE_NEXT_STEP;
+    OnLoopBegin:
+        loops[step->argument] = Clock{seconds, beats};
+        if (!WrapClock(step->value, step->value2, inputs.bpm, seconds, beats))
+            return 0.0f;
+        a[0] = 0.0f;
+        KESTRUNE_NEXT_STEP;
+    OnLoopEnd: {
+        const Clock saved = loops[step->argument];
+        seconds = saved.seconds;
+        beats = saved.beats;
+        a[0] = a[1];
+        KESTRUNE_NEXT_STEP;
     }
+    OnCurve: a[0] = Stored(frame.ShapeResult(CurveValue(elapsed, a[0], a[1], step->value))); KESTRUNE_NEXT_STEP;
+    OnSent: a[0] = Stored(inputs.sent[step->argument]); KESTRUNE_NEXT_STEP;
+#undef KESTRUNE_NEXT_STEP
+#undef KESTRUNE_DISPATCH
+finished:
     const float top = compiled.resultSlot >= 0 ? slots[compiled.resultSlot] : 0.0f;
     if constexpr (!Framed)
         return top;

@@ -32,6 +32,9 @@ inline constexpr std::size_t kInputOffsets[kExpressionInputCount] = {
     offsetof(ExpressionInputs, pressure), offsetof(ExpressionInputs, timbre),   offsetof(ExpressionInputs, random),
     offsetof(ExpressionInputs, cc)};
 
+static_assert(kInputOffsets[kExpressionInputRandom] == offsetof(ExpressionInputs, random));
+static_assert(kInputOffsets[kExpressionInputCc] == offsetof(ExpressionInputs, cc));
+
 // The input at a byte offset of kInputOffsets.
 inline float InputAt(const ExpressionInputs& in, std::size_t offset)
 {

@@ -23,15 +23,22 @@ bool IsPlainRoute(const ModulationRoute& route)
            (route.mode != ModMode::Transform && !route.expression.returns_shape);
 }
 
-// Fills the per-route fields of the tick's inputs (every field set here is set for each route, so
-// nothing of one route reaches the next, and none of them is a source of the plain routes).
+// Fills the per-route fields of the tick's inputs (every field a program reads is set here for
+// each route, so nothing of one route reaches the next, and none of them is a source of the
+// plain routes).
 inline const ExpressionInputs& ExpressionInputsFor(RouteTickInputs& in, const RouteStep& step, const ControlMapping& mapping,
                                             const RouteTrigger* trigger)
 {
     ExpressionInputs& x = in.values;
     x.x = step.baseValue;
-    x.random = in.random->Next();
-    x.cc = in.controllers[step.cc];
+    // Every expression route draws once, so the sequence stays the same; the value and the
+    // controller are only made for a program that reads them.
+    if (step.readsRandom)
+        x.random = in.random->Next();
+    else
+        static_cast<void>(in.random->Next()); // inlined: only the state's step is left
+    if (step.readsCc)
+        x.cc = in.controllers[step.cc];
     x.seconds = 0.0;
     x.beats = 0.0;
     x.minimum = in.engineSide ? mapping.min : 0.0f;
@@ -176,6 +183,8 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         if (route.source == ModSourceKind::Expression) {
             const ExpressionProgram& program = route.expression;
             step.expression = PrepareExpressionRun(program);
+            step.readsRandom = (step.expression.reads & (1u << kExpressionInputRandom)) != 0;
+            step.readsCc = (step.expression.reads & (1u << kExpressionInputCc)) != 0;
             for (int k = 0; k < program.count && k < kMaxExpressionInstructions; ++k)
                 plan.readsSent = plan.readsSent || program.instructions[k].op == kExpressionOpSent;
         }

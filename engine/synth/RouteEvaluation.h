@@ -58,8 +58,9 @@ struct RouteTickState {
 // One control tick of modulation routes into `target`: each destination starts from the working
 // patch's value at its first touch in the tick (recorded in `touched`, 226 flags, unless it is
 // null), so routes on one control combine in list order and nothing accumulates across ticks. The plan must come from
-// the same working patch. Each expression route sets its own fields of inputs.values (x, random,
-// cc, time, range, target) before it runs.
+// the same working patch. Each expression route sets its own fields of inputs.values (x, time,
+// range, target; random and cc when its program reads them) before it runs, and draws one random
+// value either way.
 void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
                          RouteTickInputs& inputs, bool* touched);
 

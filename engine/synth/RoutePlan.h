@@ -59,6 +59,8 @@ struct RouteStep {
     bool hasOscillator = false;
     // A plain route onto a float field without curve or slew: the tick's short road.
     bool plainField = false;
+    bool readsRandom = false; // an expression that reads the random input
+    bool readsCc = false;     // an expression that reads its controller
     float depth = 0.0f;
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch
