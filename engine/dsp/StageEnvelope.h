@@ -85,11 +85,7 @@ public:
                         const std::uint64_t at = done - aheadFirst_;
                         const std::uint64_t ready = aheadCount_ - at;
                         const std::uint32_t take = static_cast<std::uint32_t>(ready < m - t ? ready : m - t);
-                        const float* powers = ahead_ + at;
-                        const float start = start_;
-                        float* to = out + k + t;
-                        for (std::uint32_t u = 0; u < take; ++u)
-                            to[u] = start + span * powers[u];
+                        Scaled(out + k + t, ahead_ + at, start_, span, take);
                         count_ += take;
                         t += take;
                     }
@@ -120,6 +116,13 @@ private:
     static_assert(kAhead <= kMaxStagePowers);
 
     std::uint64_t LengthOf(float seconds) const;
+
+    // to[u] = start + span * powers[u]; the two never overlap (out is the caller's, powers ours).
+    static void Scaled(float* __restrict to, const float* __restrict powers, float start, float span,
+                       std::uint32_t n) {
+        for (std::uint32_t u = 0; u < n; ++u)
+            to[u] = start + span * powers[u];
+    }
 
     float AheadPower(std::uint64_t done) {
         if (done - aheadFirst_ >= aheadCount_) { // also true for done below aheadFirst_

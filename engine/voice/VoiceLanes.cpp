@@ -51,10 +51,15 @@ bool AllEqual(const float* x, std::uint32_t n, float value)
 
 // x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
 // entries from n to the block's end take value too), which the compiler makes vector stores.
+// The first two blocks are stored whatever n (most runs are 16 samples or fewer), as straight
+// stores with no loop around them.
+static_assert(VoiceLaneGroup::kMaxRun >= 16 && VoiceLaneGroup::kMaxRun % 8 == 0);
 void FillBlocks(float* x, std::uint32_t n, float value)
 {
+    for (std::uint32_t t = 0; t < 16; ++t)
+        x[t] = value;
     const std::uint32_t blocks = (n + 7) / 8;
-    for (std::uint32_t b = 0; b < blocks; ++b)
+    for (std::uint32_t b = 2; b < blocks; ++b)
         for (std::uint32_t t = 0; t < 8; ++t)
             x[8 * b + t] = value;
 }
@@ -594,7 +599,7 @@ struct VoiceLanes::FrontRun {
 // envelopes (the layer's filter and amplitude envelopes, the FM operators') come from one pass
 // each, the values Next gives; the amplitude and filter envelopes into amp and filters, the others
 // straight into the lanes. Returns false, touching nothing, when the voice may stop in the run.
-bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+KESTRUNE_FLAT_AVX2 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                 std::uint32_t samples, std::uint8_t slots, FrontRun& r)
 {
     float* amp = r.ampRun;
@@ -622,9 +627,8 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
         v.ampEnvelope_.NextRun(amp + 1, samples - 1);
         PadBlocks(amp, samples);
     }
-    for (int slot = 0; slot < kSourceSlotCount; ++slot) {
-        if ((slots & (1u << slot)) == 0)
-            continue;
+    for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
+        const int slot = std::countr_zero(rest);
         r.filterHeld[slot] = holds(v.layerFilterEnvelopes_[slot], value);
         if (r.filterHeld[slot]) {
             FillBlocks(filters[slot], samples, value);
@@ -642,7 +646,7 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
     }
     if ((slots & (1u << kSlotFm)) != 0) {
         // The operators' runs side by side, then each sample's four into the voice's column.
-        static_assert(kFmOperatorCount == kFmLaneOperators);
+        static_assert(kFmOperatorCount == kFmLaneOperators && kFmLaneOperators == 4);
         float operators[kFmOperatorCount][VoiceLaneGroup::kMaxRun];
         for (int op = kFmOperatorCount - 1; op >= 0; --op) {
             if (holds(v.operatorEnvelopes_[op], value))
@@ -650,9 +654,13 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOpera
             else
                 v.operatorEnvelopes_[op].NextRun(operators[op], samples);
         }
-        for (std::uint32_t j = 0; j < samples; ++j)
-            for (int op = 0; op < kFmOperatorCount; ++op)
-                fm.envelope[j][op][pair] = operators[op][j];
+        for (std::uint32_t j = 0; j < samples; ++j) {
+            float(&column)[kFmLaneOperators][FmOperatorLanes::kVoices] = fm.envelope[j];
+            column[0][pair] = operators[0][j];
+            column[1][pair] = operators[1][j];
+            column[2][pair] = operators[2][j];
+            column[3][pair] = operators[3][j];
+        }
     }
     return true;
 }
