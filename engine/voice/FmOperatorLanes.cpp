@@ -43,8 +43,6 @@ struct FmVoices {
     // (no lane to select away); which operators are silent (level zero) in every such lane.
     bool cellUsed[kFmLaneOperators][kFmLaneOperators];
     bool cellEverywhere[kFmLaneOperators][kFmLaneOperators];
-    // Per operator, its used cells as bits (CellBit), picked once per sample and operator.
-    int cells[kFmLaneOperators];
     bool silent[kFmLaneOperators];
 };
 
@@ -59,60 +57,27 @@ HWY_INLINE hn::Vec<D> SineTimesZero(D d, hn::Vec<D> cycles)
     return hn::Mul(q, hn::Zero(d));
 }
 
-// Bit of cell (op, c), c != op, within op's three cells.
-constexpr int CellBit(int op, int c) { return c < op ? c : c - 1; }
-
-// m plus the cells Cells of operator Op in source order: a source above Op has run in this sample
-// and gives its output if nonzero, else its previous one; a source below gives its previous one.
-template <int Op, int Cells, class D>
-HWY_INLINE hn::Vec<D> AddCells(D d, const FmVoices<D>& s, const hn::Vec<hn::Rebind<float, D>>* current,
-                               hn::Vec<D> m)
-{
-    const hn::Rebind<float, D> df;
-    HWY_UNROLL(4)
-    for (int c = 0; c < kFmLaneOperators; ++c) {
-        if (c == Op || ((Cells >> CellBit(Op, c)) & 1) == 0)
-            continue;
-        const auto source =
-            c > Op ? hn::IfThenElse(hn::Eq(current[c], hn::Zero(df)), s.outputs[c], current[c]) : s.outputs[c];
-        const hn::Vec<D> amount = s.matrix[Op][c];
-        const hn::Vec<D> added = hn::Add(m, hn::Mul(amount, hn::PromoteTo(d, source)));
-        m = s.cellEverywhere[Op][c] ? added : hn::IfThenElse(hn::Eq(amount, hn::Zero(d)), m, added);
-    }
-    return m;
-}
-
-// AddCells for operator Op with the cells its pattern names: one choice per sample and operator
-// in place of a test per cell.
-template <int Op, class D>
-HWY_INLINE hn::Vec<D> CellsOf(D d, const FmVoices<D>& s, const hn::Vec<hn::Rebind<float, D>>* current,
-                              hn::Vec<D> m)
-{
-    switch (s.cells[Op]) {
-    case 0: return m;
-    case 1: return AddCells<Op, 1>(d, s, current, m);
-    case 2: return AddCells<Op, 2>(d, s, current, m);
-    case 3: return AddCells<Op, 3>(d, s, current, m);
-    case 4: return AddCells<Op, 4>(d, s, current, m);
-    case 5: return AddCells<Op, 5>(d, s, current, m);
-    case 6: return AddCells<Op, 6>(d, s, current, m);
-    default: return AddCells<Op, 7>(d, s, current, m);
-    }
-}
-
-// FirstOnly: the run's operators above the first take no cell.
+// m plus operator op's used cells in source order: a source above op has run in this sample and
+// gives its output if nonzero, else its previous one; a source below gives its previous one.
+// FirstOnly: the run's operators above the first take no cell, and are not tested for any.
 template <bool FirstOnly, class D>
 HWY_INLINE hn::Vec<D> CellSum(D d, const FmVoices<D>& s, int op, const hn::Vec<hn::Rebind<float, D>>* current,
                               hn::Vec<D> m)
 {
+    const hn::Rebind<float, D> df;
     if (FirstOnly && op != 0)
         return m;
-    switch (op) {
-    case 0: return CellsOf<0>(d, s, current, m);
-    case 1: return CellsOf<1>(d, s, current, m);
-    case 2: return CellsOf<2>(d, s, current, m);
-    default: return CellsOf<3>(d, s, current, m);
+    HWY_UNROLL(4)
+    for (int c = 0; c < kFmLaneOperators; ++c) {
+        if (!s.cellUsed[op][c])
+            continue;
+        const auto source =
+            c > op ? hn::IfThenElse(hn::Eq(current[c], hn::Zero(df)), s.outputs[c], current[c]) : s.outputs[c];
+        const hn::Vec<D> amount = s.matrix[op][c];
+        const hn::Vec<D> added = hn::Add(m, hn::Mul(amount, hn::PromoteTo(d, source)));
+        m = s.cellEverywhere[op][c] ? added : hn::IfThenElse(hn::Eq(amount, hn::Zero(d)), m, added);
     }
+    return m;
 }
 
 // Where a vector holds four voices' floats (the pairs then fill one vector of twice the width), each
@@ -455,10 +420,6 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
             s.cellUsed[op][c] = c != op && !hn::AllFalse(d, hn::AndNot(empty, renders));
             s.cellEverywhere[op][c] = hn::AllFalse(d, hn::And(empty, renders));
         }
-        s.cells[op] = 0;
-        for (int c = 0; c < kOps; ++c)
-            if (s.cellUsed[op][c])
-                s.cells[op] |= 1 << CellBit(op, c);
     }
     s.rate = hn::LoadU(d, g.rate + v0);
 
@@ -482,7 +443,11 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
         // Up to where every lane renders, with no test of the upper operators' cells where they
         // take none (the usual patch); the samples after that take the general form.
         const auto whole = static_cast<std::uint32_t>(std::max(fullEnd, std::int32_t{0}));
-        if (s.cells[1] == 0 && s.cells[2] == 0 && s.cells[3] == 0)
+        bool firstOnly = true;
+        for (int op = 1; op < kOps; ++op)
+            for (int c = 0; c < kOps; ++c)
+                firstOnly = firstOnly && !s.cellUsed[op][c];
+        if (firstOnly)
             ChainRun<true>(d, s, g, v0, 0, whole, holds);
         else
             ChainRun<false>(d, s, g, v0, 0, whole, holds);
