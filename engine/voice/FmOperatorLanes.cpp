@@ -35,6 +35,10 @@ struct FmVoices {
     hn::Vec<hn::Rebind<std::int64_t, D>> end;
     hn::Vec<hn::Rebind<std::int32_t, D>> end32;
     hn::Vec<hn::Rebind<std::int32_t, D>> rawEnd32; // as given: lanes no voice reads below 0
+    // rawEnd32 with each lane twice, side by side, where kPairsInOneVector (else unused).
+#if HWY_TARGET != HWY_SCALAR
+    hn::Vec<hn::Twice<hn::Rebind<std::int32_t, D>>> rawEndPairs;
+#endif
     // Which matrix cells add something in some lane that renders; which add in every such lane
     // (no lane to select away); which operators are silent (level zero) in every such lane.
     bool cellUsed[kFmLaneOperators][kFmLaneOperators];
@@ -53,9 +57,68 @@ HWY_INLINE hn::Vec<D> SineTimesZero(D d, hn::Vec<D> cycles)
     return hn::Mul(q, hn::Zero(d));
 }
 
+// m plus operator op's used cells in source order: a source above op has run in this sample and
+// gives its output if nonzero, else its previous one; a source below gives its previous one.
+// FirstOnly: the run's operators above the first take no cell, and are not tested for any.
+template <bool FirstOnly, class D>
+HWY_INLINE hn::Vec<D> CellSum(D d, const FmVoices<D>& s, int op, const hn::Vec<hn::Rebind<float, D>>* current,
+                              hn::Vec<D> m)
+{
+    const hn::Rebind<float, D> df;
+    if (FirstOnly && op != 0)
+        return m;
+    HWY_UNROLL(4)
+    for (int c = 0; c < kFmLaneOperators; ++c) {
+        if (!s.cellUsed[op][c])
+            continue;
+        const auto source =
+            c > op ? hn::IfThenElse(hn::Eq(current[c], hn::Zero(df)), s.outputs[c], current[c]) : s.outputs[c];
+        const hn::Vec<D> amount = s.matrix[op][c];
+        const hn::Vec<D> added = hn::Add(m, hn::Mul(amount, hn::PromoteTo(d, source)));
+        m = s.cellEverywhere[op][c] ? added : hn::IfThenElse(hn::Eq(amount, hn::Zero(d)), m, added);
+    }
+    return m;
+}
+
+// Where a vector holds four voices' floats (the pairs then fill one vector of twice the width), each
+// voice's output twice, side by side, as its pan gains lie in a row.
+template <class DF>
+constexpr bool kPairsInOneVector = HWY_TARGET != HWY_SCALAR && hn::MaxLanes(DF()) == FmOperatorLanes::kVoices;
+
+// The pan gains of the voices that render sample j times their output.
+template <class D>
+HWY_INLINE void ScalePan(D, const FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0, std::uint32_t j,
+                         hn::Vec<hn::Rebind<float, D>> out)
+{
+    using DF = hn::Rebind<float, D>;
+    const DF df;
+    float* row = g.pan[j] + 2 * v0;
+#if HWY_TARGET != HWY_SCALAR
+    if constexpr (kPairsInOneVector<DF>) {
+        const hn::Twice<DF> dt;
+        const hn::RebindToSigned<decltype(dt)> dti;
+        const auto pairs = hn::Combine(dt, hn::InterleaveUpper(df, out, out), hn::InterleaveLower(df, out, out));
+        const auto renders = hn::RebindMask(dt, hn::Gt(s.rawEndPairs, hn::Set(dti, static_cast<std::int32_t>(j))));
+        const auto gains = hn::LoadU(dt, row);
+        hn::StoreU(hn::IfThenElse(renders, hn::Mul(pairs, gains), gains), dt, row);
+        return;
+    }
+#endif
+    {
+        const hn::Rebind<std::int32_t, D> di32;
+        hn::Vec<DF> left, right;
+        hn::LoadInterleaved2(df, row, left, right);
+        const auto renders = hn::RebindMask(df, hn::Gt(s.rawEnd32, hn::Set(di32, static_cast<std::int32_t>(j))));
+        left = hn::IfThenElse(renders, hn::Mul(out, left), left);
+        right = hn::IfThenElse(renders, hn::Mul(out, right), right);
+        hn::StoreInterleaved2(left, right, df, row);
+    }
+}
+
 // Sample j of the lanes; Masked: some lane stops before j (its states stay as they are).
 // PitchHolds: each rendering lane's pitch is the one of sample j - 1, so no frequency moves.
-template <bool Masked, bool PitchHolds, class D>
+// FirstOnly: as CellSum's.
+template <bool Masked, bool PitchHolds, bool FirstOnly, class D>
 HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0, std::uint32_t j)
 {
     constexpr int kOps = kFmLaneOperators;
@@ -65,7 +128,6 @@ HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0
     const hn::Rebind<std::int32_t, D> di32;
     using VD = hn::Vec<D>;
     using VF = hn::Vec<decltype(df)>;
-    const VD zero = hn::Zero(d);
     const VF zeroF = hn::Zero(df);
     const auto live = hn::RebindMask(d, hn::Gt(s.end, hn::Set(di, static_cast<std::int64_t>(j))));
     const auto liveF = hn::RebindMask(df, hn::Gt(s.end32, hn::Set(di32, static_cast<std::int32_t>(j))));
@@ -74,17 +136,7 @@ HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0
     HWY_UNROLL(4)
     for (int op = kOps - 1; op >= 0; --op) {
         // Sources below op have not run in this sample: their previous output.
-        VD m = hn::Mul(hn::PromoteTo(d, s.outputs[op]), s.feedback[op]);
-        HWY_UNROLL(4)
-        for (int c = 0; c < kOps; ++c) {
-            if (!s.cellUsed[op][c])
-                continue;
-            const VF source =
-                c > op ? hn::IfThenElse(hn::Eq(current[c], zeroF), s.outputs[c], current[c]) : s.outputs[c];
-            const VD amount = s.matrix[op][c];
-            const VD added = hn::Add(m, hn::Mul(amount, hn::PromoteTo(d, source)));
-            m = s.cellEverywhere[op][c] ? added : hn::IfThenElse(hn::Eq(amount, zero), m, added);
-        }
+        const VD m = CellSum<FirstOnly>(d, s, op, current, hn::Mul(hn::PromoteTo(d, s.outputs[op]), s.feedback[op]));
         const VF env = hn::LoadU(df, g.envelope[j][op] + v0);
         const VD cycles = hn::Mul(hn::Add(hn::Mul(hn::Set(d, kTwoPi), s.phase[op]), m), hn::Set(d, kInverseTwoPi));
         const VF sine = hn::DemoteTo(df, s.silent[op] ? SineTimesZero(d, cycles) : SineOfCycles(d, cycles));
@@ -114,17 +166,17 @@ HWY_INLINE void FmSample(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0
         out = hn::IfThenElse(s.outputOn[op], hn::Add(out, current[op]), out);
     }
     hn::StoreU(out, df, g.out[j] + v0);
-    if (g.pan != nullptr) {
-        // The pan gains of the voices that render sample j times their output.
-        float* row = g.pan[j] + 2 * v0;
-        VF left, right;
-        hn::LoadInterleaved2(df, row, left, right);
-        const auto renders = hn::Gt(s.rawEnd32, hn::Set(di32, static_cast<std::int32_t>(j)));
-        const auto rendersF = hn::RebindMask(df, renders);
-        left = hn::IfThenElse(rendersF, hn::Mul(out, left), left);
-        right = hn::IfThenElse(rendersF, hn::Mul(out, right), right);
-        hn::StoreInterleaved2(left, right, df, row);
-    }
+    if (g.pan != nullptr)
+        ScalePan(d, s, g, v0, j, out);
+}
+
+// Samples [from, to) of the lanes, every lane rendering them.
+template <bool FirstOnly, class D>
+HWY_INLINE void ChainRun(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size_t v0, std::uint32_t from,
+                         std::uint32_t to, const bool* holds)
+{
+    for (std::uint32_t j = from; j < to; ++j)
+        holds[j] ? FmSample<false, true, FirstOnly>(d, s, g, v0, j) : FmSample<false, false, FirstOnly>(d, s, g, v0, j);
 }
 
 // The most doubles a vector of the target holds.
@@ -297,15 +349,8 @@ HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size
         for (int op = 0; op < kOps; ++op)
             out = hn::IfThenElse(s.outputOn[op], hn::Add(out, hn::Load(df, rows.current[op] + (j + 1) * lanes)), out);
         hn::StoreU(out, df, g.out[j] + v0);
-        if (g.pan != nullptr) {
-            float* row = g.pan[j] + 2 * v0;
-            VF left, right;
-            hn::LoadInterleaved2(df, row, left, right);
-            const auto renders = hn::RebindMask(df, hn::Gt(s.rawEnd32, hn::Set(di32, static_cast<std::int32_t>(j))));
-            left = hn::IfThenElse(renders, hn::Mul(out, left), left);
-            right = hn::IfThenElse(renders, hn::Mul(out, right), right);
-            hn::StoreInterleaved2(left, right, df, row);
-        }
+        if (g.pan != nullptr)
+            ScalePan(d, s, g, v0, j, out);
     }
     // Each lane's last output: row end (row 0 for a lane that renders nothing).
     alignas(64) std::int32_t ends[FmOperatorLanes::kVoices];
@@ -347,6 +392,11 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
     FmVoices<D> s;
     const auto rawEnd = hn::LoadU(di32, g.end + v0);
     s.rawEnd32 = rawEnd;
+#if HWY_TARGET != HWY_SCALAR
+    if constexpr (kPairsInOneVector<decltype(df)>)
+        s.rawEndPairs = hn::Combine(hn::Twice<decltype(di32)>(), hn::InterleaveUpper(di32, rawEnd, rawEnd),
+                                    hn::InterleaveLower(di32, rawEnd, rawEnd));
+#endif
     // A lane no voice reads runs to the end of the run with the rest.
     s.end32 = hn::IfThenElse(hn::Lt(rawEnd, hn::Zero(di32)), hn::Set(di32, static_cast<std::int32_t>(count)), rawEnd);
     s.end = hn::PromoteTo(di, s.end32);
@@ -390,13 +440,19 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
             byOperator = byOperator && !s.cellUsed[op][c];
     }
     if (!byOperator || !RunByOperator(d, s, g, v0, count, fullEnd, holds)) {
-        for (std::uint32_t j = 0; j < count; ++j) {
-            const bool masked = static_cast<std::int32_t>(j) >= fullEnd;
-            if (masked)
-                holds[j] ? FmSample<true, true>(d, s, g, v0, j) : FmSample<true, false>(d, s, g, v0, j);
-            else
-                holds[j] ? FmSample<false, true>(d, s, g, v0, j) : FmSample<false, false>(d, s, g, v0, j);
-        }
+        // Up to where every lane renders, with no test of the upper operators' cells where they
+        // take none (the usual patch); the samples after that take the general form.
+        const auto whole = static_cast<std::uint32_t>(std::max(fullEnd, std::int32_t{0}));
+        bool firstOnly = true;
+        for (int op = 1; op < kOps; ++op)
+            for (int c = 0; c < kOps; ++c)
+                firstOnly = firstOnly && !s.cellUsed[op][c];
+        if (firstOnly)
+            ChainRun<true>(d, s, g, v0, 0, whole, holds);
+        else
+            ChainRun<false>(d, s, g, v0, 0, whole, holds);
+        for (std::uint32_t j = whole; j < count; ++j)
+            holds[j] ? FmSample<true, true, false>(d, s, g, v0, j) : FmSample<true, false, false>(d, s, g, v0, j);
     }
     // Lanes that render nothing keep their states.
     const auto keep = hn::RebindMask(d, hn::Eq(hn::PromoteTo(di, rawEnd), hn::Zero(di)));

@@ -55,8 +55,9 @@ HWY_INLINE void StoreLeftLanes(D d, hn::Vec<D> v, float* to)
 
 // The lanes lane .. lane + Lanes(d) - 1 of the run with N running sources (sources[0 .. N-1],
 // their slots in sourceOf): the frames, and where the vectors hold whole lane pairs also the
-// meters, from the wet signals the sends load anyway.
-template <int N, class D>
+// meters, from the wet signals the sends load anyway. Selects: some lane leaves a source or one of
+// its sends out (else every sum takes every term, and the selects would keep every lane's sum).
+template <int N, bool Selects, class D>
 HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* sources, const int* sourceOf,
                          std::size_t lane, std::uint32_t count)
 {
@@ -101,9 +102,12 @@ HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* so
             for (int r = 0; r < N; ++r) {
                 const V x = hn::LoadU(d, signal[r] + at);
                 const V w = hn::LoadU(d, wet[r] + at);
-                mixed = hn::IfThenElse(on[r], hn::Add(mixed, hn::Mul(weight[r], x)), mixed);
-                delaySum = hn::IfThenElse(delayOn[r], hn::Add(delaySum, hn::Mul(w, delaySend[r])), delaySum);
-                reverbSum = hn::IfThenElse(reverbOn[r], hn::Add(reverbSum, hn::Mul(w, reverbSend[r])), reverbSum);
+                const V mixedOn = hn::Add(mixed, hn::Mul(weight[r], x));
+                const V delayOnSum = hn::Add(delaySum, hn::Mul(w, delaySend[r]));
+                const V reverbOnSum = hn::Add(reverbSum, hn::Mul(w, reverbSend[r]));
+                mixed = Selects ? hn::IfThenElse(on[r], mixedOn, mixed) : mixedOn;
+                delaySum = Selects ? hn::IfThenElse(delayOn[r], delayOnSum, delaySum) : delayOnSum;
+                reverbSum = Selects ? hn::IfThenElse(reverbOn[r], reverbOnSum, reverbSum) : reverbOnSum;
 #if HWY_TARGET != HWY_SCALAR
                 peak[r] = MaxOf(peak[r], PairPeak(w));
 #endif
@@ -136,12 +140,21 @@ void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
             sourceOf[running++] = s;
         }
     for (std::size_t lane = 0; lane < kLanes; lane += hn::Lanes(d)) {
-        switch (running) {
-        case 0: MixLanes<0>(d, g, sources, sourceOf, lane, count); break;
-        case 1: MixLanes<1>(d, g, sources, sourceOf, lane, count); break;
-        case 2: MixLanes<2>(d, g, sources, sourceOf, lane, count); break;
-        case 3: MixLanes<3>(d, g, sources, sourceOf, lane, count); break;
-        default: MixLanes<4>(d, g, sources, sourceOf, lane, count); break;
+        bool selects = false;
+        for (int r = 0; r < running; ++r)
+            for (std::size_t i = lane; i < lane + hn::Lanes(d); ++i)
+                selects = selects || (g.on[sourceOf[r]][i] & g.delayOn[sourceOf[r]][i] & g.reverbOn[sourceOf[r]][i]) == 0;
+        switch (running * 2 + (selects ? 1 : 0)) {
+        case 0:
+        case 1: MixLanes<0, false>(d, g, sources, sourceOf, lane, count); break;
+        case 2: MixLanes<1, false>(d, g, sources, sourceOf, lane, count); break;
+        case 3: MixLanes<1, true>(d, g, sources, sourceOf, lane, count); break;
+        case 4: MixLanes<2, false>(d, g, sources, sourceOf, lane, count); break;
+        case 5: MixLanes<2, true>(d, g, sources, sourceOf, lane, count); break;
+        case 6: MixLanes<3, false>(d, g, sources, sourceOf, lane, count); break;
+        case 7: MixLanes<3, true>(d, g, sources, sourceOf, lane, count); break;
+        case 8: MixLanes<4, false>(d, g, sources, sourceOf, lane, count); break;
+        default: MixLanes<4, true>(d, g, sources, sourceOf, lane, count); break;
         }
     }
 

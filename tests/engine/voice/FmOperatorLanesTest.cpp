@@ -3,8 +3,9 @@
 // that stop early in the run, empty matrix cells and outputs that are exactly zero, and the
 // shortcuts the lanes take: operators silent in every voice (the sine's sign still reaches the
 // zero), cells used by every voice, a pitch that holds over the run, voices that render nothing,
-// lanes that no voice reads, and runs that go operator by operator (only cells from above, no
-// feedback), falling back to the chain where feedback, a phase of -0 or a NaN output needs it.
+// lanes that no voice reads, runs where only operator 1 takes cells, and runs that go operator by
+// operator (only cells from above, no feedback), falling back to the chain where feedback, a phase
+// of -0 or a NaN output needs it.
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/SimdTargets.h"
 #include "engine/voice/CycleSine.h"
@@ -77,6 +78,7 @@ struct Case {
     bool negativeZeroPhase = false;
     bool nanOutput = false;
     std::uint32_t run = FmOperatorLanes::kMaxRun; // samples in the run
+    bool firstOnly = false; // only operator 1 takes cells (the upper ones' cells are empty)
 };
 
 constexpr std::int32_t kFull = static_cast<std::int32_t>(FmOperatorLanes::kMaxRun);
@@ -94,6 +96,10 @@ const Case kCases[] = {
      0b1001, false, false, kFull - 1},
     {"from above, a phase of -0 in a voice of one sample", true, -1, false, {kFull, 1, kFull, kFull}, true, 0, true},
     {"from above, a NaN output", true, -1, true, {kFull, kFull - 2, kFull, kFull}, true, 0, false, true},
+    {"random cells into operator 1 alone, voices stopping early", false, -1, false, {kFull, kFull - 7, kFull - 30, kFull},
+     false, 0, false, false, kFull, true},
+    {"cells into operator 1 alone, steady pitch, an odd run, lanes no voice reads", true, 2, true,
+     {kFull - 3, kFull - 4, -1, 0}, false, 0, false, false, kFull - 3, true},
 };
 
 // The lanes and the pan gains their outputs multiply.
@@ -128,7 +134,7 @@ std::unique_ptr<Scene> MakeScene(unsigned seed, const Case& c)
             g->outputs[d][v] = d == 2 ? 0.0f : unit(random) - 0.5f;
             for (int s = 0; s < kOps; ++s) {
                 g->matrix[d][s][v] = unit(random) < 0.5f ? 0.0 : static_cast<double>(2.0f * unit(random));
-                if (c.fromAbove && s < d)
+                if ((c.fromAbove && s < d) || (c.firstOnly && d > 0))
                     g->matrix[d][s][v] = 0.0;
             }
         }
