@@ -1,6 +1,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace kestrune::dsp {
 
@@ -28,6 +29,13 @@ inline std::uint32_t HeldRun(const float* x, std::uint32_t n)
     while (e < n && x[e] == first)
         ++e;
     return e;
+}
+
+// Whether every one of x[0 .. n-1] has the bits of x[0]: each value with the bits of the one after
+// it, one byte comparison with no branch per value.
+inline bool HoldsBits(const float* x, std::uint32_t n)
+{
+    return n < 2 || std::memcmp(x, x + 1, (n - 1) * sizeof(float)) == 0;
 }
 
 } // namespace kestrune::dsp

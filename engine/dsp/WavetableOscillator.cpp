@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <iterator>
 
 namespace kestrune::dsp {
@@ -29,13 +28,6 @@ void WavetableOscillator::Reset(std::uint32_t table, float position) {
 }
 
 namespace {
-
-// Whether x[0 .. n-1] all have x[0]'s bits, which for a finite x[0] is comparing equal to it: the
-// usual run, whose frequency holds throughout, is tested without a branch per sample.
-bool SameBits(const float* x, std::uint32_t n) {
-    // Each entry with its successor's bits is every entry with the first's.
-    return n < 2 || std::memcmp(x, x + 1, (n - 1) * sizeof(float)) == 0;
-}
 
 // Next's position step toward target.
 float StepPosition(float position, float target, float coefficient) {
@@ -103,7 +95,9 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
                 }
                 // The samples ahead that compare equal to this frequency: finite, no new
                 // frequency, the same level and the same silence test as this one.
-                levelHolds = k == 0 && SameBits(hertz, n);
+                // All of the run with x[0]'s bits, which for a finite x[0] is comparing equal to it:
+                // the usual run, whose frequency holds throughout, is tested in one go.
+                levelHolds = k == 0 && HoldsBits(hertz, n);
                 const std::uint32_t e = levelHolds ? n : k + HeldRun(hertz + k, n - k);
                 silenced = silenced || !(std::fabs(f) < silenceAbove_);
                 const double increment = increment_;

@@ -123,8 +123,6 @@ private:
     // summed, each slot metered, then decimated and finished as Back does.
     void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
                     const std::uint32_t* done, std::uint32_t first);
-    // Whether x[0 .. n-1] all have the bits of x[0] (n > 0).
-    static bool HoldsOver(const float* x, std::uint32_t n);
     // FinishOutput over a group's decimated run for each member that rendered, into its outputs
     // from `first` on: the reverb sends are the delay sends' lanes when sharedSends.
     void FinishGroup(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,

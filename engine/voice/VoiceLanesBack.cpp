@@ -1,6 +1,7 @@
 #include "engine/voice/VoiceLanes.h"
 
 #include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/HeldRun.h"
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
@@ -297,12 +298,6 @@ KESTRUNE_TARGET_AVX2 void MoveHistory(VoiceDecimators::LaneLine& line, std::uint
 
 } // namespace
 
-bool VoiceLanes::HoldsOver(const float* x, std::uint32_t n)
-{
-    // Each value has the bits of the one after it.
-    return std::memcmp(x, x + 1, (n - 1) * sizeof(float)) == 0;
-}
-
 KESTRUNE_FLAT_AVX2 void VoiceLanes::AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix)
 {
     // Channel by channel: the voice's buffers are not the mix's, so each sum runs as one loop.
@@ -499,7 +494,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         levels[m] = scalars_[m].level;
         end[m] = m < memberCount ? done[m] * oversampling : 0;
         if (m < memberCount) {
-            held = held && end[m] == samples && HoldsOver(gains[m], samples) && HoldsOver(levels[m], samples);
+            held = held && end[m] == samples && HoldsBits(gains[m], samples) && HoldsBits(levels[m], samples);
             heldGain[2 * m] = heldGain[2 * m + 1] = gains[m][0];
             heldLevel[2 * m] = heldLevel[2 * m + 1] = levels[m][0];
         }

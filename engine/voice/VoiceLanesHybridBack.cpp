@@ -1,4 +1,6 @@
 #include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/HeldRun.h"
+#include "engine/voice/LanePairRows.h"
 #include "engine/voice/Voice.h"
 #include "engine/voice/VoiceLanes.h"
 
@@ -20,13 +22,6 @@ constexpr int kMixSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWav
 
 using Line = VoiceDecimators::LaneLine;
 
-// Lanes 2m and 2m + 1 of rows[j] for j in [from, to): `value`.
-void FillPair(float (*rows)[VoiceLaneGroup::kLanes], int m, std::uint32_t from, std::uint32_t to, float value)
-{
-    for (std::uint32_t j = from; j < to; ++j)
-        rows[j][2 * m] = rows[j][2 * m + 1] = value;
-}
-
 // peaks[m] = std::max(peaks[m], meter[i][m]) for i below ends[m], in order.
 #if KESTRUNE_AVX2_TARGET
 KESTRUNE_TARGET_AVX2 void SlotPeaks(const float (*meter)[4], std::uint32_t outputs, const std::uint32_t* ends,
@@ -46,31 +41,6 @@ void SlotPeaks(const float (*meter)[4], std::uint32_t, const std::uint32_t* ends
     for (int m = 0; m < 4; ++m)
         for (std::uint32_t i = 0; i < ends[m]; ++i)
             peaks[m] = std::max(peaks[m], meter[i][m]);
-}
-#endif
-
-// Lanes 2m and 2m + 1 of rows[j] for j below n: from[j].
-#if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void SpreadPair(const float* from, float (*rows)[VoiceLaneGroup::kLanes], int m, std::uint32_t n)
-{
-    std::uint32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const __m128 four = _mm_loadu_ps(from + j);
-        const __m128 low = _mm_unpacklo_ps(four, four);
-        const __m128 high = _mm_unpackhi_ps(four, four);
-        _mm_storel_pi(reinterpret_cast<__m64*>(rows[j] + 2 * m), low);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(rows[j + 1] + 2 * m), low);
-        _mm_storel_pi(reinterpret_cast<__m64*>(rows[j + 2] + 2 * m), high);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(rows[j + 3] + 2 * m), high);
-    }
-    for (; j < n; ++j)
-        rows[j][2 * m] = rows[j][2 * m + 1] = from[j];
-}
-#else
-void SpreadPair(const float* from, float (*rows)[VoiceLaneGroup::kLanes], int m, std::uint32_t n)
-{
-    for (std::uint32_t j = 0; j < n; ++j)
-        rows[j][2 * m] = rows[j][2 * m + 1] = from[j];
 }
 #endif
 
@@ -224,7 +194,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
         const std::uint32_t end = m < memberCount ? done[m] * oversampling : 0;
         const Scalars& scalars = scalars_[m];
         HeldMixRows& held = heldMixRows_[m];
-        const bool holds = end == 0 || (end == samples && HoldsOver(scalars.gain, end) && HoldsOver(scalars.level, end));
+        const bool holds = end == 0 || (end == samples && HoldsBits(scalars.gain, end) && HoldsBits(scalars.level, end));
         if (holds) {
             const float gain = end == 0 ? 0.0f : scalars.gain[0];
             const float level = end == 0 ? 0.0f : scalars.level[0];
@@ -232,16 +202,16 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
             const std::uint32_t levelBits = std::bit_cast<std::uint32_t>(level);
             if (held.rows >= samples && held.gainBits == gainBits && held.levelBits == levelBits)
                 continue;
-            FillPair(x.gain, m, 0, samples, gain);
-            FillPair(x.level, m, 0, samples, level);
+            lane_pairs::Fill(x.gain, 2 * m, gain, samples);
+            lane_pairs::Fill(x.level, 2 * m, level, samples);
             held = {gainBits, levelBits, samples};
             continue;
         }
         held.rows = 0;
-        SpreadPair(scalars.gain, x.gain, m, end);
-        SpreadPair(scalars.level, x.level, m, end);
-        FillPair(x.gain, m, end, samples, 0.0f);
-        FillPair(x.level, m, end, samples, 0.0f);
+        lane_pairs::StoreBoth(x.gain, 2 * m, scalars.gain, end);
+        lane_pairs::StoreBoth(x.level, 2 * m, scalars.level, end);
+        lane_pairs::Fill(x.gain + end, 2 * m, 0.0f, samples - end);
+        lane_pairs::Fill(x.level + end, 2 * m, 0.0f, samples - end);
     }
     // The mix makes every channel of the line's rows.
     StartLine(voices, members, memberCount, done, first, VoiceDecimators::kChannels, false);
