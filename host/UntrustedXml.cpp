@@ -7,6 +7,26 @@
 #include <system_error>
 
 namespace kestrune::desktop {
+namespace {
+
+// JUCE's parser steps one character past a hexadecimal character reference that the end of the
+// text cuts off ("&#x4" as the last characters), so it reads past the text's end.
+bool HasHexReferenceCutOffByTheEnd(const juce::String& text)
+{
+    for (int at = text.indexOf("&#"); at >= 0; at = text.indexOf(at + 2, "&#")) {
+        int next = at + 2;
+        if (text[next] != 'x' && text[next] != 'X')
+            continue;
+        ++next;
+        while (juce::CharacterFunctions::getHexDigitValue(text[next]) >= 0)
+            ++next;
+        if (next >= text.length())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 std::unique_ptr<juce::XmlElement> ParseUntrustedXml(const juce::String& text)
 {
@@ -22,6 +42,8 @@ std::unique_ptr<juce::XmlElement> ParseUntrustedXml(const juce::String& text)
     const int start = text.length() - text.trimStart().length();
     const int instruction = text.indexOf("<?");
     if (instruction >= 0 && (instruction != start || text.indexOf(instruction + 2, "<?") >= 0))
+        return nullptr;
+    if (HasHexReferenceCutOffByTheEnd(text))
         return nullptr;
     juce::XmlDocument document(text);
     auto root = document.getDocumentElement();

@@ -204,5 +204,33 @@ TEST(UntrustedXml, OnlyCleanUtf8ReachesTheParser)
     }
 }
 
+TEST(UntrustedXml, CharacterReferencesCutOffByTheEndAreRefused)
+{
+    struct Row {
+        const char* text;
+        const char* subText; // null: refused
+    };
+    const Row rows[] = {
+        {"<A>&#x41;</A>", "A"},
+        {"<A>&#65;</A>", "A"},
+        {"<A>&#x", nullptr},
+        {"<A>&#X4", nullptr},
+        {"<A>&#x41", nullptr},
+        {"<A>&#x123456789", nullptr},
+        {"<A>&#65", nullptr},
+        // A fuzzer's input that made the parser read past the end of its text.
+        {"<K5>&#>&#x", nullptr},
+    };
+    for (const auto& row : rows) {
+        const auto root = ParseUntrustedXml(row.text);
+        if (row.subText == nullptr) {
+            EXPECT_EQ(root, nullptr) << row.text;
+            continue;
+        }
+        ASSERT_NE(root, nullptr) << row.text;
+        EXPECT_EQ(root->getAllSubText(), row.subText) << row.text;
+    }
+}
+
 } // namespace
 } // namespace kestrune::desktop::test
