@@ -78,16 +78,21 @@ host_tsan_tests() {
   done
 }
 
-# The plug-in's editor opened and closed in the VST3 test host while it renders, with the plug-in
-# and the host under AddressSanitizer (libX11's own allocations are left out of the leak report).
+# The host layer's tests (the readers of settings, presets and clipboard text from outside among
+# them) and the plug-in's editor opened and closed in the VST3 test host while it renders, with
+# JUCE, the plug-in and the host under AddressSanitizer (libX11's own allocations are left out of
+# the leak report).
 plugin_asan_tests() {
   local dir=$ROOT/build-asan-plugin flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_BENCH=OFF \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
     "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
-  cmake --build "$dir" -j "$JOBS" --target kestrune_vst3_editor_tests
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$ROOT/tests/support/lsan-x11.supp \
-    HOME=$dir/test-home "$ROOT/tests/support/run-under-xvfb.sh" "$dir/tests/kestrune_vst3_editor_tests" --gtest_brief=1
+  cmake --build "$dir" -j "$JOBS" --target kestrune_host_tests kestrune_vst3_editor_tests
+  local test
+  for test in kestrune_host_tests kestrune_vst3_editor_tests; do
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$ROOT/tests/support/lsan-x11.supp \
+      HOME=$dir/test-home "$ROOT/tests/support/run-under-xvfb.sh" "$dir/tests/$test" --gtest_brief=1
+  done
 }
 
 # The audio paths under RealtimeSanitizer (clang 22): a scripted session over every audio-thread
@@ -153,7 +158,7 @@ run_tests() {
     timed "asan" sanitizer_tests asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timed "tsan" sanitizer_tests tsan "-fsanitize=thread"
   timed "host tsan" host_tsan_tests
-  timed "plug-in asan" plugin_asan_tests
+  timed "host and plug-in asan" plugin_asan_tests
   timed "rtsan" rtsan_tests
   timed "fuzz" fuzz_tests
 }
