@@ -211,9 +211,21 @@ HWY_INLINE void StoreStates(DD d, const States<DD>& o, Arrays& a, std::uint32_t 
     hn::Store(o.triangle2, df, a.triangle2 + u);
 }
 
-template <class DD>
-HWY_INLINE void Advance(DD d, States<DD>& o)
+// The phases moved on by one sample, as lane::Advance does. On a sample ClearSamples counted
+// clear (kClear) no oscillator it measured wraps: the room it counts keeps phase + increment
+// below 1 by its margins, so the floor is +0 and the fractional part is the sum itself. The
+// second oscillator is measured only where `parts` read its edges.
+template <bool kClear, class DD, class Parts>
+HWY_INLINE void Advance(DD d, Parts parts, States<DD>& o)
 {
+    if (kClear) {
+        o.phase1 = hn::Add(o.phase1, o.increment1);
+        if ((parts & (kSaw2 | kPulse2 | kTriangle2)) != 0)
+            o.phase2 = hn::Add(o.phase2, o.increment2);
+        else
+            o.phase2 = lane::Advance(d, o.phase2, o.increment2);
+        return;
+    }
     o.phase1 = lane::Advance(d, o.phase1, o.increment1);
     o.phase2 = lane::Advance(d, o.phase2, o.increment2);
 }

@@ -57,7 +57,7 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, Parts parts, std::uint32_t row, st
         const auto sumRight = hn::Load(df, right);
         hn::Store(hn::Add(sumLeft, hn::Mul(x, g.panLeft)), df, left);
         hn::Store(hn::Add(sumRight, hn::Mul(x, g.panRight)), df, right);
-        Advance(d, o);
+        Advance<decltype(clear)::value>(d, parts, o);
     });
     StoreStates(d, o, s, at);
 }
@@ -94,7 +94,7 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, Parts parts, std::uint32_t row)
         sumRight = hn::Add(hn::Add(sumRight, hn::LowerHalf(d4, r)), hn::UpperHalf(d4, r));
         hn::Store(sumLeft, d4, s.left[j]);
         hn::Store(sumRight, d4, s.right[j]);
-        Advance(d, o);
+        Advance<decltype(clear)::value>(d, parts, o);
     });
     StoreStates(d, o, s, at);
 }
