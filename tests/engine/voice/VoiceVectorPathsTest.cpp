@@ -176,7 +176,7 @@ TEST(VoiceVectorPaths, PathsSwitchedOffAndOnMidNoteMatchThePlainCode)
         void (*edit)(Patch&);
     };
     const SwitchCase cases[] = {
-        {"the pulse width of both oscillators", [](Patch& p) { p.classic.osc2_wave = ClassicWave::Pulse; }},
+        {"the pulse width beside a pulse second oscillator", [](Patch& p) { p.classic.osc2_wave = ClassicWave::Pulse; }},
         {"the pulse width beside a triangle second oscillator",
          [](Patch& p) {
              p.classic.osc2_wave = ClassicWave::Triangle;
