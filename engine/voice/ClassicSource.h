@@ -43,6 +43,8 @@ inline StereoSample Voice::RenderClassicOscillators(const Patch& patch)
     if (count >= 2 && unisonLanes_) {
         RenderUnisonLanes(patch, pitch, left, right);
     } else {
+        // The unison renderers' key no longer says how the voices are tuned and panned.
+        unisonLaneKey_.tuned = unisonLaneKey_.panned = false;
         for (std::uint32_t u = 0; u < count; ++u) {
             BlepOscillator& o1 = osc1_[u];
             BlepOscillator& o2 = osc2_[u];

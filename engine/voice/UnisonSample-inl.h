@@ -179,15 +179,18 @@ HWY_INLINE std::uint32_t ClearSamples(DD d, Parts parts, const States<DD>& o, st
 
 // `step(clear, j)` for samples j = 0 .. samples - 1 in order, where `clear` is a
 // std::bool_constant: true over the stretches ClearSamples finds, false on the samples between,
-// where the edges are tested. `step` moves the states on.
+// where the edges are tested. An edge that ends a stretch is passed over the next few samples
+// (the one ClearSamples leaves short, the one before the edge and the one after it), so those
+// are tested without counting again. `step` moves the states on.
 template <class DD, class Parts, class Step>
 HWY_INLINE void EachSample(DD d, Parts parts, const States<DD>& o, std::uint32_t samples, const Step& step)
 {
+    constexpr std::uint32_t kTested = 3;
     for (std::uint32_t j = 0; j < samples;) {
         for (const std::uint32_t end = j + ClearSamples(d, parts, o, samples - j); j < end; ++j)
             step(std::true_type(), j);
-        if (j < samples)
-            step(std::false_type(), j++);
+        for (const std::uint32_t end = samples - j < kTested ? samples : j + kTested; j < end; ++j)
+            step(std::false_type(), j);
     }
 }
 
@@ -211,9 +214,21 @@ HWY_INLINE void StoreStates(DD d, const States<DD>& o, Arrays& a, std::uint32_t 
     hn::Store(o.triangle2, df, a.triangle2 + u);
 }
 
-template <class DD>
-HWY_INLINE void Advance(DD d, States<DD>& o)
+// The phases moved on by one sample, as lane::Advance does. On a sample ClearSamples counted
+// clear (kClear) no oscillator it measured wraps: the room it counts keeps phase + increment
+// below 1 by its margins, so the floor is +0 and the fractional part is the sum itself. The
+// second oscillator is measured only where `parts` read its edges.
+template <bool kClear, class DD, class Parts>
+HWY_INLINE void Advance(DD d, Parts parts, States<DD>& o)
 {
+    if (kClear) {
+        o.phase1 = hn::Add(o.phase1, o.increment1);
+        if ((parts & (kSaw2 | kPulse2 | kTriangle2)) != 0)
+            o.phase2 = hn::Add(o.phase2, o.increment2);
+        else
+            o.phase2 = lane::Advance(d, o.phase2, o.increment2);
+        return;
+    }
     o.phase1 = lane::Advance(d, o.phase1, o.increment1);
     o.phase2 = lane::Advance(d, o.phase2, o.increment2);
 }

@@ -238,7 +238,7 @@ HWY_INLINE void RunVoices(DD d, UnisonRun& r, unsigned parts, std::uint32_t u)
         } else {
             hn::Store(s, df, r.voiceLeft[j] + u);
         }
-        Advance(d, o);
+        Advance<decltype(clear)::value>(d, parts, o);
     });
     StoreStates(d, o, r, u);
 }

@@ -31,6 +31,7 @@ inline constexpr std::uint32_t kVoiceTailSamples = 47;
 
 struct UnisonShape;
 struct UnisonStacks;
+struct UnisonStackCache;
 
 // One of the engine's 16 voices: a note's oscillators, envelopes, filters and source layers at
 // the oversampled rate, its own modulated copy of the working patch, and the decimators that
@@ -101,7 +102,9 @@ public:
     // run, which then waits in unisonStash_. Load and Store move member m's lanes of the stacks.
     bool StackUnisonRun(const Patch& patch, const double* pitch, const float* panOffset, const float* noiseLeft,
                         const float* noiseRight, std::uint32_t samples);
-    void LoadUnisonStack(const Patch& patch, UnisonStacks& stacks, std::uint32_t m);
+    // Load reloads only the phases and integrators where the cache says member m's lanes hold
+    // this voice's steps, widths, gains and pans for its stamp and shape, and keeps it up to date.
+    void LoadUnisonStack(const Patch& patch, UnisonStackCache& cache, std::uint32_t m);
     void StoreUnisonStack(const Patch& patch, const UnisonStacks& stacks, std::uint32_t m);
     // The run's noise and unison level over the summed voices, as the one-sample renderer adds them.
     void FinishUnison(const Patch& patch, const float* noiseLeft, const float* noiseRight, std::uint32_t samples,
@@ -346,6 +349,10 @@ private:
         bool panned = false;
     };
     UnisonLaneKey unisonLaneKey_;
+    // Moves on whenever RetuneUnison retunes or repans; unique to this voice from the start, so a
+    // cached stack (UnisonStackCache) of another voice never takes it for its own.
+    static std::uint64_t NewUnisonStamp();
+    std::uint64_t unisonStamp_ = NewUnisonStamp();
     // A run left to the stacks: its length and, with noise, each sample's voice pan gains.
     struct UnisonStash {
         bool pending = false;

@@ -2,6 +2,7 @@
 #include "engine/voice/FmOperatorLanes.h"
 #include "engine/voice/HybridMixLanes.h"
 #include "engine/voice/StereoVoiceFilter.h"
+#include "engine/voice/UnisonStackCache.h"
 #include "engine/voice/VoiceDecimators.h"
 #include "engine/voice/VoiceLaneGroup.h"
 #include "engine/voice/VoiceMix.h"
@@ -74,8 +75,9 @@ private:
     static void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
     // The unison runs the members left to the group's stacks, several voices to one call where
-    // that fills more lanes (VoiceUnisonLanes.cpp), into the group's signal.
-    static void RenderUnisonStacks(Voice* voices, const int* members, int memberCount, VoiceLaneGroup& group);
+    // that fills more lanes (VoiceUnisonLanes.cpp), into the group's signal; the stacks of the
+    // stretch's group (line_) are kept across its runs.
+    void RenderUnisonStacks(Voice* voices, const int* members, int memberCount, VoiceLaneGroup& group);
     // RenderSample up to each slot's lanes: the front end common to the slots, then per slot in the
     // order of the voice's own renderer its source, its classic filter parameters (the
     // subtractive slot) and its layer's filter parameters and envelopes, into groups[slot].
@@ -169,6 +171,7 @@ private:
     void LendLine(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, int channels,
                   bool mono, const bool* runSame, const bool* runZero);
     LineState lines_[kMaxVoices / 4];
+    UnisonStackCache unisonStacks_[kMaxVoices / 4]; // per group of a stretch, as lines_
     LineState* line_ = lines_;
     int groupIndex_ = 0; // the group of the stretch being rendered
     std::uint32_t rendered_[kMaxVoices] = {};

@@ -4,7 +4,9 @@
 #include "engine/voice/VoiceLanes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cstring>
 
 namespace kestrune::dsp {
 
@@ -43,7 +45,39 @@ void LoadOscillatorStates(Rows& rows, std::uint32_t k, const BlepOscillator& o1,
     rows.triangle2[k] = triangle2Runs ? o2.TriangleState() : 0.0f;
 }
 
+// Member m's lanes from row `from` to `to` that no voice of its fills: silent (pans of 0),
+// finite, never near a wrap (an increment of 0); from row 0, its weights too.
+void ClearUnisonRows(UnisonStacks& s, std::uint32_t m, std::uint32_t from, std::uint32_t to)
+{
+    for (std::uint32_t u = from; u < to; ++u) {
+        const std::uint32_t k = u * UnisonStacks::kMembers + m;
+        s.phase1[k] = s.phase2[k] = 0.25;
+        s.increment1[k] = s.increment2[k] = 0.0;
+        s.width1[k] = s.width2[k] = 0.5;
+        s.triangle1[k] = s.triangle2[k] = 0.0f;
+        s.gain[k] = 1.0f;
+        s.panLeft[k] = s.panRight[k] = 0.0f;
+    }
+    if (from == 0)
+        s.saw[m] = s.sine[m] = s.square[m] = s.triangle[m] = s.normaliser[m] = s.level1[m] = s.level2[m] = 0.0f;
+}
+
+// Whether a run of n values (n at least 1) all have the bits of the first: each value with the
+// bits of the one after it, in one byte comparison.
+template <typename T>
+bool SameBitsRun(const T* x, std::uint32_t n)
+{
+    return std::memcmp(x, x + 1, (n - 1) * sizeof(T)) == 0;
+}
+
 } // namespace
+
+std::uint64_t Voice::NewUnisonStamp()
+{
+    // Each voice counts its own retunes from 2^40 times its number.
+    static std::atomic<std::uint64_t> voices{0};
+    return voices.fetch_add(1, std::memory_order_relaxed) << 40;
+}
 
 // Tuning and pulse widths only move with the pitch, the ratios and the widths (anything else that
 // retunes the unison voices clears the key); the pans only with the pan offset.
@@ -75,6 +109,8 @@ unsigned Voice::RetuneUnison(const Patch& patch, double pitch, float panOffset)
         key.pan = panOffset;
         key.panned = true;
     }
+    if (retune || repan)
+        ++unisonStamp_;
     // A key that held was equal to these inputs; a new one holds unless it took a NaN.
     const bool unheld = (retune && !(pitch == pitch && ratio1 == ratio1 && ratio2 == ratio2 &&
                                      osc.pulse_width == osc.pulse_width &&
@@ -229,12 +265,9 @@ bool Voice::StackUnisonRun(const Patch& patch, const double* pitch, const float*
         return false;
     if ((RetuneUnison(patch, pitch[0], panOffset[0]) & kUnisonUnheld) != 0)
         return false;
-    const UnisonLaneKey& key = unisonLaneKey_;
-    // Counted rather than and-ed, so that the compiler makes it one vector loop.
-    std::uint32_t differ = 0;
-    for (std::uint32_t j = 1; j < samples; ++j)
-        differ += ((pitch[j] == key.pitch) & (panOffset[j] == key.pan)) ? 0u : 1u;
-    if (differ != 0)
+    // The key now equals the first sample's inputs, which are not NaN: the run holds where every
+    // sample has their bits (one that only equals them, a zero of the other sign, takes the run).
+    if (!SameBitsRun(pitch, samples) || !SameBitsRun(panOffset, samples))
         return false;
     UnisonStash& stash = unisonStash_;
     stash.pending = true;
@@ -248,24 +281,43 @@ bool Voice::StackUnisonRun(const Patch& patch, const double* pitch, const float*
 
 // As RenderUnisonRun fills its run, into lanes 4u + m, for the tuning and pans the stash holds;
 // the noise of each sample is drawn here, in the order FinishUnison draws it.
-void Voice::LoadUnisonStack(const Patch& patch, UnisonStacks& s, std::uint32_t m)
+void Voice::LoadUnisonStack(const Patch& patch, UnisonStackCache& cache, std::uint32_t m)
 {
+    UnisonStacks& s = cache.stacks;
+    UnisonStackCache::Member& cached = cache.members[m];
     const std::uint32_t count = unisonCount_;
-    const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
     const ClassicWave wave2 = patch.classic.osc2_wave;
     const bool triangle2Runs = wave2 == ClassicWave::Triangle;
-    const bool width2Used = triangle2Runs || wave2 == ClassicWave::Pulse;
     const float centreGain = std::clamp(patch.unison.center, 0.0f, 1.5f);
     UnisonShape shape;
     ShapeUnison(patch, shape);
-    s.Weigh(m, shape);
     s.level[m] = unisonLevel_;
-    for (std::uint32_t u = 0; u < count; ++u) {
-        const std::uint32_t k = u * UnisonStacks::kMembers + m;
-        LoadOscillatorStates(s, k, osc1_[u], osc2_[u], width2Used, triangle2Runs);
-        s.gain[k] = u == centre ? centreGain : 1.0f;
-        s.panLeft[k] = unisonPans_[u].LeftGain();
-        s.panRight[k] = unisonPans_[u].RightGain();
+    // The steps, widths and pans only move with the stamp; the gains with the count and centre.
+    const bool held = cached.voice == this && cached.stamp == unisonStamp_ &&
+                      std::bit_cast<std::uint32_t>(cached.centreGain) == std::bit_cast<std::uint32_t>(centreGain) &&
+                      std::memcmp(&cached.shape, &shape, sizeof shape) == 0;
+    if (held) {
+        for (std::uint32_t u = 0; u < count; ++u) {
+            const std::uint32_t k = u * UnisonStacks::kMembers + m;
+            s.phase1[k] = osc1_[u].Phase();
+            s.triangle1[k] = osc1_[u].TriangleState();
+            s.phase2[k] = osc2_[u].Phase();
+            if (triangle2Runs)
+                s.triangle2[k] = osc2_[u].TriangleState(); // else 0 from the load, which no run moves
+        }
+    } else {
+        const std::uint32_t centre = (count & 1u) != 0 ? (count - 1) / 2 : kUnisonMax;
+        const bool width2Used = triangle2Runs || wave2 == ClassicWave::Pulse;
+        s.Weigh(m, shape);
+        for (std::uint32_t u = 0; u < count; ++u) {
+            const std::uint32_t k = u * UnisonStacks::kMembers + m;
+            LoadOscillatorStates(s, k, osc1_[u], osc2_[u], width2Used, triangle2Runs);
+            s.gain[k] = u == centre ? centreGain : 1.0f;
+            s.panLeft[k] = unisonPans_[u].LeftGain();
+            s.panRight[k] = unisonPans_[u].RightGain();
+        }
+        ClearUnisonRows(s, m, count, cached.dirty);
+        cached = {this, unisonStamp_, shape, centreGain, count};
     }
     const OscMix& osc = patch.osc;
     const UnisonStash& stash = unisonStash_;
@@ -292,27 +344,6 @@ void Voice::StoreUnisonStack(const Patch& patch, const UnisonStacks& s, std::uin
     }
     unisonStash_.pending = false;
 }
-
-namespace {
-
-// Member m's lanes from row `from` to `to` that no voice of its fills: silent (pans of 0),
-// finite, never near a wrap (an increment of 0).
-void ClearRows(UnisonStacks& s, std::uint32_t m, std::uint32_t from, std::uint32_t to)
-{
-    for (std::uint32_t u = from; u < to; ++u) {
-        const std::uint32_t k = u * UnisonStacks::kMembers + m;
-        s.phase1[k] = s.phase2[k] = 0.25;
-        s.increment1[k] = s.increment2[k] = 0.0;
-        s.width1[k] = s.width2[k] = 0.5;
-        s.triangle1[k] = s.triangle2[k] = 0.0f;
-        s.gain[k] = 1.0f;
-        s.panLeft[k] = s.panRight[k] = 0.0f;
-    }
-    if (from == 0)
-        s.saw[m] = s.sine[m] = s.square[m] = s.triangle[m] = s.normaliser[m] = s.level1[m] = s.level2[m] = 0.0f;
-}
-
-} // namespace
 
 // The members' stashed runs: those of one second wave and one length together when their stack
 // of rows costs no more vectors than their own runs (a run of up to four voices takes one vector
@@ -350,21 +381,25 @@ void VoiceLanes::RenderUnisonStacks(Voice* voices, const int* members, int membe
         }
         waiting &= ~batch;
         if (std::popcount(batch) >= 2 && rows <= alone) {
-            UnisonStacks s;
+            UnisonStackCache& cache = unisonStacks_[line_ - lines_];
+            UnisonStacks& s = cache.stacks;
             s.wave2 = static_cast<int>(wave2);
             s.rows = rows;
             s.samples = samples;
             s.noisy = noisy;
             s.finished = batch;
             s.frames = g.signal;
-            const std::uint32_t read = (rows + 1) & ~1u; // the kernel reads pairs of rows
+            // The kernel reads rows up to `rows` rounded up to even: the rows past a member's
+            // count are clear, and a member out of the batch has every row clear.
             for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
-                const bool in = (batch & (1u << m)) != 0;
-                if (in) {
+                if ((batch & (1u << m)) != 0) {
                     Voice& v = voices[members[m]];
-                    v.LoadUnisonStack(v.patch_, s, m);
+                    v.LoadUnisonStack(v.patch_, cache, m);
+                } else if (UnisonStackCache::Member& cached = cache.members[m]; cached.dirty != 0) {
+                    ClearUnisonRows(s, m, 0, cached.dirty);
+                    cached = {};
+                    cached.dirty = 0;
                 }
-                ClearRows(s, m, in ? voices[members[m]].unisonCount_ : 0, read);
             }
             kestrune::dsp::RenderUnisonStacks(s);
             for (unsigned rest = batch; rest != 0; rest &= rest - 1) {

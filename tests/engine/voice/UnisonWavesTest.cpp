@@ -184,15 +184,20 @@ struct StacksCase {
     ClassicWave wave2;
     double increment;
     Start start = Start::kRandom;
+    bool defaultWaves = false; // every member weighs the default patch's waves (their own road)
 };
 
 // Member m's weights: each member weighs other waves, some none, so the stacks add waves some
-// members do not weigh.
-void Weigh(std::uint32_t m, UnisonShape& shape)
+// members do not weigh; or, with defaultWaves, the default patch's saw, sine and square alone.
+void Weigh(std::uint32_t m, UnisonShape& shape, bool defaultWaves)
 {
-    const float weights[UnisonStacks::kMembers][5] = {
+    const float mixed[UnisonStacks::kMembers][5] = {
         {0.6f, 0.0f, 0.4f, 0.0f, 0.5f}, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
         {0.3f, 0.3f, 0.3f, 0.3f, 0.7f}, {0.0f, 0.0f, 0.0f, 1.0f, 0.2f}};
+    const float standard[UnisonStacks::kMembers][5] = {
+        {0.86f, 0.08f, 0.06f, 0.0f, 0.0f}, {0.5f, 0.3f, 0.2f, 0.0f, 0.0f},
+        {0.1f, 0.7f, 0.4f, 0.0f, 0.0f}, {0.86f, 0.08f, 0.06f, 0.0f, 0.0f}};
+    const auto& weights = defaultWaves ? standard : mixed;
     shape.saw = weights[m][0];
     shape.sine = weights[m][1];
     shape.square = weights[m][2];
@@ -223,7 +228,7 @@ void FillStacks(const StacksCase& c, unsigned seed, UnisonStacks& s)
         if (c.counts[m] != 0)
             s.finished |= 1u << m;
         UnisonShape shape;
-        Weigh(m, shape);
+        Weigh(m, shape, c.defaultWaves);
         s.Weigh(m, shape);
     }
     // Up to rows rounded up to even, as the renderer reads them.
@@ -251,9 +256,9 @@ void FillStacks(const StacksCase& c, unsigned seed, UnisonStacks& s)
 }
 
 // Member m of the stacks as a run of its own (its spare entries repeat its first voice).
-void RunOf(const UnisonStacks& s, std::uint32_t m, std::uint32_t count, UnisonRun& r)
+void RunOf(const UnisonStacks& s, std::uint32_t m, std::uint32_t count, bool defaultWaves, UnisonRun& r)
 {
-    Weigh(m, r);
+    Weigh(m, r, defaultWaves);
     r.wave2 = s.wave2;
     r.count = count;
     r.samples = s.samples;
@@ -283,6 +288,12 @@ TEST(UnisonWaves, EveryTargetRendersStacksAsEachVoiceAlone)
         {"three stacks of five, odd run", {5, 5, 0, 5}, 13, ClassicWave::Pulse, 0.004},
         {"stacks of 8, 3, 6 and 5 on a grid of sixteenths", {8, 3, 6, 5}, 64, ClassicWave::Saw, 0.0, Start::kOnGrid},
         {"stacks of 4, 7, 2 and 8 at the edges' bounds", {4, 7, 2, 8}, 64, ClassicWave::Pulse, 0.0, Start::kAtBounds},
+        {"stacks of 5, 8, 3 and 6 on the default waves", {5, 8, 3, 6}, 64, ClassicWave::Saw, 0.037, Start::kRandom,
+         true},
+        {"stacks of 8, 2, 0 and 7 on the default waves at the edges' bounds", {8, 2, 0, 7}, 45, ClassicWave::Pulse, 0.0,
+         Start::kAtBounds, true},
+        {"stacks of 3, 3, 3 and 3 on the default waves on a grid of sixteenths", {3, 3, 3, 3}, 64, ClassicWave::Saw,
+         0.0, Start::kOnGrid, true},
     };
     const std::int64_t allowed = AllowedSimdTargets();
     for (std::int64_t t = allowed; t != 0; t &= t - 1) {
@@ -297,7 +308,7 @@ TEST(UnisonWaves, EveryTargetRendersStacksAsEachVoiceAlone)
                 stacks.frames = frames;
                 UnisonRun runs[UnisonStacks::kMembers];
                 for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m)
-                    RunOf(stacks, m, c.counts[m], runs[m]);
+                    RunOf(stacks, m, c.counts[m], c.defaultWaves, runs[m]);
                 RenderUnisonStacks(stacks);
                 for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
                     if (c.counts[m] == 0)

@@ -164,5 +164,65 @@ TEST(VoiceVectorPaths, VoicesMatchThePlainCode)
     }
 }
 
+// A voice whose vector paths are switched off for a while and on again mid-note, against its plain
+// code: a controller routed to a pulse width moves it while the plain code renders, and it comes
+// back at a control tick. Where that tick is the first sample on the vector paths again, the
+// unison renderer must not take the tuning it kept from before for the one the plain code left.
+// The samples it comes back on are swept, so that one of them is a tick.
+TEST(VoiceVectorPaths, PathsSwitchedOffAndOnMidNoteMatchThePlainCode)
+{
+    struct SwitchCase {
+        const char* name;
+        void (*edit)(Patch&);
+    };
+    const SwitchCase cases[] = {
+        {"the pulse width beside a pulse second oscillator", [](Patch& p) { p.classic.osc2_wave = ClassicWave::Pulse; }},
+        {"the pulse width beside a triangle second oscillator",
+         [](Patch& p) {
+             p.classic.osc2_wave = ClassicWave::Triangle;
+             p.osc.triangle = 0.4f;
+         }},
+    };
+    float controllers[kControllerCount] = {};
+    const float routeOutputs[kModulationRouteCount] = {};
+    const RhythmModulation rhythm;
+    constexpr int kOff = 100, kDrop = 300, kSweep = 130;
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Patch patch;
+        patch.architecture = Architecture::Subtractive;
+        patch.unison.voices = 5;
+        patch.osc.square = 0.5f;
+        patch.classic.osc2Level = 0.7f;
+        c.edit(patch);
+        ModulationRoute& route = patch.mod.route[0];
+        route.enabled = true;
+        route.source = ModSourceKind::MidiCc;
+        route.cc = 1;
+        route.destination = 7; // the pulse width
+        route.depth = 0.3f;
+        for (int on = kDrop; on < kDrop + kSweep; ++on) {
+            SCOPED_TRACE(on);
+            auto wide = std::make_unique<Voice>();
+            auto plain = std::make_unique<Voice>();
+            plain->UseVectorPaths(false);
+            for (Voice* v : {wide.get(), plain.get()}) {
+                v->Prepare(48000.0, 2);
+                v->StartNote(60, 261.6f, 0.8f, patch, 1, 1, 1, NoteExpression{});
+            }
+            for (int n = 0; n < on + 8; ++n) {
+                if (n == kOff || n == on)
+                    wide->UseVectorPaths(n == on);
+                controllers[1] = n >= kOff && n < kDrop ? 1.0f : 0.0f;
+                const VoiceRenderContext context{patch, controllers, rhythm, routeOutputs};
+                const StereoSample a = wide->RenderSample<Architecture::Subtractive>(context);
+                const StereoSample b = plain->RenderSample<Architecture::Subtractive>(context);
+                ASSERT_TRUE(SameBits(a.left, b.left) && SameBits(a.right, b.right))
+                    << "sample " << n << ": " << a.left << " " << b.left << " / " << a.right << " " << b.right;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrune::dsp
