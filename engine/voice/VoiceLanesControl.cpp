@@ -340,8 +340,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float cutoffs[kRun], resonances[kRun], drives[kRun];
         std::uint32_t last = n - 1; // the values of later samples are those of sample last
         const float baseCutoff = filter.cutoff;
-        const auto smooth = [&](auto steadyTag, auto flatTag) {
-            constexpr bool kSteady = decltype(steadyTag)::value;
+        // With resonance and drive moving, all three smoothers step sample after sample.
+        const auto smooth = [&](auto flatTag) {
             constexpr bool kFlat = decltype(flatTag)::value; // one exponent, so one target
             for (std::uint32_t j = 0; j < n; ++j) {
                 const float exponent = exponents[kFlat ? 0 : j];
@@ -351,15 +351,13 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 }
                 cutoff.target = cutoffPower * baseCutoff;
                 cutoff.Next();
-                if constexpr (!kSteady) {
-                    resonances[j] = resonance.Next();
-                    drives[j] = drive.Next();
-                }
+                resonances[j] = resonance.Next();
+                drives[j] = drive.Next();
                 cutoffs[j] = cutoff.current;
                 // Looked at every fourth sample: a later look finds the same values.
                 if (!flatTried && ((j & 3u) == 0 || j + 1 == n) &&
-                    (kFlat || j + 1 == n || exponents[j + 1] == exponent) && cutoff.Holds() &&
-                    (kSteady || (resonance.Holds() && drive.Holds()))) {
+                    (kFlat || j + 1 == n || exponents[j + 1] == exponent) && cutoff.Holds() && resonance.Holds() &&
+                    drive.Holds()) {
                     flatTried = true;
                     if (kFlat || AllEqual(exponents + j + 1, n - j - 1, exponent)) {
                         last = j;
@@ -369,15 +367,47 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             }
         };
         if (steady) {
-            if (flatExponent)
-                smooth(std::true_type{}, std::true_type{});
-            else
-                smooth(std::true_type{}, std::false_type{});
+            // The cutoff alone moves: its steps up to `tail` follow each sample's target, and from
+            // there on every exponent equals tail's (as floats compare), so one target holds and
+            // the steps stop at the first one that gives its value back (the smoother holds).
+            std::uint32_t tail = 0;
+            if (!flatExponent) {
+                tail = n - 1;
+                while (tail > 0 && exponents[tail - 1] == exponents[tail])
+                    --tail;
+            }
+            const float c = cutoff.coefficient;
+            float y = cutoff.current;
+            std::uint32_t j = 0;
+            for (; j < tail; ++j) {
+                const float exponent = exponents[j];
+                if (exponent != cutoffExponent) {
+                    cutoffExponent = exponent;
+                    cutoffPower = powers[j];
+                }
+                y = RetainToward(y, cutoffPower * baseCutoff, c);
+                cutoffs[j] = y;
+            }
+            if (exponents[tail] != cutoffExponent) {
+                cutoffExponent = exponents[tail];
+                cutoffPower = powers[tail];
+            }
+            const float target = cutoffPower * baseCutoff;
+            y = RetainToward(y, target, c);
+            cutoffs[j] = y;
+            for (++j; j < n; ++j) {
+                const float next = RetainToward(y, target, c);
+                if (std::bit_cast<std::uint32_t>(next) == std::bit_cast<std::uint32_t>(y))
+                    break;
+                cutoffs[j] = y = next;
+            }
+            last = j - 1;
+            cutoff.current = y;
+            cutoff.target = target;
+        } else if (flatExponent) {
+            smooth(std::true_type{});
         } else {
-            if (flatExponent)
-                smooth(std::false_type{}, std::true_type{});
-            else
-                smooth(std::false_type{}, std::false_type{});
+            smooth(std::false_type{});
         }
         const auto resonanceAt = [&](std::uint32_t j) { return steady ? resonance.current : resonances[j]; };
         const auto driveAt = [&](std::uint32_t j) { return steady ? drive.current : drives[j]; };
