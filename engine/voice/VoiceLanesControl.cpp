@@ -156,10 +156,11 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         std::uint32_t vibratoCounter = v.vibratoCounter_;
         // Exact skip: a vibrato at rest in every slot (no depth, none to glide to, the ratios 1)
         // is left exactly so by each update.
+        // (Tested without branches: the slots are few and the tests cheap.)
         bool vibratoRests = true;
         for (int s = 0; s < kSourceSlotCount; ++s)
-            vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
-                           std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
+            vibratoRests &= (patch.mix.engine[s].vibrato_depth == 0.0f) &
+                            (std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u) & (v.vibratoRatios_[s] == 1.0f);
         const auto updateVibrato = [&] {
             if (!vibratoRests)
                 v.UpdateVibrato(patch);
@@ -451,13 +452,40 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             MarkSet(g.mainSet, j, pair);
         };
         const std::uint32_t first = (0u - counter) & cadence; // the run's first due sample
+        const std::uint32_t step = cadence + 1;
+        // Past the values' last change, once they are set nothing more is.
+        const auto settledFrom = [&](std::uint32_t j) {
+            return j > last && cutoffs[last] == setCutoff && resonanceAt(last) == setResonance &&
+                   driveAt(last) == setDrive;
+        };
         update(0, first == 0);
-        for (std::uint32_t j = first == 0 ? cadence + 1 : first; j < n; j += cadence + 1) {
-            // Past the values' last change, once they are set nothing more is.
-            if (j > last && cutoffs[last] == setCutoff && resonanceAt(last) == setResonance &&
-                driveAt(last) == setDrive)
-                break;
-            update(j, true);
+        std::uint32_t j = first == 0 ? step : first;
+        if (first != 0 && j < n) {
+            if (settledFrom(j)) {
+                j = n;
+            } else {
+                update(j, true);
+                j += step;
+            }
+        }
+        if (steady && batch && !ownParameters && resonance.current == setResonance && drive.current == setDrive) {
+            // After the first due update, with resonance and drive set and steady, an update is a
+            // batch entry wherever the cutoff differs from the one last set.
+            const float r = resonance.current;
+            for (; j < n; j += step) {
+                const float c = cutoffs[std::min(j, last)];
+                if (c != setCutoff) {
+                    entry = g.svfBatch.Add(c, r, rate, &g.mainCoefficients[j][0][0], a);
+                    batched = true;
+                    setCutoff = c;
+                    MarkSet(g.mainSet, j, pair);
+                } else if (j > last) {
+                    break;
+                }
+            }
+        } else {
+            for (; j < n && !settledFrom(j); j += step)
+                update(j, true);
         }
         counter += n;
         if (batched)
