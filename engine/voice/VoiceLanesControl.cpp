@@ -307,7 +307,14 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         bool ownParameters = false; // none set yet in the run: the filter's own are the ones set
         bool flatTried = false;
         // A state-variable pair's updates after the run's first sample go to the group's batch.
-        const bool batch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
+        // Looked up when an update first asks, before any update can change the filter (a run
+        // whose updates change nothing never asks).
+        int batch = -1;
+        const auto batches = [&] {
+            if (batch < 0)
+                batch = SvfBatches(v.mainFilter_, filter.model, filter.mode) ? 1 : 0;
+            return batch != 0;
+        };
         const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(v.mainFilter_.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0; // the filter's last entry in the batch
@@ -430,7 +437,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             }
             // The batch takes the updates that compute: a first one that changes nothing stores
             // the coefficients held.
-            const bool toBatch = due && batch && (j > 0 || !v.mainFilter_.Holds(c, r, d, filter.model, filter.mode));
+            const bool toBatch =
+                due && (j > 0 || !v.mainFilter_.Holds(c, r, d, filter.model, filter.mode)) && batches();
             if (toBatch) {
                 entry = g.svfBatch.Add(c, r, rate, &g.mainCoefficients[j][0][0], a);
                 batched = true;
@@ -468,7 +476,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 j += step;
             }
         }
-        if (steady && batch && !ownParameters && resonance.current == setResonance && drive.current == setDrive) {
+        if (j >= n || settledFrom(j)) {
+            // nothing more to set
+        } else if (steady && !ownParameters && resonance.current == setResonance && drive.current == setDrive &&
+                   batches()) {
             // After the first due update, with resonance and drive set and steady, an update is a
             // batch entry wherever the cutoff differs from the one last set.
             const float r = resonance.current;
@@ -507,7 +518,12 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float layerPower = v.layerCutoffPower_[slot];
         float setCutoff = 0.0f; // the cutoff as last set in the run
         const StereoVoiceFilter* donor = v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr;
-        const bool batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
+        int batch = -1; // as the classic filter's, looked up when first asked
+        const auto batches = [&] {
+            if (batch < 0)
+                batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode) ? 1 : 0;
+            return batch != 0;
+        };
         const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(layerFilter.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0;
@@ -529,7 +545,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         const auto set = [&](std::uint32_t j, float cutoff) {
             // A donor lends only coefficients for the same parameters, the very values the batch
             // computes; one that changes nothing stores the coefficients held.
-            if (batch && (j > 0 || !layerFilter.Holds(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode))) {
+            if ((j > 0 || !layerFilter.Holds(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode)) &&
+                batches()) {
                 entry = g.svfBatch.Add(cutoff, resonance, rate, &g.layerCoefficients[j][0][0], a);
                 batched = true;
             } else {
