@@ -568,16 +568,48 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         if (!cutoffHolds || !(filterEnvFlat || AllEqual(exponents + 1, n - 1, exponents[0]))) {
             if (filterEnvFlat)
                 std::fill_n(exponents + 1, n - 1, exponents[0]);
-            for (std::uint32_t j = 1; j < n; ++j) {
-                if (exponents[j] != layerExponent) {
-                    layerExponent = exponents[j];
-                    layerPower = powers[j];
-                } else if (setCutoff == setCutoff) {
-                    continue; // the power holds, so the cutoff is the one set
+            if (batches()) {
+                // Every update goes to the batch: the cutoffs first, in lanes, then an entry
+                // wherever one differs from the cutoff set before it. A power changes where the
+                // exponent differs from the one before it (which is the last one that changed,
+                // or equals it): from the first such sample p on, each sample's power is its own
+                // (an equal exponent has the same power), before p the one of sample 0.
+                std::uint32_t p = 1;
+                while (p < n && !(exponents[p] != exponents[p - 1]))
+                    ++p;
+                float cuts[kRun];
+                const float before = std::clamp(layerPower * baseCutoff, 18.0f, ceiling);
+                for (std::uint32_t j = 1; j < p; ++j)
+                    cuts[j] = before;
+                for (std::uint32_t j = p; j < n; ++j)
+                    cuts[j] = std::clamp(powers[j] * baseCutoff, 18.0f, ceiling);
+                if (p < n) {
+                    std::uint32_t q = n - 1; // the last sample whose exponent changed
+                    while (!(exponents[q] != exponents[q - 1]))
+                        --q;
+                    layerExponent = exponents[q];
+                    layerPower = powers[q];
                 }
-                const float cutoff = std::clamp(layerPower * baseCutoff, 18.0f, ceiling);
-                if (cutoff != setCutoff)
-                    set(j, cutoff);
+                for (std::uint32_t j = 1; j < n; ++j) {
+                    if (cuts[j] != setCutoff) {
+                        entry = g.svfBatch.Add(cuts[j], resonance, rate, &g.layerCoefficients[j][0][0], a);
+                        batched = true;
+                        setCutoff = cuts[j];
+                        MarkSet(g.layerSet, j, pair);
+                    }
+                }
+            } else {
+                for (std::uint32_t j = 1; j < n; ++j) {
+                    if (exponents[j] != layerExponent) {
+                        layerExponent = exponents[j];
+                        layerPower = powers[j];
+                    } else if (setCutoff == setCutoff) {
+                        continue; // the power holds, so the cutoff is the one set
+                    }
+                    const float cutoff = std::clamp(layerPower * baseCutoff, 18.0f, ceiling);
+                    if (cutoff != setCutoff)
+                        set(j, cutoff);
+                }
             }
         }
         if (batched)
