@@ -436,14 +436,15 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 return;
             }
             // The batch takes the updates that compute: a first one that changes nothing stores
-            // the coefficients held.
-            const bool toBatch =
-                due && (j > 0 || !v.mainFilter_.Holds(c, r, d, filter.model, filter.mode)) && batches();
+            // the coefficients held (and SetParams would change nothing).
+            const bool heldFirst = j == 0 && due && v.mainFilter_.Holds(c, r, d, filter.model, filter.mode);
+            const bool toBatch = due && !heldFirst && batches();
             if (toBatch) {
                 entry = g.svfBatch.Add(c, r, rate, &g.mainCoefficients[j][0][0], a);
                 batched = true;
             } else if (due) {
-                v.mainFilter_.SetParams(c, r, d, filter.model, filter.mode);
+                if (!heldFirst)
+                    v.mainFilter_.SetParams(c, r, d, filter.model, filter.mode);
             } else {
                 // The filter's own parameters, which a due sample compares against.
                 setCutoff = std::numeric_limits<float>::quiet_NaN();
@@ -545,12 +546,15 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         const auto set = [&](std::uint32_t j, float cutoff) {
             // A donor lends only coefficients for the same parameters, the very values the batch
             // computes; one that changes nothing stores the coefficients held.
-            if ((j > 0 || !layerFilter.Holds(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode)) &&
-                batches()) {
+            // (SetParams changes nothing where the filter holds these.)
+            const bool heldFirst =
+                j == 0 && layerFilter.Holds(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode);
+            if (!heldFirst && batches()) {
                 entry = g.svfBatch.Add(cutoff, resonance, rate, &g.layerCoefficients[j][0][0], a);
                 batched = true;
             } else {
-                layerFilter.SetParams(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode, donor);
+                if (!heldFirst)
+                    layerFilter.SetParams(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode, donor);
                 StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
             }
             setCutoff = cutoff;
@@ -581,8 +585,10 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 const float before = std::clamp(layerPower * baseCutoff, 18.0f, ceiling);
                 for (std::uint32_t j = 1; j < p; ++j)
                     cuts[j] = before;
-                for (std::uint32_t j = p; j < n; ++j)
-                    cuts[j] = std::clamp(powers[j] * baseCutoff, 18.0f, ceiling);
+                for (std::uint32_t j = p; j < n; ++j) {
+                    const float x = powers[j] * baseCutoff; // std::clamp written out, so that it vectorises
+                    cuts[j] = x < 18.0f ? 18.0f : (ceiling < x ? ceiling : x);
+                }
                 if (p < n) {
                     std::uint32_t q = n - 1; // the last sample whose exponent changed
                     while (!(exponents[q] != exponents[q - 1]))
