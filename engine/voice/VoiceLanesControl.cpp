@@ -156,11 +156,12 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         std::uint32_t vibratoCounter = v.vibratoCounter_;
         // Exact skip: a vibrato at rest in every slot (no depth, none to glide to, the ratios 1)
         // is left exactly so by each update.
-        // (Tested without branches: the slots are few and the tests cheap.)
-        bool vibratoRests = true;
+        // Tested on the bits, without branches: a depth equals 0 where its bits but the sign are 0.
+        std::uint32_t vibratoMoves = 0;
         for (int s = 0; s < kSourceSlotCount; ++s)
-            vibratoRests &= (patch.mix.engine[s].vibrato_depth == 0.0f) &
-                            (std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u) & (v.vibratoRatios_[s] == 1.0f);
+            vibratoMoves |= (std::bit_cast<std::uint32_t>(patch.mix.engine[s].vibrato_depth) & 0x7fffffffu) |
+                            std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) | (v.vibratoRatios_[s] != 1.0f ? 1u : 0u);
+        const bool vibratoRests = vibratoMoves == 0;
         const auto updateVibrato = [&] {
             if (!vibratoRests)
                 v.UpdateVibrato(patch);
