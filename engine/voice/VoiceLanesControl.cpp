@@ -30,6 +30,8 @@ void StorePair(float* at, std::uint64_t bits) { std::memcpy(at, &bits, sizeof bi
 // Whether x[0 .. n-1] all equal value (as floats compare).
 bool AllEqual(const float* x, std::uint32_t n, float value)
 {
+    if (n > 0 && !(x[0] == value))
+        return false; // the common answer for a moving run, without the scan
     // Counted rather than and-ed, so that the compiler makes it one vector loop.
     std::uint32_t differ = 0;
     for (std::uint32_t j = 0; j < n; ++j)
