@@ -30,6 +30,8 @@ void StorePair(float* at, std::uint64_t bits) { std::memcpy(at, &bits, sizeof bi
 // Whether x[0 .. n-1] all equal value (as floats compare).
 bool AllEqual(const float* x, std::uint32_t n, float value)
 {
+    if (n > 0 && !(x[0] == value))
+        return false; // the common answer for a moving run, without the scan
     // Counted rather than and-ed, so that the compiler makes it one vector loop.
     std::uint32_t differ = 0;
     for (std::uint32_t j = 0; j < n; ++j)
@@ -156,10 +158,12 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         std::uint32_t vibratoCounter = v.vibratoCounter_;
         // Exact skip: a vibrato at rest in every slot (no depth, none to glide to, the ratios 1)
         // is left exactly so by each update.
-        bool vibratoRests = true;
+        // Tested on the bits, without branches: a depth equals 0 where its bits but the sign are 0.
+        std::uint32_t vibratoMoves = 0;
         for (int s = 0; s < kSourceSlotCount; ++s)
-            vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
-                           std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
+            vibratoMoves |= (std::bit_cast<std::uint32_t>(patch.mix.engine[s].vibrato_depth) & 0x7fffffffu) |
+                            std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) | (v.vibratoRatios_[s] != 1.0f ? 1u : 0u);
+        const bool vibratoRests = vibratoMoves == 0;
         const auto updateVibrato = [&] {
             if (!vibratoRests)
                 v.UpdateVibrato(patch);
@@ -306,7 +310,14 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         bool ownParameters = false; // none set yet in the run: the filter's own are the ones set
         bool flatTried = false;
         // A state-variable pair's updates after the run's first sample go to the group's batch.
-        const bool batch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
+        // Looked up when an update first asks, before any update can change the filter (a run
+        // whose updates change nothing never asks).
+        int batch = -1;
+        const auto batches = [&] {
+            if (batch < 0)
+                batch = SvfBatches(v.mainFilter_, filter.model, filter.mode) ? 1 : 0;
+            return batch != 0;
+        };
         const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(v.mainFilter_.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0; // the filter's last entry in the batch
@@ -340,8 +351,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float cutoffs[kRun], resonances[kRun], drives[kRun];
         std::uint32_t last = n - 1; // the values of later samples are those of sample last
         const float baseCutoff = filter.cutoff;
-        const auto smooth = [&](auto steadyTag, auto flatTag) {
-            constexpr bool kSteady = decltype(steadyTag)::value;
+        // With resonance and drive moving, all three smoothers step sample after sample.
+        const auto smooth = [&](auto flatTag) {
             constexpr bool kFlat = decltype(flatTag)::value; // one exponent, so one target
             for (std::uint32_t j = 0; j < n; ++j) {
                 const float exponent = exponents[kFlat ? 0 : j];
@@ -351,15 +362,13 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 }
                 cutoff.target = cutoffPower * baseCutoff;
                 cutoff.Next();
-                if constexpr (!kSteady) {
-                    resonances[j] = resonance.Next();
-                    drives[j] = drive.Next();
-                }
+                resonances[j] = resonance.Next();
+                drives[j] = drive.Next();
                 cutoffs[j] = cutoff.current;
                 // Looked at every fourth sample: a later look finds the same values.
                 if (!flatTried && ((j & 3u) == 0 || j + 1 == n) &&
-                    (kFlat || j + 1 == n || exponents[j + 1] == exponent) && cutoff.Holds() &&
-                    (kSteady || (resonance.Holds() && drive.Holds()))) {
+                    (kFlat || j + 1 == n || exponents[j + 1] == exponent) && cutoff.Holds() && resonance.Holds() &&
+                    drive.Holds()) {
                     flatTried = true;
                     if (kFlat || AllEqual(exponents + j + 1, n - j - 1, exponent)) {
                         last = j;
@@ -369,15 +378,47 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             }
         };
         if (steady) {
-            if (flatExponent)
-                smooth(std::true_type{}, std::true_type{});
-            else
-                smooth(std::true_type{}, std::false_type{});
+            // The cutoff alone moves: its steps up to `tail` follow each sample's target, and from
+            // there on every exponent equals tail's (as floats compare), so one target holds and
+            // the steps stop at the first one that gives its value back (the smoother holds).
+            std::uint32_t tail = 0;
+            if (!flatExponent) {
+                tail = n - 1;
+                while (tail > 0 && exponents[tail - 1] == exponents[tail])
+                    --tail;
+            }
+            const float c = cutoff.coefficient;
+            float y = cutoff.current;
+            std::uint32_t j = 0;
+            for (; j < tail; ++j) {
+                const float exponent = exponents[j];
+                if (exponent != cutoffExponent) {
+                    cutoffExponent = exponent;
+                    cutoffPower = powers[j];
+                }
+                y = RetainToward(y, cutoffPower * baseCutoff, c);
+                cutoffs[j] = y;
+            }
+            if (exponents[tail] != cutoffExponent) {
+                cutoffExponent = exponents[tail];
+                cutoffPower = powers[tail];
+            }
+            const float target = cutoffPower * baseCutoff;
+            y = RetainToward(y, target, c);
+            cutoffs[j] = y;
+            for (++j; j < n; ++j) {
+                const float next = RetainToward(y, target, c);
+                if (std::bit_cast<std::uint32_t>(next) == std::bit_cast<std::uint32_t>(y))
+                    break;
+                cutoffs[j] = y = next;
+            }
+            last = j - 1;
+            cutoff.current = y;
+            cutoff.target = target;
+        } else if (flatExponent) {
+            smooth(std::true_type{});
         } else {
-            if (flatExponent)
-                smooth(std::false_type{}, std::true_type{});
-            else
-                smooth(std::false_type{}, std::false_type{});
+            smooth(std::false_type{});
         }
         const auto resonanceAt = [&](std::uint32_t j) { return steady ? resonance.current : resonances[j]; };
         const auto driveAt = [&](std::uint32_t j) { return steady ? drive.current : drives[j]; };
@@ -398,13 +439,15 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
                 return;
             }
             // The batch takes the updates that compute: a first one that changes nothing stores
-            // the coefficients held.
-            const bool toBatch = due && batch && (j > 0 || !v.mainFilter_.Holds(c, r, d, filter.model, filter.mode));
+            // the coefficients held (and SetParams would change nothing).
+            const bool heldFirst = j == 0 && due && v.mainFilter_.Holds(c, r, d, filter.model, filter.mode);
+            const bool toBatch = due && !heldFirst && batches();
             if (toBatch) {
                 entry = g.svfBatch.Add(c, r, rate, &g.mainCoefficients[j][0][0], a);
                 batched = true;
             } else if (due) {
-                v.mainFilter_.SetParams(c, r, d, filter.model, filter.mode);
+                if (!heldFirst)
+                    v.mainFilter_.SetParams(c, r, d, filter.model, filter.mode);
             } else {
                 // The filter's own parameters, which a due sample compares against.
                 setCutoff = std::numeric_limits<float>::quiet_NaN();
@@ -421,13 +464,43 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
             MarkSet(g.mainSet, j, pair);
         };
         const std::uint32_t first = (0u - counter) & cadence; // the run's first due sample
+        const std::uint32_t step = cadence + 1;
+        // Past the values' last change, once they are set nothing more is.
+        const auto settledFrom = [&](std::uint32_t j) {
+            return j > last && cutoffs[last] == setCutoff && resonanceAt(last) == setResonance &&
+                   driveAt(last) == setDrive;
+        };
         update(0, first == 0);
-        for (std::uint32_t j = first == 0 ? cadence + 1 : first; j < n; j += cadence + 1) {
-            // Past the values' last change, once they are set nothing more is.
-            if (j > last && cutoffs[last] == setCutoff && resonanceAt(last) == setResonance &&
-                driveAt(last) == setDrive)
-                break;
-            update(j, true);
+        std::uint32_t j = first == 0 ? step : first;
+        if (first != 0 && j < n) {
+            if (settledFrom(j)) {
+                j = n;
+            } else {
+                update(j, true);
+                j += step;
+            }
+        }
+        if (j >= n || settledFrom(j)) {
+            // nothing more to set
+        } else if (steady && !ownParameters && resonance.current == setResonance && drive.current == setDrive &&
+                   batches()) {
+            // After the first due update, with resonance and drive set and steady, an update is a
+            // batch entry wherever the cutoff differs from the one last set.
+            const float r = resonance.current;
+            for (; j < n; j += step) {
+                const float c = cutoffs[std::min(j, last)];
+                if (c != setCutoff) {
+                    entry = g.svfBatch.Add(c, r, rate, &g.mainCoefficients[j][0][0], a);
+                    batched = true;
+                    setCutoff = c;
+                    MarkSet(g.mainSet, j, pair);
+                } else if (j > last) {
+                    break;
+                }
+            }
+        } else {
+            for (; j < n && !settledFrom(j); j += step)
+                update(j, true);
         }
         counter += n;
         if (batched)
@@ -449,7 +522,12 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float layerPower = v.layerCutoffPower_[slot];
         float setCutoff = 0.0f; // the cutoff as last set in the run
         const StereoVoiceFilter* donor = v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr;
-        const bool batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
+        int batch = -1; // as the classic filter's, looked up when first asked
+        const auto batches = [&] {
+            if (batch < 0)
+                batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode) ? 1 : 0;
+            return batch != 0;
+        };
         const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(layerFilter.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0;
@@ -471,11 +549,15 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         const auto set = [&](std::uint32_t j, float cutoff) {
             // A donor lends only coefficients for the same parameters, the very values the batch
             // computes; one that changes nothing stores the coefficients held.
-            if (batch && (j > 0 || !layerFilter.Holds(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode))) {
+            // (SetParams changes nothing where the filter holds these.)
+            const bool heldFirst =
+                j == 0 && layerFilter.Holds(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode);
+            if (!heldFirst && batches()) {
                 entry = g.svfBatch.Add(cutoff, resonance, rate, &g.layerCoefficients[j][0][0], a);
                 batched = true;
             } else {
-                layerFilter.SetParams(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode, donor);
+                if (!heldFirst)
+                    layerFilter.SetParams(cutoff, resonance, 0.0f, layer.filter_model, layer.filter_mode, donor);
                 StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
             }
             setCutoff = cutoff;
@@ -493,16 +575,50 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         if (!cutoffHolds || !(filterEnvFlat || AllEqual(exponents + 1, n - 1, exponents[0]))) {
             if (filterEnvFlat)
                 std::fill_n(exponents + 1, n - 1, exponents[0]);
-            for (std::uint32_t j = 1; j < n; ++j) {
-                if (exponents[j] != layerExponent) {
-                    layerExponent = exponents[j];
-                    layerPower = powers[j];
-                } else if (setCutoff == setCutoff) {
-                    continue; // the power holds, so the cutoff is the one set
+            if (batches()) {
+                // Every update goes to the batch: the cutoffs first, in lanes, then an entry
+                // wherever one differs from the cutoff set before it. A power changes where the
+                // exponent differs from the one before it (which is the last one that changed,
+                // or equals it): from the first such sample p on, each sample's power is its own
+                // (an equal exponent has the same power), before p the one of sample 0.
+                std::uint32_t p = 1;
+                while (p < n && !(exponents[p] != exponents[p - 1]))
+                    ++p;
+                float cuts[kRun];
+                const float before = std::clamp(layerPower * baseCutoff, 18.0f, ceiling);
+                for (std::uint32_t j = 1; j < p; ++j)
+                    cuts[j] = before;
+                for (std::uint32_t j = p; j < n; ++j) {
+                    const float x = powers[j] * baseCutoff; // std::clamp written out, so that it vectorises
+                    cuts[j] = x < 18.0f ? 18.0f : (ceiling < x ? ceiling : x);
                 }
-                const float cutoff = std::clamp(layerPower * baseCutoff, 18.0f, ceiling);
-                if (cutoff != setCutoff)
-                    set(j, cutoff);
+                if (p < n) {
+                    std::uint32_t q = n - 1; // the last sample whose exponent changed
+                    while (!(exponents[q] != exponents[q - 1]))
+                        --q;
+                    layerExponent = exponents[q];
+                    layerPower = powers[q];
+                }
+                for (std::uint32_t j = 1; j < n; ++j) {
+                    if (cuts[j] != setCutoff) {
+                        entry = g.svfBatch.Add(cuts[j], resonance, rate, &g.layerCoefficients[j][0][0], a);
+                        batched = true;
+                        setCutoff = cuts[j];
+                        MarkSet(g.layerSet, j, pair);
+                    }
+                }
+            } else {
+                for (std::uint32_t j = 1; j < n; ++j) {
+                    if (exponents[j] != layerExponent) {
+                        layerExponent = exponents[j];
+                        layerPower = powers[j];
+                    } else if (setCutoff == setCutoff) {
+                        continue; // the power holds, so the cutoff is the one set
+                    }
+                    const float cutoff = std::clamp(layerPower * baseCutoff, 18.0f, ceiling);
+                    if (cutoff != setCutoff)
+                        set(j, cutoff);
+                }
             }
         }
         if (batched)

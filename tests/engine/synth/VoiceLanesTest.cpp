@@ -267,6 +267,21 @@ Patch Darker()
     return p;
 }
 
+// Envelope stages that hold their value (a sustain of 1: a decay with nothing to fall) and hard
+// curves whose first steps repeat a value, so that within one run the cutoffs' exponents stand
+// still and then move, or move and then stand still.
+Patch Plateaus()
+{
+    Patch p = Default();
+    p.env = {0.004f, 0.03f, 1.0f, 0.3f, 0.95f, -0.95f, 0.95f};
+    p.filter.env = 0.8f;
+    SourceLayer& layer = p.mix.engine[kSlotSubtractive];
+    layer.filter_env = {0.003f, 0.02f, 1.0f, 0.25f, -0.95f, 0.95f, -0.95f};
+    layer.filter_cutoff = 1500.0f;
+    layer.filter_amount = 0.9f;
+    return p;
+}
+
 Patch DarkerFew()
 {
     Patch p = Darker();
@@ -651,6 +666,8 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"default 1x", Default, Darker, Quality::Factor1, 256},
         {"default 4x", Default, Darker, Quality::Factor4, 256},
         {"default odd blocks", Default, Darker, Quality::Factor2, 77},
+        {"envelopes that plateau, odd blocks", Plateaus, Plateaus, Quality::Factor2, 77},
+        {"envelopes that plateau 4x", Plateaus, Default, Quality::Factor4, 256},
         {"steals", FewVoices, DarkerFew, Quality::Factor2, 256},
         {"steals 4x", FewVoices, DarkerFew, Quality::Factor4, 100},
         {"drives, resonance, high pass", Bright, Default, Quality::Factor2, 256},
