@@ -1,6 +1,7 @@
 #include "engine/synth/RouteEvaluation.h"
 
 #include "engine/ExpressionEvaluator.h"
+#include "engine/ExpressionSteps.h"
 #include "engine/ModulationShapes.h"
 #include "engine/synth/MasterBusControls.h"
 #include "model/ControlAccess.h"
@@ -72,6 +73,41 @@ float InterpolateFromStart(RouteStep& step, float start, float v)
     return NormalizedToMapped(mapping, std::clamp(a + (b - a) * step.depth, 0.0f, 1.0f));
 }
 
+// An expression route's value: its program's result, or the one another voice's tick found for
+// the same inputs under the same working patch. Programs that read other routes' outputs read a
+// voice's own, and are not shared.
+float ExpressionValue(const Patch& working, const RouteTickState& state, RouteStep& step, const ExpressionInputs& x)
+{
+    const ExpressionProgram& program = working.mod.route[step.index].expression;
+    if (state.share == nullptr || state.generation == 0 || step.readsSent)
+        return EvaluateExpression(program, x, step.expression);
+    SharedExpressionMemo& other = state.share->expressions[step.index];
+    const ExpressionRun& run = step.expression;
+    std::uint32_t key[SharedExpressionMemo::kKeyWords];
+    const int n = run.readCount;
+    for (int k = 0; k < n; ++k)
+        key[k] = std::bit_cast<std::uint32_t>(expression_steps::InputAt(x, run.readOffsets[k]));
+    key[n] = std::bit_cast<std::uint32_t>(x.minimum);
+    key[n + 1] = std::bit_cast<std::uint32_t>(x.maximum);
+    key[n + 2] = std::bit_cast<std::uint32_t>(x.bpm);
+    key[n + 3] = x.target;
+    const auto seconds = std::bit_cast<std::uint64_t>(x.seconds);
+    const auto beats = std::bit_cast<std::uint64_t>(x.beats);
+    bool same = other.generation == state.generation && other.seconds == seconds && other.beats == beats;
+    for (int k = 0; k < n + 4 && same; ++k)
+        same = key[k] == other.key[k];
+    if (same)
+        return other.result;
+    const float result = EvaluateExpression(program, x, step.expression);
+    other.generation = state.generation;
+    other.seconds = seconds;
+    other.beats = beats;
+    for (int k = 0; k < n + 4; ++k)
+        other.key[k] = key[k];
+    other.result = result;
+    return result;
+}
+
 // The route's source value in this tick, before curve and slew; an expression's captured start
 // is left in `trigger`.
 inline float SourceValue(const Patch& working, const RouteTickState& state, RouteTickInputs& inputs, RouteStep& step,
@@ -87,10 +123,25 @@ inline float SourceValue(const Patch& working, const RouteTickState& state, Rout
     if (step.source == ModSourceKind::Expression) {
         const std::uint8_t i = step.index;
         trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
-        return EvaluateExpression(working.mod.route[i].expression,
-                                  ExpressionInputsFor(inputs, step, *step.mapping, trigger), step.expression);
+        return ExpressionValue(working, state, step, ExpressionInputsFor(inputs, step, *step.mapping, trigger));
     }
     return 0.0f;
+}
+
+// The new value of a route that moves its destination's position, from `compute` or from the
+// engine's share when another voice's tick found it for the same source and value before.
+template <typename Compute>
+inline float SharedMove(RouteShare* share, std::uint64_t generation, const RouteStep& step, std::uint32_t sourceKey,
+                        std::uint32_t beforeKey, const Compute& compute)
+{
+    if (share == nullptr)
+        return compute();
+    SharedMoveMemo& other = share->moves[step.index];
+    if (other.generation == generation && other.source == sourceKey && other.before == beforeKey)
+        return other.after;
+    const float after = compute();
+    other = SharedMoveMemo{generation, sourceKey, beforeKey, after};
+    return after;
 }
 
 } // namespace
@@ -151,6 +202,7 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
     plan.readsSent = false;
     plan.movesFixedControl[0] = plan.movesFixedControl[1] = -1;
     bool touched[kControlCount] = {};
+    std::uint8_t firstAt[kControlCount]; // read only where touched
     for (std::uint64_t r = 0; r < count; ++r) {
         const std::uint64_t i = routes[r];
         const ModulationRoute& route = working.mod.route[i];
@@ -168,6 +220,9 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         step.curve = route.curve;
         step.cc = std::min<std::uint8_t>(route.cc, 127);
         step.firstTouch = !touched[d];
+        if (step.firstTouch)
+            firstAt[d] = static_cast<std::uint8_t>(plan.count - 1);
+        step.firstStep = firstAt[d];
         touched[d] = true;
         step.setsValue = !IsPlainRoute(route);
         step.bipolar = route.source == ModSourceKind::Lfo1 || route.source == ModSourceKind::Lfo2 ||
@@ -186,19 +241,28 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
             step.readsRandom = (step.expression.reads & (1u << kExpressionInputRandom)) != 0;
             step.readsCc = (step.expression.reads & (1u << kExpressionInputCc)) != 0;
             for (int k = 0; k < program.count && k < kMaxExpressionInstructions; ++k)
-                plan.readsSent = plan.readsSent || program.instructions[k].op == kExpressionOpSent;
+                step.readsSent = step.readsSent || program.instructions[k].op == kExpressionOpSent;
+            plan.readsSent = plan.readsSent || step.readsSent;
         }
+    }
+    bool later[kControlCount] = {};
+    for (std::uint32_t r = plan.count; r-- > 0;) {
+        RouteStep& step = plan.steps[r];
+        step.lastTouch = !later[step.destination];
+        later[step.destination] = true;
     }
 }
 
-void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
-                         RouteTickInputs& inputs, bool* touched)
+std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
+                                  RouteTickInputs& inputs, bool* touched)
 {
     RoutePlan& plan = *state.plan;
     // Held in locals: the stores below go through float and bool pointers that may alias them.
     const std::uint32_t count = plan.count;
     float* const slewStates = state.slewStates;
     float* const outputs = state.outputs;
+    RouteShare* const share = state.generation != 0 ? state.share : nullptr;
+    const std::uint64_t generation = state.generation;
     const ExpressionInputs& values = inputs.values;
     // The sources that hold one value through the tick, indexed by ModSourceKind.
     const float held[kHeldSourceCount] = {values.env,      values.lfo1,     values.lfo2,
@@ -210,6 +274,9 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                 touched[plan.steps[r].destination] = true;
         }
     }
+    // The bits each destination held before the tick, at the position of its first route.
+    std::uint32_t found[kModulationRouteCount];
+    std::uint32_t changed = 0;
     for (std::uint32_t r = 0; r < count; ++r) {
         RouteStep& step = plan.steps[r];
         const std::uint8_t i = step.index;
@@ -218,7 +285,10 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             // The general rule below for the most common shape of route, with nothing it does not
             // need: a float field moved by a plain route without curve or slew.
             float& field = FloatAt(target, step.fieldOffset);
-            const float before = step.firstTouch ? step.baseValue : field;
+            const float now = field;
+            if (step.firstTouch)
+                found[r] = std::bit_cast<std::uint32_t>(now);
+            const float before = step.firstTouch ? step.baseValue : now;
             const RouteTrigger* trigger = nullptr;
             const float v = std::clamp(SourceValue(working, state, inputs, step, held, trigger), -1.0f, 1.0f);
             slewStates[i] = v;
@@ -227,15 +297,19 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             const auto beforeKey = std::bit_cast<std::uint32_t>(before);
             float after = step.last.after;
             if (!(step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey)) {
-                const float n = step.absolute ? shaped * step.depth + step.bias
-                                              : v * step.depth + step.bias +
-                                                    (step.firstTouch ? step.baseNormalized
-                                                                     : MappedToNormalized(*step.mapping, before));
-                after = NormalizedToMapped(*step.mapping, std::clamp(n, 0.0f, 1.0f));
+                after = SharedMove(share, generation, step, sourceKey, beforeKey, [&] {
+                    const float n = step.absolute ? shaped * step.depth + step.bias
+                                                  : v * step.depth + step.bias +
+                                                        (step.firstTouch ? step.baseNormalized
+                                                                         : MappedToNormalized(*step.mapping, before));
+                    return NormalizedToMapped(*step.mapping, std::clamp(n, 0.0f, 1.0f));
+                });
                 step.last = RouteMemo{sourceKey, beforeKey, after, true};
             }
             outputs[i] = shaped * step.depth;
             field = after;
+            if (step.lastTouch)
+                changed += std::bit_cast<std::uint32_t>(after) != found[step.firstStep] ? 1u : 0u;
             continue;
         }
         const ControlMapping& mapping = *step.mapping;
@@ -247,9 +321,11 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         bool atBase = false;
         if (step.firstTouch) {
             if (direct) {
+                found[r] = std::bit_cast<std::uint32_t>(FloatAt(target, step.fieldOffset));
                 before = step.baseValue;
                 atBase = true;
             } else {
+                found[r] = std::bit_cast<std::uint32_t>(ReadControl(target, d));
                 WriteControl(target, d, ReadControl(working, d));
                 before = ReadControl(target, d);
             }
@@ -274,10 +350,12 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             if (step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey) {
                 after = step.last.after;
             } else {
-                const float n = step.absolute ? shaped * step.depth + step.bias
-                                              : v * step.depth + step.bias +
-                                                    (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
-                after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+                after = SharedMove(share, generation, step, sourceKey, beforeKey, [&] {
+                    const float n = step.absolute ? shaped * step.depth + step.bias
+                                                  : v * step.depth + step.bias +
+                                                        (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                    return NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+                });
                 step.last = RouteMemo{sourceKey, beforeKey, after, true};
             }
             outputs[i] = shaped * step.depth;
@@ -294,17 +372,27 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                 after = last.after;
                 outputs[i] = last.output;
             } else {
-                float x = 0.0f;
-                if (started) {
-                    x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
-                                           : (v - trigger->base_value) * step.depth + trigger->base_value;
+                SharedShapeMemo* const other = share != nullptr ? &share->shapes[i] : nullptr;
+                float output = 0.0f;
+                if (other != nullptr && other->generation == generation && other->source == sourceKey &&
+                    other->start == startKey && other->before == beforeKey && other->started == started) {
+                    after = other->after;
+                    output = other->output;
                 } else {
-                    x = v * step.depth;
+                    float x = 0.0f;
+                    if (started) {
+                        x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
+                                               : (v - trigger->base_value) * step.depth + trigger->base_value;
+                    } else {
+                        x = v * step.depth;
+                    }
+                    x = std::clamp(x + step.bias, mapping.min, mapping.max);
+                    after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
+                    output = MappedToNormalized(mapping, after) -
+                             (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                    if (other != nullptr)
+                        *other = SharedShapeMemo{generation, sourceKey, startKey, beforeKey, after, output, started};
                 }
-                x = std::clamp(x + step.bias, mapping.min, mapping.max);
-                after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
-                const float output = MappedToNormalized(mapping, after) -
-                                     (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
                 outputs[i] = output;
                 last.source = sourceKey;
                 last.start = startKey;
@@ -320,7 +408,13 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             FloatAt(target, step.fieldOffset) = after;
         else
             WriteControl(target, d, after);
+        if (step.lastTouch) {
+            const float left = direct ? after : ReadControl(target, d);
+            changed += std::bit_cast<std::uint32_t>(left) != found[step.firstStep] ? 1u : 0u;
+        }
     }
+    plan.changes += changed;
+    return changed;
 }
 
 } // namespace kestrune::dsp
