@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 
 namespace kestrune::dsp {
 
@@ -82,28 +84,28 @@ float ExpressionValue(const Patch& working, const RouteTickState& state, RouteSt
     if (state.share == nullptr || state.generation == 0 || step.readsSent)
         return EvaluateExpression(program, x, step.expression);
     SharedExpressionMemo& other = state.share->expressions[step.index];
-    const ExpressionRun& run = step.expression;
+    // The named inputs are the first floats of the inputs, in their order.
+    static_assert(offsetof(ExpressionInputs, x) == 0 && offsetof(ExpressionInputs, cc) == 4 * (kExpressionInputCount - 1));
+    constexpr int n = kExpressionInputCount;
     std::uint32_t key[SharedExpressionMemo::kKeyWords];
-    const int n = run.readCount;
+    std::memcpy(key, &x, n * sizeof(float));
     for (int k = 0; k < n; ++k)
-        key[k] = std::bit_cast<std::uint32_t>(expression_steps::InputAt(x, run.readOffsets[k]));
+        key[k] &= step.readMask[k];
     key[n] = std::bit_cast<std::uint32_t>(x.minimum);
     key[n + 1] = std::bit_cast<std::uint32_t>(x.maximum);
     key[n + 2] = std::bit_cast<std::uint32_t>(x.bpm);
     key[n + 3] = x.target;
-    const auto seconds = std::bit_cast<std::uint64_t>(x.seconds);
-    const auto beats = std::bit_cast<std::uint64_t>(x.beats);
-    bool same = other.generation == state.generation && other.seconds == seconds && other.beats == beats;
-    for (int k = 0; k < n + 4 && same; ++k)
-        same = key[k] == other.key[k];
-    if (same)
+    std::memcpy(key + n + 4, &x.seconds, sizeof(double));
+    std::memcpy(key + n + 6, &x.beats, sizeof(double));
+    std::memcpy(key + n + 8, &state.generation, sizeof(std::uint64_t));
+    // Or-ed rather than compared one by one, so that the compiler makes it a few vector steps.
+    std::uint32_t differ = 0;
+    for (int k = 0; k < SharedExpressionMemo::kKeyWords; ++k)
+        differ |= key[k] ^ other.key[k];
+    if (differ == 0)
         return other.result;
     const float result = EvaluateExpression(program, x, step.expression);
-    other.generation = state.generation;
-    other.seconds = seconds;
-    other.beats = beats;
-    for (int k = 0; k < n + 4; ++k)
-        other.key[k] = key[k];
+    std::memcpy(other.key, key, sizeof key);
     other.result = result;
     return result;
 }
@@ -240,6 +242,8 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
             step.expression = PrepareExpressionRun(program);
             step.readsRandom = (step.expression.reads & (1u << kExpressionInputRandom)) != 0;
             step.readsCc = (step.expression.reads & (1u << kExpressionInputCc)) != 0;
+            for (int k = 0; k < kExpressionInputCount; ++k)
+                step.readMask[k] = (step.expression.reads & (1u << k)) != 0 ? ~0u : 0u;
             for (int k = 0; k < program.count && k < kMaxExpressionInstructions; ++k)
                 step.readsSent = step.readsSent || program.instructions[k].op == kExpressionOpSent;
             plan.readsSent = plan.readsSent || step.readsSent;

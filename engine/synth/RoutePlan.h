@@ -64,6 +64,7 @@ struct RouteStep {
     bool readsRandom = false; // an expression that reads the random input
     bool readsCc = false;     // an expression that reads its controller
     bool readsSent = false;   // an expression that reads another route's output
+    std::uint32_t readMask[kExpressionInputCount] = {}; // all ones for each named input it reads
     float depth = 0.0f;
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch
@@ -109,14 +110,11 @@ struct SharedShapeMemo {
     bool started = false;
 };
 
-// An expression's result with its inputs' bits: the named inputs it reads (in the order of its
-// run's read offsets), then its range, tempo and target, and both clocks.
+// An expression's result with its inputs' bits: the named inputs in their order (0 for those it
+// does not read), its range, tempo and target, both clocks and the generation.
 struct SharedExpressionMemo {
-    static constexpr int kKeyWords = kExpressionInputCount + 4;
-    std::uint64_t generation = 0;
-    std::uint64_t seconds = 0;
-    std::uint64_t beats = 0;
-    std::uint32_t key[kKeyWords] = {};
+    static constexpr int kKeyWords = kExpressionInputCount + 10;
+    std::uint32_t key[kKeyWords] = {}; // generation 0: empty
     float result = 0.0f;
 };
 
