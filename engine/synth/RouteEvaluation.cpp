@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstddef>
-#include <cstring>
 
 namespace kestrune::dsp {
 
@@ -84,28 +82,40 @@ float ExpressionValue(const Patch& working, const RouteTickState& state, RouteSt
     if (state.share == nullptr || state.generation == 0 || step.readsSent)
         return EvaluateExpression(program, x, step.expression);
     SharedExpressionMemo& other = state.share->expressions[step.index];
-    // The named inputs are the first floats of the inputs, in their order.
-    static_assert(offsetof(ExpressionInputs, x) == 0 && offsetof(ExpressionInputs, cc) == 4 * (kExpressionInputCount - 1));
+    // The named inputs in their order (0 for those the program does not read), its range, tempo
+    // and target, both clocks and the generation. Read and compared word by word, the clocks and
+    // generation first: the route's own inputs were stored just now, and wide loads of them would
+    // wait for the stores.
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const auto wide = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    const auto pair = [&](int at) {
+        return static_cast<std::uint64_t>(other.key[at]) | static_cast<std::uint64_t>(other.key[at + 1]) << 32;
+    };
+    const std::uint32_t* const mask = step.readMask;
     constexpr int n = kExpressionInputCount;
-    std::uint32_t key[SharedExpressionMemo::kKeyWords];
-    std::memcpy(key, &x, n * sizeof(float));
-    for (int k = 0; k < n; ++k)
-        key[k] &= step.readMask[k];
-    key[n] = std::bit_cast<std::uint32_t>(x.minimum);
-    key[n + 1] = std::bit_cast<std::uint32_t>(x.maximum);
-    key[n + 2] = std::bit_cast<std::uint32_t>(x.bpm);
-    key[n + 3] = x.target;
-    std::memcpy(key + n + 4, &x.seconds, sizeof(double));
-    std::memcpy(key + n + 6, &x.beats, sizeof(double));
-    std::memcpy(key + n + 8, &state.generation, sizeof(std::uint64_t));
-    // Or-ed rather than compared one by one, so that the compiler makes it a few vector steps.
-    std::uint32_t differ = 0;
-    for (int k = 0; k < SharedExpressionMemo::kKeyWords; ++k)
-        differ |= key[k] ^ other.key[k];
-    if (differ == 0)
+    static_assert(SharedExpressionMemo::kKeyWords == n + 10 && n == 10);
+    if (pair(n + 4) == wide(x.seconds) && pair(n + 6) == wide(x.beats) && pair(n + 8) == state.generation &&
+        other.key[0] == bits(x.x) && other.key[1] == (bits(x.env) & mask[1]) &&
+        other.key[2] == (bits(x.lfo1) & mask[2]) && other.key[3] == (bits(x.lfo2) & mask[3]) &&
+        other.key[4] == (bits(x.velocity) & mask[4]) && other.key[5] == (bits(x.key) & mask[5]) &&
+        other.key[6] == (bits(x.pressure) & mask[6]) && other.key[7] == (bits(x.timbre) & mask[7]) &&
+        other.key[8] == (bits(x.random) & mask[8]) && other.key[9] == (bits(x.cc) & mask[9]) &&
+        other.key[n] == bits(x.minimum) && other.key[n + 1] == bits(x.maximum) && other.key[n + 2] == bits(x.bpm) &&
+        other.key[n + 3] == x.target)
         return other.result;
     const float result = EvaluateExpression(program, x, step.expression);
-    std::memcpy(other.key, key, sizeof key);
+    const float named[n] = {x.x, x.env, x.lfo1, x.lfo2, x.velocity, x.key, x.pressure, x.timbre, x.random, x.cc};
+    for (int k = 0; k < n; ++k)
+        other.key[k] = bits(named[k]) & mask[k];
+    other.key[n] = bits(x.minimum);
+    other.key[n + 1] = bits(x.maximum);
+    other.key[n + 2] = bits(x.bpm);
+    other.key[n + 3] = x.target;
+    for (int at = n + 4, k = 0; k < 3; ++k, at += 2) {
+        const std::uint64_t word = k == 0 ? wide(x.seconds) : k == 1 ? wide(x.beats) : state.generation;
+        other.key[at] = static_cast<std::uint32_t>(word);
+        other.key[at + 1] = static_cast<std::uint32_t>(word >> 32);
+    }
     other.result = result;
     return result;
 }
