@@ -1,7 +1,6 @@
 #include "engine/synth/RouteEvaluation.h"
 
 #include "engine/ExpressionEvaluator.h"
-#include "engine/ExpressionSteps.h"
 #include "engine/ModulationShapes.h"
 #include "engine/synth/MasterBusControls.h"
 #include "model/ControlAccess.h"
