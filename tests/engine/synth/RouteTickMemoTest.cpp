@@ -257,11 +257,17 @@ TEST(RouteTicks, VoicesSharingTheirTicksGiveWhatEachGivesAlone)
             }
         }
 
+        // Every tick's inputs, made first: the voices run a stretch of ticks each, one after
+        // the other, as the voice groups render.
+        constexpr int kTicks = 400;
+        constexpr int kStretch = 10;
         std::mt19937 rng(seed + 2000);
         const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        std::vector<ExpressionInputs> inputs(kTicks);
+        std::vector<float> controller(kTicks);
         ExpressionInputs common;
-        float controllers[128] = {};
-        for (int tick = 0; tick < 400; ++tick) {
+        float cc = 0.0f;
+        for (int tick = 0; tick < kTicks; ++tick) {
             if (tick % 5 == 0)
                 common.env = uniform(0.0f, 1.0f);
             if (tick % 2 == 0)
@@ -272,17 +278,22 @@ TEST(RouteTicks, VoicesSharingTheirTicksGiveWhatEachGivesAlone)
                 common.key = uniform(0.0f, 1.0f);
                 common.pressure = uniform(0.0f, 1.0f);
                 common.timbre = uniform(-1.0f, 1.0f);
-                controllers[1] = uniform(0.0f, 1.0f);
+                cc = uniform(0.0f, 1.0f);
             }
-            if (tick == 150) {
+            inputs[tick] = common;
+            controller[tick] = cc;
+        }
+        float controllers[128] = {};
+        for (int stretch = 0; stretch < kTicks; stretch += kStretch) {
+            if (stretch == 150) {
                 // Voice 3's shapes start again from other values, as at a new note of its own.
                 for (RouteTrigger& trigger : triggers[3]) {
                     trigger.base_value = trigger.base_value * 0.5f + 0.1f;
-                    trigger.seconds = tick * 0.01;
-                    trigger.beats = tick * 0.005;
+                    trigger.seconds = stretch * 0.01;
+                    trigger.beats = stretch * 0.005;
                 }
             }
-            if (tick == 250) {
+            if (stretch == 250) {
                 // A new working patch: every route moves further, and the voices adopt it.
                 for (ModulationRoute& route : m.working.mod.route) {
                     route.depth *= 0.75f;
@@ -293,15 +304,20 @@ TEST(RouteTicks, VoicesSharingTheirTicksGiveWhatEachGivesAlone)
                     for (TickSide* side : {&shared[k], &alone[k]})
                         BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, side->plan);
             }
-            const double seconds = tick * 0.01;
-            for (int k = 0; k < kVoices; ++k) {
+            // Every other stretch the voices take turns tick by tick, as voices of one group do.
+            const bool turns = (stretch / kStretch) % 2 == 1;
+            for (int step = 0; step < kVoices * kStretch; ++step) {
+                const int k = turns ? step % kVoices : step / kStretch;
+                const int tick = stretch + (turns ? step / kVoices : step % kStretch);
                 // Voice 0's inputs are everyone's, except where a voice's own differ for a while.
-                ExpressionInputs values = common;
+                ExpressionInputs values = inputs[tick];
                 if (k > 0 && (tick / 7 + k) % 3 == 0) {
-                    values.lfo1 = -common.lfo1 * 0.5f;
-                    values.key = common.key * 0.25f;
-                    values.env = common.env * 0.5f;
+                    values.lfo1 = -values.lfo1 * 0.5f;
+                    values.key = values.key * 0.25f;
+                    values.env = values.env * 0.5f;
                 }
+                controllers[1] = controller[tick];
+                const double seconds = tick * 0.01;
                 const double clock = k == 2 && tick % 4 == 0 ? seconds + 0.005 : seconds;
                 for (TickSide* side : {&shared[k], &alone[k]}) {
                     const Patch before = side->target;
@@ -313,9 +329,8 @@ TEST(RouteTicks, VoicesSharingTheirTicksGiveWhatEachGivesAlone)
                     in.nowSeconds = clock;
                     in.nowBeats = clock * 0.5;
                     const bool sharing = side == &shared[k];
-                    const RouteTickState state{&side->plan,        side->slewStates, m.slewCoefficients, side->outputs,
-                                               triggers[k],        sharing ? &share : nullptr,
-                                               sharing ? generation : 0};
+                    const RouteTickState state{&side->plan, side->slewStates, m.slewCoefficients, side->outputs,
+                                               triggers[k], sharing ? &share : nullptr, sharing ? generation : 0};
                     const std::uint32_t changesBefore = side->plan.changes;
                     const std::uint32_t changed = RunModulationRoutes(m.working, side->target, state, in, nullptr);
                     EXPECT_EQ(static_cast<int>(changed), ChangedControls(before, side->target, controls)) << tick;
