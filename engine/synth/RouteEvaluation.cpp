@@ -72,6 +72,53 @@ float InterpolateFromStart(RouteStep& step, float start, float v)
     return NormalizedToMapped(mapping, std::clamp(a + (b - a) * step.depth, 0.0f, 1.0f));
 }
 
+// An expression route's value: its program's result, or the one another voice's tick found for
+// the same inputs under the same working patch. Programs that read other routes' outputs read a
+// voice's own, and are not shared.
+float ExpressionValue(const Patch& working, const RouteTickState& state, RouteStep& step, const ExpressionInputs& x)
+{
+    const ExpressionProgram& program = working.mod.route[step.index].expression;
+    if (state.share == nullptr || state.generation == 0 || step.readsSent)
+        return EvaluateExpression(program, x, step.expression);
+    SharedExpressionMemo& other = state.share->expressions[step.index];
+    // The named inputs in their order (0 for those the program does not read), its range, tempo
+    // and target, both clocks and the generation. Read and compared word by word, the clocks and
+    // generation first: the route's own inputs were stored just now, and wide loads of them would
+    // wait for the stores.
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const auto wide = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    const auto pair = [&](int at) {
+        return static_cast<std::uint64_t>(other.key[at]) | static_cast<std::uint64_t>(other.key[at + 1]) << 32;
+    };
+    const std::uint32_t* const mask = step.readMask;
+    constexpr int n = kExpressionInputCount;
+    static_assert(SharedExpressionMemo::kKeyWords == n + 10 && n == 10);
+    if (pair(n + 4) == wide(x.seconds) && pair(n + 6) == wide(x.beats) && pair(n + 8) == state.generation &&
+        other.key[0] == bits(x.x) && other.key[1] == (bits(x.env) & mask[1]) &&
+        other.key[2] == (bits(x.lfo1) & mask[2]) && other.key[3] == (bits(x.lfo2) & mask[3]) &&
+        other.key[4] == (bits(x.velocity) & mask[4]) && other.key[5] == (bits(x.key) & mask[5]) &&
+        other.key[6] == (bits(x.pressure) & mask[6]) && other.key[7] == (bits(x.timbre) & mask[7]) &&
+        other.key[8] == (bits(x.random) & mask[8]) && other.key[9] == (bits(x.cc) & mask[9]) &&
+        other.key[n] == bits(x.minimum) && other.key[n + 1] == bits(x.maximum) && other.key[n + 2] == bits(x.bpm) &&
+        other.key[n + 3] == x.target)
+        return other.result;
+    const float result = EvaluateExpression(program, x, step.expression);
+    const float named[n] = {x.x, x.env, x.lfo1, x.lfo2, x.velocity, x.key, x.pressure, x.timbre, x.random, x.cc};
+    for (int k = 0; k < n; ++k)
+        other.key[k] = bits(named[k]) & mask[k];
+    other.key[n] = bits(x.minimum);
+    other.key[n + 1] = bits(x.maximum);
+    other.key[n + 2] = bits(x.bpm);
+    other.key[n + 3] = x.target;
+    for (int at = n + 4, k = 0; k < 3; ++k, at += 2) {
+        const std::uint64_t word = k == 0 ? wide(x.seconds) : k == 1 ? wide(x.beats) : state.generation;
+        other.key[at] = static_cast<std::uint32_t>(word);
+        other.key[at + 1] = static_cast<std::uint32_t>(word >> 32);
+    }
+    other.result = result;
+    return result;
+}
+
 // The route's source value in this tick, before curve and slew; an expression's captured start
 // is left in `trigger`.
 inline float SourceValue(const Patch& working, const RouteTickState& state, RouteTickInputs& inputs, RouteStep& step,
@@ -87,10 +134,25 @@ inline float SourceValue(const Patch& working, const RouteTickState& state, Rout
     if (step.source == ModSourceKind::Expression) {
         const std::uint8_t i = step.index;
         trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
-        return EvaluateExpression(working.mod.route[i].expression,
-                                  ExpressionInputsFor(inputs, step, *step.mapping, trigger), step.expression);
+        return ExpressionValue(working, state, step, ExpressionInputsFor(inputs, step, *step.mapping, trigger));
     }
     return 0.0f;
+}
+
+// The new value of a route that moves its destination's position, from `compute` or from the
+// engine's share when another voice's tick found it for the same source and value before.
+template <typename Compute>
+inline float SharedMove(RouteShare* share, std::uint64_t generation, const RouteStep& step, std::uint32_t sourceKey,
+                        std::uint32_t beforeKey, const Compute& compute)
+{
+    if (share == nullptr)
+        return compute();
+    SharedMoveMemo& other = share->moves[step.index];
+    if (other.generation == generation && other.source == sourceKey && other.before == beforeKey)
+        return other.after;
+    const float after = compute();
+    other = SharedMoveMemo{generation, sourceKey, beforeKey, after};
+    return after;
 }
 
 } // namespace
@@ -151,6 +213,7 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
     plan.readsSent = false;
     plan.movesFixedControl[0] = plan.movesFixedControl[1] = -1;
     bool touched[kControlCount] = {};
+    std::uint8_t firstAt[kControlCount]; // read only where touched
     for (std::uint64_t r = 0; r < count; ++r) {
         const std::uint64_t i = routes[r];
         const ModulationRoute& route = working.mod.route[i];
@@ -168,6 +231,9 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         step.curve = route.curve;
         step.cc = std::min<std::uint8_t>(route.cc, 127);
         step.firstTouch = !touched[d];
+        if (step.firstTouch)
+            firstAt[d] = static_cast<std::uint8_t>(plan.count - 1);
+        step.firstStep = firstAt[d];
         touched[d] = true;
         step.setsValue = !IsPlainRoute(route);
         step.bipolar = route.source == ModSourceKind::Lfo1 || route.source == ModSourceKind::Lfo2 ||
@@ -185,20 +251,31 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
             step.expression = PrepareExpressionRun(program);
             step.readsRandom = (step.expression.reads & (1u << kExpressionInputRandom)) != 0;
             step.readsCc = (step.expression.reads & (1u << kExpressionInputCc)) != 0;
+            for (int k = 0; k < kExpressionInputCount; ++k)
+                step.readMask[k] = (step.expression.reads & (1u << k)) != 0 ? ~0u : 0u;
             for (int k = 0; k < program.count && k < kMaxExpressionInstructions; ++k)
-                plan.readsSent = plan.readsSent || program.instructions[k].op == kExpressionOpSent;
+                step.readsSent = step.readsSent || program.instructions[k].op == kExpressionOpSent;
+            plan.readsSent = plan.readsSent || step.readsSent;
         }
+    }
+    bool later[kControlCount] = {};
+    for (std::uint32_t r = plan.count; r-- > 0;) {
+        RouteStep& step = plan.steps[r];
+        step.lastTouch = !later[step.destination];
+        later[step.destination] = true;
     }
 }
 
-void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
-                         RouteTickInputs& inputs, bool* touched)
+std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
+                                  RouteTickInputs& inputs, bool* touched)
 {
     RoutePlan& plan = *state.plan;
     // Held in locals: the stores below go through float and bool pointers that may alias them.
     const std::uint32_t count = plan.count;
     float* const slewStates = state.slewStates;
     float* const outputs = state.outputs;
+    RouteShare* const share = state.generation != 0 ? state.share : nullptr;
+    const std::uint64_t generation = state.generation;
     const ExpressionInputs& values = inputs.values;
     // The sources that hold one value through the tick, indexed by ModSourceKind.
     const float held[kHeldSourceCount] = {values.env,      values.lfo1,     values.lfo2,
@@ -210,6 +287,9 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                 touched[plan.steps[r].destination] = true;
         }
     }
+    // The bits each destination held before the tick, at the position of its first route.
+    std::uint32_t found[kModulationRouteCount];
+    std::uint32_t changed = 0;
     for (std::uint32_t r = 0; r < count; ++r) {
         RouteStep& step = plan.steps[r];
         const std::uint8_t i = step.index;
@@ -218,7 +298,10 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             // The general rule below for the most common shape of route, with nothing it does not
             // need: a float field moved by a plain route without curve or slew.
             float& field = FloatAt(target, step.fieldOffset);
-            const float before = step.firstTouch ? step.baseValue : field;
+            const float now = field;
+            if (step.firstTouch)
+                found[r] = std::bit_cast<std::uint32_t>(now);
+            const float before = step.firstTouch ? step.baseValue : now;
             const RouteTrigger* trigger = nullptr;
             const float v = std::clamp(SourceValue(working, state, inputs, step, held, trigger), -1.0f, 1.0f);
             slewStates[i] = v;
@@ -227,15 +310,19 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             const auto beforeKey = std::bit_cast<std::uint32_t>(before);
             float after = step.last.after;
             if (!(step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey)) {
-                const float n = step.absolute ? shaped * step.depth + step.bias
-                                              : v * step.depth + step.bias +
-                                                    (step.firstTouch ? step.baseNormalized
-                                                                     : MappedToNormalized(*step.mapping, before));
-                after = NormalizedToMapped(*step.mapping, std::clamp(n, 0.0f, 1.0f));
+                after = SharedMove(share, generation, step, sourceKey, beforeKey, [&] {
+                    const float n = step.absolute ? shaped * step.depth + step.bias
+                                                  : v * step.depth + step.bias +
+                                                        (step.firstTouch ? step.baseNormalized
+                                                                         : MappedToNormalized(*step.mapping, before));
+                    return NormalizedToMapped(*step.mapping, std::clamp(n, 0.0f, 1.0f));
+                });
                 step.last = RouteMemo{sourceKey, beforeKey, after, true};
             }
             outputs[i] = shaped * step.depth;
             field = after;
+            if (step.lastTouch)
+                changed += std::bit_cast<std::uint32_t>(after) != found[step.firstStep] ? 1u : 0u;
             continue;
         }
         const ControlMapping& mapping = *step.mapping;
@@ -247,9 +334,11 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
         bool atBase = false;
         if (step.firstTouch) {
             if (direct) {
+                found[r] = std::bit_cast<std::uint32_t>(FloatAt(target, step.fieldOffset));
                 before = step.baseValue;
                 atBase = true;
             } else {
+                found[r] = std::bit_cast<std::uint32_t>(ReadControl(target, d));
                 WriteControl(target, d, ReadControl(working, d));
                 before = ReadControl(target, d);
             }
@@ -274,10 +363,12 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             if (step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey) {
                 after = step.last.after;
             } else {
-                const float n = step.absolute ? shaped * step.depth + step.bias
-                                              : v * step.depth + step.bias +
-                                                    (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
-                after = NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+                after = SharedMove(share, generation, step, sourceKey, beforeKey, [&] {
+                    const float n = step.absolute ? shaped * step.depth + step.bias
+                                                  : v * step.depth + step.bias +
+                                                        (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                    return NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+                });
                 step.last = RouteMemo{sourceKey, beforeKey, after, true};
             }
             outputs[i] = shaped * step.depth;
@@ -294,17 +385,27 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
                 after = last.after;
                 outputs[i] = last.output;
             } else {
-                float x = 0.0f;
-                if (started) {
-                    x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
-                                           : (v - trigger->base_value) * step.depth + trigger->base_value;
+                SharedShapeMemo* const other = share != nullptr ? &share->shapes[i] : nullptr;
+                float output = 0.0f;
+                if (other != nullptr && other->generation == generation && other->source == sourceKey &&
+                    other->start == startKey && other->before == beforeKey && other->started == started) {
+                    after = other->after;
+                    output = other->output;
                 } else {
-                    x = v * step.depth;
+                    float x = 0.0f;
+                    if (started) {
+                        x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
+                                               : (v - trigger->base_value) * step.depth + trigger->base_value;
+                    } else {
+                        x = v * step.depth;
+                    }
+                    x = std::clamp(x + step.bias, mapping.min, mapping.max);
+                    after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
+                    output = MappedToNormalized(mapping, after) -
+                             (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                    if (other != nullptr)
+                        *other = SharedShapeMemo{generation, sourceKey, startKey, beforeKey, after, output, started};
                 }
-                x = std::clamp(x + step.bias, mapping.min, mapping.max);
-                after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
-                const float output = MappedToNormalized(mapping, after) -
-                                     (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
                 outputs[i] = output;
                 last.source = sourceKey;
                 last.start = startKey;
@@ -320,7 +421,13 @@ void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickSta
             FloatAt(target, step.fieldOffset) = after;
         else
             WriteControl(target, d, after);
+        if (step.lastTouch) {
+            const float left = direct ? after : ReadControl(target, d);
+            changed += std::bit_cast<std::uint32_t>(left) != found[step.firstStep] ? 1u : 0u;
+        }
     }
+    plan.changes += changed;
+    return changed;
 }
 
 } // namespace kestrune::dsp

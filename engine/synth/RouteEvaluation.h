@@ -53,6 +53,10 @@ struct RouteTickState {
     const float* slewCoefficients = nullptr;
     float* outputs = nullptr;
     const RouteTrigger* triggers = nullptr;
+    // Shared with the other voices of the engine (or null: nothing shared), under the generation of
+    // the working patch the plan was built from (0: nothing shared).
+    RouteShare* share = nullptr;
+    std::uint64_t generation = 0;
 };
 
 // One control tick of modulation routes into `target`: each destination starts from the working
@@ -60,8 +64,9 @@ struct RouteTickState {
 // null), so routes on one control combine in list order and nothing accumulates across ticks. The plan must come from
 // the same working patch. Each expression route sets its own fields of inputs.values (x, time,
 // range, target; random and cc when its program reads them) before it runs, and draws one random
-// value either way.
-void RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
-                         RouteTickInputs& inputs, bool* touched);
+// value either way. Gives the number of destinations the tick left with other bits than it found
+// them (and adds it to the plan's change count): 0 when every value stayed as it was.
+std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const RouteTickState& state,
+                                  RouteTickInputs& inputs, bool* touched);
 
 } // namespace kestrune::dsp

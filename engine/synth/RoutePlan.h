@@ -52,6 +52,8 @@ struct RouteStep {
     ModCurve curve = ModCurve::Linear;
     std::uint8_t cc = 0;
     bool firstTouch = false; // the first route of the list onto its destination
+    bool lastTouch = false;  // the last one: what it leaves is the tick's value of the destination
+    std::uint8_t firstStep = 0; // the position in the plan of the first route onto the destination
     bool setsValue = false;  // a transform or shape expression: sets the value, no curve
     bool bipolar = false;    // the source swings -1..1 (LFOs, random, expressions)
     bool absolute = false;
@@ -61,6 +63,8 @@ struct RouteStep {
     bool plainField = false;
     bool readsRandom = false; // an expression that reads the random input
     bool readsCc = false;     // an expression that reads its controller
+    bool readsSent = false;   // an expression that reads another route's output
+    std::uint32_t readMask[kExpressionInputCount] = {}; // all ones for each named input it reads
     float depth = 0.0f;
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch
@@ -75,10 +79,49 @@ struct RouteStep {
 struct RoutePlan {
     RouteStep steps[kModulationRouteCount] = {};
     std::uint32_t count = 0;
+    // Bumped by each tick once for every destination it leaves with other bits than it found
+    // them; a tick that gives every destination its last value leaves it as it is.
+    std::uint32_t changes = 0;
     bool readsSent = false;   // some expression reads another route's output
     // Whether some route moves a control the voice lanes fix for a stretch, for a classic voice
     // and for a hybrid one: -1 until the lanes first ask. It follows from the routes alone.
     mutable std::int8_t movesFixedControl[2] = {-1, -1};
+};
+
+// What the voices of one engine share of their route ticks: for each route of the matrix, the
+// last value some voice's tick gave it, with the bits of everything it came from and the
+// generation of the working patch the voice's plan was built from (one generation, one set of
+// routes). Voices whose sources hold the same values, as the notes of a chord struck together
+// do, work a route out once. Generation 0 marks an empty entry.
+struct SharedMoveMemo {
+    std::uint64_t generation = 0;
+    std::uint32_t source = 0;
+    std::uint32_t before = 0;
+    float after = 0.0f;
+};
+
+struct SharedShapeMemo {
+    std::uint64_t generation = 0;
+    std::uint32_t source = 0;
+    std::uint32_t start = 0;
+    std::uint32_t before = 0;
+    float after = 0.0f;
+    float output = 0.0f;
+    bool started = false;
+};
+
+// An expression's result with its inputs' bits: the named inputs in their order (0 for those it
+// does not read), its range, tempo and target, both clocks and the generation.
+struct SharedExpressionMemo {
+    static constexpr int kKeyWords = kExpressionInputCount + 10;
+    std::uint32_t key[kKeyWords] = {}; // generation 0: empty
+    float result = 0.0f;
+};
+
+struct RouteShare {
+    SharedMoveMemo moves[kModulationRouteCount];
+    SharedShapeMemo shapes[kModulationRouteCount];
+    SharedExpressionMemo expressions[kModulationRouteCount];
 };
 
 } // namespace kestrune::dsp

@@ -135,6 +135,7 @@ private:
     std::uint32_t oversampling_ = 2;
     float hostTempo_ = 0.0f;
     std::unique_ptr<Voice[]> voices_;
+    RouteShare routeShare_; // the voices' route ticks share it
     std::unique_ptr<StagePowerCache> stagePowers_; // the voices' envelopes share it
     std::unique_ptr<VoiceMix> mix_;
     std::unique_ptr<VoiceLanes> lanes_;

@@ -36,7 +36,7 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
     }
 
     const RhythmModulation& rhythm = rhythmRoutes_.Modulation();
-    const VoiceRenderContext context{working, controllers_, rhythm, global_.route_outputs};
+    const VoiceRenderContext context{working, controllers_, rhythm, global_.route_outputs, &routeShare_};
     VoiceMix& mix = *mix_;
     std::uint64_t done = 0;
     while (done < count) {
