@@ -92,6 +92,7 @@ struct VoiceLanes::FrontRun {
     float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
     bool ampHeld = false, filterHeld[kSourceSlotCount] = {}; // the envelope holds its stage
     bool timbreHeld = false;                                    // the timbre smoother holds
+    bool pitchHeld = false; // every sample's pitch, vibrato ratios and pan offset are the first one's
     float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
     double classicPitch[kRun];
     float panOffsets[kRun];
@@ -591,6 +592,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         if (!ratiosHold)
             for (int slot = 0; slot < kSourceSlotCount; ++slot)
                 PadBlocks(r.ratios[slot], n);
+        r.pitchHeld = still && ratiosHold;
         v.bend_ = bend;
         v.pressureSmoother_ = pressureSmoother;
         v.timbreSmoother_ = timbreSmoother;
@@ -607,8 +609,14 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     // The FM operators' pitch and the pan gains in the FM group's signal (RunFm reads them).
     if ((r.slots & (1u << kSlotFm)) != 0) {
         VoiceLaneGroup& g = *groups[kSlotFm];
-        for (std::uint32_t j = 1; j < n; ++j)
-            fm.pitch[j][pair] = r.frequencies[j] * r.ratios[kSlotFm][j];
+        if (r.pitchHeld) {
+            const float pitch = r.frequencies[1] * r.ratios[kSlotFm][1];
+            for (std::uint32_t j = 1; j < n; ++j)
+                fm.pitch[j][pair] = pitch;
+        } else {
+            for (std::uint32_t j = 1; j < n; ++j)
+                fm.pitch[j][pair] = r.frequencies[j] * r.ratios[kSlotFm][j];
+        }
         lane_pairs::Store(g.signal, a, r.panLeft, r.panRight, 1, n);
     }
 
@@ -628,7 +636,10 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             const double detune = v.unisonDetune_[0];
             const float spread = v.unisonSpread_[0];
             PanLaw pan = v.unisonPans_[0];
-            for (std::uint32_t j = 1; j < n; ++j) {
+            // Exact skip: with the pitch and the pan offset holding over the run, every sample
+            // after the first tunes to the increments it tuned to and pans to its gains.
+            const std::uint32_t tuned = r.pitchHeld ? std::min<std::uint32_t>(n, 2) : n;
+            for (std::uint32_t j = 1; j < tuned; ++j) {
                 const double pitch = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
                 classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
                 classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
@@ -637,6 +648,16 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
                 pan.Set(std::clamp(spread + r.panOffsets[j], -1.0f, 1.0f));
                 g.panGain[j][a] = pan.LeftGain();
                 g.panGain[j][a + 1] = pan.RightGain();
+            }
+            if (tuned < n) {
+                const double increment1 = o1.Increment(), increment2 = o2.Increment();
+                const float left = pan.LeftGain(), right = pan.RightGain();
+                for (std::uint32_t j = tuned; j < n; ++j) {
+                    g.increment1[j][pair] = increment1;
+                    g.increment2[j][pair] = increment2;
+                    g.panGain[j][a] = left;
+                    g.panGain[j][a + 1] = right;
+                }
             }
             v.unisonPans_[0] = pan;
             if (patch.osc.noise > 0.0f) {
@@ -680,12 +701,13 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             for (std::uint32_t j = 0; j < blocks * 8; ++j)
                 exponents[j] = (e[j] - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[j];
         }
-        // The powers in one vector pass when the exponent moves (the same bits as one at a time).
+        // The powers in one vector pass when the exponent moves (the same bits as one at a time),
+        // over the whole blocks the exponents fill, so that the pass ends on whole vectors.
         float powers[kRun];
         const bool exponentMoves =
             flatExponent ? exponents[0] != cutoffExponent : !RestEqual(exponents, n, cutoffExponent);
         if (exponentMoves)
-            PowersOfTwo(exponents + 1, powers + 1, n - 1);
+            PowersOfTwo(exponents, powers, blocks * 8);
         const float cutoffHz = filter.cutoff;
         for (std::uint32_t j = 1; j < n; ++j) {
             const float exponent = exponents[j];
@@ -760,9 +782,10 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         const double rate = v.layerFilters_[slot].Left().Svf().SampleRate();
         float layerPower = v.layerCutoffPower_[slot];
         float setCutoff = r.setCutoff[slot];
-        // The powers of the moving exponents in one vector pass (the same bits as one at a time).
+        // The powers of the moving exponents in one vector pass (the same bits as one at a time),
+        // over whole blocks.
         float powers[kRun];
-        PowersOfTwo(exponents + 1, powers + 1, n - 1);
+        PowersOfTwo(exponents, powers, blocks * 8);
         for (std::uint32_t j = 1; j < n; ++j) {
             const float exponent = exponents[j];
             if (exponent != layerExponent) {
