@@ -57,6 +57,15 @@ bool RestEqual(const float* x, std::uint32_t n, float value)
     return differ == 0;
 }
 
+// Two floats' bits as one word, the first in the low half (as a 64-bit store of the pair lays them).
+std::uint64_t PairBits(float first, float second)
+{
+    const float pair[2] = {first, second};
+    std::uint64_t bits;
+    std::memcpy(&bits, pair, sizeof bits);
+    return bits;
+}
+
 // x[n .. the end of its block of eight] = x[n - 1], so that passes over x run in whole blocks.
 void PadBlocks(float* x, std::uint32_t n)
 {
@@ -438,6 +447,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
         FrontPasses(v, groups, fm, pair, r, scalars);
         i = outputs;
         j = r.samples;
+    } else if (laneOscillators) {
+        // The samples wrote their own tuning rows (FrontPasses keeps the record otherwise).
+        groups[kSlotSubtractive]->heldRows[pair][VoiceLaneGroup::kTuningRows].rows = 0;
     }
     const std::uint32_t samples = j;
     if (samples == 0)
@@ -649,24 +661,47 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
                 g.panGain[j][a] = pan.LeftGain();
                 g.panGain[j][a + 1] = pan.RightGain();
             }
+            // The one tuning in rows 0 .. n-1 (the first sample's row holds it too) and, with no
+            // noise, a silent noise row: rows that an earlier run of the stretch left holding them
+            // are not written again. The record is the control pass's, kept the same way; a run
+            // that writes other rows clears it.
+            const bool noise = patch.osc.noise > 0.0f;
+            VoiceLaneGroup::HeldRows& tuningRows = g.heldRows[pair][VoiceLaneGroup::kTuningRows];
+            bool rowsHeld = false;
             if (tuned < n) {
                 const double increment1 = o1.Increment(), increment2 = o2.Increment();
                 const float left = pan.LeftGain(), right = pan.RightGain();
-                for (std::uint32_t j = tuned; j < n; ++j) {
-                    g.increment1[j][pair] = increment1;
-                    g.increment2[j][pair] = increment2;
-                    g.panGain[j][a] = left;
-                    g.panGain[j][a + 1] = right;
+                rowsHeld = !noise && tuningRows.rows >= n &&
+                           tuningRows.bits[0] == std::bit_cast<std::uint64_t>(increment1) &&
+                           tuningRows.bits[1] == std::bit_cast<std::uint64_t>(increment2) &&
+                           tuningRows.bits[2] == PairBits(left, right);
+                if (!rowsHeld) {
+                    for (std::uint32_t j = tuned; j < n; ++j) {
+                        g.increment1[j][pair] = increment1;
+                        g.increment2[j][pair] = increment2;
+                        g.panGain[j][a] = left;
+                        g.panGain[j][a + 1] = right;
+                    }
                 }
+                if (noise) {
+                    tuningRows.rows = 0;
+                } else if (!rowsHeld) {
+                    tuningRows.bits[0] = std::bit_cast<std::uint64_t>(increment1);
+                    tuningRows.bits[1] = std::bit_cast<std::uint64_t>(increment2);
+                    tuningRows.bits[2] = PairBits(left, right);
+                    tuningRows.rows = n;
+                }
+            } else {
+                tuningRows.rows = 0;
             }
             v.unisonPans_[0] = pan;
-            if (patch.osc.noise > 0.0f) {
+            if (noise) {
                 for (std::uint32_t j = 1; j < n; ++j) {
                     const float x = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
                     g.noise[j][a] = x * r.panLeft[j];
                     g.noise[j][a + 1] = x * r.panRight[j];
                 }
-            } else {
+            } else if (!rowsHeld) {
                 for (std::uint32_t j = 1; j < n; ++j)
                     g.noise[j][a] = g.noise[j][a + 1] = 0.0f;
             }
