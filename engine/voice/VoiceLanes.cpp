@@ -8,6 +8,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace kestrune::dsp {
 
 // The front ends (VoiceLanesFront.cpp) and output stages run only when CpuHasAvx2(), built as
@@ -279,6 +283,8 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
                 std::fill(std::begin(g->layerSet), std::end(g->layerSet), std::uint8_t{0});
             }
         }
+        for (int m = 0; m < memberCount; ++m)
+            scalars_[m].operatorsHere = false;
         for (int m = 0; m < memberCount; ++m) {
             done[m] = 0;
             if (live[m]) {
@@ -305,8 +311,10 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             RenderUnisonStacks(voices, members, memberCount, *groups[kSlotSubtractive]);
         if (!any)
             break;
-        if (groups[kSlotFm] != nullptr)
+        if (groups[kSlotFm] != nullptr) {
+            OperatorColumns(memberCount, length * oversampling);
             RunFm(voices, members, memberCount, slots, done, length * oversampling);
+        }
         for (VoiceLaneGroup* g : groups)
             if (g != nullptr)
                 RunVoiceLaneGroup(*g, length * oversampling);
@@ -323,6 +331,41 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
                 StoreStates(voices[members[m]], *groups[slot], m, slot);
         if ((slots[m] & (1u << kSlotFm)) != 0)
             StoreFmStates(voices[members[m]], m);
+    }
+}
+
+void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)
+{
+    static_assert(FmOperatorLanes::kVoices == 4 && kFmLaneOperators == 4);
+    bool all = memberCount == 4;
+    for (int m = 0; m < memberCount; ++m)
+        all = all && scalars_[m].operatorsHere;
+    std::uint32_t j = 0;
+#if defined(__SSE2__)
+    // Four samples of an operator for the four voices at a time: the runs' 4 x 4 block turned
+    // over, each sample's row of voices in one store.
+    if (all) {
+        for (; j + 4 <= samples; j += 4) {
+            for (int op = 0; op < kFmLaneOperators; ++op) {
+                __m128 r0 = _mm_loadu_ps(&scalars_[0].operators[op][j]);
+                __m128 r1 = _mm_loadu_ps(&scalars_[1].operators[op][j]);
+                __m128 r2 = _mm_loadu_ps(&scalars_[2].operators[op][j]);
+                __m128 r3 = _mm_loadu_ps(&scalars_[3].operators[op][j]);
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                _mm_store_ps(fm_.envelope[j][op], r0);
+                _mm_store_ps(fm_.envelope[j + 1][op], r1);
+                _mm_store_ps(fm_.envelope[j + 2][op], r2);
+                _mm_store_ps(fm_.envelope[j + 3][op], r3);
+            }
+        }
+    }
+#endif
+    for (int m = 0; m < memberCount; ++m) {
+        if (!scalars_[m].operatorsHere)
+            continue;
+        for (std::uint32_t k = j; k < samples; ++k)
+            for (int op = 0; op < kFmLaneOperators; ++op)
+                fm_.envelope[k][op][m] = scalars_[m].operators[op][k];
     }
 }
 

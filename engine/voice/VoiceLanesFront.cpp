@@ -78,6 +78,7 @@ void PadBlocks(float* x, std::uint32_t n)
 
 struct VoiceLanes::FrontRun {
     static constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    Scalars* scalars = nullptr; // the voice's
     unsigned slots = 0;
     std::uint32_t samples = 0; // oversampled samples in the run
     bool controlWork = false;
@@ -111,10 +112,11 @@ struct VoiceLanes::FrontRun {
 // last change to the patch copy in the run): when the voice sounds through the run, every output
 // sample renders, so the amplitude envelope's other values and all of each running slot's
 // envelopes (the layer's filter and amplitude envelopes, the FM operators') come from one pass
-// each, the values Next gives; the amplitude and filter envelopes into amp and filters, the others
-// straight into the lanes. Returns false, touching nothing, when the voice may stop in the run.
-KESTRUNE_FLAT_AVX2 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
-                                std::uint32_t samples, std::uint8_t slots, FrontRun& r)
+// each, the values Next gives; the amplitude and filter envelopes into amp and filters, the
+// operators' into the voice's Scalars, the others straight into the lanes. Returns false,
+// touching nothing, when the voice may stop in the run.
+KESTRUNE_FLAT_AVX2 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pair,
+                                                   std::uint32_t samples, std::uint8_t slots, FrontRun& r)
 {
     float* amp = r.ampRun;
     float(*filters)[VoiceLaneGroup::kMaxRun] = r.filterRun;
@@ -159,22 +161,17 @@ KESTRUNE_FLAT_AVX2 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* con
         }
     }
     if ((slots & (1u << kSlotFm)) != 0) {
-        // The operators' runs side by side, then each sample's four into the voice's column.
+        // The operators' runs side by side; OperatorColumns puts each sample's four into the
+        // voice's column, the group's voices at once.
         static_assert(kFmOperatorCount == kFmLaneOperators && kFmLaneOperators == 4);
-        float operators[kFmOperatorCount][VoiceLaneGroup::kMaxRun];
+        float(*operators)[VoiceLaneGroup::kMaxRun] = r.scalars->operators;
         for (int op = kFmOperatorCount - 1; op >= 0; --op) {
             if (holds(v.operatorEnvelopes_[op], value))
                 FillBlocks(operators[op], samples, value);
             else
                 v.operatorEnvelopes_[op].NextRun(operators[op], samples);
         }
-        for (std::uint32_t j = 0; j < samples; ++j) {
-            float(&column)[kFmLaneOperators][FmOperatorLanes::kVoices] = fm.envelope[j];
-            column[0][pair] = operators[0][j];
-            column[1][pair] = operators[1][j];
-            column[2][pair] = operators[2][j];
-            column[3][pair] = operators[3][j];
-        }
+        r.scalars->operatorsHere = true;
     }
     return true;
 }
@@ -216,6 +213,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork)
         return ControlPass(v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
     FrontRun r;
+    r.scalars = &scalars;
     r.slots = slots;
     r.controlWork = controlWork;
     r.laneOscillators = laneOscillators;
@@ -276,7 +274,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
             if (j == 0)
-                ahead = EnvelopesAhead(v, groups, fm, pair, outputs * oversampling, runs, r);
+                ahead = EnvelopesAhead(v, groups, pair, outputs * oversampling, runs, r);
             r.frequencies[j] = v.frequency_;
             r.panLeft[j] = v.voicePan_.LeftGain();
             r.panRight[j] = v.voicePan_.RightGain();
