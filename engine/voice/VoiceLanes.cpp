@@ -284,7 +284,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             }
         }
         for (int m = 0; m < memberCount; ++m)
-            scalars_[m].operatorsHere = scalars_[m].pitchHere = false;
+            scalars_[m].operatorsHere = false;
         for (int m = 0; m < memberCount; ++m) {
             done[m] = 0;
             if (live[m]) {
@@ -312,7 +312,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         if (!any)
             break;
         if (groups[kSlotFm] != nullptr) {
-            FmColumns(memberCount, length * oversampling);
+            OperatorColumns(memberCount, length * oversampling);
             RunFm(voices, members, memberCount, slots, done, length * oversampling);
         }
         for (VoiceLaneGroup* g : groups)
@@ -334,55 +334,38 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     }
 }
 
-namespace {
-
-#if defined(__SSE2__)
-// to[k][0 .. 3] = the four voices' from[v][k] for k in 0 .. 3: a 4 x 4 block turned over.
-void TurnFour(const float* from0, const float* from1, const float* from2, const float* from3, float* to,
-              std::size_t stride)
-{
-    __m128 r0 = _mm_loadu_ps(from0), r1 = _mm_loadu_ps(from1), r2 = _mm_loadu_ps(from2), r3 = _mm_loadu_ps(from3);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    _mm_store_ps(to, r0);
-    _mm_store_ps(to + stride, r1);
-    _mm_store_ps(to + 2 * stride, r2);
-    _mm_store_ps(to + 3 * stride, r3);
-}
-#endif
-
-} // namespace
-
-void VoiceLanes::FmColumns(int memberCount, std::uint32_t samples)
+void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)
 {
     static_assert(FmOperatorLanes::kVoices == 4 && kFmLaneOperators == 4);
-    bool operatorsAll = memberCount == 4, pitchAll = memberCount == 4;
-    for (int m = 0; m < memberCount; ++m) {
-        operatorsAll = operatorsAll && scalars_[m].operatorsHere;
-        pitchAll = pitchAll && scalars_[m].pitchHere;
-    }
-    const Scalars* s = scalars_;
-    // Four samples of a row for the four voices at a time, each sample's voices in one store.
-    std::uint32_t j = 0, p = 1;
+    bool all = memberCount == 4;
+    for (int m = 0; m < memberCount; ++m)
+        all = all && scalars_[m].operatorsHere;
+    std::uint32_t j = 0;
 #if defined(__SSE2__)
-    constexpr std::size_t kOperatorStride = kFmLaneOperators * FmOperatorLanes::kVoices;
-    if (operatorsAll)
-        for (; j + 4 <= samples; j += 4)
-            for (int op = 0; op < kFmLaneOperators; ++op)
-                TurnFour(&s[0].operators[op][j], &s[1].operators[op][j], &s[2].operators[op][j],
-                         &s[3].operators[op][j], fm_.envelope[j][op], kOperatorStride);
-    if (pitchAll)
-        for (; p + 4 <= samples; p += 4)
-            TurnFour(&s[0].pitch[p], &s[1].pitch[p], &s[2].pitch[p], &s[3].pitch[p], fm_.pitch[p],
-                     FmOperatorLanes::kVoices);
+    // Four samples of an operator for the four voices at a time: the runs' 4 x 4 block turned
+    // over, each sample's row of voices in one store.
+    if (all) {
+        for (; j + 4 <= samples; j += 4) {
+            for (int op = 0; op < kFmLaneOperators; ++op) {
+                __m128 r0 = _mm_loadu_ps(&scalars_[0].operators[op][j]);
+                __m128 r1 = _mm_loadu_ps(&scalars_[1].operators[op][j]);
+                __m128 r2 = _mm_loadu_ps(&scalars_[2].operators[op][j]);
+                __m128 r3 = _mm_loadu_ps(&scalars_[3].operators[op][j]);
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                _mm_store_ps(fm_.envelope[j][op], r0);
+                _mm_store_ps(fm_.envelope[j + 1][op], r1);
+                _mm_store_ps(fm_.envelope[j + 2][op], r2);
+                _mm_store_ps(fm_.envelope[j + 3][op], r3);
+            }
+        }
+    }
 #endif
     for (int m = 0; m < memberCount; ++m) {
-        if (s[m].operatorsHere)
-            for (std::uint32_t k = j; k < samples; ++k)
-                for (int op = 0; op < kFmLaneOperators; ++op)
-                    fm_.envelope[k][op][m] = s[m].operators[op][k];
-        if (s[m].pitchHere)
-            for (std::uint32_t k = p; k < samples; ++k)
-                fm_.pitch[k][m] = s[m].pitch[k];
+        if (!scalars_[m].operatorsHere)
+            continue;
+        for (std::uint32_t k = j; k < samples; ++k)
+            for (int op = 0; op < kFmLaneOperators; ++op)
+                fm_.envelope[k][op][m] = scalars_[m].operators[op][k];
     }
 }
 

@@ -54,16 +54,13 @@ private:
         float sends[kVoiceSendCount][VoiceMix::kMaxSamples];
         float slotPeak[kSourceSlotCount]; // the voice's peak of each slot over the stretch
     };
-    // Per voice of a group: the front end's values the output stage reads, and for FmColumns the
-    // FM operators' envelope runs when the front end computed them ahead (operatorsHere) and the
-    // FM pitch of samples 1 on when its passes did (pitchHere).
+    // Per voice of a group: the front end's values the output stage reads, and the FM operators'
+    // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns.
     struct Scalars {
         float level[VoiceLaneGroup::kMaxRun];
         float gain[VoiceLaneGroup::kMaxRun];
         alignas(16) float operators[kFmLaneOperators][VoiceLaneGroup::kMaxRun];
-        alignas(16) float pitch[VoiceLaneGroup::kMaxRun];
         bool operatorsHere = false;
-        bool pitchHere = false;
     };
 
     // The layer slot of the one source an architecture plays, or -1 (hybrid).
@@ -100,14 +97,15 @@ private:
     // FrontOf's samples 1 .. run.samples-1 as one pass per concern, for a voice that sounds through
     // the run, takes no control tick after its first sample and sends every layer filter update to
     // its group's batch.
-    static void FrontPasses(Voice& voice, VoiceLaneGroup* const* groups, int pair, FrontRun& run, Scalars& scalars);
+    static void FrontPasses(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                            FrontRun& run, Scalars& scalars);
     // The run's envelopes ahead, into run, the lanes and the FM operators' runs in the voice's
     // Scalars (false: the voice may stop in the run).
     static bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, int pair, std::uint32_t samples,
                                std::uint8_t slots, FrontRun& run);
-    // The operator envelope runs and pitches the members' front ends left in their Scalars into
-    // the FM lanes' columns of samples 0 .. samples-1 (the pitch from sample 1 on).
-    void FmColumns(int memberCount, std::uint32_t samples);
+    // The operator envelope runs the members' front ends left in their Scalars into the FM
+    // lanes' columns of samples 0 .. samples-1.
+    void OperatorColumns(int memberCount, std::uint32_t samples);
     // The FM operators across voices (VoiceLanesFm.cpp).
     void ClearFm(int member);
     void LoadFmStates(const Voice& voice, int member);

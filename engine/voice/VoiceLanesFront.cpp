@@ -442,7 +442,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     }
     if (passes) {
         r.samples = outputs * oversampling;
-        FrontPasses(v, groups, pair, r, scalars);
+        FrontPasses(v, groups, fm, pair, r, scalars);
         i = outputs;
         j = r.samples;
     } else if (laneOscillators) {
@@ -492,8 +492,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
 // smoothers, pitch, vibrato and pan; the classic oscillators' tuning and noise; the classic
 // filter; each layer filter), and within each the operations run in the voice's own order. The
 // batch entries come in another order, which changes nothing: each entry is computed alone.
-KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, int pair, FrontRun& r,
-                                                Scalars& scalars)
+KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
+                                                int pair, FrontRun& r, Scalars& scalars)
 {
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     const Patch& patch = v.patch_;
@@ -616,13 +616,17 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         v.timbre_ = timbre[n - 1];
     }
 
-    // The FM operators' pitch (in whole blocks, for FmColumns) and the pan gains in the FM
-    // group's signal (RunFm reads them).
+    // The FM operators' pitch and the pan gains in the FM group's signal (RunFm reads them).
     if ((r.slots & (1u << kSlotFm)) != 0) {
         VoiceLaneGroup& g = *groups[kSlotFm];
-        for (std::uint32_t j = 0; j < blocks * 8; ++j)
-            scalars.pitch[j] = r.frequencies[j] * r.ratios[kSlotFm][j];
-        scalars.pitchHere = true;
+        if (r.pitchHeld) {
+            const float pitch = r.frequencies[1] * r.ratios[kSlotFm][1];
+            for (std::uint32_t j = 1; j < n; ++j)
+                fm.pitch[j][pair] = pitch;
+        } else {
+            for (std::uint32_t j = 1; j < n; ++j)
+                fm.pitch[j][pair] = r.frequencies[j] * r.ratios[kSlotFm][j];
+        }
         lane_pairs::Store(g.signal, a, r.panLeft, r.panRight, 1, n);
     }
 
