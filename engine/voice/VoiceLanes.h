@@ -55,10 +55,13 @@ private:
         float sends[kVoiceSendCount][VoiceMix::kMaxSamples];
         float slotPeak[kSourceSlotCount]; // the voice's peak of each slot over the stretch
     };
-    // Per voice of a group: the front end's values the output stage reads.
+    // Per voice of a group: the front end's values the output stage reads, and the FM operators'
+    // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns.
     struct Scalars {
         float level[VoiceLaneGroup::kMaxRun];
         float gain[VoiceLaneGroup::kMaxRun];
+        alignas(16) float operators[kFmLaneOperators][VoiceLaneGroup::kMaxRun];
+        bool operatorsHere = false;
     };
 
     // The layer slot of the one source an architecture plays, or -1 (hybrid).
@@ -98,9 +101,13 @@ private:
     // its group's batch.
     static void FrontPasses(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                             FrontRun& run, Scalars& scalars);
-    // The run's envelopes ahead, into run and the lanes (false: the voice may stop in the run).
-    static bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
-                               std::uint32_t samples, std::uint8_t slots, FrontRun& run);
+    // The run's envelopes ahead, into run, the lanes and the FM operators' runs in the voice's
+    // Scalars (false: the voice may stop in the run).
+    static bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, int pair, std::uint32_t samples,
+                               std::uint8_t slots, FrontRun& run);
+    // The operator envelope runs the members' front ends left in their Scalars into the FM
+    // lanes' columns of samples 0 .. samples-1.
+    void OperatorColumns(int memberCount, std::uint32_t samples);
     // The FM operators across voices (VoiceLanesFm.cpp).
     void ClearFm(int member);
     void LoadFmStates(const Voice& voice, int member);

@@ -1,0 +1,854 @@
+#include "engine/voice/VoiceLanes.h"
+
+#include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/LaneMath.h"
+#include "engine/voice/AdditivePartials.h"
+#include "engine/voice/ClassicSource.h"
+#include "engine/voice/FmOperators.h"
+#include "engine/voice/LanePairRows.h"
+#include "engine/voice/Voice.h"
+#include "engine/voice/WavetableSourceStep.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kestrune::dsp {
+
+// A voice's front end in the lanes: its envelopes, smoothers, control ticks, tuning and filter
+// parameters for a run, built as KESTRUNE_FLAT_AVX2 like the rest of the lanes.
+
+namespace {
+
+// Whether x[0 .. n-1] all equal value (as floats compare).
+bool AllEqual(const float* x, std::uint32_t n, float value)
+{
+    // Counted rather than and-ed, so that the compiler makes it one vector loop.
+    std::uint32_t differ = 0;
+    for (std::uint32_t j = 0; j < n; ++j)
+        differ += x[j] == value ? 0u : 1u;
+    return differ == 0;
+}
+
+// x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
+// entries from n to the block's end take value too), which the compiler makes vector stores.
+// The first two blocks are stored whatever n (most runs are 16 samples or fewer), as straight
+// stores with no loop around them.
+static_assert(VoiceLaneGroup::kMaxRun >= 16 && VoiceLaneGroup::kMaxRun % 8 == 0);
+void FillBlocks(float* x, std::uint32_t n, float value)
+{
+    for (std::uint32_t t = 0; t < 16; ++t)
+        x[t] = value;
+    const std::uint32_t blocks = (n + 7) / 8;
+    for (std::uint32_t b = 2; b < blocks; ++b)
+        for (std::uint32_t t = 0; t < 8; ++t)
+            x[8 * b + t] = value;
+}
+
+// Whether x[1 .. n-1] all equal value (as floats compare), reading x up to the end of n's block of
+// eight, so that the compiler makes it whole vectors.
+bool RestEqual(const float* x, std::uint32_t n, float value)
+{
+    std::uint32_t differ = 0;
+    for (std::uint32_t j = 0; j < (n + 7) / 8 * 8; ++j)
+        differ += x[j] != value && j - 1u < n - 1u ? 1u : 0u;
+    return differ == 0;
+}
+
+// Two floats' bits as one word, the first in the low half (as a 64-bit store of the pair lays them).
+std::uint64_t PairBits(float first, float second)
+{
+    const float pair[2] = {first, second};
+    std::uint64_t bits;
+    std::memcpy(&bits, pair, sizeof bits);
+    return bits;
+}
+
+// x[n .. the end of its block of eight] = x[n - 1], so that passes over x run in whole blocks.
+void PadBlocks(float* x, std::uint32_t n)
+{
+    const float last = x[n - 1];
+    for (std::uint32_t j = n; j % 8 != 0; ++j)
+        x[j] = last;
+}
+
+} // namespace
+
+struct VoiceLanes::FrontRun {
+    static constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    Scalars* scalars = nullptr; // the voice's
+    unsigned slots = 0;
+    std::uint32_t samples = 0; // oversampled samples in the run
+    bool controlWork = false;
+    bool unisonRun = false;       // the classic source goes to the unison renderer after the pass
+    bool laneOscillators = false; // the classic oscillators of one unison voice run in the lanes
+    std::uint32_t cadence = 3;    // the classic filter's update cadence mask
+    float ceiling = 0.0f;         // the layer filters' highest cutoff
+    float lfoSteps[kLfoCount] = {};
+    // Each layer filter's cutoff as last set in the run. A steady state-variable pair's updates go
+    // to its group's batch: whether each filter does is known at the run's first sample, after its
+    // control tick. Batched: some update went to the batch; Entry: the filter's last one there.
+    float setCutoff[kSourceSlotCount] = {};
+    bool layerBatch[kSourceSlotCount] = {}, layerBatched[kSourceSlotCount] = {};
+    std::uint32_t layerEntry[kSourceSlotCount] = {};
+    bool mainBatch = false, mainBatched = false;
+    std::uint32_t mainEntry = 0;
+    // The main filter's parameters last set in the run (NaN: the filter's own).
+    float setMainCutoff = 0.0f, setMainResonance = 0.0f, setMainDrive = 0.0f;
+    // The envelopes ahead of the run (EnvelopesAhead), and each sample's inputs of the sources'
+    // passes: the pitch, the voice pan and, for unison voices, the classic pitch and pan offset.
+    float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
+    bool ampHeld = false, filterHeld[kSourceSlotCount] = {}; // the envelope holds its stage
+    bool timbreHeld = false;                                    // the timbre smoother holds
+    bool pitchHeld = false; // every sample's pitch, vibrato ratios and pan offset are the first one's
+    float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
+    double classicPitch[kRun];
+    float panOffsets[kRun];
+};
+
+// After the run's first sample has taken its amplitude envelope value and its control tick (the
+// last change to the patch copy in the run): when the voice sounds through the run, every output
+// sample renders, so the amplitude envelope's other values and all of each running slot's
+// envelopes (the layer's filter and amplitude envelopes, the FM operators') come from one pass
+// each, the values Next gives; the amplitude and filter envelopes into amp and filters, the
+// operators' into the voice's Scalars, the others straight into the lanes. Returns false,
+// touching nothing, when the voice may stop in the run.
+KESTRUNE_FLAT_AVX2 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pair,
+                                                   std::uint32_t samples, std::uint8_t slots, FrontRun& r)
+{
+    float* amp = r.ampRun;
+    float(*filters)[VoiceLaneGroup::kMaxRun] = r.filterRun;
+    const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
+    if (v.killed_ || held || !v.ampEnvelope_.ActiveThrough(samples - 1))
+        return false;
+    const int a = 2 * pair;
+    float run[VoiceLaneGroup::kMaxRun];
+    // An envelope holding its stage gives the value it holds (NextRun's, with no state moved).
+    const auto holds = [](const StageEnvelope& e, float& value) {
+        const EnvelopeStage stage = e.Stage();
+        value = stage == EnvelopeStage::Idle ? 0.0f : e.Value();
+        return stage == EnvelopeStage::Idle || stage == EnvelopeStage::Sustain;
+    };
+    // The amplitude and filter envelopes' runs fill whole blocks of eight (the entries past the
+    // run repeat its last value), so the passes over them run in whole vectors. The amplitude
+    // envelope's entry 0 is the value the first sample took.
+    float value = 0.0f;
+    r.ampHeld = holds(v.ampEnvelope_, value);
+    if (r.ampHeld) {
+        FillBlocks(amp, samples, value);
+    } else {
+        amp[0] = v.ampEnvelope_.Value();
+        v.ampEnvelope_.NextRun(amp + 1, samples - 1);
+        PadBlocks(amp, samples);
+    }
+    for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
+        const int slot = std::countr_zero(rest);
+        r.filterHeld[slot] = holds(v.layerFilterEnvelopes_[slot], value);
+        if (r.filterHeld[slot]) {
+            FillBlocks(filters[slot], samples, value);
+        } else {
+            v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
+            PadBlocks(filters[slot], samples);
+        }
+        VoiceLaneGroup& g = *groups[slot];
+        if (holds(v.layerAmpEnvelopes_[slot], value)) {
+            lane_pairs::Fill(g.layerEnvelope, a, value, samples);
+        } else {
+            v.layerAmpEnvelopes_[slot].NextRun(run, samples);
+            lane_pairs::StoreBoth(g.layerEnvelope, a, run, samples);
+        }
+    }
+    if ((slots & (1u << kSlotFm)) != 0) {
+        // The operators' runs side by side; OperatorColumns puts each sample's four into the
+        // voice's column, the group's voices at once.
+        static_assert(kFmOperatorCount == kFmLaneOperators && kFmLaneOperators == 4);
+        float(*operators)[VoiceLaneGroup::kMaxRun] = r.scalars->operators;
+        for (int op = kFmOperatorCount - 1; op >= 0; --op) {
+            if (holds(v.operatorEnvelopes_[op], value))
+                FillBlocks(operators[op], samples, value);
+            else
+                v.operatorEnvelopes_[op].NextRun(operators[op], samples);
+        }
+        r.scalars->operatorsHere = true;
+    }
+    return true;
+}
+
+// RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
+// the filters' parameter updates and the layer's envelopes; stops before the first output sample
+// at which the voice is no longer active.
+std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                                std::uint8_t slots)
+{
+    // A voice of one source runs a build for that source alone, with its slot fixed.
+    switch (slots) {
+    case 1u << kSlotSubtractive:
+        return FrontOf<kSlotSubtractive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotFm: return FrontOf<kSlotFm>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotAdditive: return FrontOf<kSlotAdditive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    default: return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots);
+    }
+}
+
+template <int Slot>
+KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
+                                                     int pair, std::uint32_t outputs, Scalars& scalars,
+                                                     const VoiceRenderContext& context, std::uint8_t runs)
+{
+    const unsigned slots = Slot >= 0 ? 1u << Slot : runs;
+    const Patch& patch = v.patch_;
+    const FilterBus& filter = patch.filter;
+    const std::uint32_t oversampling = v.oversampling_;
+    const float rate = static_cast<float>(v.oversampledRate_);
+    const int a = 2 * pair;
+    const bool classic = (slots & (1u << kSlotSubtractive)) != 0;
+    const bool laneOscillators = classic && groups[kSlotSubtractive]->oscillatorsHere[a] != 0;
+    BlepOscillator& o1 = v.osc1_[0];
+    BlepOscillator& o2 = v.osc2_[0];
+    const bool controlWork = v.ControlWork(context.rhythm);
+    // The control pass runs no control ticks.
+    if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork)
+        return ControlPass(v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
+    FrontRun r;
+    r.scalars = &scalars;
+    r.slots = slots;
+    r.controlWork = controlWork;
+    r.laneOscillators = laneOscillators;
+    r.cadence = oversampling >= 4 ? 1u : 3u;
+    r.ceiling = static_cast<float>(0.44 * v.oversampledRate_);
+    // The sources' audio runs after the control pass, one pass per source over the run, from
+    // each sample's inputs recorded here (the patch copy holds after the run's first sample, and
+    // no source reads what another writes). A classic source of one unison voice runs in the
+    // lanes, and one the unison renderer does not take runs at its sample.
+    r.unisonRun = classic && !laneOscillators && v.unisonLanes_ && v.unisonCount_ >= 2;
+    constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    std::uint32_t j = 0;
+    std::uint32_t i = 0;
+    // The envelopes ahead of the run (EnvelopesAhead), or each at its sample.
+    bool ahead = false;
+    // After the first sample, the rest of the run in passes (FrontPasses).
+    bool passes = false;
+    for (; i < outputs && !passes; ++i) {
+        if (!v.IsActive())
+            break;
+        for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
+            if (passes)
+                break;
+            v.sourceMask_ = static_cast<std::uint8_t>(slots);
+            const float env = ahead ? r.ampRun[j] : v.ampEnvelope_.Next();
+            v.amplitudeLevel_ = env;
+
+            v.bend_.Next();
+            v.pressure_ = v.pressureSmoother_.Next();
+            v.timbre_ = v.timbreSmoother_.Next();
+            v.panOffset_ = v.panSmoother_.Next();
+            v.voicePan_.Set(v.panOffset_);
+
+            if (controlWork) {
+                if ((v.controlCounter_++ & 15u) == 0) {
+                    v.UpdateModulation(context, env);
+                    if (v.timeRunning_) {
+                        const double t = 16.0 / v.oversampledRate_;
+                        v.seconds_ += t;
+                        v.beats_ += t * v.beatsPerSecond_;
+                    }
+                }
+                // The rates hold after the run's first sample and its tick.
+                if (j == 0)
+                    for (int l = 0; l < kLfoCount; ++l)
+                        r.lfoSteps[l] = std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
+                for (int l = 0; l < kLfoCount; ++l) {
+                    const float p = v.lfoPhases_[l] + r.lfoSteps[l];
+                    v.lfoPhases_[l] = p - std::floor(p);
+                }
+            }
+
+            if (v.bend_.current != v.cachedBend_) {
+                v.cachedBend_ = v.bend_.current;
+                v.bendRatio_ = std::exp2(v.cachedBend_ / 12.0f);
+            }
+            v.frequency_ = v.baseFrequency_ * v.bendRatio_;
+            if ((v.vibratoCounter_++ & 15u) == 0)
+                v.UpdateVibrato(patch);
+            if (j == 0)
+                ahead = EnvelopesAhead(v, groups, pair, outputs * oversampling, runs, r);
+            r.frequencies[j] = v.frequency_;
+            r.panLeft[j] = v.voicePan_.LeftGain();
+            r.panRight[j] = v.voicePan_.RightGain();
+            r.panOffsets[j] = v.panOffset_;
+            for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                r.ratios[slot][j] = v.vibratoRatios_[slot];
+
+            for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
+                const int slot = std::countr_zero(rest); // in slot order, as RenderHybridMix runs them
+                VoiceLaneGroup& g = *groups[slot];
+                if (slot == kSlotFm) {
+                    // RenderFmOperators' inputs: the operators run across voices (RunFm).
+                    fm.pitch[j][pair] = v.frequency_ * v.vibratoRatios_[kSlotFm];
+                    if (!ahead)
+                        for (int op = kFmOperatorCount - 1; op >= 0; --op)
+                            fm.envelope[j][op][pair] = v.operatorEnvelopes_[op].Next();
+                    g.signal[j][a] = v.voicePan_.LeftGain();
+                    g.signal[j][a + 1] = v.voicePan_.RightGain();
+                } else if (slot != kSlotSubtractive) {
+                    // Rendered after the control pass.
+                } else if (r.unisonRun) {
+                    r.classicPitch[j] = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
+                } else if (laneOscillators) {
+                    // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
+                    const double pitch = static_cast<double>(v.frequency_ * v.vibratoRatios_[kSlotSubtractive]);
+                    const double detune = v.unisonDetune_[0];
+                    // The tuning as this sample's control tick left it (a route may move it).
+                    classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * v.tuning_.osc1Ratio);
+                    classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * v.tuning_.osc2Ratio);
+                    g.increment1[j][pair] = o1.Increment();
+                    g.increment2[j][pair] = o2.Increment();
+                    PanLaw& pan = v.unisonPans_[0];
+                    pan.Set(std::clamp(v.unisonSpread_[0] + v.panOffset_, -1.0f, 1.0f));
+                    g.panGain[j][a] = pan.LeftGain();
+                    g.panGain[j][a + 1] = pan.RightGain();
+                    float noiseLeft = 0.0f, noiseRight = 0.0f;
+                    if (patch.osc.noise > 0.0f) {
+                        const float n = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
+                        noiseLeft = n * v.voicePan_.LeftGain();
+                        noiseRight = n * v.voicePan_.RightGain();
+                    }
+                    g.noise[j][a] = noiseLeft;
+                    g.noise[j][a + 1] = noiseRight;
+                } else {
+                    const StereoSample s = v.RenderClassicOscillators(patch);
+                    g.signal[j][a] = s.left;
+                    g.signal[j][a + 1] = s.right;
+                }
+
+                if (slot == kSlotSubtractive) {
+                    // The classic filter's parameters (ClassicFilterStage without its audio).
+                    const float e = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
+                    const float exponent =
+                        (e - patch.env.sustain) * filter.env * 5.0f + v.keytrack_ + 2.25f * v.timbre_;
+                    if (exponent != v.cutoffExponent_) {
+                        v.cutoffExponent_ = exponent;
+                        v.cutoffPower_ = PowerOfTwo(exponent);
+                    }
+                    v.cutoff_.target = v.cutoffPower_ * filter.cutoff;
+                    v.resonance_.target = filter.resonance;
+                    v.drive_.target = filter.drive;
+                    v.cutoff_.Next();
+                    v.resonance_.Next();
+                    v.drive_.Next();
+                    // The coefficients move only when the parameters are set; setting the ones
+                    // last set changes none, so the lanes keep theirs.
+                    const float cutoff = v.cutoff_.current, resonance = v.resonance_.current,
+                                drive = v.drive_.current;
+                    const bool due = (v.filterUpdateCounter_ & r.cadence) == 0;
+                    if (j == 0)
+                        r.mainBatch = SvfBatches(v.mainFilter_, filter.model, filter.mode);
+                    if (j == 0 || (due && (cutoff != r.setMainCutoff || resonance != r.setMainResonance ||
+                                           drive != r.setMainDrive))) {
+                        // The batch takes the updates that compute: a first one that changes
+                        // nothing stores the coefficients held.
+                        const bool toBatch =
+                            due && r.mainBatch &&
+                            (j > 0 || !v.mainFilter_.Holds(cutoff, resonance, drive, filter.model, filter.mode));
+                        if (toBatch) {
+                            r.mainEntry = g.svfBatch.Add(cutoff, resonance, v.mainFilter_.Left().Svf().SampleRate(),
+                                                         &g.mainCoefficients[j][0][0], a);
+                            r.mainBatched = true;
+                        } else if (due) {
+                            v.mainFilter_.SetParams(cutoff, resonance, drive, filter.model, filter.mode);
+                        } else {
+                            r.setMainCutoff = std::numeric_limits<float>::quiet_NaN();
+                        }
+                        if (due) {
+                            r.setMainCutoff = cutoff;
+                            r.setMainResonance = resonance;
+                            r.setMainDrive = drive;
+                        }
+                        if (!toBatch)
+                            StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                        MarkSet(g.mainSet, j, pair);
+                    }
+                    ++v.filterUpdateCounter_;
+                }
+
+                // The layer filter's parameters and the layer envelopes (RenderSourceLayer without
+                // its audio).
+                const SourceLayer& layer = patch.mix.engine[slot];
+                StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
+                const float fe = ahead ? r.filterRun[slot][j] : v.layerFilterEnvelopes_[slot].Next();
+                const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
+                if (layerExponent != v.layerCutoffExponent_[slot]) {
+                    v.layerCutoffExponent_[slot] = layerExponent;
+                    v.layerCutoffPower_[slot] = PowerOfTwo(layerExponent);
+                }
+                const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, r.ceiling);
+                // The patch copy stays as it is after the run's first sample (its one control tick
+                // comes first), so the filter keeps its coefficients while the cutoff stays.
+                if (j == 0)
+                    r.layerBatch[slot] = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
+                if (j == 0 || cutoff != r.setCutoff[slot]) {
+                    // A donor lends only coefficients for the same parameters, the very values the
+                    // batch computes; one that changes nothing stores the coefficients held.
+                    // (SetParams of parameters the filter holds changes nothing.)
+                    const bool holds = j == 0 && layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
+                                                                   layer.filter_model, layer.filter_mode);
+                    if (r.layerBatch[slot] && !holds) {
+                        r.layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
+                                                            layerFilter.Left().Svf().SampleRate(),
+                                                            &g.layerCoefficients[j][0][0], a);
+                        r.layerBatched[slot] = true;
+                    } else {
+                        if (!holds)
+                            layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                                  layer.filter_mode,
+                                                  v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_]
+                                                                        : nullptr);
+                        StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+                    }
+                    r.setCutoff[slot] = cutoff;
+                    MarkSet(g.layerSet, j, pair);
+                }
+                v.lastLayerSlot_ = slot;
+
+                if (!ahead) {
+                    const float ae = v.layerAmpEnvelopes_[slot].Next();
+                    g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
+                }
+            }
+            scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
+            scalars.level[j] = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
+
+            if (j == 0 && ahead) {
+                // The passes take the rest when it sounds through (ahead), reaches no control tick
+                // and every layer filter update goes to its batch (the donors of the others follow
+                // the per-sample order of the slots), and the classic source needs no state of the
+                // sample beyond its pitch and pan.
+                const std::uint32_t n = outputs * oversampling;
+                const std::uint32_t phase = v.controlCounter_ & 15u;
+                bool fit = n > 1 && (!controlWork || (phase != 0 && phase + (n - 2) < 16u));
+                fit = fit && (!classic || r.unisonRun || laneOscillators);
+                for (unsigned rest = slots; rest != 0; rest &= rest - 1)
+                    fit = fit && r.layerBatch[std::countr_zero(rest)];
+                passes = fit;
+            }
+        }
+        if (v.IsSounding())
+            v.tailCounter_ = kVoiceTailSamples;
+        else if (v.tailCounter_ > 0)
+            --v.tailCounter_;
+    }
+    if (passes) {
+        r.samples = outputs * oversampling;
+        FrontPasses(v, groups, fm, pair, r, scalars);
+        i = outputs;
+        j = r.samples;
+    } else if (laneOscillators) {
+        // The samples wrote their own tuning rows (FrontPasses keeps the record otherwise).
+        groups[kSlotSubtractive]->heldRows[pair][VoiceLaneGroup::kTuningRows].rows = 0;
+    }
+    const std::uint32_t samples = j;
+    if (samples == 0)
+        return i;
+    if (r.mainBatched)
+        groups[kSlotSubtractive]->svfBatch.Adopt(v.mainFilter_, r.mainEntry, r.setMainCutoff, r.setMainResonance,
+                                                 r.setMainDrive, filter.model, filter.mode);
+    for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+        if (r.layerBatched[slot]) {
+            const SourceLayer& layer = patch.mix.engine[slot];
+            groups[slot]->svfBatch.Adopt(v.layerFilters_[slot], r.layerEntry[slot], r.setCutoff[slot],
+                                         layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode);
+        }
+    }
+    // A unison run whose tuning and pans hold waits for the group's stacks (RenderUnisonStacks).
+    if (r.unisonRun && !v.StackUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples)) {
+        float left[kRun], right[kRun];
+        v.RenderUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples, left, right);
+        lane_pairs::Store(groups[kSlotSubtractive]->signal, a, left, right, 0, samples);
+    }
+    // AdditiveChain and WavetableChain: the voice's mono source, panned, on each sample's pitch.
+    for (const int slot : {kSlotAdditive, kSlotWavetable}) {
+        if ((slots & (1u << slot)) == 0)
+            continue;
+        VoiceLaneGroup& g = *groups[slot];
+        // The run forms step the whole run: its one control tick came before its first sample.
+        float hertz[kRun], mono[kRun];
+        for (std::uint32_t k = 0; k < samples; ++k)
+            hertz[k] = r.frequencies[k] * r.ratios[slot][k];
+        if (slot == kSlotAdditive)
+            v.RenderAdditivePartials(patch, hertz, mono, samples);
+        else
+            v.RenderWavetableSource(patch, hertz, mono, samples);
+        lane_pairs::StoreScaled(g.signal, a, mono, r.panLeft, r.panRight, samples);
+    }
+    return i;
+}
+
+
+// Each pass keeps its state in locals and its results in the run's arrays, so the values are those
+// the per-sample order gives: the passes touch disjoint state (the control counter and LFOs; the
+// smoothers, pitch, vibrato and pan; the classic oscillators' tuning and noise; the classic
+// filter; each layer filter), and within each the operations run in the voice's own order. The
+// batch entries come in another order, which changes nothing: each entry is computed alone.
+KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
+                                                int pair, FrontRun& r, Scalars& scalars)
+{
+    constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    const Patch& patch = v.patch_;
+    const std::uint32_t n = r.samples;
+    // Passes over whole blocks of eight read the run's arrays up to the end of n's block, which
+    // EnvelopesAhead and the smoothers' pass fill.
+    const std::uint32_t blocks = (n + 7) / 8;
+    const int a = 2 * pair;
+    v.amplitudeLevel_ = r.ampRun[n - 1];
+
+    // No control tick falls in the run after its first sample: the counter and the LFO phases move.
+    if (r.controlWork) {
+        v.controlCounter_ += n - 1;
+        // The LFOs side by side in one loop, so that their chains of dependent steps overlap.
+        // Exact skip: the steps are positive, so while no phase reaches 1 each step is the sum
+        // alone (p - floor(p) is p in [0, 1)); a run in which one wraps is stepped again in full.
+        float phases[kLfoCount];
+        std::copy_n(v.lfoPhases_, kLfoCount, phases);
+        for (std::uint32_t j = 1; j < n; ++j)
+            for (int l = 0; l < kLfoCount; ++l)
+                phases[l] += r.lfoSteps[l];
+        bool wraps = false;
+        for (int l = 0; l < kLfoCount; ++l)
+            wraps = wraps || !(phases[l] < 1.0f && v.lfoPhases_[l] >= 0.0f);
+        if (wraps) {
+            std::copy_n(v.lfoPhases_, kLfoCount, phases);
+            for (std::uint32_t j = 1; j < n; ++j) {
+                for (int l = 0; l < kLfoCount; ++l) {
+                    const float p = phases[l] + r.lfoSteps[l];
+                    phases[l] = p - std::floor(p);
+                }
+            }
+        }
+        std::copy_n(phases, kLfoCount, v.lfoPhases_);
+    }
+
+    // Smoothers, pitch, vibrato and the voice pan. Smoothers whose next step gives the value they
+    // hold keep it for the run (their targets hold after the first sample).
+    float pressure[kRun], timbre[kRun];
+    {
+        RetainSmoother bend = v.bend_, pressureSmoother = v.pressureSmoother_, timbreSmoother = v.timbreSmoother_,
+                       panSmoother = v.panSmoother_;
+        r.timbreHeld = timbreSmoother.Holds();
+        const bool still = bend.Holds() && pressureSmoother.Holds() && r.timbreHeld && panSmoother.Holds();
+        float cachedBend = v.cachedBend_, bendRatio = v.bendRatio_, frequency = v.frequency_;
+        const float baseFrequency = v.baseFrequency_;
+        std::uint32_t vibratoCounter = v.vibratoCounter_;
+        if (still) {
+            // The first sample took these very values.
+            FillBlocks(pressure, n, pressureSmoother.current);
+            FillBlocks(timbre, n, timbreSmoother.current);
+            FillBlocks(r.frequencies, n, frequency);
+            FillBlocks(r.panLeft, n, v.voicePan_.LeftGain());
+            FillBlocks(r.panRight, n, v.voicePan_.RightGain());
+            FillBlocks(r.panOffsets, n, panSmoother.current);
+        } else {
+            for (std::uint32_t j = 1; j < n; ++j) {
+                bend.Next();
+                pressure[j] = pressureSmoother.Next();
+                timbre[j] = timbreSmoother.Next();
+                const float panOffset = panSmoother.Next();
+                v.voicePan_.Set(panOffset);
+                if (bend.current != cachedBend) {
+                    cachedBend = bend.current;
+                    bendRatio = std::exp2(cachedBend / 12.0f);
+                }
+                frequency = baseFrequency * bendRatio;
+                r.frequencies[j] = frequency;
+                r.panLeft[j] = v.voicePan_.LeftGain();
+                r.panRight[j] = v.voicePan_.RightGain();
+                r.panOffsets[j] = panOffset;
+            }
+            // Entry 0 as the first sample took it, and whole blocks for the passes below.
+            pressure[0] = v.pressure_;
+            timbre[0] = v.timbre_;
+            for (float* x : {pressure, timbre, r.frequencies, r.panLeft, r.panRight, r.panOffsets})
+                PadBlocks(x, n);
+        }
+        // The vibrato ratios hold between its updates, every 16 samples, and the sources read only
+        // their own slot's. With no update in the run, every sample takes the first one's ratios.
+        // Exact skip: a vibrato at rest in every slot (no depth, none to glide to, the ratios 1)
+        // is left so by each update.
+        const std::uint32_t phase = vibratoCounter & 15u;
+        bool ratiosHold = phase != 0 && phase + (n - 2) <= 15u;
+        if (!ratiosHold) {
+            bool vibratoRests = true;
+            for (int s = 0; s < kSourceSlotCount; ++s)
+                vibratoRests = vibratoRests && patch.mix.engine[s].vibrato_depth == 0.0f &&
+                               std::bit_cast<std::uint32_t>(v.vibratoDepths_[s]) == 0u && v.vibratoRatios_[s] == 1.0f;
+            ratiosHold = vibratoRests;
+        }
+        if (ratiosHold) {
+            for (unsigned rest = r.slots; rest != 0; rest &= rest - 1)
+                FillBlocks(r.ratios[std::countr_zero(rest)], n, v.vibratoRatios_[std::countr_zero(rest)]);
+            vibratoCounter += n - 1;
+        }
+        for (std::uint32_t j = 1; j < n && !ratiosHold;) {
+            if ((vibratoCounter & 15u) == 0)
+                v.UpdateVibrato(patch);
+            const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
+            for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                std::fill(r.ratios[slot] + j, r.ratios[slot] + end, v.vibratoRatios_[slot]);
+            vibratoCounter += end - j;
+            j = end;
+        }
+        if (!ratiosHold)
+            for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                PadBlocks(r.ratios[slot], n);
+        r.pitchHeld = still && ratiosHold;
+        v.bend_ = bend;
+        v.pressureSmoother_ = pressureSmoother;
+        v.timbreSmoother_ = timbreSmoother;
+        v.panSmoother_ = panSmoother;
+        v.cachedBend_ = cachedBend;
+        v.bendRatio_ = bendRatio;
+        v.frequency_ = frequency;
+        v.panOffset_ = r.panOffsets[n - 1];
+        v.vibratoCounter_ = vibratoCounter;
+        v.pressure_ = pressure[n - 1];
+        v.timbre_ = timbre[n - 1];
+    }
+
+    // The FM operators' pitch and the pan gains in the FM group's signal (RunFm reads them).
+    if ((r.slots & (1u << kSlotFm)) != 0) {
+        VoiceLaneGroup& g = *groups[kSlotFm];
+        if (r.pitchHeld) {
+            const float pitch = r.frequencies[1] * r.ratios[kSlotFm][1];
+            for (std::uint32_t j = 1; j < n; ++j)
+                fm.pitch[j][pair] = pitch;
+        } else {
+            for (std::uint32_t j = 1; j < n; ++j)
+                fm.pitch[j][pair] = r.frequencies[j] * r.ratios[kSlotFm][j];
+        }
+        lane_pairs::Store(g.signal, a, r.panLeft, r.panRight, 1, n);
+    }
+
+    const float held = v.releaseLevels_[0];
+    if ((r.slots & (1u << kSlotSubtractive)) != 0) {
+        VoiceLaneGroup& g = *groups[kSlotSubtractive];
+        if (r.unisonRun) {
+            // From entry 0 in whole blocks: entry 0 gives the first sample's pitch again.
+            for (std::uint32_t j = 0; j < blocks * 8; ++j)
+                r.classicPitch[j] = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
+        } else {
+            // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
+            BlepOscillator& o1 = v.osc1_[0];
+            BlepOscillator& o2 = v.osc2_[0];
+            const double ratio1 = v.tuning_.osc1Ratio;
+            const double ratio2 = v.tuning_.osc2Ratio;
+            const double detune = v.unisonDetune_[0];
+            const float spread = v.unisonSpread_[0];
+            PanLaw pan = v.unisonPans_[0];
+            // Exact skip: with the pitch and the pan offset holding over the run, every sample
+            // after the first tunes to the increments it tuned to and pans to its gains.
+            const std::uint32_t tuned = r.pitchHeld ? std::min<std::uint32_t>(n, 2) : n;
+            for (std::uint32_t j = 1; j < tuned; ++j) {
+                const double pitch = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
+                classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
+                classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
+                g.increment1[j][pair] = o1.Increment();
+                g.increment2[j][pair] = o2.Increment();
+                pan.Set(std::clamp(spread + r.panOffsets[j], -1.0f, 1.0f));
+                g.panGain[j][a] = pan.LeftGain();
+                g.panGain[j][a + 1] = pan.RightGain();
+            }
+            // The one tuning in rows 0 .. n-1 (the first sample's row holds it too) and, with no
+            // noise, a silent noise row: rows that an earlier run of the stretch left holding them
+            // are not written again. The record is the control pass's, kept the same way; a run
+            // that writes other rows clears it.
+            const bool noise = patch.osc.noise > 0.0f;
+            VoiceLaneGroup::HeldRows& tuningRows = g.heldRows[pair][VoiceLaneGroup::kTuningRows];
+            bool rowsHeld = false;
+            if (tuned < n) {
+                const double increment1 = o1.Increment(), increment2 = o2.Increment();
+                const float left = pan.LeftGain(), right = pan.RightGain();
+                rowsHeld = !noise && tuningRows.rows >= n &&
+                           tuningRows.bits[0] == std::bit_cast<std::uint64_t>(increment1) &&
+                           tuningRows.bits[1] == std::bit_cast<std::uint64_t>(increment2) &&
+                           tuningRows.bits[2] == PairBits(left, right);
+                if (!rowsHeld) {
+                    for (std::uint32_t j = tuned; j < n; ++j) {
+                        g.increment1[j][pair] = increment1;
+                        g.increment2[j][pair] = increment2;
+                        g.panGain[j][a] = left;
+                        g.panGain[j][a + 1] = right;
+                    }
+                }
+                if (noise) {
+                    tuningRows.rows = 0;
+                } else if (!rowsHeld) {
+                    tuningRows.bits[0] = std::bit_cast<std::uint64_t>(increment1);
+                    tuningRows.bits[1] = std::bit_cast<std::uint64_t>(increment2);
+                    tuningRows.bits[2] = PairBits(left, right);
+                    tuningRows.rows = n;
+                }
+            } else {
+                tuningRows.rows = 0;
+            }
+            v.unisonPans_[0] = pan;
+            if (noise) {
+                for (std::uint32_t j = 1; j < n; ++j) {
+                    const float x = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
+                    g.noise[j][a] = x * r.panLeft[j];
+                    g.noise[j][a + 1] = x * r.panRight[j];
+                }
+            } else if (!rowsHeld) {
+                for (std::uint32_t j = 1; j < n; ++j)
+                    g.noise[j][a] = g.noise[j][a + 1] = 0.0f;
+            }
+        }
+
+        // The classic filter's parameters (ClassicFilterStage without its audio).
+        const FilterBus& filter = patch.filter;
+        const float sustain = patch.env.sustain;
+        const float keytrack = v.keytrack_;
+        RetainSmoother cutoff = v.cutoff_, resonance = v.resonance_, drive = v.drive_;
+        float cutoffExponent = v.cutoffExponent_;
+        float cutoffPower = v.cutoffPower_;
+        std::uint32_t counter = v.filterUpdateCounter_;
+        // Resonance and drive follow fixed targets over the run; holding, they stay.
+        const bool steady = resonance.Holds() && drive.Holds();
+        const double rate = v.mainFilter_.Left().Svf().SampleRate();
+        bool flatTried = false;
+        // The exponents first, in whole blocks the compiler vectorises (entry 0 and those past
+        // the run are not used).
+        float exponents[kRun];
+        const float* e = held >= 0.0f ? nullptr : r.ampRun;
+        const float amount = filter.env;
+        // Exact skip: with the envelope value and the timbre holding, every exponent is the first.
+        const bool flatExponent = r.timbreHeld && (e == nullptr || r.ampHeld);
+        if (flatExponent) {
+            const float x = e == nullptr ? held : e[0];
+            FillBlocks(exponents, n, (x - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[0]);
+        } else if (e == nullptr) {
+            for (std::uint32_t j = 0; j < blocks * 8; ++j)
+                exponents[j] = (held - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[j];
+        } else {
+            for (std::uint32_t j = 0; j < blocks * 8; ++j)
+                exponents[j] = (e[j] - sustain) * amount * 5.0f + keytrack + 2.25f * timbre[j];
+        }
+        // The powers in one vector pass when the exponent moves (the same bits as one at a time),
+        // over the whole blocks the exponents fill, so that the pass ends on whole vectors.
+        float powers[kRun];
+        const bool exponentMoves =
+            flatExponent ? exponents[0] != cutoffExponent : !RestEqual(exponents, n, cutoffExponent);
+        if (exponentMoves)
+            PowersOfTwo(exponents, powers, blocks * 8);
+        const float cutoffHz = filter.cutoff;
+        for (std::uint32_t j = 1; j < n; ++j) {
+            const float exponent = exponents[j];
+            if (exponent != cutoffExponent) {
+                cutoffExponent = exponent;
+                cutoffPower = powers[j];
+            }
+            cutoff.target = cutoffPower * cutoffHz;
+            cutoff.Next();
+            if (!steady) {
+                resonance.Next();
+                drive.Next();
+            }
+            const bool due = (counter & r.cadence) == 0;
+            if (due && (cutoff.current != r.setMainCutoff || resonance.current != r.setMainResonance ||
+                        drive.current != r.setMainDrive)) {
+                if (r.mainBatch) {
+                    r.mainEntry = g.svfBatch.Add(cutoff.current, resonance.current, rate,
+                                                 &g.mainCoefficients[j][0][0], a);
+                    r.mainBatched = true;
+                } else {
+                    v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
+                                            filter.mode);
+                    StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                }
+                r.setMainCutoff = cutoff.current;
+                r.setMainResonance = resonance.current;
+                r.setMainDrive = drive.current;
+                MarkSet(g.mainSet, j, pair);
+            }
+            ++counter;
+            // Exact skip: once the parameters are set and hold (smoothers whose next step gives
+            // the same value, and the same exponent for the rest of the run, so the same target),
+            // every later sample finds nothing to set.
+            if (!flatTried && cutoff.current == r.setMainCutoff && resonance.current == r.setMainResonance &&
+                drive.current == r.setMainDrive && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds()))) {
+                flatTried = true;
+                if ((flatExponent && exponents[0] == cutoffExponent) ||
+                    AllEqual(exponents + j + 1, n - j - 1, cutoffExponent)) {
+                    counter += n - j - 1;
+                    break;
+                }
+            }
+        }
+        v.cutoff_ = cutoff;
+        v.resonance_ = resonance;
+        v.drive_ = drive;
+        v.cutoffExponent_ = cutoffExponent;
+        v.cutoffPower_ = cutoffPower;
+        v.filterUpdateCounter_ = counter;
+    }
+
+    // Each layer filter's parameters: every update goes to the batch. An exponent that holds over
+    // the run (the filter envelope holding its stage, or no envelope amount) keeps the cutoff the
+    // first sample set.
+    for (unsigned rest = r.slots; rest != 0; rest &= rest - 1) {
+        const int slot = std::countr_zero(rest);
+        const SourceLayer& layer = patch.mix.engine[slot];
+        const float* fe = r.filterRun[slot];
+        const float sustain = layer.filter_env.sustain;
+        const float amount = layer.filter_amount;
+        float exponents[kRun];
+        float layerExponent = v.layerCutoffExponent_[slot];
+        // Exact skip: an envelope holding its stage gives every sample the first one's exponent.
+        if (r.filterHeld[slot] && (fe[0] - sustain) * amount * 6.0f == layerExponent)
+            continue;
+        for (std::uint32_t j = 0; j < blocks * 8; ++j)
+            exponents[j] = (fe[j] - sustain) * amount * 6.0f;
+        if (RestEqual(exponents, n, layerExponent))
+            continue;
+        VoiceLaneGroup& g = *groups[slot];
+        const double rate = v.layerFilters_[slot].Left().Svf().SampleRate();
+        float layerPower = v.layerCutoffPower_[slot];
+        float setCutoff = r.setCutoff[slot];
+        // The powers of the moving exponents in one vector pass (the same bits as one at a time),
+        // over whole blocks.
+        float powers[kRun];
+        PowersOfTwo(exponents, powers, blocks * 8);
+        for (std::uint32_t j = 1; j < n; ++j) {
+            const float exponent = exponents[j];
+            if (exponent != layerExponent) {
+                layerExponent = exponent;
+                layerPower = powers[j];
+            }
+            const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, r.ceiling);
+            if (cutoff != setCutoff) {
+                r.layerEntry[slot] =
+                    g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
+                r.layerBatched[slot] = true;
+                setCutoff = cutoff;
+                MarkSet(g.layerSet, j, pair);
+            }
+        }
+        r.setCutoff[slot] = setCutoff;
+        v.layerCutoffExponent_[slot] = layerExponent;
+        v.layerCutoffPower_[slot] = layerPower;
+    }
+    v.lastLayerSlot_ = 31 - std::countl_zero(r.slots);
+
+    // The output stage's gain and level.
+    // From entry 0 in whole blocks: entry 0 gives the first sample's gain again.
+    const float velocityGain = v.velocityGain_;
+    for (std::uint32_t j = 0; j < blocks * 8; ++j)
+        scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
+    if (held >= 0.0f)
+        std::fill_n(scalars.level + 1, n - 1, held);
+    else
+        std::copy_n(r.ampRun + 1, n - 1, scalars.level + 1);
+}
+
+} // namespace kestrune::dsp
