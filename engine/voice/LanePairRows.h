@@ -6,6 +6,7 @@
 #include "engine/voice/VoiceLaneGroup.h"
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -14,6 +15,18 @@
 namespace kestrune::dsp::lane_pairs {
 
 using Rows = float (*)[VoiceLaneGroup::kLanes];
+
+// Two floats' bits as one word, the first in the low half, as a 64-bit store of a voice's two
+// lanes of a row lays them, so one store writes the pair and one comparison tests it.
+inline std::uint64_t PairBits(float first, float second)
+{
+    const float pair[2] = {first, second};
+    std::uint64_t bits;
+    std::memcpy(&bits, pair, sizeof bits);
+    return bits;
+}
+
+inline void StorePair(float* at, std::uint64_t bits) { std::memcpy(at, &bits, sizeof bits); }
 
 #if defined(__SSE2__)
 constexpr int kRow = VoiceLaneGroup::kLanes;

@@ -1,6 +1,7 @@
 #include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/PowerOfTwo.h"
 #include "engine/voice/ClassicSource.h"
+#include "engine/voice/LanePairRows.h"
 #include "engine/voice/Voice.h"
 #include "engine/voice/VoiceLanes.h"
 
@@ -15,17 +16,8 @@ namespace kestrune::dsp {
 
 namespace {
 
-// Two floats as the 8 bytes they take side by side in memory, so a voice's two lanes of a row
-// take one store.
-std::uint64_t PairBits(float first, float second)
-{
-    const float pair[2] = {first, second};
-    std::uint64_t bits;
-    std::memcpy(&bits, pair, sizeof bits);
-    return bits;
-}
-
-void StorePair(float* at, std::uint64_t bits) { std::memcpy(at, &bits, sizeof bits); }
+using lane_pairs::PairBits;
+using lane_pairs::StorePair;
 
 // Whether x[0 .. n-1] all equal value (as floats compare).
 bool AllEqual(const float* x, std::uint32_t n, float value)

@@ -57,14 +57,7 @@ bool RestEqual(const float* x, std::uint32_t n, float value)
     return differ == 0;
 }
 
-// Two floats' bits as one word, the first in the low half (as a 64-bit store of the pair lays them).
-std::uint64_t PairBits(float first, float second)
-{
-    const float pair[2] = {first, second};
-    std::uint64_t bits;
-    std::memcpy(&bits, pair, sizeof bits);
-    return bits;
-}
+using lane_pairs::PairBits;
 
 // x[n .. the end of its block of eight] = x[n - 1], so that passes over x run in whole blocks.
 void PadBlocks(float* x, std::uint32_t n)
