@@ -19,6 +19,23 @@ namespace {
 using lane_pairs::PairBits;
 using lane_pairs::StorePair;
 
+// Whether a filter's updates go to the group's state-variable batch, looked up when an update
+// first asks: before any update can change the filter, and never in a run whose updates change
+// nothing.
+struct BatchesWhenAsked {
+    const StereoVoiceFilter& filter;
+    FilterModel model;
+    FilterMode mode;
+    int known = -1;
+
+    bool operator()()
+    {
+        if (known < 0)
+            known = SvfBatches(filter, model, mode) ? 1 : 0;
+        return known != 0;
+    }
+};
+
 // Whether x[0 .. n-1] all equal value (as floats compare).
 bool AllEqual(const float* x, std::uint32_t n, float value)
 {
@@ -302,14 +319,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         bool ownParameters = false; // none set yet in the run: the filter's own are the ones set
         bool flatTried = false;
         // A state-variable pair's updates after the run's first sample go to the group's batch.
-        // Looked up when an update first asks, before any update can change the filter (a run
-        // whose updates change nothing never asks).
-        int batch = -1;
-        const auto batches = [&] {
-            if (batch < 0)
-                batch = SvfBatches(v.mainFilter_, filter.model, filter.mode) ? 1 : 0;
-            return batch != 0;
-        };
+        BatchesWhenAsked batches{v.mainFilter_, filter.model, filter.mode};
         const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(v.mainFilter_.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0; // the filter's last entry in the batch
@@ -514,12 +524,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         float layerPower = v.layerCutoffPower_[slot];
         float setCutoff = 0.0f; // the cutoff as last set in the run
         const StereoVoiceFilter* donor = v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr;
-        int batch = -1; // as the classic filter's, looked up when first asked
-        const auto batches = [&] {
-            if (batch < 0)
-                batch = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode) ? 1 : 0;
-            return batch != 0;
-        };
+        BatchesWhenAsked batches{layerFilter, layer.filter_model, layer.filter_mode};
         const SvfCoefficientBatch::Rate rate = SvfCoefficientBatch::RateOf(layerFilter.Left().Svf().SampleRate());
         bool batched = false;
         std::uint32_t entry = 0;
