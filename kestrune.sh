@@ -46,6 +46,13 @@ export CCACHE_BASEDIR=$ROOT
 # The debug builds (sanitizers, fuzzing) would hash the working folder into every object; with the
 # paths already made relative by CCACHE_BASEDIR, a fresh clone elsewhere can then reuse the cache.
 export CCACHE_NOHASHDIR=1
+# A cold cache (a fresh machine) holds every checked build; the cap keeps it from filling the disk.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-3G}
+
+# The sanitizer and fuzz builds keep line tables only (-g1): reports still name every function, file
+# and line, and each build takes a fraction of the disk that full debug information needs.
+CHECKED_BUILD=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 configure_and_build() { # <build dir> [cmake args...]
   local dir=$1; shift
@@ -60,7 +67,7 @@ build_all() {
 # The framework-free layers again under AddressSanitizer + UBSan and under ThreadSanitizer.
 sanitizer_tests() { # <name> <flags>
   local dir=$ROOT/build-$1
-  timed "$1 build" configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_PLAIN_ONLY=ON -DKESTRUNE_BENCH=OFF \
+  timed "$1 build" configure_and_build "$dir" "${CHECKED_BUILD[@]}" -DKESTRUNE_PLAIN_ONLY=ON -DKESTRUNE_BENCH=OFF \
     "-DCMAKE_CXX_FLAGS=$2 -fno-omit-frame-pointer" "-DCMAKE_EXE_LINKER_FLAGS=$2"
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 900 -LE not-$1
 }
@@ -69,7 +76,7 @@ sanitizer_tests() { # <name> <flags>
 # the real-time stress test among them, run again under ThreadSanitizer with JUCE instrumented too.
 host_tsan_tests() {
   local dir=$ROOT/build-tsan-host flags="-fsanitize=thread -fno-omit-frame-pointer"
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_BENCH=OFF \
+  cmake -S "$ROOT" -B "$dir" -G Ninja "${CHECKED_BUILD[@]}" -DKESTRUNE_BENCH=OFF \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" >/dev/null
   cmake --build "$dir" -j "$JOBS" --target kestrune_host_tests kestrune_host_realtime_tests
   local test
@@ -84,7 +91,7 @@ host_tsan_tests() {
 # the leak report).
 plugin_asan_tests() {
   local dir=$ROOT/build-asan-plugin flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_BENCH=OFF \
+  cmake -S "$ROOT" -B "$dir" -G Ninja "${CHECKED_BUILD[@]}" -DKESTRUNE_BENCH=OFF \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
     "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
   cmake --build "$dir" -j "$JOBS" --target kestrune_host_tests kestrune_vst3_editor_tests
@@ -100,7 +107,7 @@ plugin_asan_tests() {
 # Only the session test and what it links are built (JUCE once more, with clang).
 rtsan_tests() {
   local dir=$ROOT/build-rtsan test=kestrune_realtime_session_tests symbolizer
-  CC=clang-22 CXX=clang++-22 cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CC=clang-22 CXX=clang++-22 cmake -S "$ROOT" -B "$dir" -G Ninja "${CHECKED_BUILD[@]}" \
     -DKESTRUNE_RTSAN=ON -DKESTRUNE_BENCH=OFF >/dev/null
   cmake --build "$dir" -j "$JOBS" --target "$test"
   symbolizer=/usr/lib/llvm-22/bin/llvm-symbolizer
@@ -116,7 +123,7 @@ rtsan_tests() {
 fuzz_tests() {
   local dir=$ROOT/build-fuzz seconds=${KESTRUNE_FUZZ_SECONDS:-60}
   ls "$ROOT"/fuzz/*.cpp >/dev/null 2>&1 || return 0
-  CC=clang-22 CXX=clang++-22 timed "fuzz build" configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_FUZZ=ON \
+  CC=clang-22 CXX=clang++-22 timed "fuzz build" configure_and_build "$dir" "${CHECKED_BUILD[@]}" -DKESTRUNE_FUZZ=ON \
     -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF -DKESTRUNE_PLAIN_ONLY=ON
   local pids=() names=()
   fuzz_run() { # <run name> <target> <seed folders and flags...>
@@ -151,16 +158,28 @@ timed() { # <step name> <command...>
   log "$name: $((SECONDS - start)) s"
 }
 
+# A checked build that passed is removed before the next one starts, so the test command needs
+# room for the release build and one checked build at a time; a failed one stays for a look.
+drop_build() { # <build dir name>
+  rm -rf "${ROOT:?}/build-$1"
+}
+
 run_tests() {
   timed "release build" build_all
   timed "release tests" ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     timed "asan" sanitizer_tests asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+  drop_build asan
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timed "tsan" sanitizer_tests tsan "-fsanitize=thread"
+  drop_build tsan
   timed "host tsan" host_tsan_tests
+  drop_build tsan-host
   timed "host and plug-in asan" plugin_asan_tests
+  drop_build asan-plugin
   timed "rtsan" rtsan_tests
+  drop_build rtsan
   timed "fuzz" fuzz_tests
+  drop_build fuzz
 }
 
 case "${1:-}" in
