@@ -75,12 +75,13 @@ float InterpolateFromStart(RouteStep& step, float start, float v)
 // An expression route's value: its program's result, or the one another voice's tick found for
 // the same inputs under the same working patch. Programs that read other routes' outputs read a
 // voice's own, and are not shared.
-float ExpressionValue(const Patch& working, const RouteTickState& state, RouteStep& step, const ExpressionInputs& x)
+float ExpressionValue(const Patch& working, const RouteTickState& state, RouteShare::Slot* share, RouteStep& step,
+                      const ExpressionInputs& x)
 {
     const ExpressionProgram& program = working.mod.route[step.index].expression;
-    if (state.share == nullptr || state.generation == 0 || step.readsSent)
+    if (share == nullptr || step.readsSent)
         return EvaluateExpression(program, x, step.expression);
-    SharedExpressionMemo& other = state.share->expressions[step.index];
+    SharedExpressionMemo& other = share->expressions[step.index];
     // The named inputs in their order (0 for those the program does not read), its range, tempo
     // and target, both clocks and the generation. Read and compared word by word, the clocks and
     // generation first: the route's own inputs were stored just now, and wide loads of them would
@@ -121,8 +122,8 @@ float ExpressionValue(const Patch& working, const RouteTickState& state, RouteSt
 
 // The route's source value in this tick, before curve and slew; an expression's captured start
 // is left in `trigger`.
-inline float SourceValue(const Patch& working, const RouteTickState& state, RouteTickInputs& inputs, RouteStep& step,
-                         const float* held, const RouteTrigger*& trigger)
+inline float SourceValue(const Patch& working, const RouteTickState& state, RouteShare::Slot* share,
+                         RouteTickInputs& inputs, RouteStep& step, const float* held, const RouteTrigger*& trigger)
 {
     const auto source = static_cast<std::uint8_t>(step.source);
     if (source < kHeldSourceCount)
@@ -134,7 +135,7 @@ inline float SourceValue(const Patch& working, const RouteTickState& state, Rout
     if (step.source == ModSourceKind::Expression) {
         const std::uint8_t i = step.index;
         trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
-        return ExpressionValue(working, state, step, ExpressionInputsFor(inputs, step, *step.mapping, trigger));
+        return ExpressionValue(working, state, share, step, ExpressionInputsFor(inputs, step, *step.mapping, trigger));
     }
     return 0.0f;
 }
@@ -142,7 +143,7 @@ inline float SourceValue(const Patch& working, const RouteTickState& state, Rout
 // The new value of a route that moves its destination's position, from `compute` or from the
 // engine's share when another voice's tick found it for the same source and value before.
 template <typename Compute>
-inline float SharedMove(RouteShare* share, std::uint64_t generation, const RouteStep& step, std::uint32_t sourceKey,
+inline float SharedMove(RouteShare::Slot* share, std::uint64_t generation, const RouteStep& step, std::uint32_t sourceKey,
                         std::uint32_t beforeKey, const Compute& compute)
 {
     if (share == nullptr)
@@ -274,7 +275,9 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
     const std::uint32_t count = plan.count;
     float* const slewStates = state.slewStates;
     float* const outputs = state.outputs;
-    RouteShare* const share = state.generation != 0 ? state.share : nullptr;
+    RouteShare::Slot* const share = state.generation != 0 && state.share != nullptr
+                                        ? &state.share->slots[state.tick % RouteShare::kSlots]
+                                        : nullptr;
     const std::uint64_t generation = state.generation;
     const ExpressionInputs& values = inputs.values;
     // The sources that hold one value through the tick, indexed by ModSourceKind.
@@ -303,7 +306,7 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
                 found[r] = std::bit_cast<std::uint32_t>(now);
             const float before = step.firstTouch ? step.baseValue : now;
             const RouteTrigger* trigger = nullptr;
-            const float v = std::clamp(SourceValue(working, state, inputs, step, held, trigger), -1.0f, 1.0f);
+            const float v = std::clamp(SourceValue(working, state, share, inputs, step, held, trigger), -1.0f, 1.0f);
             slewStates[i] = v;
             const float shaped = step.absolute && step.bipolar ? v * 0.5f + 0.5f : v;
             const auto sourceKey = std::bit_cast<std::uint32_t>(v);
@@ -347,7 +350,7 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
         }
 
         const RouteTrigger* trigger = nullptr; // only expressions have a captured start
-        float v = SourceValue(working, state, inputs, step, held, trigger);
+        float v = SourceValue(working, state, share, inputs, step, held, trigger);
         if (!step.setsValue)
             v = ApplyModCurve(v, step.curve);
         if (step.slew)

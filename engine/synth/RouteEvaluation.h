@@ -57,6 +57,7 @@ struct RouteTickState {
     // the working patch the plan was built from (0: nothing shared).
     RouteShare* share = nullptr;
     std::uint64_t generation = 0;
+    std::uint32_t tick = 0; // the side's tick count: which of the share's slots the tick uses
 };
 
 // One control tick of modulation routes into `target`: each destination starts from the working

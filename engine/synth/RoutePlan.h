@@ -118,10 +118,18 @@ struct SharedExpressionMemo {
     float result = 0.0f;
 };
 
+// One entry per route for each of the last kSlots ticks, picked by the tick's count: the voice
+// groups of a stretch render one after another, each through every tick of the stretch, so a
+// later group finds what the first group's voices found at the same tick. A slot is only where
+// an entry is looked for; the entry's key decides whether it holds.
 struct RouteShare {
-    SharedMoveMemo moves[kModulationRouteCount];
-    SharedShapeMemo shapes[kModulationRouteCount];
-    SharedExpressionMemo expressions[kModulationRouteCount];
+    static constexpr std::uint32_t kSlots = 32; // the ticks of a 256-sample stretch at 2x
+    struct Slot {
+        SharedMoveMemo moves[kModulationRouteCount];
+        SharedShapeMemo shapes[kModulationRouteCount];
+        SharedExpressionMemo expressions[kModulationRouteCount];
+    };
+    Slot slots[kSlots];
 };
 
 } // namespace kestrune::dsp

@@ -100,7 +100,7 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     in.nowBeats = beats_;
     in.engineSide = false;
     const RouteTickState state{&routePlan_, plan_.slewStates, plan_.slewCoefficients, plan_.routeOutputs,
-                               routeTriggers_, context.route_share, patchGeneration_};
+                               routeTriggers_, context.route_share, patchGeneration_, controlCounter_ >> 4};
     RunModulationRoutes(working, patch_, state, in, !planned || rhythmic ? touched : nullptr);
 
     // Typed control routes act on the unmodulated value; what they touch is not reset below.
