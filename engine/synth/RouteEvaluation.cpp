@@ -1,6 +1,7 @@
 #include "engine/synth/RouteEvaluation.h"
 
 #include "engine/ExpressionEvaluator.h"
+#include "engine/ExpressionSteps.h"
 #include "engine/ModulationShapes.h"
 #include "engine/synth/MasterBusControls.h"
 #include "model/ControlAccess.h"
@@ -85,7 +86,8 @@ float ExpressionValue(const Patch& working, const RouteTickState& state, RouteSh
     // The named inputs in their order (0 for those the program does not read), its range, tempo
     // and target, both clocks and the generation. Read and compared word by word, the clocks and
     // generation first: the route's own inputs were stored just now, and wide loads of them would
-    // wait for the stores.
+    // wait for the stores. Of the named inputs only those the program reads are compared: in
+    // every entry of this generation's route the others are 0.
     const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
     const auto wide = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     const auto pair = [&](int at) {
@@ -94,14 +96,15 @@ float ExpressionValue(const Patch& working, const RouteTickState& state, RouteSh
     const std::uint32_t* const mask = step.readMask;
     constexpr int n = kExpressionInputCount;
     static_assert(SharedExpressionMemo::kKeyWords == n + 10 && n == 10);
-    if (pair(n + 4) == wide(x.seconds) && pair(n + 6) == wide(x.beats) && pair(n + 8) == state.generation &&
-        other.key[0] == bits(x.x) && other.key[1] == (bits(x.env) & mask[1]) &&
-        other.key[2] == (bits(x.lfo1) & mask[2]) && other.key[3] == (bits(x.lfo2) & mask[3]) &&
-        other.key[4] == (bits(x.velocity) & mask[4]) && other.key[5] == (bits(x.key) & mask[5]) &&
-        other.key[6] == (bits(x.pressure) & mask[6]) && other.key[7] == (bits(x.timbre) & mask[7]) &&
-        other.key[8] == (bits(x.random) & mask[8]) && other.key[9] == (bits(x.cc) & mask[9]) &&
-        other.key[n] == bits(x.minimum) && other.key[n + 1] == bits(x.maximum) && other.key[n + 2] == bits(x.bpm) &&
-        other.key[n + 3] == x.target)
+    const ExpressionRun& run = step.expression;
+    bool same = pair(n + 4) == wide(x.seconds) && pair(n + 6) == wide(x.beats) && pair(n + 8) == state.generation &&
+                other.key[n] == bits(x.minimum) && other.key[n + 1] == bits(x.maximum) &&
+                other.key[n + 2] == bits(x.bpm) && other.key[n + 3] == x.target;
+    for (int k = 0; same && k < run.readCount; ++k) {
+        const std::size_t at = run.readOffsets[k];
+        same = other.key[at / sizeof(float)] == bits(expression_steps::InputAt(x, at));
+    }
+    if (same)
         return other.result;
     const float result = EvaluateExpression(program, x, step.expression);
     const float named[n] = {x.x, x.env, x.lfo1, x.lfo2, x.velocity, x.key, x.pressure, x.timbre, x.random, x.cc};

@@ -297,6 +297,10 @@ TEST(RouteTicks, VoicesSharingTheirTicksGiveWhatEachGivesAlone)
                         trigger.seconds = stretch * 0.01;
                         trigger.beats = stretch * 0.005;
                     }
+                    // Voice 1's shapes keep their clocks but start from other values, as a note
+                    // struck with the others whose destinations its own routes had moved.
+                    for (RouteTrigger& trigger : triggers[1])
+                        trigger.base_value = trigger.base_value * 0.75f + 0.05f;
                 }
                 if (stretch == 250) {
                     // A new working patch: every route moves further, and the voices adopt it.
