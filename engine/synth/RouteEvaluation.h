@@ -30,6 +30,10 @@ void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const 
 // them (LFOs already shaped and scaled by depth, timbre raw); each expression route fills in its
 // own inputs there as it runs.
 struct RouteTickInputs {
+    RouteTickInputs() = default;
+    // With `sent` left unset, for a side that collects it whenever its routes read it.
+    explicit RouteTickInputs(ExpressionInputs::SentLeftUnset unset) noexcept : values(unset) {}
+
     ExpressionInputs values;
     const float* controllers = nullptr;
     NoiseSource* random = nullptr;

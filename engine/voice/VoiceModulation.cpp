@@ -78,7 +78,9 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
         std::fill(std::begin(touched), std::end(touched), false);
 
     // Modulation routes onto the voice's own controls.
-    RouteTickInputs in;
+    // The sent values are read only by programs that read other routes' outputs, and collected
+    // below for those alone.
+    RouteTickInputs in{ExpressionInputs::SentLeftUnset{}};
     ExpressionInputs& values = in.values;
     values.env = amplitudeLevel;
     const LfoParams& lfo1 = working.mod.lfo[0];
