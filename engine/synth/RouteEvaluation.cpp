@@ -73,54 +73,55 @@ float InterpolateFromStart(RouteStep& step, float start, float v)
     return NormalizedToMapped(mapping, std::clamp(a + (b - a) * step.depth, 0.0f, 1.0f));
 }
 
+// An expression route's value worked out, and left in the share's entry with what it came from.
+[[gnu::noinline]] float EvaluateIntoShare(const ExpressionProgram& program, const ExpressionInputs& x,
+                                          const RouteStep& step, ExpressionRun& run, std::uint64_t generation,
+                                          SharedExpressionMemo& other)
+{
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const float result = EvaluateExpression(program, x, run);
+    const float named[kExpressionInputCount] = {x.x,   x.env,      x.lfo1,   x.lfo2,   x.velocity,
+                                                x.key, x.pressure, x.timbre, x.random, x.cc};
+    for (int k = 0; k < kExpressionInputCount; ++k)
+        other.inputs[k] = bits(named[k]) & step.readMask[k];
+    other.minimum = bits(x.minimum);
+    other.maximum = bits(x.maximum);
+    other.bpm = bits(x.bpm);
+    other.target = x.target;
+    other.seconds = std::bit_cast<std::uint64_t>(x.seconds);
+    other.beats = std::bit_cast<std::uint64_t>(x.beats);
+    other.generation = generation;
+    other.result = result;
+    return result;
+}
+
 // An expression route's value: its program's result, or the one another voice's tick found for
 // the same inputs under the same working patch. Programs that read other routes' outputs read a
 // voice's own, and are not shared.
-float ExpressionValue(const Patch& working, const RouteTickState& state, RouteShare::Slot* share, RouteStep& step,
-                      const ExpressionInputs& x)
+inline float ExpressionValue(const Patch& working, const RouteTickState& state, RouteShare::Slot* share,
+                             RouteStep& step, const ExpressionInputs& x)
 {
     const ExpressionProgram& program = working.mod.route[step.index].expression;
     if (share == nullptr || step.readsSent)
         return EvaluateExpression(program, x, step.expression);
     SharedExpressionMemo& other = share->expressions[step.index];
-    // The named inputs in their order (0 for those the program does not read), its range, tempo
-    // and target, both clocks and the generation. Read and compared word by word, the clocks and
-    // generation first: the route's own inputs were stored just now, and wide loads of them would
-    // wait for the stores. Of the named inputs only those the program reads are compared: in
-    // every entry of this generation's route the others are 0.
+    // Compared field by field, the clocks and generation first: the route's own inputs were
+    // stored just now, and wide loads of them would wait for the stores. Of the named inputs
+    // only those the program reads are compared: in every entry of this generation's route the
+    // others are 0.
     const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-    const auto wide = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-    const auto pair = [&](int at) {
-        return static_cast<std::uint64_t>(other.key[at]) | static_cast<std::uint64_t>(other.key[at + 1]) << 32;
-    };
-    const std::uint32_t* const mask = step.readMask;
-    constexpr int n = kExpressionInputCount;
-    static_assert(SharedExpressionMemo::kKeyWords == n + 10 && n == 10);
     const ExpressionRun& run = step.expression;
-    bool same = pair(n + 4) == wide(x.seconds) && pair(n + 6) == wide(x.beats) && pair(n + 8) == state.generation &&
-                other.key[n] == bits(x.minimum) && other.key[n + 1] == bits(x.maximum) &&
-                other.key[n + 2] == bits(x.bpm) && other.key[n + 3] == x.target;
+    bool same = other.seconds == std::bit_cast<std::uint64_t>(x.seconds) &&
+                other.beats == std::bit_cast<std::uint64_t>(x.beats) && other.generation == state.generation &&
+                other.minimum == bits(x.minimum) && other.maximum == bits(x.maximum) && other.bpm == bits(x.bpm) &&
+                other.target == x.target;
     for (int k = 0; same && k < run.readCount; ++k) {
         const std::size_t at = run.readOffsets[k];
-        same = other.key[at / sizeof(float)] == bits(expression_steps::InputAt(x, at));
+        same = other.inputs[at / sizeof(float)] == bits(expression_steps::InputAt(x, at));
     }
     if (same)
         return other.result;
-    const float result = EvaluateExpression(program, x, step.expression);
-    const float named[n] = {x.x, x.env, x.lfo1, x.lfo2, x.velocity, x.key, x.pressure, x.timbre, x.random, x.cc};
-    for (int k = 0; k < n; ++k)
-        other.key[k] = bits(named[k]) & mask[k];
-    other.key[n] = bits(x.minimum);
-    other.key[n + 1] = bits(x.maximum);
-    other.key[n + 2] = bits(x.bpm);
-    other.key[n + 3] = x.target;
-    for (int at = n + 4, k = 0; k < 3; ++k, at += 2) {
-        const std::uint64_t word = k == 0 ? wide(x.seconds) : k == 1 ? wide(x.beats) : state.generation;
-        other.key[at] = static_cast<std::uint32_t>(word);
-        other.key[at + 1] = static_cast<std::uint32_t>(word >> 32);
-    }
-    other.result = result;
-    return result;
+    return EvaluateIntoShare(program, x, step, step.expression, state.generation, other);
 }
 
 // The route's source value in this tick, before curve and slew; an expression's captured start

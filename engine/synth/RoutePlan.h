@@ -110,11 +110,17 @@ struct SharedShapeMemo {
     bool started = false;
 };
 
-// An expression's result with its inputs' bits: the named inputs in their order (0 for those it
-// does not read), its range, tempo and target, both clocks and the generation.
+// An expression's result with its inputs' bits: both clocks, the generation (0: empty), the
+// named inputs in their order (0 for those it does not read), its range, tempo and target.
 struct SharedExpressionMemo {
-    static constexpr int kKeyWords = kExpressionInputCount + 10;
-    std::uint32_t key[kKeyWords] = {}; // generation 0: empty
+    std::uint64_t seconds = 0;
+    std::uint64_t beats = 0;
+    std::uint64_t generation = 0;
+    std::uint32_t inputs[kExpressionInputCount] = {};
+    std::uint32_t minimum = 0;
+    std::uint32_t maximum = 0;
+    std::uint32_t bpm = 0;
+    ControlId target = kNoControl;
     float result = 0.0f;
 };
 
