@@ -64,15 +64,16 @@ struct RouteStep {
     bool readsRandom = false; // an expression that reads the random input
     bool readsCc = false;     // an expression that reads its controller
     bool readsSent = false;   // an expression that reads another route's output
-    std::uint32_t readMask[kExpressionInputCount] = {}; // all ones for each named input it reads
     float depth = 0.0f;
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch
     float baseNormalized = 0.0f; // its position
-    PositionCache start;         // position of a shape's captured start
-    ExpressionRun expression;    // what the expression keeps from tick to tick
+    // What every tick reads first, above; what only expressions and shapes read, below.
     RouteMemo last;              // for sources that hold still (velocity, key, a controller)
     ShapeMemo shape;             // for transforms and shapes whose result holds still
+    PositionCache start;         // position of a shape's captured start
+    std::uint32_t readMask[kExpressionInputCount] = {}; // all ones for each named input it reads
+    ExpressionRun expression;    // what the expression keeps from tick to tick
 };
 
 // The routes one side (a voice or the engine) evaluates, in list order.
