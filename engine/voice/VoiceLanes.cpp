@@ -447,7 +447,6 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
     const SourceLayer& layer = patch.mix.engine[slot];
     const bool classic = slot == kSlotSubtractive;
     constexpr int kOscillatorInputs = 9; // inputs from here on decide only LoadOscillators' constants
-    bool oscillatorsLoad = true;
     {
         // Every input as its bits, at a fixed place (the oscillators' only for lanes that run them).
         const auto bits = [](auto x) {
@@ -488,17 +487,17 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
             std::fill(inputs + 10, inputs + VoiceLaneGroup::kConstantInputs, 0u);
         }
         VoiceLaneGroup::LoadedConstants& last = g.loadedConstants[m];
-        // Or-ed rather than compared one by one, so that the compiler makes it a few vector steps;
-        // the strip's inputs and the oscillators' apart, since routes often move only the latter.
+        // Or-ed rather than compared one by one, so that the compiler makes it a few vector steps.
         const std::uint32_t fresh = last.loaded ? 0u : 1u;
+        std::uint32_t differ = fresh;
+        for (int k = 0; k < VoiceLaneGroup::kConstantInputs; ++k)
+            differ |= inputs[k] ^ last.inputs[k];
+        if (differ == 0)
+            return;
+        // Routes often move only the oscillators' inputs: then the strip's constants stay.
         std::uint32_t stripDiffers = fresh;
         for (int k = 0; k < kOscillatorInputs; ++k)
             stripDiffers |= inputs[k] ^ last.inputs[k];
-        std::uint32_t oscillatorsDiffer = fresh;
-        for (int k = kOscillatorInputs; k < VoiceLaneGroup::kConstantInputs; ++k)
-            oscillatorsDiffer |= inputs[k] ^ last.inputs[k];
-        if ((stripDiffers | oscillatorsDiffer) == 0)
-            return;
         std::copy(std::begin(inputs), std::end(inputs), last.inputs);
         last.loaded = true;
         if (stripDiffers == 0) {
@@ -506,7 +505,6 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
                 LoadOscillators(v, g, m);
             return;
         }
-        oscillatorsLoad = oscillatorsDiffer != 0;
     }
     float gain = 1.0f, tanhGain = 1.0f;
     const bool classicOn = classic && v.classicDrive_.Gains(0.45f * patch.filter.drive, gain, tanhGain);
@@ -530,7 +528,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
     const float hold = v.releaseLevels_[1 + slot];
     g.hold[a] = g.hold[a + 1] = hold;
     g.holdOn[a] = g.holdOn[a + 1] = hold >= 0.0f ? -1 : 0;
-    if (oscillatorsLoad && g.oscillatorsHere[a] != 0)
+    if (g.oscillatorsHere[a] != 0)
         LoadOscillators(v, g, m);
 }
 
