@@ -10,6 +10,12 @@ inline constexpr int kExpressionInputCount = 10;
 // named inputs 0..9 in this order. The defaults are the neutral inputs of a
 // whole-sound route: everything 0 except a 0..1 range, 120 BPM and no target.
 struct ExpressionInputs {
+    // For a caller that fills `sent` itself whenever a program may read it (a voice's route tick):
+    // every other field takes its default, `sent` is left as it is.
+    struct SentLeftUnset {};
+    ExpressionInputs() noexcept : sent{} {}
+    explicit ExpressionInputs(SentLeftUnset) noexcept {}
+
     float x = 0.0f; // base value of the target control, in control units
     float env = 0.0f;
     float lfo1 = 0.0f;
@@ -26,7 +32,7 @@ struct ExpressionInputs {
     float maximum = 1.0f;
     float bpm = 120.0f;
     ControlId target = kNoControl;
-    float sent[kModulationRouteCount] = {}; // each route's signed output of the last control tick
+    float sent[kModulationRouteCount]; // each route's signed output of the last control tick (0 by default)
 };
 
 } // namespace kestrune::dsp

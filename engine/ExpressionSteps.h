@@ -33,6 +33,13 @@ inline constexpr std::size_t kInputOffsets[kExpressionInputCount] = {
     offsetof(ExpressionInputs, cc)};
 
 static_assert(kInputOffsets[kExpressionInputRandom] == offsetof(ExpressionInputs, random));
+// Named input i is the i-th float of ExpressionInputs (kept keys index their words by offset).
+static_assert([] {
+    for (int i = 0; i < kExpressionInputCount; ++i)
+        if (kInputOffsets[i] != static_cast<std::size_t>(i) * sizeof(float))
+            return false;
+    return true;
+}());
 static_assert(kInputOffsets[kExpressionInputCc] == offsetof(ExpressionInputs, cc));
 
 // The input at a byte offset of kInputOffsets.

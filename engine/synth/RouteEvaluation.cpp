@@ -1,6 +1,7 @@
 #include "engine/synth/RouteEvaluation.h"
 
 #include "engine/ExpressionEvaluator.h"
+#include "engine/ExpressionSteps.h"
 #include "engine/ModulationShapes.h"
 #include "engine/synth/MasterBusControls.h"
 #include "model/ControlAccess.h"
@@ -72,57 +73,61 @@ float InterpolateFromStart(RouteStep& step, float start, float v)
     return NormalizedToMapped(mapping, std::clamp(a + (b - a) * step.depth, 0.0f, 1.0f));
 }
 
-// An expression route's value: its program's result, or the one another voice's tick found for
-// the same inputs under the same working patch. Programs that read other routes' outputs read a
-// voice's own, and are not shared.
-float ExpressionValue(const Patch& working, const RouteTickState& state, RouteStep& step, const ExpressionInputs& x)
+// An expression route's value worked out, and left in the share's entry with what it came from.
+[[gnu::noinline]] float EvaluateIntoShare(const ExpressionProgram& program, const ExpressionInputs& x,
+                                          const RouteStep& step, ExpressionRun& run, std::uint64_t generation,
+                                          SharedExpressionMemo& other)
 {
-    const ExpressionProgram& program = working.mod.route[step.index].expression;
-    if (state.share == nullptr || state.generation == 0 || step.readsSent)
-        return EvaluateExpression(program, x, step.expression);
-    SharedExpressionMemo& other = state.share->expressions[step.index];
-    // The named inputs in their order (0 for those the program does not read), its range, tempo
-    // and target, both clocks and the generation. Read and compared word by word, the clocks and
-    // generation first: the route's own inputs were stored just now, and wide loads of them would
-    // wait for the stores.
     const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-    const auto wide = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-    const auto pair = [&](int at) {
-        return static_cast<std::uint64_t>(other.key[at]) | static_cast<std::uint64_t>(other.key[at + 1]) << 32;
-    };
-    const std::uint32_t* const mask = step.readMask;
-    constexpr int n = kExpressionInputCount;
-    static_assert(SharedExpressionMemo::kKeyWords == n + 10 && n == 10);
-    if (pair(n + 4) == wide(x.seconds) && pair(n + 6) == wide(x.beats) && pair(n + 8) == state.generation &&
-        other.key[0] == bits(x.x) && other.key[1] == (bits(x.env) & mask[1]) &&
-        other.key[2] == (bits(x.lfo1) & mask[2]) && other.key[3] == (bits(x.lfo2) & mask[3]) &&
-        other.key[4] == (bits(x.velocity) & mask[4]) && other.key[5] == (bits(x.key) & mask[5]) &&
-        other.key[6] == (bits(x.pressure) & mask[6]) && other.key[7] == (bits(x.timbre) & mask[7]) &&
-        other.key[8] == (bits(x.random) & mask[8]) && other.key[9] == (bits(x.cc) & mask[9]) &&
-        other.key[n] == bits(x.minimum) && other.key[n + 1] == bits(x.maximum) && other.key[n + 2] == bits(x.bpm) &&
-        other.key[n + 3] == x.target)
-        return other.result;
-    const float result = EvaluateExpression(program, x, step.expression);
-    const float named[n] = {x.x, x.env, x.lfo1, x.lfo2, x.velocity, x.key, x.pressure, x.timbre, x.random, x.cc};
-    for (int k = 0; k < n; ++k)
-        other.key[k] = bits(named[k]) & mask[k];
-    other.key[n] = bits(x.minimum);
-    other.key[n + 1] = bits(x.maximum);
-    other.key[n + 2] = bits(x.bpm);
-    other.key[n + 3] = x.target;
-    for (int at = n + 4, k = 0; k < 3; ++k, at += 2) {
-        const std::uint64_t word = k == 0 ? wide(x.seconds) : k == 1 ? wide(x.beats) : state.generation;
-        other.key[at] = static_cast<std::uint32_t>(word);
-        other.key[at + 1] = static_cast<std::uint32_t>(word >> 32);
-    }
+    const float result = EvaluateExpression(program, x, run);
+    const float named[kExpressionInputCount] = {x.x,   x.env,      x.lfo1,   x.lfo2,   x.velocity,
+                                                x.key, x.pressure, x.timbre, x.random, x.cc};
+    for (int k = 0; k < kExpressionInputCount; ++k)
+        other.inputs[k] = bits(named[k]) & step.readMask[k];
+    other.minimum = bits(x.minimum);
+    other.maximum = bits(x.maximum);
+    other.bpm = bits(x.bpm);
+    other.target = x.target;
+    other.seconds = std::bit_cast<std::uint64_t>(x.seconds);
+    other.beats = std::bit_cast<std::uint64_t>(x.beats);
+    other.generation = generation;
     other.result = result;
     return result;
 }
 
+// An expression route's value: its program's result, or the one another voice's tick found for
+// the same inputs under the same working patch. Programs that read other routes' outputs read a
+// voice's own, and are not shared.
+inline float ExpressionValue(const Patch& working, const RouteTickState& state, RouteShare::Slot* share,
+                             RouteStep& step, const ExpressionInputs& x)
+{
+    const ExpressionProgram& program = working.mod.route[step.index].expression;
+    if (share == nullptr || step.readsSent)
+        return EvaluateExpression(program, x, step.expression);
+    SharedExpressionMemo& other = share->expressions[step.index];
+    // Compared field by field, the clocks and generation first: the route's own inputs were
+    // stored just now, and wide loads of them would wait for the stores. Of the named inputs
+    // only those the program reads are compared: in every entry of this generation's route the
+    // others are 0.
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const ExpressionRun& run = step.expression;
+    bool same = other.seconds == std::bit_cast<std::uint64_t>(x.seconds) &&
+                other.beats == std::bit_cast<std::uint64_t>(x.beats) && other.generation == state.generation &&
+                other.minimum == bits(x.minimum) && other.maximum == bits(x.maximum) && other.bpm == bits(x.bpm) &&
+                other.target == x.target;
+    for (int k = 0; same && k < run.readCount; ++k) {
+        const std::size_t at = run.readOffsets[k];
+        same = other.inputs[at / sizeof(float)] == bits(expression_steps::InputAt(x, at));
+    }
+    if (same)
+        return other.result;
+    return EvaluateIntoShare(program, x, step, step.expression, state.generation, other);
+}
+
 // The route's source value in this tick, before curve and slew; an expression's captured start
 // is left in `trigger`.
-inline float SourceValue(const Patch& working, const RouteTickState& state, RouteTickInputs& inputs, RouteStep& step,
-                         const float* held, const RouteTrigger*& trigger)
+inline float SourceValue(const Patch& working, const RouteTickState& state, RouteShare::Slot* share,
+                         RouteTickInputs& inputs, RouteStep& step, const float* held, const RouteTrigger*& trigger)
 {
     const auto source = static_cast<std::uint8_t>(step.source);
     if (source < kHeldSourceCount)
@@ -134,7 +139,7 @@ inline float SourceValue(const Patch& working, const RouteTickState& state, Rout
     if (step.source == ModSourceKind::Expression) {
         const std::uint8_t i = step.index;
         trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
-        return ExpressionValue(working, state, step, ExpressionInputsFor(inputs, step, *step.mapping, trigger));
+        return ExpressionValue(working, state, share, step, ExpressionInputsFor(inputs, step, *step.mapping, trigger));
     }
     return 0.0f;
 }
@@ -142,7 +147,7 @@ inline float SourceValue(const Patch& working, const RouteTickState& state, Rout
 // The new value of a route that moves its destination's position, from `compute` or from the
 // engine's share when another voice's tick found it for the same source and value before.
 template <typename Compute>
-inline float SharedMove(RouteShare* share, std::uint64_t generation, const RouteStep& step, std::uint32_t sourceKey,
+inline float SharedMove(RouteShare::Slot* share, std::uint64_t generation, const RouteStep& step, std::uint32_t sourceKey,
                         std::uint32_t beforeKey, const Compute& compute)
 {
     if (share == nullptr)
@@ -274,7 +279,9 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
     const std::uint32_t count = plan.count;
     float* const slewStates = state.slewStates;
     float* const outputs = state.outputs;
-    RouteShare* const share = state.generation != 0 ? state.share : nullptr;
+    RouteShare::Slot* const share = state.generation != 0 && state.share != nullptr
+                                        ? &state.share->slots[state.tick % RouteShare::kSlots]
+                                        : nullptr;
     const std::uint64_t generation = state.generation;
     const ExpressionInputs& values = inputs.values;
     // The sources that hold one value through the tick, indexed by ModSourceKind.
@@ -303,7 +310,7 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
                 found[r] = std::bit_cast<std::uint32_t>(now);
             const float before = step.firstTouch ? step.baseValue : now;
             const RouteTrigger* trigger = nullptr;
-            const float v = std::clamp(SourceValue(working, state, inputs, step, held, trigger), -1.0f, 1.0f);
+            const float v = std::clamp(SourceValue(working, state, share, inputs, step, held, trigger), -1.0f, 1.0f);
             slewStates[i] = v;
             const float shaped = step.absolute && step.bipolar ? v * 0.5f + 0.5f : v;
             const auto sourceKey = std::bit_cast<std::uint32_t>(v);
@@ -347,7 +354,7 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
         }
 
         const RouteTrigger* trigger = nullptr; // only expressions have a captured start
-        float v = SourceValue(working, state, inputs, step, held, trigger);
+        float v = SourceValue(working, state, share, inputs, step, held, trigger);
         if (!step.setsValue)
             v = ApplyModCurve(v, step.curve);
         if (step.slew)

@@ -30,6 +30,10 @@ void CollectRouteOutputs(const Patch& working, const float* voiceOutputs, const 
 // them (LFOs already shaped and scaled by depth, timbre raw); each expression route fills in its
 // own inputs there as it runs.
 struct RouteTickInputs {
+    RouteTickInputs() = default;
+    // With `sent` left unset, for a side that collects it whenever its routes read it.
+    explicit RouteTickInputs(ExpressionInputs::SentLeftUnset unset) noexcept : values(unset) {}
+
     ExpressionInputs values;
     const float* controllers = nullptr;
     NoiseSource* random = nullptr;
@@ -57,6 +61,7 @@ struct RouteTickState {
     // the working patch the plan was built from (0: nothing shared).
     RouteShare* share = nullptr;
     std::uint64_t generation = 0;
+    std::uint32_t tick = 0; // the side's tick count: which of the share's slots the tick uses
 };
 
 // One control tick of modulation routes into `target`: each destination starts from the working

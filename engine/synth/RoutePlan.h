@@ -64,15 +64,16 @@ struct RouteStep {
     bool readsRandom = false; // an expression that reads the random input
     bool readsCc = false;     // an expression that reads its controller
     bool readsSent = false;   // an expression that reads another route's output
-    std::uint32_t readMask[kExpressionInputCount] = {}; // all ones for each named input it reads
     float depth = 0.0f;
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch
     float baseNormalized = 0.0f; // its position
-    PositionCache start;         // position of a shape's captured start
-    ExpressionRun expression;    // what the expression keeps from tick to tick
+    // What every tick reads first, above; what only expressions and shapes read, below.
     RouteMemo last;              // for sources that hold still (velocity, key, a controller)
     ShapeMemo shape;             // for transforms and shapes whose result holds still
+    PositionCache start;         // position of a shape's captured start
+    std::uint32_t readMask[kExpressionInputCount] = {}; // all ones for each named input it reads
+    ExpressionRun expression;    // what the expression keeps from tick to tick
 };
 
 // The routes one side (a voice or the engine) evaluates, in list order.
@@ -110,18 +111,32 @@ struct SharedShapeMemo {
     bool started = false;
 };
 
-// An expression's result with its inputs' bits: the named inputs in their order (0 for those it
-// does not read), its range, tempo and target, both clocks and the generation.
+// An expression's result with its inputs' bits: both clocks, the generation (0: empty), the
+// named inputs in their order (0 for those it does not read), its range, tempo and target.
 struct SharedExpressionMemo {
-    static constexpr int kKeyWords = kExpressionInputCount + 10;
-    std::uint32_t key[kKeyWords] = {}; // generation 0: empty
+    std::uint64_t seconds = 0;
+    std::uint64_t beats = 0;
+    std::uint64_t generation = 0;
+    std::uint32_t inputs[kExpressionInputCount] = {};
+    std::uint32_t minimum = 0;
+    std::uint32_t maximum = 0;
+    std::uint32_t bpm = 0;
+    ControlId target = kNoControl;
     float result = 0.0f;
 };
 
+// One entry per route for each of the last kSlots ticks, picked by the tick's count: the voice
+// groups of a stretch render one after another, each through every tick of the stretch, so a
+// later group finds what the first group's voices found at the same tick. A slot is only where
+// an entry is looked for; the entry's key decides whether it holds.
 struct RouteShare {
-    SharedMoveMemo moves[kModulationRouteCount];
-    SharedShapeMemo shapes[kModulationRouteCount];
-    SharedExpressionMemo expressions[kModulationRouteCount];
+    static constexpr std::uint32_t kSlots = 32; // the ticks of a 256-sample stretch at 2x
+    struct Slot {
+        SharedMoveMemo moves[kModulationRouteCount];
+        SharedShapeMemo shapes[kModulationRouteCount];
+        SharedExpressionMemo expressions[kModulationRouteCount];
+    };
+    Slot slots[kSlots];
 };
 
 } // namespace kestrune::dsp

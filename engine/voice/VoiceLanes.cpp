@@ -439,13 +439,14 @@ void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
 // The lane constants of member m from its patch copy as the run's front end left it. They are
 // a function of the inputs gathered first (the drives' gains are a function of their amounts,
 // whatever the drive's cache holds), so a run whose inputs are the bits of the last run's leaves
-// the lanes as they are.
+// the lanes as they are, and so does each part of them (the strip's, the oscillators').
 KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
     const Patch& patch = v.patch_;
     const SourceLayer& layer = patch.mix.engine[slot];
     const bool classic = slot == kSlotSubtractive;
+    constexpr int kOscillatorInputs = 9; // inputs from here on decide only LoadOscillators' constants
     {
         // Every input as its bits, at a fixed place (the oscillators' only for lanes that run them).
         const auto bits = [](auto x) {
@@ -487,13 +488,23 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
         }
         VoiceLaneGroup::LoadedConstants& last = g.loadedConstants[m];
         // Or-ed rather than compared one by one, so that the compiler makes it a few vector steps.
-        std::uint32_t differ = last.loaded ? 0u : 1u;
+        const std::uint32_t fresh = last.loaded ? 0u : 1u;
+        std::uint32_t differ = fresh;
         for (int k = 0; k < VoiceLaneGroup::kConstantInputs; ++k)
             differ |= inputs[k] ^ last.inputs[k];
         if (differ == 0)
             return;
+        // Routes often move only the oscillators' inputs: then the strip's constants stay.
+        std::uint32_t stripDiffers = fresh;
+        for (int k = 0; k < kOscillatorInputs; ++k)
+            stripDiffers |= inputs[k] ^ last.inputs[k];
         std::copy(std::begin(inputs), std::end(inputs), last.inputs);
         last.loaded = true;
+        if (stripDiffers == 0) {
+            if (g.oscillatorsHere[a] != 0)
+                LoadOscillators(v, g, m);
+            return;
+        }
     }
     float gain = 1.0f, tanhGain = 1.0f;
     const bool classicOn = classic && v.classicDrive_.Gains(0.45f * patch.filter.drive, gain, tanhGain);

@@ -78,7 +78,9 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
         std::fill(std::begin(touched), std::end(touched), false);
 
     // Modulation routes onto the voice's own controls.
-    RouteTickInputs in;
+    // The sent values are read only by programs that read other routes' outputs, and collected
+    // below for those alone.
+    RouteTickInputs in{ExpressionInputs::SentLeftUnset{}};
     ExpressionInputs& values = in.values;
     values.env = amplitudeLevel;
     const LfoParams& lfo1 = working.mod.lfo[0];
@@ -100,7 +102,7 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     in.nowBeats = beats_;
     in.engineSide = false;
     const RouteTickState state{&routePlan_, plan_.slewStates, plan_.slewCoefficients, plan_.routeOutputs,
-                               routeTriggers_, context.route_share, patchGeneration_};
+                               routeTriggers_, context.route_share, patchGeneration_, controlCounter_ >> 4};
     RunModulationRoutes(working, patch_, state, in, !planned || rhythmic ? touched : nullptr);
 
     // Typed control routes act on the unmodulated value; what they touch is not reset below.

@@ -238,112 +238,123 @@ TEST(RouteTicks, VoicesSharingTheirTicksGiveWhatEachGivesAlone)
             controls.push_back(id);
     }
     constexpr int kVoices = 4;
-    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
-        SCOPED_TRACE(seed);
-        Matrix m = RandomMatrix(seed, controls);
-        RouteShare share;
-        std::uint64_t generation = 7;
-        TickSide shared[kVoices];
-        TickSide alone[kVoices];
-        RouteTrigger triggers[kVoices][kModulationRouteCount];
-        for (int k = 0; k < kVoices; ++k) {
-            std::copy(std::begin(m.triggers), std::end(m.triggers), triggers[k]);
-            // Voices 0 and 1 draw the same random sequence, 2 and 3 their own.
-            const std::uint32_t noise = seed * 7919u + static_cast<std::uint32_t>(k < 2 ? 0 : k);
-            for (TickSide* side : {&shared[k], &alone[k]}) {
-                side->target = m.working;
-                side->random.Seed(noise);
-                BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, side->plan);
-            }
-        }
-
-        // Every tick's inputs, made first: the voices run a stretch of ticks each, one after
-        // the other, as the voice groups render.
-        constexpr int kTicks = 400;
-        constexpr int kStretch = 10;
-        std::mt19937 rng(seed + 2000);
-        const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-        std::vector<ExpressionInputs> inputs(kTicks);
-        std::vector<float> controller(kTicks);
-        ExpressionInputs common;
-        float cc = 0.0f;
-        for (int tick = 0; tick < kTicks; ++tick) {
-            if (tick % 5 == 0)
-                common.env = uniform(0.0f, 1.0f);
-            if (tick % 2 == 0)
-                common.lfo1 = uniform(-1.0f, 1.0f);
-            if (tick % 30 == 0) {
-                common.lfo2 = uniform(-1.0f, 1.0f);
-                common.velocity = uniform(0.0f, 1.0f);
-                common.key = uniform(0.0f, 1.0f);
-                common.pressure = uniform(0.0f, 1.0f);
-                common.timbre = uniform(-1.0f, 1.0f);
-                cc = uniform(0.0f, 1.0f);
-            }
-            inputs[tick] = common;
-            controller[tick] = cc;
-        }
-        float controllers[128] = {};
-        for (int stretch = 0; stretch < kTicks; stretch += kStretch) {
-            if (stretch == 150) {
-                // Voice 3's shapes start again from other values, as at a new note of its own.
-                for (RouteTrigger& trigger : triggers[3]) {
-                    trigger.base_value = trigger.base_value * 0.5f + 0.1f;
-                    trigger.seconds = stretch * 0.01;
-                    trigger.beats = stretch * 0.005;
-                }
-            }
-            if (stretch == 250) {
-                // A new working patch: every route moves further, and the voices adopt it.
-                for (ModulationRoute& route : m.working.mod.route) {
-                    route.depth *= 0.75f;
-                    route.bias += 0.05f;
-                }
-                ++generation;
-                for (int k = 0; k < kVoices; ++k)
-                    for (TickSide* side : {&shared[k], &alone[k]})
-                        BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, side->plan);
-            }
-            // Every other stretch the voices take turns tick by tick, as voices of one group do.
-            const bool turns = (stretch / kStretch) % 2 == 1;
-            for (int step = 0; step < kVoices * kStretch; ++step) {
-                const int k = turns ? step % kVoices : step / kStretch;
-                const int tick = stretch + (turns ? step / kVoices : step % kStretch);
-                // Voice 0's inputs are everyone's, except where a voice's own differ for a while.
-                ExpressionInputs values = inputs[tick];
-                if (k > 0 && (tick / 7 + k) % 3 == 0) {
-                    values.lfo1 = -values.lfo1 * 0.5f;
-                    values.key = values.key * 0.25f;
-                    values.env = values.env * 0.5f;
-                }
-                controllers[1] = controller[tick];
-                const double seconds = tick * 0.01;
-                const double clock = k == 2 && tick % 4 == 0 ? seconds + 0.005 : seconds;
+    // The share's entries looked for in one slot, or in the slot of each tick's count: then a
+    // voice's stretch finds what the voices before it left at the same tick, and stale entries
+    // of ticks one slot cycle earlier.
+    for (const bool slotPerTick : {false, true}) {
+        SCOPED_TRACE(slotPerTick ? "a slot per tick" : "one slot");
+        for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+            SCOPED_TRACE(seed);
+            Matrix m = RandomMatrix(seed, controls);
+            RouteShare share;
+            std::uint64_t generation = 7;
+            TickSide shared[kVoices];
+            TickSide alone[kVoices];
+            RouteTrigger triggers[kVoices][kModulationRouteCount];
+            for (int k = 0; k < kVoices; ++k) {
+                std::copy(std::begin(m.triggers), std::end(m.triggers), triggers[k]);
+                // Voices 0 and 1 draw the same random sequence, 2 and 3 their own.
+                const std::uint32_t noise = seed * 7919u + static_cast<std::uint32_t>(k < 2 ? 0 : k);
                 for (TickSide* side : {&shared[k], &alone[k]}) {
-                    const Patch before = side->target;
-                    RouteTickInputs in;
-                    in.values = values;
-                    CollectRouteOutputs(m.working, side->outputs, side->outputs, in.values.sent);
-                    in.controllers = controllers;
-                    in.random = &side->random;
-                    in.nowSeconds = clock;
-                    in.nowBeats = clock * 0.5;
-                    const bool sharing = side == &shared[k];
-                    const RouteTickState state{&side->plan, side->slewStates, m.slewCoefficients, side->outputs,
-                                               triggers[k], sharing ? &share : nullptr, sharing ? generation : 0};
-                    const std::uint32_t changesBefore = side->plan.changes;
-                    const std::uint32_t changed = RunModulationRoutes(m.working, side->target, state, in, nullptr);
-                    EXPECT_EQ(static_cast<int>(changed), ChangedControls(before, side->target, controls)) << tick;
-                    EXPECT_EQ(side->plan.changes, changesBefore + changed);
+                    side->target = m.working;
+                    side->random.Seed(noise);
+                    BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, side->plan);
                 }
-                for (int r = 0; r < kModulationRouteCount; ++r) {
-                    ExpectSameBits(shared[k].outputs[r], alone[k].outputs[r], "output", r);
-                    ExpectSameBits(shared[k].slewStates[r], alone[k].slewStates[r], "slew", r);
+            }
+
+            // Every tick's inputs, made first: the voices run a stretch of ticks each, one after
+            // the other, as the voice groups render.
+            constexpr int kTicks = 400;
+            constexpr int kStretch = 10;
+            std::mt19937 rng(seed + 2000);
+            const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+            std::vector<ExpressionInputs> inputs(kTicks);
+            std::vector<float> controller(kTicks);
+            ExpressionInputs common;
+            float cc = 0.0f;
+            for (int tick = 0; tick < kTicks; ++tick) {
+                if (tick % 5 == 0)
+                    common.env = uniform(0.0f, 1.0f);
+                if (tick % 2 == 0)
+                    common.lfo1 = uniform(-1.0f, 1.0f);
+                if (tick % 30 == 0) {
+                    common.lfo2 = uniform(-1.0f, 1.0f);
+                    common.velocity = uniform(0.0f, 1.0f);
+                    common.key = uniform(0.0f, 1.0f);
+                    common.pressure = uniform(0.0f, 1.0f);
+                    common.timbre = uniform(-1.0f, 1.0f);
+                    cc = uniform(0.0f, 1.0f);
                 }
-                for (ControlId c : controls)
-                    ExpectSameBits(ReadControl(shared[k].target, c), ReadControl(alone[k].target, c), "control", c);
-                if (::testing::Test::HasFailure())
-                    return;
+                inputs[tick] = common;
+                controller[tick] = cc;
+            }
+            float controllers[128] = {};
+            for (int stretch = 0; stretch < kTicks; stretch += kStretch) {
+                if (stretch == 150) {
+                    // Voice 3's shapes start again from other values, as at a new note of its own.
+                    for (RouteTrigger& trigger : triggers[3]) {
+                        trigger.base_value = trigger.base_value * 0.5f + 0.1f;
+                        trigger.seconds = stretch * 0.01;
+                        trigger.beats = stretch * 0.005;
+                    }
+                    // Voice 1's shapes keep their clocks but start from other values, as a note
+                    // struck with the others whose destinations its own routes had moved.
+                    for (RouteTrigger& trigger : triggers[1])
+                        trigger.base_value = trigger.base_value * 0.75f + 0.05f;
+                }
+                if (stretch == 250) {
+                    // A new working patch: every route moves further, and the voices adopt it.
+                    for (ModulationRoute& route : m.working.mod.route) {
+                        route.depth *= 0.75f;
+                        route.bias += 0.05f;
+                    }
+                    ++generation;
+                    for (int k = 0; k < kVoices; ++k)
+                        for (TickSide* side : {&shared[k], &alone[k]})
+                            BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, side->plan);
+                }
+                // Every other stretch the voices take turns tick by tick, as voices of one group do.
+                const bool turns = (stretch / kStretch) % 2 == 1;
+                for (int step = 0; step < kVoices * kStretch; ++step) {
+                    const int k = turns ? step % kVoices : step / kStretch;
+                    const int tick = stretch + (turns ? step / kVoices : step % kStretch);
+                    // Voice 0's inputs are everyone's, except where a voice's own differ for a while.
+                    ExpressionInputs values = inputs[tick];
+                    if (k > 0 && (tick / 7 + k) % 3 == 0) {
+                        values.lfo1 = -values.lfo1 * 0.5f;
+                        values.key = values.key * 0.25f;
+                        values.env = values.env * 0.5f;
+                    }
+                    controllers[1] = controller[tick];
+                    const double seconds = tick * 0.01;
+                    const double clock = k == 2 && tick % 4 == 0 ? seconds + 0.005 : seconds;
+                    for (TickSide* side : {&shared[k], &alone[k]}) {
+                        const Patch before = side->target;
+                        RouteTickInputs in;
+                        in.values = values;
+                        CollectRouteOutputs(m.working, side->outputs, side->outputs, in.values.sent);
+                        in.controllers = controllers;
+                        in.random = &side->random;
+                        in.nowSeconds = clock;
+                        in.nowBeats = clock * 0.5;
+                        const bool sharing = side == &shared[k];
+                        const RouteTickState state{&side->plan, side->slewStates, m.slewCoefficients, side->outputs,
+                                                   triggers[k], sharing ? &share : nullptr, sharing ? generation : 0,
+                                               slotPerTick ? static_cast<std::uint32_t>(tick) : 0u};
+                        const std::uint32_t changesBefore = side->plan.changes;
+                        const std::uint32_t changed = RunModulationRoutes(m.working, side->target, state, in, nullptr);
+                        EXPECT_EQ(static_cast<int>(changed), ChangedControls(before, side->target, controls)) << tick;
+                        EXPECT_EQ(side->plan.changes, changesBefore + changed);
+                    }
+                    for (int r = 0; r < kModulationRouteCount; ++r) {
+                        ExpectSameBits(shared[k].outputs[r], alone[k].outputs[r], "output", r);
+                        ExpectSameBits(shared[k].slewStates[r], alone[k].slewStates[r], "slew", r);
+                    }
+                    for (ControlId c : controls)
+                        ExpectSameBits(ReadControl(shared[k].target, c), ReadControl(alone[k].target, c), "control", c);
+                    if (::testing::Test::HasFailure())
+                        return;
+                }
             }
         }
     }
