@@ -64,37 +64,44 @@ void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outpu
 }
 #endif
 
-// Lanes 2m and 2m + 1 take from[m][j] for each of the four voices, 0 from end[m] on (ends of at
-// most VoiceLaneGroup::kMaxRun; the arrays are that long).
+// Rows 0 .. samples-1 of four voices' values, lanes 2m and 2m + 1 of rows[j] from[m][j], 0 from
+// ends[m] on (samples at most VoiceLaneGroup::kMaxRun; the arrays are that long).
 #if KESTRUNE_AVX2_TARGET
-struct PairLanes {
-    const float* const* from;
-    __m128i end;
-
-    KESTRUNE_TARGET_AVX2 PairLanes(const float* const* values, const std::uint32_t* ends)
-        : from(values), end(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)))
-    {
+KESTRUNE_TARGET_AVX2 void PairRows(const float* const* from, const std::uint32_t* ends, std::uint32_t samples,
+                                   float (*rows)[VoiceLaneGroup::kLanes])
+{
+    // Eight samples at a time: a 4 x 8 transpose, each row's four values then doubled into pairs.
+    const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    std::uint32_t j = 0;
+    for (; j + 8 <= samples; j += 8) {
+        const __m256 a = _mm256_loadu_ps(from[0] + j), b = _mm256_loadu_ps(from[1] + j);
+        const __m256 c = _mm256_loadu_ps(from[2] + j), d = _mm256_loadu_ps(from[3] + j);
+        const __m256d ab0 = _mm256_castps_pd(_mm256_unpacklo_ps(a, b)), ab1 = _mm256_castps_pd(_mm256_unpackhi_ps(a, b));
+        const __m256d cd0 = _mm256_castps_pd(_mm256_unpacklo_ps(c, d)), cd1 = _mm256_castps_pd(_mm256_unpackhi_ps(c, d));
+        // Samples k and k + 4 of the four voices.
+        const __m256 r[4] = {_mm256_castpd_ps(_mm256_unpacklo_pd(ab0, cd0)), _mm256_castpd_ps(_mm256_unpackhi_pd(ab0, cd0)),
+                             _mm256_castpd_ps(_mm256_unpacklo_pd(ab1, cd1)), _mm256_castpd_ps(_mm256_unpackhi_pd(ab1, cd1))};
+        for (int k = 0; k < 4; ++k) {
+            _mm256_store_ps(rows[j + k], _mm256_permutevar8x32_ps(r[k], low));
+            _mm256_store_ps(rows[j + k + 4], _mm256_permutevar8x32_ps(r[k], high));
+        }
     }
-    KESTRUNE_TARGET_AVX2 void At(std::uint32_t j, float* lanes) const
-    {
-        const __m128 values = _mm_set_ps(from[3][j], from[2][j], from[1][j], from[0][j]);
-        const __m128 live = _mm_castsi128_ps(_mm_cmpgt_epi32(end, _mm_set1_epi32(static_cast<int>(j))));
-        const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-        _mm256_store_ps(lanes, _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_and_ps(values, live)), pairs));
-    }
-};
-#else
-struct PairLanes {
-    const float* const* from;
-    const std::uint32_t* end;
-
-    PairLanes(const float* const* values, const std::uint32_t* ends) : from(values), end(ends) {}
-    void At(std::uint32_t j, float* lanes) const
-    {
+    for (; j < samples; ++j)
         for (int m = 0; m < 4; ++m)
-            lanes[2 * m] = lanes[2 * m + 1] = j < end[m] ? from[m][j] : 0.0f;
-    }
-};
+            rows[j][2 * m] = rows[j][2 * m + 1] = from[m][j];
+    for (int m = 0; m < 4; ++m)
+        for (std::uint32_t k = ends[m]; k < samples; ++k)
+            rows[k][2 * m] = rows[k][2 * m + 1] = 0.0f;
+}
+#else
+void PairRows(const float* const* from, const std::uint32_t* ends, std::uint32_t samples,
+              float (*rows)[VoiceLaneGroup::kLanes])
+{
+    for (std::uint32_t j = 0; j < samples; ++j)
+        for (int m = 0; m < 4; ++m)
+            rows[j][2 * m] = rows[j][2 * m + 1] = j < ends[m] ? from[m][j] : 0.0f;
+}
 #endif
 
 // The level followers of four voices over the outputs of a run, as FinishOutput moves them for a
@@ -300,15 +307,19 @@ KESTRUNE_TARGET_AVX2 void MoveHistory(VoiceDecimators::LaneLine& line, std::uint
 
 KESTRUNE_FLAT_AVX2 void VoiceLanes::AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix)
 {
-    // Channel by channel: the voice's buffers are not the mix's, so each sum runs as one loop.
-    const auto add = [n](float* __restrict into, const float* __restrict from) {
-        for (std::uint32_t i = 0; i < n; ++i)
-            into[i] += from[i];
-    };
-    add(mix.left, o.left);
-    add(mix.right, o.right);
-    for (int k = 0; k < kVoiceSendCount; ++k)
-        add(mix.sends[k], o.sends[k]);
+    // All six channels in one pass, eight samples at a time: each sum is the float add of the
+    // sample alone.
+    float* const into[2 + kVoiceSendCount] = {mix.left, mix.right, mix.sends[0], mix.sends[1], mix.sends[2], mix.sends[3]};
+    const float* const from[2 + kVoiceSendCount] = {o.left, o.right, o.sends[0], o.sends[1], o.sends[2], o.sends[3]};
+    std::uint32_t i = 0;
+#if KESTRUNE_AVX2_TARGET
+    for (; i + 8 <= n; i += 8)
+        for (int c = 0; c < 2 + kVoiceSendCount; ++c)
+            _mm256_storeu_ps(into[c] + i, _mm256_add_ps(_mm256_loadu_ps(into[c] + i), _mm256_loadu_ps(from[c] + i)));
+#endif
+    for (int c = 0; c < 2 + kVoiceSendCount; ++c)
+        for (std::uint32_t k = i; k < n; ++k)
+            into[c][k] += from[c][k];
 }
 
 // The members' decimator histories stay in their group's line from run to run and from stretch
@@ -499,7 +510,12 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             heldLevel[2 * m] = heldLevel[2 * m + 1] = levels[m][0];
         }
     }
-    const PairLanes gainLanes(gains, end), levelLanes(levels, end);
+    // Otherwise each sample's lanes come from rows made before the loop.
+    alignas(32) float gainRows[VoiceLaneGroup::kMaxRun][kLanes], levelRows[VoiceLaneGroup::kMaxRun][kLanes];
+    if (!held) {
+        PairRows(gains, end, samples, gainRows);
+        PairRows(levels, end, samples, levelRows);
+    }
     // An off send is selected away as bits (a mask of 0), not multiplied away, so it is exactly +0.
     alignas(32) std::uint32_t delayMask[kLanes], reverbMask[kLanes];
     for (int lane = 0; lane < kLanes; ++lane) {
@@ -517,16 +533,9 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         constexpr bool kMono = decltype(monoLine)::value;
         constexpr bool kHeldGains = decltype(heldGains)::value;
         double* row = line.Row(history);
-        alignas(32) float gain[kLanes], level[kLanes];
-        if constexpr (kHeldGains) {
-            std::memcpy(gain, heldGain, sizeof(gain));
-            std::memcpy(level, heldLevel, sizeof(level));
-        }
         for (std::uint32_t j = 0; j < samples; ++j, row += Line::kWidth) {
-            if constexpr (!kHeldGains) {
-                gainLanes.At(j, gain);
-                levelLanes.At(j, level);
-            }
+            const float* gain = kHeldGains ? heldGain : gainRows[j];
+            const float* level = kHeldGains ? heldLevel : levelRows[j];
             alignas(32) float dryFrame[kLanes], delayFrame[kLanes];
             for (int lane = 0; lane < kLanes; ++lane)
                 dryFrame[lane] = g.signal[j][lane] * level[lane] * gain[lane];
