@@ -45,8 +45,10 @@ public:
                 Architecture architecture);
 
     // Adds the samples voice v rendered here into the mix; returns how many of the stretch that
-    // was (0 when it did not qualify): the voice's own renderer goes on from there.
-    std::uint32_t AddInto(int v, VoiceMix& mix) const;
+    // was (0 when it did not qualify): the voice's own renderer goes on from there. Called for
+    // every voice in voice order: where nothing else adds between the members of a group, the
+    // first member's call adds the whole group, member after member at each sample.
+    std::uint32_t AddInto(const Voice* voices, int v, VoiceMix& mix);
 
 private:
     struct Output {
@@ -128,6 +130,10 @@ private:
     void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
     // The channels of a voice's n samples into the mix (AddInto).
     static void AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix);
+    // The channels of `count` voices' n samples (2 to 4) into the mix, each sample's in turn.
+    static void AddGroupChannels(const Output* const* o, int count, std::uint32_t n, VoiceMix& mix);
+    // Whether voice v leads a group whose members AddInto may add at once.
+    bool AddsAsGroup(const Voice* voices, int v) const;
     // Back for hybrid voices: each voice's sources mixed by weight and normalised, their sends
     // summed, each slot metered, then decimated and finished as Back does.
     void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
@@ -166,6 +172,8 @@ private:
         int channels = VoiceDecimators::kChannels; // the channels its rows hold
         bool mono = false;                          // in the layout of LaneLine::MonoColumn
         VoiceDecimators* held[4] = {};              // per member, the bank it last lent its history
+        int members[4] = {};                        // the group's voices in this stretch
+        int memberCount = 0;
     };
     // Readies the line's history rows for a run of `channels` channels (in the mono layout when
     // `mono`, which needs every rendering member's history mono): keeps the members whose
@@ -182,6 +190,8 @@ private:
     LineState* line_ = lines_;
     int groupIndex_ = 0; // the group of the stretch being rendered
     std::uint32_t rendered_[kMaxVoices] = {};
+    std::uint8_t groupOf_[kMaxVoices] = {};    // the line of each voice's group in this stretch
+    bool addedWithGroup_[kMaxVoices] = {};     // added by its group's first member (AddInto)
     int slot_ = 0; // the slot of the group being rendered, or -1 (hybrid)
     const VoiceRenderContext* context_ = nullptr;
 };
