@@ -294,6 +294,51 @@ inline void SpreadMono(float* o, bool reverb)
 }
 #endif
 
+// The bits by which lanes 2m and 2m + 1 of the rows added differ, for each voice m.
+#if KESTRUNE_AVX2_TARGET
+struct PairDiffs {
+    __m256i bits;
+
+    KESTRUNE_TARGET_AVX2 PairDiffs() : bits(_mm256_setzero_si256()) {}
+
+    KESTRUNE_TARGET_AVX2 void Add(const float* a, const float* b)
+    {
+        const __m256 x = _mm256_load_ps(a), y = _mm256_load_ps(b);
+        const __m256 dx = _mm256_xor_ps(x, _mm256_permute_ps(x, 0xb1)), dy = _mm256_xor_ps(y, _mm256_permute_ps(y, 0xb1));
+        bits = _mm256_or_si256(bits, _mm256_castps_si256(_mm256_or_ps(dx, dy)));
+    }
+    KESTRUNE_TARGET_AVX2 void Lanes(std::uint32_t* differ) const
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(differ), bits);
+    }
+};
+#else
+struct PairDiffs {
+    std::uint32_t bits[VoiceLaneGroup::kLanes] = {};
+
+    void Add(const float* a, const float* b)
+    {
+        for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
+            bits[lane] |= (std::bit_cast<std::uint32_t>(a[lane]) ^ std::bit_cast<std::uint32_t>(a[lane ^ 1])) |
+                          (std::bit_cast<std::uint32_t>(b[lane]) ^ std::bit_cast<std::uint32_t>(b[lane ^ 1]));
+    }
+    void Lanes(std::uint32_t* differ) const { std::memcpy(differ, bits, sizeof bits); }
+};
+#endif
+
+// A mono line's row into the usual layout, each left channel given to the right too (the inverse
+// of the mono layout for rows whose pairs have the same bits left and right).
+inline void MonoRowToUsual(double* row, bool reverb)
+{
+    constexpr int kLanes = VoiceLaneGroup::kLanes;
+    if (reverb)
+        std::memcpy(row + 2 * kLanes, row + kLanes, kLanes * sizeof(double));
+    for (int lane = 0; lane < kLanes; ++lane)
+        row[kLanes + lane] = row[lane | 1];
+    for (int lane = 0; lane < kLanes; ++lane)
+        row[lane] = row[lane & ~1];
+}
+
 // Rows from..from+count-1 of the line's storage to rows 0..count-1 (from > 0), the first Blocks
 // blocks of eight lanes of each.
 template <int Blocks>
@@ -409,14 +454,8 @@ void VoiceLanes::StartLine(Voice* voices, const int* members, int memberCount, c
         if (!asBefore) {
             for (std::uint32_t r = 0; r < history; ++r) {
                 double* row = line.Row(r);
-                if (s.mono) { // to the usual layout
-                    if (s.channels == VoiceDecimators::kChannels)
-                        std::memcpy(row + 2 * kLanes, row + kLanes, kLanes * sizeof(double));
-                    for (int lane = 0; lane < kLanes; ++lane)
-                        row[kLanes + lane] = row[lane | 1];
-                    for (int lane = 0; lane < kLanes; ++lane)
-                        row[lane] = row[lane & ~1];
-                }
+                if (s.mono)
+                    MonoRowToUsual(row, s.channels == VoiceDecimators::kChannels);
                 // Send rows the history had no need of before are made from what they stand for.
                 for (int block = s.channels / 2; block < channels / 2; ++block)
                     for (int lane = 0; lane < kLanes; ++lane)
@@ -515,10 +554,16 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // A mono run: every rendering member's history and its layer's signal and wet lanes have the
     // same bits left and right (its levels, gains and sends are the same for both), so its frames
     // do too; the line then holds the left channels only (a 2-channel line gains nothing).
+    // When every rendering member renders the whole run, the run is taken as mono while its
+    // frames are made (`checking`), and made again in the usual layout if it was not.
     bool mono = channels >= 4;
-    for (int m = 0; m < memberCount; ++m)
+    bool whole = true;
+    for (int m = 0; m < memberCount; ++m) {
         mono = mono && (done[m] == 0 || voices[members[m]].decimators_.HistoryMono());
-    if (mono) {
+        whole = whole && (done[m] == 0 || done[m] == outputs);
+    }
+    const bool checking = mono && whole;
+    if (mono && !whole) {
         std::uint32_t ends[4] = {};
         for (int m = 0; m < memberCount; ++m)
             ends[m] = done[m] * oversampling;
@@ -574,9 +619,13 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         constexpr bool kMono = decltype(monoLine)::value;
         constexpr bool kHeldGains = decltype(heldGains)::value;
         double* row = line.Row(history);
+        PairDiffs diffs;
         for (std::uint32_t j = 0; j < samples; ++j, row += Line::kWidth) {
             const float* gain = kHeldGains ? heldGain : gainRows[j];
             const float* level = kHeldGains ? heldLevel : levelRows[j];
+            if constexpr (kMono)
+                if (checking)
+                    diffs.Add(g.signal[j], g.wet[j]);
             alignas(32) float dryFrame[kLanes], delayFrame[kLanes];
             for (int lane = 0; lane < kLanes; ++lane)
                 dryFrame[lane] = g.signal[j][lane] * level[lane] * gain[lane];
@@ -600,24 +649,35 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
                         masked((0.0f + g.wet[j][lane] * reverbSend[lane]) * gain[lane], reverbMask[lane]));
             }
         }
+        return diffs;
     };
     const auto makeAll = [&](auto heldGains) KESTRUNE_TARGET_AVX2 {
         using Mono = std::true_type;
         using Stereo = std::false_type;
         switch (mono ? -channels : channels) {
-        case 2: makeFrames(std::integral_constant<int, 2>(), Stereo(), heldGains); break;
-        case 4: makeFrames(std::integral_constant<int, 4>(), Stereo(), heldGains); break;
-        case -4: makeFrames(std::integral_constant<int, 4>(), Mono(), heldGains); break;
+        case 2: return makeFrames(std::integral_constant<int, 2>(), Stereo(), heldGains);
+        case 4: return makeFrames(std::integral_constant<int, 4>(), Stereo(), heldGains);
+        case -4: return makeFrames(std::integral_constant<int, 4>(), Mono(), heldGains);
         case -VoiceDecimators::kChannels:
-            makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Mono(), heldGains);
-            break;
-        default: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Stereo(), heldGains); break;
+            return makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Mono(), heldGains);
+        default: return makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Stereo(), heldGains);
         }
     };
-    if (held)
-        makeAll(std::true_type());
-    else
-        makeAll(std::false_type());
+    const auto make = [&]() KESTRUNE_TARGET_AVX2 { return held ? makeAll(std::true_type()) : makeAll(std::false_type()); };
+    const PairDiffs diffs = make();
+    if (checking) {
+        std::uint32_t differ[kLanes];
+        diffs.Lanes(differ);
+        for (int m = 0; m < memberCount; ++m)
+            mono = mono && (done[m] == 0 || differ[2 * m] == 0);
+        if (!mono) {
+            // Not mono after all: the history back in the usual layout, the frames made in it.
+            for (std::uint32_t r = 0; r < history; ++r)
+                MonoRowToUsual(line.Row(r), channels == VoiceDecimators::kChannels);
+            line_->mono = false;
+            make();
+        }
+    }
 
     // The shortcuts' runs move on every run; the histories stay in the line.
     LendLine(voices, members, memberCount, done, channels, mono, runSame, runZero);
