@@ -24,10 +24,13 @@ namespace {
 // (a < b ? b : a), maxps(b, a), NaN included). `stretch` (lane 2m) takes the largest over voice
 // m's first ends[m] outputs as well.
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
-                                      std::uint32_t factor, const std::uint32_t* ends, float (*peaks)[VoiceLaneGroup::kLanes],
-                                      float* stretch)
+// Factor: the oversampling when it is 2 or 4 (0: `factor`); All: every voice meters every output.
+template <std::uint32_t Factor, bool All>
+KESTRUNE_TARGET_AVX2 void OutputPeaksOf(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
+                                        std::uint32_t factor, const std::uint32_t* ends,
+                                        float (*peaks)[VoiceLaneGroup::kLanes], float* stretch)
 {
+    const std::uint32_t subs = Factor != 0 ? Factor : factor;
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256i until = _mm256_setr_epi32(static_cast<int>(ends[0]), 0, static_cast<int>(ends[1]), 0,
                                             static_cast<int>(ends[2]), 0, static_cast<int>(ends[3]), 0);
@@ -35,15 +38,41 @@ KESTRUNE_TARGET_AVX2 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes]
     const float(*at)[VoiceLaneGroup::kLanes] = wet;
     for (std::uint32_t i = 0; i < outputs; ++i) {
         __m256 peak = _mm256_setzero_ps();
-        for (std::uint32_t sub = 0; sub < factor; ++sub, ++at) {
+        for (std::uint32_t sub = 0; sub < subs; ++sub, ++at) {
             const __m256 m = _mm256_and_ps(_mm256_load_ps(*at), magnitude);
             peak = _mm256_max_ps(_mm256_max_ps(_mm256_permute_ps(m, 0xb1), m), peak);
         }
         _mm256_store_ps(peaks[i], peak);
-        const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(until, _mm256_set1_epi32(static_cast<int>(i))));
-        most = _mm256_blendv_ps(most, _mm256_max_ps(peak, most), live);
+        if constexpr (All) {
+            most = _mm256_max_ps(peak, most);
+        } else {
+            const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(until, _mm256_set1_epi32(static_cast<int>(i))));
+            most = _mm256_blendv_ps(most, _mm256_max_ps(peak, most), live);
+        }
     }
     _mm256_store_ps(stretch, most);
+}
+
+KESTRUNE_TARGET_AVX2 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
+                                      std::uint32_t factor, const std::uint32_t* ends, float (*peaks)[VoiceLaneGroup::kLanes],
+                                      float* stretch)
+{
+    // Lanes of no voice take their largest over no outputs: whatever they hold is never read.
+    bool all = true;
+    for (int m = 0; m < 4; ++m)
+        all = all && (ends[m] == outputs || ends[m] == 0);
+    const auto run = [&](auto subs) KESTRUNE_TARGET_AVX2 {
+        constexpr std::uint32_t kSubs = decltype(subs)::value;
+        if (all)
+            OutputPeaksOf<kSubs, true>(wet, outputs, factor, ends, peaks, stretch);
+        else
+            OutputPeaksOf<kSubs, false>(wet, outputs, factor, ends, peaks, stretch);
+    };
+    switch (factor) {
+    case 2: run(std::integral_constant<std::uint32_t, 2>()); break;
+    case 4: run(std::integral_constant<std::uint32_t, 4>()); break;
+    default: run(std::integral_constant<std::uint32_t, 0>()); break;
+    }
 }
 #else
 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs, std::uint32_t factor,
@@ -114,9 +143,11 @@ KESTRUNE_TARGET_AVX2 inline __m256 SwapPairs(__m256 x)
     return _mm256_permute_ps(x, 0xb1);
 }
 
-KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
-                                       std::uint32_t outputs, const std::uint32_t* done, bool sharedSends,
-                                       float* follower, const float* decay)
+// All: each voice's follower moves over every output or over none (its lanes are never read).
+template <bool All>
+KESTRUNE_TARGET_AVX2 void RunFollowersOf(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                         std::uint32_t outputs, const std::uint32_t* done, bool sharedSends,
+                                         float* follower, const float* decay)
 {
     // Voice m in lane 2m. std::max(a, b) is (a < b ? b : a): maxps(b, a), NaN included.
     constexpr int kLanes = VoiceDecimators::LaneLine::kVoiceLanes;
@@ -138,13 +169,30 @@ KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators:
             loudest = _mm256_max_ps(SwapPairs(reverb), loudest);
         }
         const __m256 next = _mm256_max_ps(_mm256_mul_ps(f, k), loudest);
-        const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(ends, _mm256_set1_epi32(static_cast<int>(i))));
-        f = _mm256_blendv_ps(f, next, live);
+        if constexpr (All) {
+            f = next;
+        } else {
+            const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(ends, _mm256_set1_epi32(static_cast<int>(i))));
+            f = _mm256_blendv_ps(f, next, live);
+        }
     }
     alignas(32) float lanes[kLanes];
     _mm256_store_ps(lanes, f);
     for (int m = 0; m < 4; ++m)
         follower[m] = lanes[2 * m];
+}
+
+KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                       std::uint32_t outputs, const std::uint32_t* done, bool sharedSends,
+                                       float* follower, const float* decay)
+{
+    bool all = true;
+    for (int m = 0; m < 4; ++m)
+        all = all && (done[m] == outputs || done[m] == 0);
+    if (all)
+        RunFollowersOf<true>(decimated, outputs, done, sharedSends, follower, decay);
+    else
+        RunFollowersOf<false>(decimated, outputs, done, sharedSends, follower, decay);
 }
 #else
 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t, const std::uint32_t* done,
