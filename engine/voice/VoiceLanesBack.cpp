@@ -261,87 +261,6 @@ void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], i
 }
 #endif
 
-// The bits by which lanes 2m and 2m + 1 of rows[from .. count-1] differ, in lane 2m of `differ`.
-#if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void PairDifferences(const float (*rows)[VoiceLaneGroup::kLanes], std::uint32_t count,
-                                          std::uint32_t* differ)
-{
-    __m256i bits = _mm256_setzero_si256();
-    for (std::uint32_t j = 0; j < count; ++j) {
-        const __m256 row = _mm256_load_ps(rows[j]);
-        bits = _mm256_or_si256(bits, _mm256_castps_si256(_mm256_xor_ps(row, _mm256_permute_ps(row, 0xb1))));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(differ), bits);
-}
-#else
-void PairDifferences(const float (*rows)[VoiceLaneGroup::kLanes], std::uint32_t count, std::uint32_t* differ)
-{
-    for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
-        differ[lane] = 0;
-    for (std::uint32_t j = 0; j < count; ++j)
-        for (int m = 0; m < 4; ++m)
-            differ[2 * m] |= std::bit_cast<std::uint32_t>(rows[j][2 * m]) ^ std::bit_cast<std::uint32_t>(rows[j][2 * m + 1]);
-}
-#endif
-
-// Whether each member's lanes of the signal and wet rows have the same bits left and right over
-// its samples (ends[m]; 0 for a member that does not count).
-void SamePairs(const float (*signal)[VoiceLaneGroup::kLanes], const float (*wet)[VoiceLaneGroup::kLanes],
-               const std::uint32_t* ends, bool* same)
-{
-    std::uint32_t common = VoiceLaneGroup::kMaxRun;
-    for (int m = 0; m < 4; ++m)
-        if (ends[m] > 0)
-            common = std::min(common, ends[m]);
-    std::uint32_t a[VoiceLaneGroup::kLanes], b[VoiceLaneGroup::kLanes];
-    PairDifferences(signal, common, a);
-    PairDifferences(wet, common, b);
-    for (int m = 0; m < 4; ++m) {
-        std::uint32_t differ = a[2 * m] | b[2 * m];
-        for (std::uint32_t j = common; j < ends[m]; ++j)
-            differ |= (std::bit_cast<std::uint32_t>(signal[j][2 * m]) ^ std::bit_cast<std::uint32_t>(signal[j][2 * m + 1])) |
-                      (std::bit_cast<std::uint32_t>(wet[j][2 * m]) ^ std::bit_cast<std::uint32_t>(wet[j][2 * m + 1]));
-        same[m] = differ == 0;
-    }
-}
-
-// A mono line's frame of eight lanes: the even lanes of `dry` and the odd lanes of `delay`.
-#if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 inline void MonoFrame(const float* dry, const float* delay, double* row)
-{
-    const __m256 both = _mm256_blend_ps(_mm256_load_ps(dry), _mm256_load_ps(delay), 0xaa);
-    _mm256_store_pd(row, _mm256_cvtps_pd(_mm256_castps256_ps128(both)));
-    _mm256_store_pd(row + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(both, 1)));
-}
-
-// A mono line's outputs (lane 2m dry, 2m + 1 delay, then the reverb block) into the usual lanes.
-KESTRUNE_TARGET_AVX2 inline void SpreadMono(float* o, bool reverb)
-{
-    const __m256 both = _mm256_load_ps(o);
-    if (reverb)
-        _mm256_store_ps(o + 16, _mm256_load_ps(o + 8));
-    _mm256_store_ps(o + 8, _mm256_permute_ps(both, 0xf5));
-    _mm256_store_ps(o, _mm256_permute_ps(both, 0xa0));
-}
-#else
-inline void MonoFrame(const float* dry, const float* delay, double* row)
-{
-    for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
-        row[lane] = static_cast<double>((lane & 1) == 0 ? dry[lane] : delay[lane]);
-}
-
-inline void SpreadMono(float* o, bool reverb)
-{
-    constexpr int kLanes = VoiceLaneGroup::kLanes;
-    if (reverb)
-        std::memcpy(o + 2 * kLanes, o + kLanes, kLanes * sizeof(float));
-    for (int lane = 0; lane < kLanes; ++lane)
-        o[kLanes + lane] = o[lane | 1];
-    for (int lane = 0; lane < kLanes; ++lane)
-        o[lane] = o[lane & ~1];
-}
-#endif
-
 // The bits by which lanes 2m and 2m + 1 of the rows added differ, for each voice m.
 #if KESTRUNE_AVX2_TARGET
 struct PairDiffs {
@@ -374,18 +293,47 @@ struct PairDiffs {
 };
 #endif
 
-// A mono line's row into the usual layout, each left channel given to the right too (the inverse
-// of the mono layout for rows whose pairs have the same bits left and right).
-inline void MonoRowToUsual(double* row, bool reverb)
+// A mono line's row (floats or doubles) into the usual layout, each left channel given to the
+// right too (the inverse of the mono layout for rows whose pairs have the same bits left and right).
+template <typename T>
+inline void MonoRowToUsual(T* row, bool reverb)
 {
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     if (reverb)
-        std::memcpy(row + 2 * kLanes, row + kLanes, kLanes * sizeof(double));
+        std::memcpy(row + 2 * kLanes, row + kLanes, kLanes * sizeof(T));
     for (int lane = 0; lane < kLanes; ++lane)
         row[kLanes + lane] = row[lane | 1];
     for (int lane = 0; lane < kLanes; ++lane)
         row[lane] = row[lane & ~1];
 }
+
+// A mono line's frame of eight lanes: the even lanes of `dry` and the odd lanes of `delay`.
+#if KESTRUNE_AVX2_TARGET
+KESTRUNE_TARGET_AVX2 inline void MonoFrame(const float* dry, const float* delay, double* row)
+{
+    const __m256 both = _mm256_blend_ps(_mm256_load_ps(dry), _mm256_load_ps(delay), 0xaa);
+    _mm256_store_pd(row, _mm256_cvtps_pd(_mm256_castps256_ps128(both)));
+    _mm256_store_pd(row + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(both, 1)));
+}
+
+// A mono line's outputs (lane 2m dry, 2m + 1 delay, then the reverb block) into the usual lanes.
+KESTRUNE_TARGET_AVX2 inline void SpreadMono(float* o, bool reverb)
+{
+    const __m256 both = _mm256_load_ps(o);
+    if (reverb)
+        _mm256_store_ps(o + 16, _mm256_load_ps(o + 8));
+    _mm256_store_ps(o + 8, _mm256_permute_ps(both, 0xf5));
+    _mm256_store_ps(o, _mm256_permute_ps(both, 0xa0));
+}
+#else
+inline void MonoFrame(const float* dry, const float* delay, double* row)
+{
+    for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
+        row[lane] = static_cast<double>((lane & 1) == 0 ? dry[lane] : delay[lane]);
+}
+
+inline void SpreadMono(float* o, bool reverb) { MonoRowToUsual(o, reverb); }
+#endif
 
 // Rows from..from+count-1 of the line's storage to rows 0..count-1 (from > 0), the first Blocks
 // blocks of eight lanes of each.
@@ -601,25 +549,13 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
 
     // A mono run: every rendering member's history and its layer's signal and wet lanes have the
     // same bits left and right (its levels, gains and sends are the same for both), so its frames
-    // do too; the line then holds the left channels only (a 2-channel line gains nothing).
-    // When every rendering member renders the whole run, the run is taken as mono while its
-    // frames are made (`checking`), and made again in the usual layout if it was not.
+    // do too; the line then holds the left channels only (a 2-channel line gains nothing). When
+    // every rendering member renders the whole run and its history is mono, the run is taken as
+    // mono while its frames are made, and made again in the usual layout if it was not; a run
+    // that ends early for some member takes the usual layout.
     bool mono = channels >= 4;
-    bool whole = true;
-    for (int m = 0; m < memberCount; ++m) {
-        mono = mono && (done[m] == 0 || voices[members[m]].decimators_.HistoryMono());
-        whole = whole && (done[m] == 0 || done[m] == outputs);
-    }
-    const bool checking = mono && whole;
-    if (mono && !whole) {
-        std::uint32_t ends[4] = {};
-        for (int m = 0; m < memberCount; ++m)
-            ends[m] = done[m] * oversampling;
-        bool same[4];
-        SamePairs(g.signal, g.wet, ends, same);
-        for (int m = 0; m < memberCount; ++m)
-            mono = mono && same[m];
-    }
+    for (int m = 0; m < memberCount; ++m)
+        mono = mono && (done[m] == 0 || (done[m] == outputs && voices[members[m]].decimators_.HistoryMono()));
     StartLine(voices, members, memberCount, done, first, channels, mono);
     Line& line = line_->line;
 
@@ -672,8 +608,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             const float* gain = kHeldGains ? heldGain : gainRows[j];
             const float* level = kHeldGains ? heldLevel : levelRows[j];
             if constexpr (kMono)
-                if (checking)
-                    diffs.Add(g.signal[j], g.wet[j]);
+                diffs.Add(g.signal[j], g.wet[j]);
             alignas(32) float dryFrame[kLanes], delayFrame[kLanes];
             for (int lane = 0; lane < kLanes; ++lane)
                 dryFrame[lane] = g.signal[j][lane] * level[lane] * gain[lane];
@@ -713,7 +648,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     };
     const auto make = [&]() KESTRUNE_TARGET_AVX2 { return held ? makeAll(std::true_type()) : makeAll(std::false_type()); };
     const PairDiffs diffs = make();
-    if (checking) {
+    if (mono) {
         std::uint32_t differ[kLanes];
         diffs.Lanes(differ);
         for (int m = 0; m < memberCount; ++m)
