@@ -139,10 +139,11 @@ private:
     void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
                     const std::uint32_t* done, std::uint32_t first);
     // FinishOutput over a group's decimated run for each member that rendered, into its outputs
-    // from `first` on: the reverb sends are the delay sends' lanes when sharedSends.
+    // from `first` on: the reverb sends are the delay sends' lanes when sharedSends; the run is in
+    // a mono line's layout when mono (rows it reads one by one are put in the usual layout).
     void FinishGroup(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
-                     std::uint32_t first, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
-                     std::uint32_t outputs, bool sharedSends);
+                     std::uint32_t first, float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                     std::uint32_t outputs, bool sharedSends, bool mono);
     // FinishOutput sample by sample, for a voice that is fading (VoiceLanesHybridBack.cpp).
     static void FinishEach(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                            int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);

@@ -144,7 +144,9 @@ KESTRUNE_TARGET_AVX2 inline __m256 SwapPairs(__m256 x)
 }
 
 // All: each voice's follower moves over every output or over none (its lanes are never read).
-template <bool All>
+// Mono: the outputs are in a mono line's layout (lane 2m dry, 2m + 1 delay, then the reverb
+// block); their rows in the usual layout are made in registers first.
+template <bool All, bool Mono>
 KESTRUNE_TARGET_AVX2 void RunFollowersOf(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                                          std::uint32_t outputs, const std::uint32_t* done, bool sharedSends,
                                          float* follower, const float* decay)
@@ -158,13 +160,15 @@ KESTRUNE_TARGET_AVX2 void RunFollowersOf(const float (*decimated)[VoiceDecimator
     const __m256 k = _mm256_setr_ps(decay[0], 0.0f, decay[1], 0.0f, decay[2], 0.0f, decay[3], 0.0f);
     for (std::uint32_t i = 0; i < outputs; ++i) {
         const float* o = decimated[i];
-        const __m256 dry = _mm256_and_ps(_mm256_load_ps(o), magnitude);
-        const __m256 delay = _mm256_and_ps(_mm256_load_ps(o + kLanes), magnitude);
+        const __m256 first = _mm256_load_ps(o);
+        const __m256 dry = _mm256_and_ps(Mono ? _mm256_permute_ps(first, 0xa0) : first, magnitude);
+        const __m256 delay =
+            _mm256_and_ps(Mono ? _mm256_permute_ps(first, 0xf5) : _mm256_load_ps(o + kLanes), magnitude);
         __m256 loudest = _mm256_max_ps(SwapPairs(dry), dry);
         loudest = _mm256_max_ps(delay, loudest);
         loudest = _mm256_max_ps(SwapPairs(delay), loudest);
         if (!sharedSends) {
-            const __m256 reverb = _mm256_and_ps(_mm256_load_ps(o + 2 * kLanes), magnitude);
+            const __m256 reverb = _mm256_and_ps(_mm256_load_ps(o + (Mono ? kLanes : 2 * kLanes)), magnitude);
             loudest = _mm256_max_ps(reverb, loudest);
             loudest = _mm256_max_ps(SwapPairs(reverb), loudest);
         }
@@ -183,32 +187,38 @@ KESTRUNE_TARGET_AVX2 void RunFollowersOf(const float (*decimated)[VoiceDecimator
 }
 
 KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
-                                       std::uint32_t outputs, const std::uint32_t* done, bool sharedSends,
+                                       std::uint32_t outputs, const std::uint32_t* done, bool sharedSends, bool mono,
                                        float* follower, const float* decay)
 {
     bool all = true;
     for (int m = 0; m < 4; ++m)
         all = all && (done[m] == outputs || done[m] == 0);
-    if (all)
-        RunFollowersOf<true>(decimated, outputs, done, sharedSends, follower, decay);
+    if (mono)
+        RunFollowersOf<true, true>(decimated, outputs, done, sharedSends, follower, decay);
+    else if (all)
+        RunFollowersOf<true, false>(decimated, outputs, done, sharedSends, follower, decay);
     else
-        RunFollowersOf<false>(decimated, outputs, done, sharedSends, follower, decay);
+        RunFollowersOf<false, false>(decimated, outputs, done, sharedSends, follower, decay);
 }
 #else
 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t, const std::uint32_t* done,
-                  bool sharedSends, float* follower, const float* decay)
+                  bool sharedSends, bool mono, float* follower, const float* decay)
 {
     constexpr int kLanes = VoiceDecimators::LaneLine::kVoiceLanes;
     for (int m = 0; m < 4; ++m) {
         const int a = 2 * m;
+        // Where the usual layout's lanes of the voice are (a mono line's right lanes are its left ones).
+        const int right = mono ? a : a + 1;
+        const int delay = mono ? a + 1 : kLanes + a;
+        const int reverb = mono ? kLanes + a : 2 * kLanes + a;
         for (std::uint32_t i = 0; i < done[m]; ++i) {
             const float* o = decimated[i];
-            float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
-            loudest = std::max(loudest, std::fabs(o[kLanes + a]));
-            loudest = std::max(loudest, std::fabs(o[kLanes + a + 1]));
+            float loudest = std::max(std::fabs(o[a]), std::fabs(o[right]));
+            loudest = std::max(loudest, std::fabs(o[delay]));
+            loudest = std::max(loudest, std::fabs(o[mono ? delay : delay + 1]));
             if (!sharedSends) {
-                loudest = std::max(loudest, std::fabs(o[2 * kLanes + a]));
-                loudest = std::max(loudest, std::fabs(o[2 * kLanes + a + 1]));
+                loudest = std::max(loudest, std::fabs(o[reverb]));
+                loudest = std::max(loudest, std::fabs(o[reverb + 1]));
             }
             follower[m] = std::max(loudest, follower[m] * decay[m]);
         }
@@ -217,10 +227,12 @@ void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], s
 #endif
 
 // Outputs i .. i+7 of the eight lanes of block `block` of the decimated run: lane l's to[l][at ..
-// at+7] (and also[l][..] when also is given), a transpose of the 8 x 8 floats.
+// at+7] (and also[l][..] when also is given), a transpose of the 8 x 8 floats. StoreMonoColumns:
+// the same for a block in a mono line's layout, lane 2m's column to dry[2m] and dry[2m + 1], lane
+// 2m + 1's to delay[2m] and delay[2m + 1] (and to reverb's when given).
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block,
-                                       std::uint32_t i, float* const* to, float* const* also, std::uint32_t at)
+KESTRUNE_TARGET_AVX2 inline void Columns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block,
+                                         std::uint32_t i, __m256* column)
 {
     __m256 r[8];
     for (int k = 0; k < 8; ++k)
@@ -236,15 +248,39 @@ KESTRUNE_TARGET_AVX2 void StoreColumns(const float (*decimated)[VoiceDecimators:
         u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
         u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xee);
     }
-    __m256 column[8];
     for (int l = 0; l < 4; ++l) {
         column[l] = _mm256_permute2f128_ps(u[l], u[l + 4], 0x20);
         column[l + 4] = _mm256_permute2f128_ps(u[l], u[l + 4], 0x31);
     }
+}
+
+KESTRUNE_TARGET_AVX2 void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block,
+                                       std::uint32_t i, float* const* to, float* const* also, std::uint32_t at)
+{
+    __m256 column[8];
+    Columns(decimated, block, i, column);
     for (int l = 0; l < 8; ++l) {
         _mm256_storeu_ps(to[l] + at, column[l]);
         if (also != nullptr)
             _mm256_storeu_ps(also[l] + at, column[l]);
+    }
+}
+
+KESTRUNE_TARGET_AVX2 void StoreMonoColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                           std::uint32_t i, float* const* dry, float* const* delay,
+                                           float* const* reverb, std::uint32_t at)
+{
+    __m256 column[8];
+    Columns(decimated, 0, i, column);
+    for (int l = 0; l < 8; l += 2) {
+        _mm256_storeu_ps(dry[l] + at, column[l]);
+        _mm256_storeu_ps(dry[l + 1] + at, column[l]);
+        _mm256_storeu_ps(delay[l] + at, column[l + 1]);
+        _mm256_storeu_ps(delay[l + 1] + at, column[l + 1]);
+        if (reverb != nullptr) {
+            _mm256_storeu_ps(reverb[l] + at, column[l + 1]);
+            _mm256_storeu_ps(reverb[l + 1] + at, column[l + 1]);
+        }
     }
 }
 #else
@@ -256,6 +292,20 @@ void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], i
             to[l][at + k] = decimated[i + k][8 * block + l];
             if (also != nullptr)
                 also[l][at + k] = decimated[i + k][8 * block + l];
+        }
+    }
+}
+
+void StoreMonoColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t i,
+                      float* const* dry, float* const* delay, float* const* reverb, std::uint32_t at)
+{
+    for (int l = 0; l < 8; l += 2) {
+        for (int k = 0; k < 8; ++k) {
+            const float* o = decimated[i + k];
+            dry[l][at + k] = dry[l + 1][at + k] = o[l];
+            delay[l][at + k] = delay[l + 1][at + k] = o[l + 1];
+            if (reverb != nullptr)
+                reverb[l][at + k] = reverb[l + 1][at + k] = o[l + 1];
         }
     }
 }
@@ -675,10 +725,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         for (std::uint32_t i = 0; i < outputs; ++i)
             std::fill(decimated[i], decimated[i] + channels / 2 * kLanes, 0.0f);
     } else if (mono) {
-        // One block fewer, then each left output given to the right too (lane pairs as usual).
+        // One block fewer; FinishGroup gives each left output to the right too.
         design.SumLine(line, outputs, channels - 2, decimated, memberCount);
-        for (std::uint32_t i = 0; i < outputs; ++i)
-            SpreadMono(decimated[i], channels == VoiceDecimators::kChannels);
     } else {
         design.SumLine(line, outputs, channels, decimated, memberCount);
     }
@@ -700,7 +748,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             std::fill(decimated[i] + kLanes, decimated[i] + 2 * kLanes, 0.0f);
     }
 
-    FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels);
+    FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels,
+                mono && !silent);
     for (int m = 0; m < memberCount; ++m) {
         if (done[m] == 0)
             continue;
@@ -716,22 +765,32 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
 // sample by sample (FinishEach).
 KESTRUNE_FLAT_AVX2 void VoiceLanes::FinishGroup(Voice* voices, const int* members, int memberCount,
                                                 const std::uint32_t* done, std::uint32_t first,
-                                                const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
-                                                std::uint32_t outputs, bool sharedSends)
+                                                float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                                std::uint32_t outputs, bool sharedSends, bool mono)
 {
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     // The level followers of the members that are not fading (the others finish sample by sample).
     float follower[4] = {}, decay[4] = {};
     std::uint32_t steady[4] = {};
+    bool fading = false;
     for (int m = 0; m < memberCount; ++m) {
         const Voice& v = voices[members[m]];
         if (v.fadeRemaining_ == 0) {
             steady[m] = done[m];
             follower[m] = v.levelFollower_;
             decay[m] = v.levelFollowerDecay_;
+        } else {
+            fading = fading || done[m] > 0;
         }
     }
-    RunFollowers(decimated, outputs, steady, sharedSends, follower, decay);
+    // Outputs in a mono line's layout (lane 2m dry, 2m + 1 delay, then the reverb block) are
+    // followed and stored eight at a time as they are, each left column also to the right; the
+    // rows read one by one below are put in the usual layout first.
+    const bool compact = mono && memberCount > 1 && !fading;
+    if (mono && !compact)
+        for (std::uint32_t i = 0; i < outputs; ++i)
+            SpreadMono(decimated[i], !sharedSends);
+    RunFollowers(decimated, outputs, steady, sharedSends, compact, follower, decay);
 
     // The outputs of eight samples at a time into the voices' buffers, for every lane (a fading
     // voice's are written again below; lanes of no member and samples past a member's end go
@@ -750,7 +809,19 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FinishGroup(Voice* voices, const int* member
     }
     // (A voice alone stores its own outputs below: fewer instructions than the transposes.)
     std::uint32_t stored = 0;
-    for (; memberCount > 1 && stored + 8 <= outputs; stored += 8) {
+    if (compact) {
+        // Lane 2m's column to the dry pair, lane 2m + 1's to the delay pair (and the reverb pair
+        // when the sends are shared), the reverb block as usual.
+        for (; stored + 8 <= outputs; stored += 8) {
+            StoreMonoColumns(decimated, stored, dry, delay, sharedSends ? reverb : nullptr, first + stored);
+            if (!sharedSends)
+                StoreColumns(decimated, 1, stored, reverb, nullptr, first + stored);
+        }
+        // Every member that rendered ends at the last output.
+        for (std::uint32_t i = std::min(stored, outputs - 1); i < outputs; ++i)
+            SpreadMono(decimated[i], !sharedSends);
+    }
+    for (; !compact && memberCount > 1 && stored + 8 <= outputs; stored += 8) {
         StoreColumns(decimated, 0, stored, dry, nullptr, first + stored);
         StoreColumns(decimated, 1, stored, delay, sharedSends ? reverb : nullptr, first + stored);
         if (!sharedSends)
