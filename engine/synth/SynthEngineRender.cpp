@@ -64,7 +64,7 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
         if (lanes)
             lanes_->Render(voices_.get(), kVoiceCount, n, context, A);
         for (int v = 0; v < kVoiceCount; ++v) {
-            const std::uint32_t first = lanes ? lanes_->AddInto(v, mix) : 0;
+            const std::uint32_t first = lanes ? lanes_->AddInto(voices_.get(), v, mix) : 0;
             if (first < n)
                 voices_[v].RenderInto<A>(context, n, mix, first);
         }

@@ -124,11 +124,20 @@ namespace {
 // lanes of a 4-channel line are the delay lanes (their values); a 2-channel line has no send lanes.
 void LineColumns(int m, int channels, bool mono, int* column)
 {
-    using Line = VoiceDecimators::LaneLine;
-    for (int c = 0; c < VoiceDecimators::kChannels; ++c) {
-        const int held = channels == 4 && c >= 4 ? c - 2 : c;
-        column[c] = mono ? Line::MonoColumn(held, m) : Line::Column(held, m);
-    }
+    // Line::Column or Line::MonoColumn of each channel, worked out per pair: a mono line's
+    // right lanes of the dry and delay pairs are their left ones.
+    constexpr int kBlock = VoiceDecimators::LaneLine::kVoiceLanes;
+    const int a = 2 * m;
+    const int right = mono ? 0 : 1;
+    const int delay = mono ? a + 1 : kBlock + a;
+    const bool shared = channels == 4;
+    const int reverb = shared ? delay : mono ? kBlock + a : 2 * kBlock + a;
+    column[0] = a;
+    column[1] = a + right;
+    column[2] = delay;
+    column[3] = delay + right;
+    column[4] = reverb;
+    column[5] = reverb + (shared ? right : 1);
 }
 
 bool SameDoubleBits(double x, double y)
@@ -163,7 +172,8 @@ void VoiceDecimators::CountLine(const LaneLine& line, int m, std::uint32_t frame
     sameSendRun_ = runAfter(sameSendRun_, sendsSame || sendsZero || channels < kChannels, [&](const double* row) {
         return row[column[2]] == row[column[4]] && row[column[3]] == row[column[5]];
     });
-    silentRun_ = runAfter(silentRun_, false, [&](const double* row) {
+    // A silent frame has zero sends: no silent frames end the run when the last has sends.
+    silentRun_ = !noSends && !sendsZero && zeroSendRun_ == 0 ? 0 : runAfter(silentRun_, false, [&](const double* row) {
         return row[column[0]] == 0.0 && row[column[1]] == 0.0 && zero(row);
     });
     if (!countMono) {

@@ -204,13 +204,26 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
         RenderGroup(voices, members, memberCount, count);
 }
 
-std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
+std::uint32_t VoiceLanes::AddInto(const Voice* voices, int v, VoiceMix& mix)
 {
     const std::uint32_t n = rendered_[v];
     const Output& o = outputs_[v];
     if (n == 0)
         return 0;
-    AddChannels(o, n, mix); // only lanes that rendered (on AVX2) get here
+    // only lanes that rendered (on AVX2) get here
+    if (addedWithGroup_[v]) {
+        addedWithGroup_[v] = false;
+    } else if (AddsAsGroup(voices, v)) {
+        const LineState& s = lines_[groupOf_[v]];
+        const Output* members[4] = {};
+        for (int m = 0; m < s.memberCount; ++m) {
+            members[m] = &outputs_[s.members[m]];
+            addedWithGroup_[s.members[m]] = m > 0;
+        }
+        AddGroupChannels(members, s.memberCount, n, mix);
+    } else {
+        AddChannels(o, n, mix);
+    }
     if (slot_ < 0) {
         // The meters are never NaN, so the peak over the stretch is the peak of the per-sample maxima.
         for (int s = 0; s < kSourceSlotCount; ++s)
@@ -222,6 +235,29 @@ std::uint32_t VoiceLanes::AddInto(int v, VoiceMix& mix) const
     for (int s = 0; s < kSourceSlotCount; ++s)
         mix.sourcePeak[s] = std::max(mix.sourcePeak[s], s == slot_ ? o.slotPeak[s] : 0.0f);
     return n;
+}
+
+// The members' samples go into the mix in voice order sample by sample either way, so the group
+// may add them at once when they all rendered the same samples here (the rest of each, if any,
+// comes after in voice order from the voices' own renderers) and every voice between them adds
+// nothing: it is silent and not fading, as the engine's loop would find it.
+bool VoiceLanes::AddsAsGroup(const Voice* voices, int v) const
+{
+    const LineState& s = lines_[groupOf_[v]];
+    if (s.memberCount < 2 || s.members[0] != v)
+        return false;
+    const std::uint32_t n = rendered_[v];
+    int next = 1;
+    for (int k = v + 1; k <= s.members[s.memberCount - 1]; ++k) {
+        if (k == s.members[next]) {
+            if (rendered_[k] != n)
+                return false;
+            ++next;
+        } else if (voices[k].IsActive() || voices[k].FadeRemaining() > 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count)

@@ -45,8 +45,10 @@ public:
                 Architecture architecture);
 
     // Adds the samples voice v rendered here into the mix; returns how many of the stretch that
-    // was (0 when it did not qualify): the voice's own renderer goes on from there.
-    std::uint32_t AddInto(int v, VoiceMix& mix) const;
+    // was (0 when it did not qualify): the voice's own renderer goes on from there. Called for
+    // every voice in voice order: where nothing else adds between the members of a group, the
+    // first member's call adds the whole group, member after member at each sample.
+    std::uint32_t AddInto(const Voice* voices, int v, VoiceMix& mix);
 
 private:
     struct Output {
@@ -128,15 +130,20 @@ private:
     void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
     // The channels of a voice's n samples into the mix (AddInto).
     static void AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix);
+    // The channels of `count` voices' n samples (2 to 4) into the mix, each sample's in turn.
+    static void AddGroupChannels(const Output* const* o, int count, std::uint32_t n, VoiceMix& mix);
+    // Whether voice v leads a group whose members AddInto may add at once.
+    bool AddsAsGroup(const Voice* voices, int v) const;
     // Back for hybrid voices: each voice's sources mixed by weight and normalised, their sends
     // summed, each slot metered, then decimated and finished as Back does.
     void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
                     const std::uint32_t* done, std::uint32_t first);
     // FinishOutput over a group's decimated run for each member that rendered, into its outputs
-    // from `first` on: the reverb sends are the delay sends' lanes when sharedSends.
+    // from `first` on: the reverb sends are the delay sends' lanes when sharedSends; the run is in
+    // a mono line's layout when mono (rows it reads one by one are put in the usual layout).
     void FinishGroup(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
-                     std::uint32_t first, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
-                     std::uint32_t outputs, bool sharedSends);
+                     std::uint32_t first, float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                     std::uint32_t outputs, bool sharedSends, bool mono);
     // FinishOutput sample by sample, for a voice that is fading (VoiceLanesHybridBack.cpp).
     static void FinishEach(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                            int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
@@ -166,6 +173,8 @@ private:
         int channels = VoiceDecimators::kChannels; // the channels its rows hold
         bool mono = false;                          // in the layout of LaneLine::MonoColumn
         VoiceDecimators* held[4] = {};              // per member, the bank it last lent its history
+        int members[4] = {};                        // the group's voices in this stretch
+        int memberCount = 0;
     };
     // Readies the line's history rows for a run of `channels` channels (in the mono layout when
     // `mono`, which needs every rendering member's history mono): keeps the members whose
@@ -182,6 +191,8 @@ private:
     LineState* line_ = lines_;
     int groupIndex_ = 0; // the group of the stretch being rendered
     std::uint32_t rendered_[kMaxVoices] = {};
+    std::uint8_t groupOf_[kMaxVoices] = {};    // the line of each voice's group in this stretch
+    bool addedWithGroup_[kMaxVoices] = {};     // added by its group's first member (AddInto)
     int slot_ = 0; // the slot of the group being rendered, or -1 (hybrid)
     const VoiceRenderContext* context_ = nullptr;
 };

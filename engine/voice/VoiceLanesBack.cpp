@@ -24,10 +24,13 @@ namespace {
 // (a < b ? b : a), maxps(b, a), NaN included). `stretch` (lane 2m) takes the largest over voice
 // m's first ends[m] outputs as well.
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
-                                      std::uint32_t factor, const std::uint32_t* ends, float (*peaks)[VoiceLaneGroup::kLanes],
-                                      float* stretch)
+// Factor: the oversampling when it is 2 or 4 (0: `factor`); All: every voice meters every output.
+template <std::uint32_t Factor, bool All>
+KESTRUNE_TARGET_AVX2 void OutputPeaksOf(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
+                                        std::uint32_t factor, const std::uint32_t* ends,
+                                        float (*peaks)[VoiceLaneGroup::kLanes], float* stretch)
 {
+    const std::uint32_t subs = Factor != 0 ? Factor : factor;
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256i until = _mm256_setr_epi32(static_cast<int>(ends[0]), 0, static_cast<int>(ends[1]), 0,
                                             static_cast<int>(ends[2]), 0, static_cast<int>(ends[3]), 0);
@@ -35,15 +38,41 @@ KESTRUNE_TARGET_AVX2 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes]
     const float(*at)[VoiceLaneGroup::kLanes] = wet;
     for (std::uint32_t i = 0; i < outputs; ++i) {
         __m256 peak = _mm256_setzero_ps();
-        for (std::uint32_t sub = 0; sub < factor; ++sub, ++at) {
+        for (std::uint32_t sub = 0; sub < subs; ++sub, ++at) {
             const __m256 m = _mm256_and_ps(_mm256_load_ps(*at), magnitude);
             peak = _mm256_max_ps(_mm256_max_ps(_mm256_permute_ps(m, 0xb1), m), peak);
         }
         _mm256_store_ps(peaks[i], peak);
-        const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(until, _mm256_set1_epi32(static_cast<int>(i))));
-        most = _mm256_blendv_ps(most, _mm256_max_ps(peak, most), live);
+        if constexpr (All) {
+            most = _mm256_max_ps(peak, most);
+        } else {
+            const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(until, _mm256_set1_epi32(static_cast<int>(i))));
+            most = _mm256_blendv_ps(most, _mm256_max_ps(peak, most), live);
+        }
     }
     _mm256_store_ps(stretch, most);
+}
+
+KESTRUNE_TARGET_AVX2 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
+                                      std::uint32_t factor, const std::uint32_t* ends, float (*peaks)[VoiceLaneGroup::kLanes],
+                                      float* stretch)
+{
+    // Lanes of no voice take their largest over no outputs: whatever they hold is never read.
+    bool all = true;
+    for (int m = 0; m < 4; ++m)
+        all = all && (ends[m] == outputs || ends[m] == 0);
+    const auto run = [&](auto subs) KESTRUNE_TARGET_AVX2 {
+        constexpr std::uint32_t kSubs = decltype(subs)::value;
+        if (all)
+            OutputPeaksOf<kSubs, true>(wet, outputs, factor, ends, peaks, stretch);
+        else
+            OutputPeaksOf<kSubs, false>(wet, outputs, factor, ends, peaks, stretch);
+    };
+    switch (factor) {
+    case 2: run(std::integral_constant<std::uint32_t, 2>()); break;
+    case 4: run(std::integral_constant<std::uint32_t, 4>()); break;
+    default: run(std::integral_constant<std::uint32_t, 0>()); break;
+    }
 }
 #else
 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs, std::uint32_t factor,
@@ -64,37 +93,44 @@ void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outpu
 }
 #endif
 
-// Lanes 2m and 2m + 1 take from[m][j] for each of the four voices, 0 from end[m] on (ends of at
-// most VoiceLaneGroup::kMaxRun; the arrays are that long).
+// Rows 0 .. samples-1 of four voices' values, lanes 2m and 2m + 1 of rows[j] from[m][j], 0 from
+// ends[m] on (samples at most VoiceLaneGroup::kMaxRun; the arrays are that long).
 #if KESTRUNE_AVX2_TARGET
-struct PairLanes {
-    const float* const* from;
-    __m128i end;
-
-    KESTRUNE_TARGET_AVX2 PairLanes(const float* const* values, const std::uint32_t* ends)
-        : from(values), end(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)))
-    {
+KESTRUNE_TARGET_AVX2 void PairRows(const float* const* from, const std::uint32_t* ends, std::uint32_t samples,
+                                   float (*rows)[VoiceLaneGroup::kLanes])
+{
+    // Eight samples at a time: a 4 x 8 transpose, each row's four values then doubled into pairs.
+    const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    std::uint32_t j = 0;
+    for (; j + 8 <= samples; j += 8) {
+        const __m256 a = _mm256_loadu_ps(from[0] + j), b = _mm256_loadu_ps(from[1] + j);
+        const __m256 c = _mm256_loadu_ps(from[2] + j), d = _mm256_loadu_ps(from[3] + j);
+        const __m256d ab0 = _mm256_castps_pd(_mm256_unpacklo_ps(a, b)), ab1 = _mm256_castps_pd(_mm256_unpackhi_ps(a, b));
+        const __m256d cd0 = _mm256_castps_pd(_mm256_unpacklo_ps(c, d)), cd1 = _mm256_castps_pd(_mm256_unpackhi_ps(c, d));
+        // Samples k and k + 4 of the four voices.
+        const __m256 r[4] = {_mm256_castpd_ps(_mm256_unpacklo_pd(ab0, cd0)), _mm256_castpd_ps(_mm256_unpackhi_pd(ab0, cd0)),
+                             _mm256_castpd_ps(_mm256_unpacklo_pd(ab1, cd1)), _mm256_castpd_ps(_mm256_unpackhi_pd(ab1, cd1))};
+        for (int k = 0; k < 4; ++k) {
+            _mm256_store_ps(rows[j + k], _mm256_permutevar8x32_ps(r[k], low));
+            _mm256_store_ps(rows[j + k + 4], _mm256_permutevar8x32_ps(r[k], high));
+        }
     }
-    KESTRUNE_TARGET_AVX2 void At(std::uint32_t j, float* lanes) const
-    {
-        const __m128 values = _mm_set_ps(from[3][j], from[2][j], from[1][j], from[0][j]);
-        const __m128 live = _mm_castsi128_ps(_mm_cmpgt_epi32(end, _mm_set1_epi32(static_cast<int>(j))));
-        const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-        _mm256_store_ps(lanes, _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_and_ps(values, live)), pairs));
-    }
-};
-#else
-struct PairLanes {
-    const float* const* from;
-    const std::uint32_t* end;
-
-    PairLanes(const float* const* values, const std::uint32_t* ends) : from(values), end(ends) {}
-    void At(std::uint32_t j, float* lanes) const
-    {
+    for (; j < samples; ++j)
         for (int m = 0; m < 4; ++m)
-            lanes[2 * m] = lanes[2 * m + 1] = j < end[m] ? from[m][j] : 0.0f;
-    }
-};
+            rows[j][2 * m] = rows[j][2 * m + 1] = from[m][j];
+    for (int m = 0; m < 4; ++m)
+        for (std::uint32_t k = ends[m]; k < samples; ++k)
+            rows[k][2 * m] = rows[k][2 * m + 1] = 0.0f;
+}
+#else
+void PairRows(const float* const* from, const std::uint32_t* ends, std::uint32_t samples,
+              float (*rows)[VoiceLaneGroup::kLanes])
+{
+    for (std::uint32_t j = 0; j < samples; ++j)
+        for (int m = 0; m < 4; ++m)
+            rows[j][2 * m] = rows[j][2 * m + 1] = j < ends[m] ? from[m][j] : 0.0f;
+}
 #endif
 
 // The level followers of four voices over the outputs of a run, as FinishOutput moves them for a
@@ -107,9 +143,13 @@ KESTRUNE_TARGET_AVX2 inline __m256 SwapPairs(__m256 x)
     return _mm256_permute_ps(x, 0xb1);
 }
 
-KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
-                                       std::uint32_t outputs, const std::uint32_t* done, bool sharedSends,
-                                       float* follower, const float* decay)
+// All: each voice's follower moves over every output or over none (its lanes are never read).
+// Mono: the outputs are in a mono line's layout (lane 2m dry, 2m + 1 delay, then the reverb
+// block); their rows in the usual layout are made in registers first.
+template <bool All, bool Mono>
+KESTRUNE_TARGET_AVX2 void RunFollowersOf(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                         std::uint32_t outputs, const std::uint32_t* done, bool sharedSends,
+                                         float* follower, const float* decay)
 {
     // Voice m in lane 2m. std::max(a, b) is (a < b ? b : a): maxps(b, a), NaN included.
     constexpr int kLanes = VoiceDecimators::LaneLine::kVoiceLanes;
@@ -120,40 +160,65 @@ KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators:
     const __m256 k = _mm256_setr_ps(decay[0], 0.0f, decay[1], 0.0f, decay[2], 0.0f, decay[3], 0.0f);
     for (std::uint32_t i = 0; i < outputs; ++i) {
         const float* o = decimated[i];
-        const __m256 dry = _mm256_and_ps(_mm256_load_ps(o), magnitude);
-        const __m256 delay = _mm256_and_ps(_mm256_load_ps(o + kLanes), magnitude);
+        const __m256 first = _mm256_load_ps(o);
+        const __m256 dry = _mm256_and_ps(Mono ? _mm256_permute_ps(first, 0xa0) : first, magnitude);
+        const __m256 delay =
+            _mm256_and_ps(Mono ? _mm256_permute_ps(first, 0xf5) : _mm256_load_ps(o + kLanes), magnitude);
         __m256 loudest = _mm256_max_ps(SwapPairs(dry), dry);
         loudest = _mm256_max_ps(delay, loudest);
         loudest = _mm256_max_ps(SwapPairs(delay), loudest);
         if (!sharedSends) {
-            const __m256 reverb = _mm256_and_ps(_mm256_load_ps(o + 2 * kLanes), magnitude);
+            const __m256 reverb = _mm256_and_ps(_mm256_load_ps(o + (Mono ? kLanes : 2 * kLanes)), magnitude);
             loudest = _mm256_max_ps(reverb, loudest);
             loudest = _mm256_max_ps(SwapPairs(reverb), loudest);
         }
         const __m256 next = _mm256_max_ps(_mm256_mul_ps(f, k), loudest);
-        const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(ends, _mm256_set1_epi32(static_cast<int>(i))));
-        f = _mm256_blendv_ps(f, next, live);
+        if constexpr (All) {
+            f = next;
+        } else {
+            const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(ends, _mm256_set1_epi32(static_cast<int>(i))));
+            f = _mm256_blendv_ps(f, next, live);
+        }
     }
     alignas(32) float lanes[kLanes];
     _mm256_store_ps(lanes, f);
     for (int m = 0; m < 4; ++m)
         follower[m] = lanes[2 * m];
 }
+
+KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                       std::uint32_t outputs, const std::uint32_t* done, bool sharedSends, bool mono,
+                                       float* follower, const float* decay)
+{
+    bool all = true;
+    for (int m = 0; m < 4; ++m)
+        all = all && (done[m] == outputs || done[m] == 0);
+    if (mono)
+        RunFollowersOf<true, true>(decimated, outputs, done, sharedSends, follower, decay);
+    else if (all)
+        RunFollowersOf<true, false>(decimated, outputs, done, sharedSends, follower, decay);
+    else
+        RunFollowersOf<false, false>(decimated, outputs, done, sharedSends, follower, decay);
+}
 #else
 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t, const std::uint32_t* done,
-                  bool sharedSends, float* follower, const float* decay)
+                  bool sharedSends, bool mono, float* follower, const float* decay)
 {
     constexpr int kLanes = VoiceDecimators::LaneLine::kVoiceLanes;
     for (int m = 0; m < 4; ++m) {
         const int a = 2 * m;
+        // Where the usual layout's lanes of the voice are (a mono line's right lanes are its left ones).
+        const int right = mono ? a : a + 1;
+        const int delay = mono ? a + 1 : kLanes + a;
+        const int reverb = mono ? kLanes + a : 2 * kLanes + a;
         for (std::uint32_t i = 0; i < done[m]; ++i) {
             const float* o = decimated[i];
-            float loudest = std::max(std::fabs(o[a]), std::fabs(o[a + 1]));
-            loudest = std::max(loudest, std::fabs(o[kLanes + a]));
-            loudest = std::max(loudest, std::fabs(o[kLanes + a + 1]));
+            float loudest = std::max(std::fabs(o[a]), std::fabs(o[right]));
+            loudest = std::max(loudest, std::fabs(o[delay]));
+            loudest = std::max(loudest, std::fabs(o[mono ? delay : delay + 1]));
             if (!sharedSends) {
-                loudest = std::max(loudest, std::fabs(o[2 * kLanes + a]));
-                loudest = std::max(loudest, std::fabs(o[2 * kLanes + a + 1]));
+                loudest = std::max(loudest, std::fabs(o[reverb]));
+                loudest = std::max(loudest, std::fabs(o[reverb + 1]));
             }
             follower[m] = std::max(loudest, follower[m] * decay[m]);
         }
@@ -162,10 +227,12 @@ void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], s
 #endif
 
 // Outputs i .. i+7 of the eight lanes of block `block` of the decimated run: lane l's to[l][at ..
-// at+7] (and also[l][..] when also is given), a transpose of the 8 x 8 floats.
+// at+7] (and also[l][..] when also is given), a transpose of the 8 x 8 floats. StoreMonoColumns:
+// the same for a block in a mono line's layout, lane 2m's column to dry[2m] and dry[2m + 1], lane
+// 2m + 1's to delay[2m] and delay[2m + 1] (and to reverb's when given).
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block,
-                                       std::uint32_t i, float* const* to, float* const* also, std::uint32_t at)
+KESTRUNE_TARGET_AVX2 inline void Columns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block,
+                                         std::uint32_t i, __m256* column)
 {
     __m256 r[8];
     for (int k = 0; k < 8; ++k)
@@ -181,15 +248,39 @@ KESTRUNE_TARGET_AVX2 void StoreColumns(const float (*decimated)[VoiceDecimators:
         u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
         u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xee);
     }
-    __m256 column[8];
     for (int l = 0; l < 4; ++l) {
         column[l] = _mm256_permute2f128_ps(u[l], u[l + 4], 0x20);
         column[l + 4] = _mm256_permute2f128_ps(u[l], u[l + 4], 0x31);
     }
+}
+
+KESTRUNE_TARGET_AVX2 void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block,
+                                       std::uint32_t i, float* const* to, float* const* also, std::uint32_t at)
+{
+    __m256 column[8];
+    Columns(decimated, block, i, column);
     for (int l = 0; l < 8; ++l) {
         _mm256_storeu_ps(to[l] + at, column[l]);
         if (also != nullptr)
             _mm256_storeu_ps(also[l] + at, column[l]);
+    }
+}
+
+KESTRUNE_TARGET_AVX2 void StoreMonoColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                           std::uint32_t i, float* const* dry, float* const* delay,
+                                           float* const* reverb, std::uint32_t at)
+{
+    __m256 column[8];
+    Columns(decimated, 0, i, column);
+    for (int l = 0; l < 8; l += 2) {
+        _mm256_storeu_ps(dry[l] + at, column[l]);
+        _mm256_storeu_ps(dry[l + 1] + at, column[l]);
+        _mm256_storeu_ps(delay[l] + at, column[l + 1]);
+        _mm256_storeu_ps(delay[l + 1] + at, column[l + 1]);
+        if (reverb != nullptr) {
+            _mm256_storeu_ps(reverb[l] + at, column[l + 1]);
+            _mm256_storeu_ps(reverb[l + 1] + at, column[l + 1]);
+        }
     }
 }
 #else
@@ -204,50 +295,66 @@ void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], i
         }
     }
 }
+
+void StoreMonoColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t i,
+                      float* const* dry, float* const* delay, float* const* reverb, std::uint32_t at)
+{
+    for (int l = 0; l < 8; l += 2) {
+        for (int k = 0; k < 8; ++k) {
+            const float* o = decimated[i + k];
+            dry[l][at + k] = dry[l + 1][at + k] = o[l];
+            delay[l][at + k] = delay[l + 1][at + k] = o[l + 1];
+            if (reverb != nullptr)
+                reverb[l][at + k] = reverb[l + 1][at + k] = o[l + 1];
+        }
+    }
+}
 #endif
 
-// The bits by which lanes 2m and 2m + 1 of rows[from .. count-1] differ, in lane 2m of `differ`.
+// The bits by which lanes 2m and 2m + 1 of the rows added differ, for each voice m.
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void PairDifferences(const float (*rows)[VoiceLaneGroup::kLanes], std::uint32_t count,
-                                          std::uint32_t* differ)
-{
-    __m256i bits = _mm256_setzero_si256();
-    for (std::uint32_t j = 0; j < count; ++j) {
-        const __m256 row = _mm256_load_ps(rows[j]);
-        bits = _mm256_or_si256(bits, _mm256_castps_si256(_mm256_xor_ps(row, _mm256_permute_ps(row, 0xb1))));
+struct PairDiffs {
+    __m256i bits;
+
+    KESTRUNE_TARGET_AVX2 PairDiffs() : bits(_mm256_setzero_si256()) {}
+
+    KESTRUNE_TARGET_AVX2 void Add(const float* a, const float* b)
+    {
+        const __m256 x = _mm256_load_ps(a), y = _mm256_load_ps(b);
+        const __m256 dx = _mm256_xor_ps(x, _mm256_permute_ps(x, 0xb1)), dy = _mm256_xor_ps(y, _mm256_permute_ps(y, 0xb1));
+        bits = _mm256_or_si256(bits, _mm256_castps_si256(_mm256_or_ps(dx, dy)));
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(differ), bits);
-}
+    KESTRUNE_TARGET_AVX2 void Lanes(std::uint32_t* differ) const
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(differ), bits);
+    }
+};
 #else
-void PairDifferences(const float (*rows)[VoiceLaneGroup::kLanes], std::uint32_t count, std::uint32_t* differ)
-{
-    for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
-        differ[lane] = 0;
-    for (std::uint32_t j = 0; j < count; ++j)
-        for (int m = 0; m < 4; ++m)
-            differ[2 * m] |= std::bit_cast<std::uint32_t>(rows[j][2 * m]) ^ std::bit_cast<std::uint32_t>(rows[j][2 * m + 1]);
-}
+struct PairDiffs {
+    std::uint32_t bits[VoiceLaneGroup::kLanes] = {};
+
+    void Add(const float* a, const float* b)
+    {
+        for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
+            bits[lane] |= (std::bit_cast<std::uint32_t>(a[lane]) ^ std::bit_cast<std::uint32_t>(a[lane ^ 1])) |
+                          (std::bit_cast<std::uint32_t>(b[lane]) ^ std::bit_cast<std::uint32_t>(b[lane ^ 1]));
+    }
+    void Lanes(std::uint32_t* differ) const { std::memcpy(differ, bits, sizeof bits); }
+};
 #endif
 
-// Whether each member's lanes of the signal and wet rows have the same bits left and right over
-// its samples (ends[m]; 0 for a member that does not count).
-void SamePairs(const float (*signal)[VoiceLaneGroup::kLanes], const float (*wet)[VoiceLaneGroup::kLanes],
-               const std::uint32_t* ends, bool* same)
+// A mono line's row (floats or doubles) into the usual layout, each left channel given to the
+// right too (the inverse of the mono layout for rows whose pairs have the same bits left and right).
+template <typename T>
+inline void MonoRowToUsual(T* row, bool reverb)
 {
-    std::uint32_t common = VoiceLaneGroup::kMaxRun;
-    for (int m = 0; m < 4; ++m)
-        if (ends[m] > 0)
-            common = std::min(common, ends[m]);
-    std::uint32_t a[VoiceLaneGroup::kLanes], b[VoiceLaneGroup::kLanes];
-    PairDifferences(signal, common, a);
-    PairDifferences(wet, common, b);
-    for (int m = 0; m < 4; ++m) {
-        std::uint32_t differ = a[2 * m] | b[2 * m];
-        for (std::uint32_t j = common; j < ends[m]; ++j)
-            differ |= (std::bit_cast<std::uint32_t>(signal[j][2 * m]) ^ std::bit_cast<std::uint32_t>(signal[j][2 * m + 1])) |
-                      (std::bit_cast<std::uint32_t>(wet[j][2 * m]) ^ std::bit_cast<std::uint32_t>(wet[j][2 * m + 1]));
-        same[m] = differ == 0;
-    }
+    constexpr int kLanes = VoiceLaneGroup::kLanes;
+    if (reverb)
+        std::memcpy(row + 2 * kLanes, row + kLanes, kLanes * sizeof(T));
+    for (int lane = 0; lane < kLanes; ++lane)
+        row[kLanes + lane] = row[lane | 1];
+    for (int lane = 0; lane < kLanes; ++lane)
+        row[lane] = row[lane & ~1];
 }
 
 // A mono line's frame of eight lanes: the even lanes of `dry` and the odd lanes of `delay`.
@@ -275,16 +382,7 @@ inline void MonoFrame(const float* dry, const float* delay, double* row)
         row[lane] = static_cast<double>((lane & 1) == 0 ? dry[lane] : delay[lane]);
 }
 
-inline void SpreadMono(float* o, bool reverb)
-{
-    constexpr int kLanes = VoiceLaneGroup::kLanes;
-    if (reverb)
-        std::memcpy(o + 2 * kLanes, o + kLanes, kLanes * sizeof(float));
-    for (int lane = 0; lane < kLanes; ++lane)
-        o[kLanes + lane] = o[lane | 1];
-    for (int lane = 0; lane < kLanes; ++lane)
-        o[lane] = o[lane & ~1];
-}
+inline void SpreadMono(float* o, bool reverb) { MonoRowToUsual(o, reverb); }
 #endif
 
 // Rows from..from+count-1 of the line's storage to rows 0..count-1 (from > 0), the first Blocks
@@ -298,19 +396,6 @@ KESTRUNE_TARGET_AVX2 void MoveHistory(VoiceDecimators::LaneLine& line, std::uint
 
 } // namespace
 
-KESTRUNE_FLAT_AVX2 void VoiceLanes::AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix)
-{
-    // Channel by channel: the voice's buffers are not the mix's, so each sum runs as one loop.
-    const auto add = [n](float* __restrict into, const float* __restrict from) {
-        for (std::uint32_t i = 0; i < n; ++i)
-            into[i] += from[i];
-    };
-    add(mix.left, o.left);
-    add(mix.right, o.right);
-    for (int k = 0; k < kVoiceSendCount; ++k)
-        add(mix.sends[k], o.sends[k]);
-}
-
 // The members' decimator histories stay in their group's line from run to run and from stretch
 // to stretch while the group keeps them in the same lanes; a bank takes its history back once
 // its voice renders elsewhere or leaves those lanes (VoiceDecimators::Lend).
@@ -321,6 +406,11 @@ void VoiceLanes::StartLine(Voice* voices, const int* members, int memberCount, c
     LineState& s = *line_;
     VoiceDecimators::LaneLine& line = s.line;
     const std::uint32_t history = voices[members[0]].decimators_.TapCount() - 1;
+    s.memberCount = memberCount;
+    for (int m = 0; m < memberCount; ++m) {
+        s.members[m] = members[m];
+        groupOf_[members[m]] = static_cast<std::uint8_t>(line_ - lines_);
+    }
     // Which members' histories are the rows after the run before's frames: in a later run of the
     // stretch those that still render; in its first run those this line held in the same lanes
     // over the whole run before. Every other bank this line holds takes its history back before
@@ -357,14 +447,8 @@ void VoiceLanes::StartLine(Voice* voices, const int* members, int memberCount, c
         if (!asBefore) {
             for (std::uint32_t r = 0; r < history; ++r) {
                 double* row = line.Row(r);
-                if (s.mono) { // to the usual layout
-                    if (s.channels == VoiceDecimators::kChannels)
-                        std::memcpy(row + 2 * kLanes, row + kLanes, kLanes * sizeof(double));
-                    for (int lane = 0; lane < kLanes; ++lane)
-                        row[kLanes + lane] = row[lane | 1];
-                    for (int lane = 0; lane < kLanes; ++lane)
-                        row[lane] = row[lane & ~1];
-                }
+                if (s.mono)
+                    MonoRowToUsual(row, s.channels == VoiceDecimators::kChannels);
                 // Send rows the history had no need of before are made from what they stand for.
                 for (int block = s.channels / 2; block < channels / 2; ++block)
                     for (int lane = 0; lane < kLanes; ++lane)
@@ -462,19 +546,13 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
 
     // A mono run: every rendering member's history and its layer's signal and wet lanes have the
     // same bits left and right (its levels, gains and sends are the same for both), so its frames
-    // do too; the line then holds the left channels only (a 2-channel line gains nothing).
+    // do too; the line then holds the left channels only (a 2-channel line gains nothing). When
+    // every rendering member renders the whole run and its history is mono, the run is taken as
+    // mono while its frames are made, and made again in the usual layout if it was not; a run
+    // that ends early for some member takes the usual layout.
     bool mono = channels >= 4;
     for (int m = 0; m < memberCount; ++m)
-        mono = mono && (done[m] == 0 || voices[members[m]].decimators_.HistoryMono());
-    if (mono) {
-        std::uint32_t ends[4] = {};
-        for (int m = 0; m < memberCount; ++m)
-            ends[m] = done[m] * oversampling;
-        bool same[4];
-        SamePairs(g.signal, g.wet, ends, same);
-        for (int m = 0; m < memberCount; ++m)
-            mono = mono && same[m];
-    }
+        mono = mono && (done[m] == 0 || (done[m] == outputs && voices[members[m]].decimators_.HistoryMono()));
     StartLine(voices, members, memberCount, done, first, channels, mono);
     Line& line = line_->line;
 
@@ -499,7 +577,12 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             heldLevel[2 * m] = heldLevel[2 * m + 1] = levels[m][0];
         }
     }
-    const PairLanes gainLanes(gains, end), levelLanes(levels, end);
+    // Otherwise each sample's lanes come from rows made before the loop.
+    alignas(32) float gainRows[VoiceLaneGroup::kMaxRun][kLanes], levelRows[VoiceLaneGroup::kMaxRun][kLanes];
+    if (!held) {
+        PairRows(gains, end, samples, gainRows);
+        PairRows(levels, end, samples, levelRows);
+    }
     // An off send is selected away as bits (a mask of 0), not multiplied away, so it is exactly +0.
     alignas(32) std::uint32_t delayMask[kLanes], reverbMask[kLanes];
     for (int lane = 0; lane < kLanes; ++lane) {
@@ -517,16 +600,12 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         constexpr bool kMono = decltype(monoLine)::value;
         constexpr bool kHeldGains = decltype(heldGains)::value;
         double* row = line.Row(history);
-        alignas(32) float gain[kLanes], level[kLanes];
-        if constexpr (kHeldGains) {
-            std::memcpy(gain, heldGain, sizeof(gain));
-            std::memcpy(level, heldLevel, sizeof(level));
-        }
+        PairDiffs diffs;
         for (std::uint32_t j = 0; j < samples; ++j, row += Line::kWidth) {
-            if constexpr (!kHeldGains) {
-                gainLanes.At(j, gain);
-                levelLanes.At(j, level);
-            }
+            const float* gain = kHeldGains ? heldGain : gainRows[j];
+            const float* level = kHeldGains ? heldLevel : levelRows[j];
+            if constexpr (kMono)
+                diffs.Add(g.signal[j], g.wet[j]);
             alignas(32) float dryFrame[kLanes], delayFrame[kLanes];
             for (int lane = 0; lane < kLanes; ++lane)
                 dryFrame[lane] = g.signal[j][lane] * level[lane] * gain[lane];
@@ -550,24 +629,35 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
                         masked((0.0f + g.wet[j][lane] * reverbSend[lane]) * gain[lane], reverbMask[lane]));
             }
         }
+        return diffs;
     };
     const auto makeAll = [&](auto heldGains) KESTRUNE_TARGET_AVX2 {
         using Mono = std::true_type;
         using Stereo = std::false_type;
         switch (mono ? -channels : channels) {
-        case 2: makeFrames(std::integral_constant<int, 2>(), Stereo(), heldGains); break;
-        case 4: makeFrames(std::integral_constant<int, 4>(), Stereo(), heldGains); break;
-        case -4: makeFrames(std::integral_constant<int, 4>(), Mono(), heldGains); break;
+        case 2: return makeFrames(std::integral_constant<int, 2>(), Stereo(), heldGains);
+        case 4: return makeFrames(std::integral_constant<int, 4>(), Stereo(), heldGains);
+        case -4: return makeFrames(std::integral_constant<int, 4>(), Mono(), heldGains);
         case -VoiceDecimators::kChannels:
-            makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Mono(), heldGains);
-            break;
-        default: makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Stereo(), heldGains); break;
+            return makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Mono(), heldGains);
+        default: return makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Stereo(), heldGains);
         }
     };
-    if (held)
-        makeAll(std::true_type());
-    else
-        makeAll(std::false_type());
+    const auto make = [&]() KESTRUNE_TARGET_AVX2 { return held ? makeAll(std::true_type()) : makeAll(std::false_type()); };
+    const PairDiffs diffs = make();
+    if (mono) {
+        std::uint32_t differ[kLanes];
+        diffs.Lanes(differ);
+        for (int m = 0; m < memberCount; ++m)
+            mono = mono && (done[m] == 0 || differ[2 * m] == 0);
+        if (!mono) {
+            // Not mono after all: the history back in the usual layout, the frames made in it.
+            for (std::uint32_t r = 0; r < history; ++r)
+                MonoRowToUsual(line.Row(r), channels == VoiceDecimators::kChannels);
+            line_->mono = false;
+            make();
+        }
+    }
 
     // The shortcuts' runs move on every run; the histories stay in the line.
     LendLine(voices, members, memberCount, done, channels, mono, runSame, runZero);
@@ -582,10 +672,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         for (std::uint32_t i = 0; i < outputs; ++i)
             std::fill(decimated[i], decimated[i] + channels / 2 * kLanes, 0.0f);
     } else if (mono) {
-        // One block fewer, then each left output given to the right too (lane pairs as usual).
+        // One block fewer; FinishGroup gives each left output to the right too.
         design.SumLine(line, outputs, channels - 2, decimated, memberCount);
-        for (std::uint32_t i = 0; i < outputs; ++i)
-            SpreadMono(decimated[i], channels == VoiceDecimators::kChannels);
     } else {
         design.SumLine(line, outputs, channels, decimated, memberCount);
     }
@@ -607,7 +695,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
             std::fill(decimated[i] + kLanes, decimated[i] + 2 * kLanes, 0.0f);
     }
 
-    FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels);
+    FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels,
+                mono && !silent);
     for (int m = 0; m < memberCount; ++m) {
         if (done[m] == 0)
             continue;
@@ -623,22 +712,32 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
 // sample by sample (FinishEach).
 KESTRUNE_FLAT_AVX2 void VoiceLanes::FinishGroup(Voice* voices, const int* members, int memberCount,
                                                 const std::uint32_t* done, std::uint32_t first,
-                                                const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
-                                                std::uint32_t outputs, bool sharedSends)
+                                                float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                                std::uint32_t outputs, bool sharedSends, bool mono)
 {
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     // The level followers of the members that are not fading (the others finish sample by sample).
     float follower[4] = {}, decay[4] = {};
     std::uint32_t steady[4] = {};
+    bool fading = false;
     for (int m = 0; m < memberCount; ++m) {
         const Voice& v = voices[members[m]];
         if (v.fadeRemaining_ == 0) {
             steady[m] = done[m];
             follower[m] = v.levelFollower_;
             decay[m] = v.levelFollowerDecay_;
+        } else {
+            fading = fading || done[m] > 0;
         }
     }
-    RunFollowers(decimated, outputs, steady, sharedSends, follower, decay);
+    // Outputs in a mono line's layout (lane 2m dry, 2m + 1 delay, then the reverb block) are
+    // followed and stored eight at a time as they are, each left column also to the right; the
+    // rows read one by one below are put in the usual layout first.
+    const bool compact = mono && memberCount > 1 && !fading;
+    if (mono && !compact)
+        for (std::uint32_t i = 0; i < outputs; ++i)
+            SpreadMono(decimated[i], !sharedSends);
+    RunFollowers(decimated, outputs, steady, sharedSends, compact, follower, decay);
 
     // The outputs of eight samples at a time into the voices' buffers, for every lane (a fading
     // voice's are written again below; lanes of no member and samples past a member's end go
@@ -657,7 +756,19 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FinishGroup(Voice* voices, const int* member
     }
     // (A voice alone stores its own outputs below: fewer instructions than the transposes.)
     std::uint32_t stored = 0;
-    for (; memberCount > 1 && stored + 8 <= outputs; stored += 8) {
+    if (compact) {
+        // Lane 2m's column to the dry pair, lane 2m + 1's to the delay pair (and the reverb pair
+        // when the sends are shared), the reverb block as usual.
+        for (; stored + 8 <= outputs; stored += 8) {
+            StoreMonoColumns(decimated, stored, dry, delay, sharedSends ? reverb : nullptr, first + stored);
+            if (!sharedSends)
+                StoreColumns(decimated, 1, stored, reverb, nullptr, first + stored);
+        }
+        // Every member that rendered ends at the last output.
+        for (std::uint32_t i = std::min(stored, outputs - 1); i < outputs; ++i)
+            SpreadMono(decimated[i], !sharedSends);
+    }
+    for (; !compact && memberCount > 1 && stored + 8 <= outputs; stored += 8) {
         StoreColumns(decimated, 0, stored, dry, nullptr, first + stored);
         StoreColumns(decimated, 1, stored, delay, sharedSends ? reverb : nullptr, first + stored);
         if (!sharedSends)

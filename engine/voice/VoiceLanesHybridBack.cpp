@@ -244,7 +244,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
             std::fill(decimated[i] + kLanes, decimated[i] + Line::kWidth, 0.0f);
     }
 
-    FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels);
+    FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels,
+                false);
     // Each source's meter: the loudest of its output samples' meters, in their order, for the
     // stretch; that of the last output sample for the voice.
     Output* out[4] = {};

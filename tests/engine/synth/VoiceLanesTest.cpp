@@ -81,6 +81,14 @@ Patch Dry() // no sends: the decimators' send channels hold zeros
     return p;
 }
 
+Patch QuietLayerLoudReverb() // the reverb send, louder than the layer, leads the level follower
+{
+    Patch p = Default();
+    p.mix.engine[kSlotSubtractive].level = 0.1f;
+    p.mix.engine[kSlotSubtractive].delay_send_enabled = false;
+    return p;
+}
+
 Patch BusyOscillators()
 {
     Patch p = Default();
@@ -601,7 +609,7 @@ const ScriptEvent kScript[] = {
 };
 constexpr std::size_t kLength = 9000; // every release ends well before
 
-// The audio and, after every block, each source's meter.
+// The audio and, after every block, each source's meter and each voice's level follower.
 Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& meters)
 {
     const auto engine = MakeEngine(c.patch(), kRate, c.block, c.quality);
@@ -644,8 +652,10 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
             n = std::min(n, kRhythmChanges[nextRhythm].at - done);
         engine->Render({all.left.data() + done, n, all.right.data() + done, n});
         meters.insert(meters.end(), std::begin(engine->Meters().source_peak), std::end(engine->Meters().source_peak));
-        for (int v = 0; v < kVoiceCount; ++v)
+        for (int v = 0; v < kVoiceCount; ++v) {
             qualified = qualified || VoiceLanes::Qualifies(engine->VoiceAt(v));
+            meters.push_back(engine->VoiceAt(v).LevelFollower()); // what voice stealing compares
+        }
         done += n;
     }
     return all;
@@ -674,6 +684,7 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"band pass, notch, one send", BandAndNotch, Bright, Quality::Factor1, 128},
         {"no sends, then both", Dry, Default, Quality::Factor2, 256},
         {"no sends, then one 1x", Dry, BandAndNotch, Quality::Factor1, 256},
+        {"quiet layer, loud reverb send", QuietLayerLoudReverb, Default, Quality::Factor2, 256},
         {"unison, noise, pulse, vibrato", BusyOscillators, Default, Quality::Factor2, 256},
         {"noise, triangles", NoiseAndTriangles, Pulses, Quality::Factor2, 256},
         {"sines", Sines, NoiseAndTriangles, Quality::Factor4, 256},
@@ -733,7 +744,7 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         EXPECT_GT(Peak(lanes.left), 0.01f);
         EXPECT_EQ(FirstDifference(lanes.left, own.left), kLength);
         EXPECT_EQ(FirstDifference(lanes.right, own.right), kLength);
-        EXPECT_EQ(FirstDifference(lanesMeters, ownMeters), ownMeters.size()) << "a source's meter";
+        EXPECT_EQ(FirstDifference(lanesMeters, ownMeters), ownMeters.size()) << "a source's meter or a level follower";
     }
 }
 
