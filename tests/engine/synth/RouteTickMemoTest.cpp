@@ -124,6 +124,26 @@ void ExpectSameBits(float a, float b, const char* what, int index)
 }
 
 // Ticks of random matrices onto `controls`, from a plan kept across ticks and from one built afresh.
+// Moves the inputs a tick: the envelope every `envEvery` ticks, the first LFO every `lfoEvery`,
+// the rest (and the controller) every `slowEvery`; each holds in between.
+template <class Uniform>
+void MoveInputs(ExpressionInputs& values, float& controller, int tick, int envEvery, int lfoEvery, int slowEvery,
+                Uniform& uniform)
+{
+    if (tick % envEvery == 0)
+        values.env = uniform(0.0f, 1.0f);
+    if (tick % lfoEvery == 0)
+        values.lfo1 = uniform(-1.0f, 1.0f);
+    if (tick % slowEvery == 0) {
+        values.lfo2 = uniform(-1.0f, 1.0f);
+        values.velocity = uniform(0.0f, 1.0f);
+        values.key = uniform(0.0f, 1.0f);
+        values.pressure = uniform(0.0f, 1.0f);
+        values.timbre = uniform(-1.0f, 1.0f);
+        controller = uniform(0.0f, 1.0f);
+    }
+}
+
 void RunKeptAndFreshPlans(const std::vector<ControlId>& controls, bool engineSide)
 {
     for (std::uint32_t seed = 1; seed <= 24; ++seed) {
@@ -142,18 +162,7 @@ void RunKeptAndFreshPlans(const std::vector<ControlId>& controls, bool engineSid
         float controllers[128] = {};
         for (int tick = 0; tick < 600; ++tick) {
             // Each input holds for a stretch of ticks, then moves; the clocks run for 6 s and 3 beats.
-            if (tick % 7 == 0)
-                values.env = uniform(0.0f, 1.0f);
-            if (tick % 3 == 0)
-                values.lfo1 = uniform(-1.0f, 1.0f);
-            if (tick % 40 == 0) {
-                values.lfo2 = uniform(-1.0f, 1.0f);
-                values.velocity = uniform(0.0f, 1.0f);
-                values.key = uniform(0.0f, 1.0f);
-                values.pressure = uniform(0.0f, 1.0f);
-                values.timbre = uniform(-1.0f, 1.0f);
-                controllers[1] = uniform(0.0f, 1.0f);
-            }
+            MoveInputs(values, controllers[1], tick, 7, 3, 40, uniform);
             values.bpm = tick < 300 ? 120.0f : 90.0f;
             if (tick == 450) {
                 // The shapes start again from new values, as at a new note.
@@ -273,18 +282,7 @@ TEST(RouteTicks, VoicesSharingTheirTicksGiveWhatEachGivesAlone)
             ExpressionInputs common;
             float cc = 0.0f;
             for (int tick = 0; tick < kTicks; ++tick) {
-                if (tick % 5 == 0)
-                    common.env = uniform(0.0f, 1.0f);
-                if (tick % 2 == 0)
-                    common.lfo1 = uniform(-1.0f, 1.0f);
-                if (tick % 30 == 0) {
-                    common.lfo2 = uniform(-1.0f, 1.0f);
-                    common.velocity = uniform(0.0f, 1.0f);
-                    common.key = uniform(0.0f, 1.0f);
-                    common.pressure = uniform(0.0f, 1.0f);
-                    common.timbre = uniform(-1.0f, 1.0f);
-                    cc = uniform(0.0f, 1.0f);
-                }
+                MoveInputs(common, cc, tick, 5, 2, 30, uniform);
                 inputs[tick] = common;
                 controller[tick] = cc;
             }
