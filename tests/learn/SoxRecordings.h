@@ -2,6 +2,7 @@
 // Recordings made by sox in a folder of the test's own, removed afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,9 +18,11 @@ protected:
     {
         if (!HaveSox())
             GTEST_SKIP() << "sox is not installed: learning from recordings is not checked";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("kestrune-learn-" + std::to_string(::getpid()) + "-" + info->name());
+        // A parameterised test's name holds a '/' ("Name/row"): kept, it would make the folder a
+        // subfolder, and removing that would leave its parent behind in the temporary folder.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder_ = std::filesystem::temp_directory_path() / ("kestrune-learn-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
