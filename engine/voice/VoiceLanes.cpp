@@ -482,7 +482,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
     const Patch& patch = v.patch_;
     const SourceLayer& layer = patch.mix.engine[slot];
     const bool classic = slot == kSlotSubtractive;
-    constexpr int kOscillatorInputs = 9; // inputs from here on decide only LoadOscillators' constants
+    constexpr int kStripInputs = 9; // inputs below decide the strip's constants, the rest LoadOscillators'
     {
         // Every input as its bits, at a fixed place (the oscillators' only for lanes that run them).
         const auto bits = [](auto x) {
@@ -501,7 +501,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
         inputs[6] = bits(v.layerToneCoefficient_);
         inputs[7] = bits(layer.level);
         inputs[8] = bits(v.releaseLevels_[1 + slot]);
-        inputs[9] = bits(g.oscillatorsHere[a]);
+        inputs[kStripInputs] = bits(g.oscillatorsHere[a]);
         if (g.oscillatorsHere[a] != 0) {
             const OscMix& osc = patch.osc;
             const ClassicSection& section = patch.classic;
@@ -532,7 +532,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
             return;
         // Routes often move only the oscillators' inputs: then the strip's constants stay.
         std::uint32_t stripDiffers = fresh;
-        for (int k = 0; k < kOscillatorInputs; ++k)
+        for (int k = 0; k < kStripInputs; ++k)
             stripDiffers |= inputs[k] ^ last.inputs[k];
         std::copy(std::begin(inputs), std::end(inputs), last.inputs);
         last.loaded = true;
