@@ -39,6 +39,7 @@ struct VoiceLaneGroup {
     alignas(32) std::int32_t layerDriveOn[kLanes];
     alignas(32) std::int32_t mainOutput[kLanes];  // 0 low, 1 band, 2 high, 3 notch, 4 ladder (FilterResponse)
     static constexpr std::int32_t kLadderOutput = 4;
+    static constexpr std::int32_t kNoFilterOutput = 5; // a layer filter switched off: the signal passes
     alignas(32) std::int32_t layerOutput[kLanes];
     alignas(32) std::int32_t toneOn[kLanes]; // the layer's tone tilt
     alignas(32) float toneCoefficient[kLanes];

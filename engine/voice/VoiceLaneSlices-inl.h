@@ -96,7 +96,8 @@ HWY_INLINE bool AnyLane(const std::int32_t* row, std::int32_t value)
 struct FilterLanes {
     MF band, high, notch; // state-variable output selections by lane
     MF ladder, svf;       // ladder lanes and state-variable lanes
-    bool anySvf, anyLadder;
+    MF off;               // lanes whose filter is switched off
+    bool anySvf, anyLadder, anyOff, allOff;
     bool lowOnly; // every lane a state-variable low pass
 };
 
@@ -106,10 +107,13 @@ FilterLanes Outputs(const std::int32_t* output)
     const DI di;
     const auto o = hn::Load(di, output);
     const auto is = [&](int response) HWY_ATTR { return hn::RebindMask(df, hn::Eq(o, hn::Set(di, response))); };
-    FilterLanes f{is(1), is(2), is(3), is(VoiceLaneGroup::kLadderOutput), hn::Not(is(VoiceLaneGroup::kLadderOutput)),
-                  false, false, false};
+    const MF ladder = is(VoiceLaneGroup::kLadderOutput);
+    const MF off = is(VoiceLaneGroup::kNoFilterOutput);
+    FilterLanes f{is(1), is(2), is(3), ladder, hn::Not(hn::Or(ladder, off)), off, false, false, false, false, false};
     f.anyLadder = !hn::AllFalse(df, f.ladder);
-    f.anySvf = !hn::AllTrue(df, f.ladder);
+    f.anySvf = !hn::AllFalse(df, f.svf);
+    f.anyOff = !hn::AllFalse(df, off);
+    f.allOff = hn::AllTrue(df, off);
     f.lowOnly = hn::AllTrue(df, is(0));
     return f;
 }
@@ -132,6 +136,9 @@ HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&st
                      MF live)
 {
     const DF df;
+    if (f.allOff)
+        return x;
+    const VF kept[4] = {state[0], state[1], state[2], state[3]};
     VF s1 = state[0];
     VF s2 = state[1];
     VF y = x;
@@ -166,6 +173,12 @@ HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&st
     }
     state[0] = s1;
     state[1] = s2;
+    // A lane whose filter is off passes its input and keeps its state, as the voice skips the filter.
+    if (f.anyOff) {
+        for (int k = 0; k < 4; ++k)
+            state[k] = hn::IfThenElse(f.off, kept[k], state[k]);
+        y = hn::IfThenElse(f.off, x, y);
+    }
     return y;
 }
 

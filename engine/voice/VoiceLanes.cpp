@@ -86,6 +86,24 @@ void StoreFilterState(VoiceFilter& filter, const float (*state)[VoiceLaneGroup::
 
 } // namespace
 
+std::int32_t VoiceLanes::LayerOutput(const Voice& v, int slot)
+{
+    if (!v.patch_.mix.engine[slot].filter_enabled)
+        return VoiceLaneGroup::kNoFilterOutput;
+    return static_cast<std::int32_t>(v.layerFilters_[slot].Left().ActiveResponse());
+}
+
+unsigned VoiceLanes::FilteredSlots(const Voice& v, unsigned slots)
+{
+    unsigned filtered = 0;
+    for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
+        const int slot = std::countr_zero(rest);
+        if (v.patch_.mix.engine[slot].filter_enabled)
+            filtered |= 1u << slot;
+    }
+    return filtered;
+}
+
 int VoiceLanes::SlotOf(Architecture architecture)
 {
     switch (architecture) {
@@ -161,11 +179,12 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
         if ((slots & (1u << slot)) == 0)
             continue;
         const SourceLayer& layer = patch.mix.engine[slot];
-        if (!layer.enabled || !layer.filter_enabled)
+        if (!layer.enabled)
             return false;
         if (slot == kSlotSubtractive && !Steady(v.mainFilter_, patch.filter.model, patch.filter.mode))
             return false;
-        if (!Steady(v.layerFilters_[slot], layer.filter_model, layer.filter_mode))
+        // A layer filter switched off is left as it is, whatever its response.
+        if (layer.filter_enabled && !Steady(v.layerFilters_[slot], layer.filter_model, layer.filter_mode))
             return false;
     }
     return true;
@@ -436,8 +455,11 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
 void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
-    LoadFilterState(v.layerFilters_[slot].Left(), g.layerState, a);
-    LoadFilterState(v.layerFilters_[slot].Right(), g.layerState, a + 1);
+    // A layer filter switched off keeps its state: its lanes pass the signal (LayerOutput).
+    if (v.patch_.mix.engine[slot].filter_enabled) {
+        LoadFilterState(v.layerFilters_[slot].Left(), g.layerState, a);
+        LoadFilterState(v.layerFilters_[slot].Right(), g.layerState, a + 1);
+    }
     g.toneLow[a] = v.layerToneLow_[slot][0];
     g.toneLow[a + 1] = v.layerToneLow_[slot][1];
     if (slot != kSlotSubtractive)
@@ -457,9 +479,11 @@ void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot)
 void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
-    StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
-    StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
-    StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);
+    if (v.patch_.mix.engine[slot].filter_enabled) {
+        StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
+        StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
+        StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);
+    }
     v.layerToneLow_[slot][0] = g.toneLow[a];
     v.layerToneLow_[slot][1] = g.toneLow[a + 1];
     if (slot != kSlotSubtractive)
@@ -496,7 +520,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
         inputs[1] = bits(classic ? patch.filter.drive : 0.0f);
         inputs[2] = bits(classic ? v.mainFilter_.Left().ActiveResponse() : FilterResponse{});
         inputs[3] = bits(layer.drive);
-        inputs[4] = bits(v.layerFilters_[slot].Left().ActiveResponse());
+        inputs[4] = bits(LayerOutput(v, slot));
         inputs[5] = bits(layer.tone);
         inputs[6] = bits(v.layerToneCoefficient_);
         inputs[7] = bits(layer.level);
@@ -554,7 +578,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
     g.layerDriveOn[a] = g.layerDriveOn[a + 1] = layerOn ? -1 : 0;
     g.mainOutput[a] = g.mainOutput[a + 1] =
         classic ? static_cast<std::int32_t>(v.mainFilter_.Left().ActiveResponse()) : 0;
-    g.layerOutput[a] = g.layerOutput[a + 1] = static_cast<std::int32_t>(v.layerFilters_[slot].Left().ActiveResponse());
+    g.layerOutput[a] = g.layerOutput[a + 1] = LayerOutput(v, slot);
     const float tone = std::clamp(layer.tone, -1.0f, 1.0f);
     const bool toneOn = std::fabs(tone) > 1e-5f;
     g.toneOn[a] = g.toneOn[a + 1] = toneOn ? -1 : 0;

@@ -515,8 +515,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGrou
         v.filterUpdateCounter_ = counter;
     }
 
-    // The layer filter's parameters (RenderSourceLayer without its audio).
-    {
+    // The layer filter's parameters (RenderSourceLayer without its audio); a filter switched off
+    // takes none, and its envelope moved on above.
+    if (layer.filter_enabled) {
         StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
         const float ceiling = static_cast<float>(0.44 * v.oversampledRate_);
         const float sustain = layer.filter_env.sustain;

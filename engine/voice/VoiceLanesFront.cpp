@@ -73,6 +73,7 @@ struct VoiceLanes::FrontRun {
     static constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     Scalars* scalars = nullptr; // the voice's
     unsigned slots = 0;
+    unsigned filtered = 0; // the slots whose layer filter is on
     std::uint32_t samples = 0; // oversampled samples in the run
     bool controlWork = false;
     bool unisonRun = false;       // the classic source goes to the unison renderer after the pass
@@ -208,6 +209,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     FrontRun r;
     r.scalars = &scalars;
     r.slots = slots;
+    r.filtered = FilteredSlots(v, slots);
     r.controlWork = controlWork;
     r.laneOscillators = laneOscillators;
     r.cadence = oversampling >= 4 ? 1u : 3u;
@@ -369,42 +371,48 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
 
                 // The layer filter's parameters and the layer envelopes (RenderSourceLayer without
                 // its audio).
-                const SourceLayer& layer = patch.mix.engine[slot];
-                StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
-                const float fe = ahead ? r.filterRun[slot][j] : v.layerFilterEnvelopes_[slot].Next();
-                const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
-                if (layerExponent != v.layerCutoffExponent_[slot]) {
-                    v.layerCutoffExponent_[slot] = layerExponent;
-                    v.layerCutoffPower_[slot] = PowerOfTwo(layerExponent);
-                }
-                const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, r.ceiling);
-                // The patch copy stays as it is after the run's first sample (its one control tick
-                // comes first), so the filter keeps its coefficients while the cutoff stays.
-                if (j == 0)
-                    r.layerBatch[slot] = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
-                if (j == 0 || cutoff != r.setCutoff[slot]) {
-                    // A donor lends only coefficients for the same parameters, the very values the
-                    // batch computes; one that changes nothing stores the coefficients held.
-                    // (SetParams of parameters the filter holds changes nothing.)
-                    const bool holds = j == 0 && layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
-                                                                   layer.filter_model, layer.filter_mode);
-                    if (r.layerBatch[slot] && !holds) {
-                        r.layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
-                                                            layerFilter.Left().Svf().SampleRate(),
-                                                            &g.layerCoefficients[j][0][0], a);
-                        r.layerBatched[slot] = true;
-                    } else {
-                        if (!holds)
-                            layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
-                                                  layer.filter_mode,
-                                                  v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_]
-                                                                        : nullptr);
-                        StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+                if ((r.filtered & (1u << slot)) == 0) {
+                    // The filter is off: its envelope moves on, nothing else of it.
+                    if (!ahead)
+                        v.layerFilterEnvelopes_[slot].Next();
+                } else {
+                    const SourceLayer& layer = patch.mix.engine[slot];
+                    StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
+                    const float fe = ahead ? r.filterRun[slot][j] : v.layerFilterEnvelopes_[slot].Next();
+                    const float layerExponent = (fe - layer.filter_env.sustain) * layer.filter_amount * 6.0f;
+                    if (layerExponent != v.layerCutoffExponent_[slot]) {
+                        v.layerCutoffExponent_[slot] = layerExponent;
+                        v.layerCutoffPower_[slot] = PowerOfTwo(layerExponent);
                     }
-                    r.setCutoff[slot] = cutoff;
-                    MarkSet(g.layerSet, j, pair);
+                    const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, r.ceiling);
+                    // The patch copy stays as it is after the run's first sample (its one control tick
+                    // comes first), so the filter keeps its coefficients while the cutoff stays.
+                    if (j == 0)
+                        r.layerBatch[slot] = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
+                    if (j == 0 || cutoff != r.setCutoff[slot]) {
+                        // A donor lends only coefficients for the same parameters, the very values the
+                        // batch computes; one that changes nothing stores the coefficients held.
+                        // (SetParams of parameters the filter holds changes nothing.)
+                        const bool holds = j == 0 && layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
+                                                                       layer.filter_model, layer.filter_mode);
+                        if (r.layerBatch[slot] && !holds) {
+                            r.layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
+                                                                layerFilter.Left().Svf().SampleRate(),
+                                                                &g.layerCoefficients[j][0][0], a);
+                            r.layerBatched[slot] = true;
+                        } else {
+                            if (!holds)
+                                layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                                      layer.filter_mode,
+                                                      v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_]
+                                                                            : nullptr);
+                            StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
+                        }
+                        r.setCutoff[slot] = cutoff;
+                        MarkSet(g.layerSet, j, pair);
+                    }
+                    v.lastLayerSlot_ = slot;
                 }
-                v.lastLayerSlot_ = slot;
 
                 if (!ahead) {
                     const float ae = v.layerAmpEnvelopes_[slot].Next();
@@ -423,7 +431,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
                 const std::uint32_t phase = v.controlCounter_ & 15u;
                 bool fit = n > 1 && (!controlWork || (phase != 0 && phase + (n - 2) < 16u));
                 fit = fit && (!classic || r.unisonRun || laneOscillators);
-                for (unsigned rest = slots; rest != 0; rest &= rest - 1)
+                for (unsigned rest = r.filtered; rest != 0; rest &= rest - 1)
                     fit = fit && r.layerBatch[std::countr_zero(rest)];
                 passes = fit;
             }
@@ -789,7 +797,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
     // Each layer filter's parameters: every update goes to the batch. An exponent that holds over
     // the run (the filter envelope holding its stage, or no envelope amount) keeps the cutoff the
     // first sample set.
-    for (unsigned rest = r.slots; rest != 0; rest &= rest - 1) {
+    for (unsigned rest = r.filtered; rest != 0; rest &= rest - 1) {
         const int slot = std::countr_zero(rest);
         const SourceLayer& layer = patch.mix.engine[slot];
         const float* fe = r.filterRun[slot];
@@ -831,7 +839,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
         v.layerCutoffExponent_[slot] = layerExponent;
         v.layerCutoffPower_[slot] = layerPower;
     }
-    v.lastLayerSlot_ = 31 - std::countl_zero(r.slots);
+    if (r.filtered != 0)
+        v.lastLayerSlot_ = 31 - std::countl_zero(r.filtered);
 
     // The output stage's gain and level.
     // From entry 0 in whole blocks: entry 0 gives the first sample's gain again.
