@@ -6,6 +6,8 @@
 // onto the voices' controls while their gains glide and once they settle; the sources' meters too.
 #include "tests/engine/synth/EngineTestSupport.h"
 
+#include "model/ControlAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,7 +18,7 @@ namespace {
 
 using namespace engine_test;
 
-enum class Step { NoteOn, NoteOff, Kill, Expression, ChangePatch, ReleaseAll };
+enum class Step { NoteOn, NoteOff, Kill, Expression, ChangePatch, RestorePatch, ReleaseAll };
 
 struct ScriptEvent {
     std::size_t at; // output sample before which the event happens
@@ -31,6 +33,7 @@ struct LaneCase {
     Patch (*changed)(); // the patch of ChangePatch
     Quality quality;
     std::size_t block;
+    bool restore = false; // the first patch again after the change, as automation back and forth
 };
 
 // The effects are on so that the voices' sends reach the output.
@@ -548,6 +551,92 @@ Patch HybridSilent() // every weight at zero: nothing runs
     return p;
 }
 
+// Layer filters switched off: the lanes pass the signal where the voice skips the filter, while
+// the filter's envelope moves on and its state and the last filter set stay.
+constexpr ControlId kWavetableLayerControl = 223;
+constexpr ControlId kWavetableFilterControl = 224; // 0 off, 1 .. 4 the multimode's modes, 5 ladder
+
+Patch AdditiveFilterOff()
+{
+    Patch p = Additive();
+    p.mix.engine[kSlotAdditive].filter_enabled = false;
+    p.mix.engine[kSlotAdditive].tone = -0.4f;
+    return p;
+}
+
+Patch RoutedFilterOff() // the front end at each sample, with control ticks
+{
+    Patch p = Routed();
+    p.mix.engine[kSlotSubtractive].filter_enabled = false;
+    return p;
+}
+
+Patch HybridWavetableFilterOff()
+{
+    Patch p = Hybrid();
+    SetControlValue(p, kWavetableFilterControl, 0.0f);
+    return p;
+}
+
+Patch HybridWavetableLadder()
+{
+    Patch p = Hybrid();
+    SetControlValue(p, kWavetableFilterControl, 5.0f);
+    p.mix.engine[kSlotWavetable].filter_resonance = 0.5f;
+    return p;
+}
+
+// The FM and additive filters off between a classic low pass and a wavetable band pass, whose
+// filters lend each other coefficients.
+Patch HybridFiltersOff()
+{
+    Patch p = Hybrid();
+    p.mix.engine[kSlotFm].filter_enabled = false;
+    p.mix.engine[kSlotAdditive].filter_enabled = false;
+    p.mix.engine[kSlotAdditive].drive = 0.5f;
+    SetControlValue(p, kWavetableFilterControl, 2.0f);
+    return p;
+}
+
+Patch HybridUnisonFilterOff()
+{
+    Patch p = HybridUnison();
+    SetControlValue(p, kWavetableFilterControl, 0.0f);
+    return p;
+}
+
+Patch HybridRoutedFilterOff()
+{
+    Patch p = HybridRouted();
+    SetControlValue(p, kWavetableFilterControl, 0.0f);
+    p.mix.engine[kSlotSubtractive].filter_enabled = false;
+    return p;
+}
+
+// Held voices run their front ends sample by sample: the switched-off filter's envelope releases
+// all the same, and sets the cutoff once the filter is on again.
+Patch HybridHeldVoice()
+{
+    Patch p = Hybrid();
+    p.release_stages = {false, {true, true, true, true, true}, true};
+    p.mix.engine[kSlotWavetable].filter_amount = 0.8f;
+    return p;
+}
+
+Patch HybridHeldVoiceFilterOff()
+{
+    Patch p = HybridHeldVoice();
+    SetControlValue(p, kWavetableFilterControl, 0.0f);
+    return p;
+}
+
+Patch HybridWavetableLayerOff()
+{
+    Patch p = Hybrid();
+    SetControlValue(p, kWavetableLayerControl, 0.0f);
+    return p;
+}
+
 // Rhythm lanes onto the cutoff, the resonance and another voice control (and the master gain):
 // while the lane gains glide the engine renders stretches of one sample, once they settle whole
 // blocks.
@@ -602,6 +691,7 @@ const ScriptEvent kScript[] = {
     {1305, Step::NoteOn, 77},
     {1500, Step::ChangePatch},
     {1501, Step::NoteOn, 45},
+    {2000, Step::RestorePatch},
     {2300, Step::NoteOff, 4},
     {2600, Step::NoteOn, 50},
     {3100, Step::ReleaseAll},
@@ -642,6 +732,10 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
                 engine->SetNoteExpression(ids.at(static_cast<std::size_t>(e.note)), e.expression);
                 break;
             case Step::ChangePatch: engine->SetPatch(c.changed()); break;
+            case Step::RestorePatch:
+                if (c.restore)
+                    engine->SetPatch(c.patch());
+                break;
             case Step::ReleaseAll: engine->ReleaseAll(); break;
             }
         }
@@ -717,6 +811,22 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"fm routes", FmRouted, Fm, Quality::Factor2, 256},
         {"fm ladder layer 4x, steals", FmLadderFew, FmLadderFew, Quality::Factor4, 256},
         {"fm layer filter off, then on", FmLayerFilterOff, Fm, Quality::Factor2, 200},
+        {"layer filter off 4x, routes", RoutedFilterOff, Routed, Quality::Factor4, 256},
+        {"additive layer filter off, tone, then a ladder", AdditiveFilterOff, AdditiveLadder, Quality::Factor2, 256},
+        {"hybrid wavetable filter off, then a ladder", HybridWavetableFilterOff, HybridWavetableLadder,
+         Quality::Factor2, 256},
+        {"hybrid wavetable ladder, then its filter off 4x", HybridWavetableLadder, HybridWavetableFilterOff,
+         Quality::Factor4, 100},
+        {"hybrid filters off in two slots 1x, odd blocks", HybridFiltersOff, Hybrid, Quality::Factor1, 77},
+        {"hybrid unison, wavetable filter off", HybridUnisonFilterOff, HybridFiltersOff, Quality::Factor2, 256},
+        {"hybrid routes, filters off", HybridRoutedFilterOff, HybridRouted, Quality::Factor2, 256},
+        {"hybrid held voice, wavetable filter off, then on", HybridHeldVoiceFilterOff, HybridHeldVoice,
+         Quality::Factor2, 64},
+        {"layer filter on, off, on again 1x", Default, LayerFilterOff, Quality::Factor1, 128, true},
+        {"hybrid wavetable ladder, off, on again", HybridWavetableLadder, HybridWavetableFilterOff,
+         Quality::Factor2, 256, true},
+        {"hybrid wavetable layer off, then on", HybridWavetableLayerOff, Hybrid, Quality::Factor2, 256},
+        {"hybrid wavetable layer on, then off", Hybrid, HybridWavetableLayerOff, Quality::Factor4, 100},
         {"hybrid 2x, into unison", Hybrid, HybridUnison, Quality::Factor2, 256},
         {"hybrid unison 1x, odd blocks", HybridUnison, HybridSparse, Quality::Factor1, 77},
         {"hybrid unison 8, both integrators, vibrato", HybridUnisonWide, HybridUnisonOdd, Quality::Factor2, 256},
@@ -764,6 +874,7 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"a route onto the unison count", RoutedUnison, false},
         {"the layer off", LayerOff, false},
         {"the layer filter off", LayerFilterOff, true},
+        {"the layer filter off, routes", RoutedFilterOff, true},
         {"layered routing", Layered, false},
         {"additive", Additive, true},
         {"additive ladder layer", AdditiveLadder, true},
@@ -772,9 +883,13 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"fm", Fm, true},
         {"fm routes", FmRouted, true},
         {"the fm layer filter off", FmLayerFilterOff, true},
+        {"the additive layer filter off", AdditiveFilterOff, true},
         {"hybrid", Hybrid, true},
         {"hybrid with unison", HybridUnison, true},
         {"hybrid routes", HybridRouted, true},
+        {"the hybrid wavetable filter off", HybridWavetableFilterOff, true},
+        {"hybrid filters off in two slots", HybridFiltersOff, true},
+        {"the hybrid wavetable layer off", HybridWavetableLayerOff, false},
         {"a hybrid route onto a weight", HybridRoutedWeight, false},
         {"hybrid weights all zero", HybridSilent, false},
     };
