@@ -82,6 +82,19 @@ std::vector<Sound> Sounds(Architecture architecture)
             r.enabled = false;
         sounds.push_back({"random " + std::to_string(seed) + " without routes", plain});
     }
+    // Every layer filter switched off, and for hybrids the wavetable's filter alone, then its layer.
+    Patch unfiltered = base;
+    for (SourceLayer& layer : unfiltered.mix.engine)
+        layer.filter_enabled = false;
+    sounds.push_back({"layer filters off", unfiltered});
+    if (architecture == Architecture::Hybrid) {
+        Patch p = base;
+        p.hybrid.wavetable = 0.5f;
+        p.mix.engine[kSlotWavetable].filter_enabled = false;
+        sounds.push_back({"wavetable filter off", p});
+        p.mix.engine[kSlotWavetable].enabled = false;
+        sounds.push_back({"wavetable layer off", p});
+    }
     if (architecture != Architecture::Subtractive && architecture != Architecture::Hybrid)
         return sounds; // the filter responses below are the subtractive layer's
     for (FilterModel model : {FilterModel::Multimode, FilterModel::Ladder}) {

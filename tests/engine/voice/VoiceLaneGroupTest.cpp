@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,13 @@
 
 namespace kestrune::dsp {
 namespace {
+
+std::uint32_t Bits(float x)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
 
 // A deterministic source of values for filling a group.
 class Values {
@@ -34,8 +42,12 @@ private:
 // rows that change for some voices only, the classic oscillators of every waveform on some
 // voices). Plain: the common group, every voice playing its oscillators to the end of the run
 // through low-pass filters, without square or triangle in the mix. Silent: the plain group with
-// two voices that render nothing, one of them playing no oscillators here.
-enum class Shape { kMixed, kPlain, kSilent };
+// two voices that render nothing, one of them playing no oscillators here. FiltersOff: the mixed
+// group with the layer filters of lanes 1, 2 and 5 switched off, beside state-variable and
+// ladder lanes; AllFiltersOff: every lane's.
+enum class Shape { kMixed, kPlain, kSilent, kFiltersOff, kAllFiltersOff };
+
+constexpr int kOffLanes[] = {1, 2, 5};
 
 std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std::uint32_t count,
                                            Shape shape = Shape::kMixed)
@@ -122,7 +134,13 @@ std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std
             g->noise[j][lane] = v.Between(-0.01f, 0.01f);
         }
     }
-    if (shape != Shape::kMixed) {
+    if (shape == Shape::kFiltersOff)
+        for (const int lane : kOffLanes)
+            g->layerOutput[lane] = VoiceLaneGroup::kNoFilterOutput;
+    if (shape == Shape::kAllFiltersOff)
+        for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
+            g->layerOutput[lane] = VoiceLaneGroup::kNoFilterOutput;
+    if (shape == Shape::kPlain || shape == Shape::kSilent) {
         for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
             g->mainOutput[lane] = g->layerOutput[lane] = 0;
         for (int voice = 0; voice < 4; ++voice) {
@@ -153,7 +171,9 @@ TEST(VoiceLaneGroup, EveryTargetGivesTheLowestBuildsBitsForEveryLaneChoice)
     };
     const Case cases[] = {{1, false, 64, Shape::kMixed}, {2, true, 64, Shape::kMixed},  {3, true, 17, Shape::kMixed},
                           {4, false, 1, Shape::kMixed},  {5, true, 64, Shape::kMixed},  {6, false, 64, Shape::kPlain},
-                          {7, false, 23, Shape::kPlain}, {8, false, 64, Shape::kSilent}};
+                          {7, false, 23, Shape::kPlain}, {8, false, 64, Shape::kSilent},
+                          {9, true, 64, Shape::kFiltersOff}, {10, false, 29, Shape::kFiltersOff},
+                          {11, true, 64, Shape::kAllFiltersOff}};
     for (const Case& c : cases) {
         RestrictSimdTargets(LowestSimdTarget());
         auto reference = MixedGroup(c.seed, c.ladders, c.count, c.shape);
@@ -223,6 +243,53 @@ TEST(VoiceLaneGroup, VoicesRenderTheSameWhicheverRoadTheirGroupTakes)
                         EXPECT_EQ(other->mainState[k][lane], before->mainState[k][lane]) << where;
                         EXPECT_EQ(other->layerState[k][lane], before->layerState[k][lane]) << where;
                     }
+            }
+        }
+    }
+}
+
+// A lane whose layer filter is off passes its signal through the rest of the strip and keeps the
+// filter's state, while its state-variable and ladder neighbours run as they would beside a
+// filtered lane. Without the classic stage, tone, drive or hold, its output is its input scaled
+// by the level and then by the envelope.
+TEST(VoiceLaneGroup, ALaneWithItsLayerFilterOffPassesItsSignal)
+{
+    for (const bool ladders : {false, true}) {
+        for (const std::uint32_t count : {64u, 13u}) {
+            const std::string where = std::string(ladders ? "with ladders" : "state-variable") + ", " +
+                                      std::to_string(count) + " samples";
+            const auto make = [&](bool off) {
+                auto g = MixedGroup(21 + count, ladders, count);
+                g->classicStage = false;
+                for (const int lane : kOffLanes) {
+                    if (off)
+                        g->layerOutput[lane] = VoiceLaneGroup::kNoFilterOutput;
+                    g->toneOn[lane] = g->layerDriveOn[lane] = g->holdOn[lane] = 0;
+                }
+                return g;
+            };
+            auto filtered = make(false);
+            auto unfiltered = make(true);
+            const auto before = make(true);
+            RunVoiceLaneGroup(*filtered, count);
+            RunVoiceLaneGroup(*unfiltered, count);
+            for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane) {
+                SCOPED_TRACE(where + ", lane " + std::to_string(lane));
+                const bool off = std::find(std::begin(kOffLanes), std::end(kOffLanes), lane) != std::end(kOffLanes);
+                const VoiceLaneGroup& expected = off ? *before : *filtered;
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(Bits(unfiltered->layerState[k][lane]), Bits(expected.layerState[k][lane]));
+                for (std::uint32_t j = 0; j < count; ++j) {
+                    if (static_cast<std::int32_t>(j) >= unfiltered->end[lane])
+                        break;
+                    const float wet = off ? before->signal[j][lane] * before->level[lane] * before->layerEnvelope[j][lane]
+                                          : filtered->wet[j][lane];
+                    ASSERT_EQ(Bits(unfiltered->wet[j][lane]), Bits(wet)) << "sample " << j;
+                    if (off)
+                        ASSERT_EQ(Bits(unfiltered->signal[j][lane]), Bits(wet)) << "sample " << j;
+                    else
+                        ASSERT_EQ(Bits(unfiltered->signal[j][lane]), Bits(filtered->signal[j][lane])) << "sample " << j;
+                }
             }
         }
     }
