@@ -64,6 +64,18 @@ Patch HeavyHybridPatch(int voices)
     return p;
 }
 
+// A hybrid sound with the wavetable layer's filter switched off, as old patches load.
+Patch HybridUnfilteredPatch(int voices)
+{
+    Patch p = DefaultPatch(voices);
+    p.architecture = Architecture::Hybrid;
+    p.hybrid = {0.5f, 0.3f, 0.2f, 0.5f};
+    p.unison.voices = 3;
+    p.add.partials = 24;
+    p.mix.engine[kSlotWavetable].filter_enabled = false;
+    return p;
+}
+
 // 24 active modulation routes: both LFOs, the envelope, note sources, a controller, random and
 // expressions, onto filter, oscillator, envelope, unison and master-bus controls.
 Patch RoutesPatch(int voices)
@@ -201,11 +213,16 @@ void LowestTargetCase(benchmark::State& state)
 void DefaultPatchCase(benchmark::State& state) { RunCase(state, "default", DefaultPatch); }
 void HeavyAdditiveCase(benchmark::State& state) { RunCase(state, "additive_heavy", HeavyAdditivePatch); }
 void HeavyHybridCase(benchmark::State& state) { RunCase(state, "hybrid_heavy", HeavyHybridPatch); }
+void HybridUnfilteredCase(benchmark::State& state)
+{
+    RunCase(state, "hybrid_wavetable_unfiltered", HybridUnfilteredPatch);
+}
 void RoutesCase(benchmark::State& state) { RunCase(state, "routes_24", RoutesPatch); }
 
 BENCHMARK(DefaultPatchCase)->Arg(1)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavyAdditiveCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavyHybridCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HybridUnfilteredCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoutesCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LowestTargetCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
