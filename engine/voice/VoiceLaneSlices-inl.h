@@ -101,20 +101,28 @@ struct FilterLanes {
     bool lowOnly; // every lane a state-variable low pass
 };
 
-FilterLanes Outputs(const std::int32_t* output)
+// The lanes of each response; only a layer filter may be switched off (MayBeOff).
+template <bool MayBeOff>
+HWY_INLINE FilterLanes Outputs(const std::int32_t* output)
 {
     const DF df;
     const DI di;
     const auto o = hn::Load(di, output);
     const auto is = [&](int response) HWY_ATTR { return hn::RebindMask(df, hn::Eq(o, hn::Set(di, response))); };
     const MF ladder = is(VoiceLaneGroup::kLadderOutput);
-    const MF off = is(VoiceLaneGroup::kNoFilterOutput);
-    FilterLanes f{is(1), is(2), is(3), ladder, hn::Not(hn::Or(ladder, off)), off, false, false, false, false, false};
+    FilterLanes f{is(1), is(2), is(3), ladder, hn::Not(ladder), hn::FirstN(df, 0), false, false, false, false, false};
     f.anyLadder = !hn::AllFalse(df, f.ladder);
-    f.anySvf = !hn::AllFalse(df, f.svf);
-    f.anyOff = !hn::AllFalse(df, off);
-    f.allOff = hn::AllTrue(df, off);
+    f.anySvf = !hn::AllTrue(df, f.ladder);
     f.lowOnly = hn::AllTrue(df, is(0));
+    if (MayBeOff) {
+        f.off = is(VoiceLaneGroup::kNoFilterOutput);
+        f.anyOff = !hn::AllFalse(df, f.off);
+        if (f.anyOff) {
+            f.allOff = hn::AllTrue(df, f.off);
+            f.svf = hn::AndNot(f.off, f.svf);
+            f.anySvf = !hn::AllFalse(df, f.svf);
+        }
+    }
     return f;
 }
 
@@ -136,9 +144,6 @@ HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&st
                      MF live)
 {
     const DF df;
-    if (f.allOff)
-        return x;
-    const VF kept[4] = {state[0], state[1], state[2], state[3]};
     VF s1 = state[0];
     VF s2 = state[1];
     VF y = x;
@@ -173,13 +178,24 @@ HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&st
     }
     state[0] = s1;
     state[1] = s2;
-    // A lane whose filter is off passes its input and keeps its state, as the voice skips the filter.
-    if (f.anyOff) {
-        for (int k = 0; k < 4; ++k)
-            state[k] = hn::IfThenElse(f.off, kept[k], state[k]);
-        y = hn::IfThenElse(f.off, x, y);
-    }
     return y;
+}
+
+// The layer filter: Filter, but a lane whose filter is off passes its input and keeps its state,
+// as the voice skips the filter.
+template <bool Ladders, Liveness L>
+HWY_INLINE VF LayerFilter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&state)[4], const FilterLanes& f,
+                          MF live)
+{
+    if (f.allOff)
+        return x;
+    if (!f.anyOff)
+        return Filter<Ladders, L>(x, c, state, f, live);
+    const VF kept[4] = {state[0], state[1], state[2], state[3]};
+    const VF y = Filter<Ladders, L>(x, c, state, f, live);
+    for (int k = 0; k < 4; ++k)
+        state[k] = hn::IfThenElse(f.off, kept[k], state[k]);
+    return hn::IfThenElse(f.off, x, y);
 }
 
 constexpr int RowsOf(bool ladders) { return ladders ? VoiceLaneGroup::kCoefficients : 4; }
@@ -252,8 +268,8 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     const VF toneCoefficient = load(g.toneCoefficient);
     const VF toneGain = load(g.toneGain);
     VF toneLow = load(g.toneLow);
-    const FilterLanes mainOut = Outputs(g.mainOutput + lane0);
-    const FilterLanes layerOut = Outputs(g.layerOutput + lane0);
+    const FilterLanes mainOut = Outputs<false>(g.mainOutput + lane0);
+    const FilterLanes layerOut = Outputs<true>(g.layerOutput + lane0);
     const VF level = load(g.level);
     const VF hold = load(g.hold);
     const MF holdOn = mask(g.holdOn);
@@ -317,7 +333,9 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
             x = load(g.signal[j]);
         }
         LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], layerCoefficients);
-        x = Filter<Ladders, L, Plain>(x, layerCoefficients, layerState, layerOut, live);
+        // A plain slice has no layer filter switched off.
+        x = Plain ? Filter<Ladders, L, Plain>(x, layerCoefficients, layerState, layerOut, live)
+                  : LayerFilter<Ladders, L>(x, layerCoefficients, layerState, layerOut, live);
         if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.
             const VF low = hn::Add(toneLow, hn::Mul(hn::Sub(x, toneLow), toneCoefficient));

@@ -86,13 +86,6 @@ void StoreFilterState(VoiceFilter& filter, const float (*state)[VoiceLaneGroup::
 
 } // namespace
 
-std::int32_t VoiceLanes::LayerOutput(const Voice& v, int slot)
-{
-    if (!v.patch_.mix.engine[slot].filter_enabled)
-        return VoiceLaneGroup::kNoFilterOutput;
-    return static_cast<std::int32_t>(v.layerFilters_[slot].Left().ActiveResponse());
-}
-
 unsigned VoiceLanes::FilteredSlots(const Voice& v, unsigned slots)
 {
     unsigned filtered = 0;
@@ -507,6 +500,10 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
     const SourceLayer& layer = patch.mix.engine[slot];
     const bool classic = slot == kSlotSubtractive;
     constexpr int kStripInputs = 9; // inputs below decide the strip's constants, the rest LoadOscillators'
+    // The layer filter's response in its lanes, or none: the lanes pass the signal.
+    const std::int32_t layerOutput = layer.filter_enabled
+                                         ? static_cast<std::int32_t>(v.layerFilters_[slot].Left().ActiveResponse())
+                                         : VoiceLaneGroup::kNoFilterOutput;
     {
         // Every input as its bits, at a fixed place (the oscillators' only for lanes that run them).
         const auto bits = [](auto x) {
@@ -520,7 +517,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
         inputs[1] = bits(classic ? patch.filter.drive : 0.0f);
         inputs[2] = bits(classic ? v.mainFilter_.Left().ActiveResponse() : FilterResponse{});
         inputs[3] = bits(layer.drive);
-        inputs[4] = bits(LayerOutput(v, slot));
+        inputs[4] = bits(layerOutput);
         inputs[5] = bits(layer.tone);
         inputs[6] = bits(v.layerToneCoefficient_);
         inputs[7] = bits(layer.level);
@@ -578,7 +575,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, i
     g.layerDriveOn[a] = g.layerDriveOn[a + 1] = layerOn ? -1 : 0;
     g.mainOutput[a] = g.mainOutput[a + 1] =
         classic ? static_cast<std::int32_t>(v.mainFilter_.Left().ActiveResponse()) : 0;
-    g.layerOutput[a] = g.layerOutput[a + 1] = LayerOutput(v, slot);
+    g.layerOutput[a] = g.layerOutput[a + 1] = layerOutput;
     const float tone = std::clamp(layer.tone, -1.0f, 1.0f);
     const bool toneOn = std::fabs(tone) > 1e-5f;
     g.toneOn[a] = g.toneOn[a + 1] = toneOn ? -1 : 0;

@@ -75,8 +75,6 @@ private:
     VoiceLaneGroup& GroupOf(int slot);
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
     static void ClearLanes(VoiceLaneGroup& group, int member);
-    // The layer filter's response in the slot's lanes, or kNoFilterOutput when it is switched off.
-    static std::int32_t LayerOutput(const Voice& voice, int slot);
     // The slots of `slots` whose layer filter is on: the front ends set only their parameters.
     static unsigned FilteredSlots(const Voice& voice, unsigned slots);
     static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot);
