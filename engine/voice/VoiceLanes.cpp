@@ -107,7 +107,7 @@ int VoiceLanes::SlotOf(Architecture architecture)
     }
 }
 
-std::uint8_t VoiceLanes::SlotsOf(const Voice& v)
+std::uint8_t VoiceLanes::SourcesOf(const Voice& v)
 {
     const Patch& patch = v.patch_;
     const int slot = SlotOf(patch.architecture);
@@ -129,6 +129,25 @@ std::uint8_t VoiceLanes::SlotsOf(const Voice& v)
     return slots;
 }
 
+std::uint8_t VoiceLanes::MutedOf(const Voice& v, std::uint8_t sources)
+{
+    if (v.patch_.architecture != Architecture::Hybrid)
+        return 0;
+    std::uint8_t muted = 0;
+    for (unsigned rest = sources; rest != 0; rest &= rest - 1) {
+        const int slot = std::countr_zero(rest);
+        if (!v.patch_.mix.engine[slot].enabled)
+            muted = static_cast<std::uint8_t>(muted | (1u << slot));
+    }
+    return muted;
+}
+
+std::uint8_t VoiceLanes::SlotsOf(const Voice& v)
+{
+    const std::uint8_t sources = SourcesOf(v);
+    return static_cast<std::uint8_t>(sources & ~MutedOf(v, sources));
+}
+
 bool VoiceLanes::Qualifies(const Voice& v)
 {
     static const RhythmModulation kNoRhythm;
@@ -140,8 +159,13 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
     if (!v.IsActive() || v.layered_)
         return false;
     const Patch& patch = v.patch_;
-    const std::uint8_t slots = SlotsOf(v);
-    if (slots == 0)
+    const std::uint8_t sources = SourcesOf(v);
+    const std::uint8_t muted = MutedOf(v, sources);
+    const std::uint8_t slots = static_cast<std::uint8_t>(sources & ~muted);
+    // The front end renders the additive and wavetable sources: one whose layer is off moves on
+    // there with nothing of its strip. The classic and FM sources run in the lanes, strip and all.
+    constexpr unsigned kFrontSources = 1u << kSlotAdditive | 1u << kSlotWavetable;
+    if (slots == 0 || (muted & ~kFrontSources) != 0)
         return false;
     const bool hybrid = patch.architecture == Architecture::Hybrid;
     if (v.ControlWork(rhythm)) {

@@ -25,11 +25,15 @@ class Voice;
 //
 // A voice qualifies while it is active and plays one source alone (subtractive, FM or additive,
 // no layered routing) through its one enabled layer with steady responses (no crossfade between
-// filter types under way) of the layer filter and, for the classic source, the classic filter. An
-// FM or additive voice's front end renders its source itself and the lanes run its layer strip.
-// A hybrid voice qualifies the same way for each source its weights let run: the lanes run each
-// such source's strip (and the classic stages) in a lane group of that source, and the hybrid
-// back end mixes the sources by weight and sums their sends in the voice's own order.
+// filter types under way) of the layer filter and, for the classic source, the classic filter. A
+// layer filter switched off needs no steady response: its lanes pass the signal, and the front
+// end moves only its envelope on. An FM or additive voice's front end renders its source itself
+// and the lanes run its layer strip. A hybrid voice qualifies the same way for each source its
+// weights let run: the lanes run each such source's strip (and the classic stages) in a lane
+// group of that source, and the hybrid back end mixes the sources by weight and sums their sends
+// in the voice's own order. A hybrid additive or wavetable source whose layer is off (muted) runs
+// in the front end with nothing of its strip, as in the voice's own renderer, and adds nothing to
+// the mix; a muted classic or FM source, which would run in the lanes, keeps the voice out.
 // A voice's modulation routes and the rhythm-lane routes run at its control ticks as in its own
 // renderer; runs of the lanes end at the ticks. Groups hold voices of one architecture.
 class VoiceLanes {
@@ -68,8 +72,12 @@ private:
 
     // The layer slot of the one source an architecture plays, or -1 (hybrid).
     static int SlotOf(Architecture architecture);
-    // The slots a qualifying voice runs, a bit each: its one source's, or the hybrid sources whose
-    // weight lets them run (none when the weights are all but zero).
+    // The sources a voice runs, a bit per slot: its one source, or the hybrid sources whose weight
+    // lets them run (none when the weights are all but zero).
+    static std::uint8_t SourcesOf(const Voice& voice);
+    // The hybrid sources of `sources` whose layer is off: they run, and nothing of their strip.
+    static std::uint8_t MutedOf(const Voice& voice, std::uint8_t sources);
+    // The slots whose strips a qualifying voice runs: its sources but the muted ones.
     static std::uint8_t SlotsOf(const Voice& voice);
     // The lane group of a slot: the one group of a single-source stretch, one per slot for hybrids.
     VoiceLaneGroup& GroupOf(int slot);

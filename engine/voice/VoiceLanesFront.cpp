@@ -74,6 +74,7 @@ struct VoiceLanes::FrontRun {
     Scalars* scalars = nullptr; // the voice's
     unsigned slots = 0;
     unsigned filtered = 0; // the slots whose layer filter is on
+    unsigned muted = 0;    // the hybrid sources that run without their strip (MutedOf)
     std::uint32_t samples = 0; // oversampled samples in the run
     bool controlWork = false;
     bool unisonRun = false;       // the classic source goes to the unison renderer after the pass
@@ -177,7 +178,10 @@ std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOpera
                                 std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                 std::uint8_t slots)
 {
-    // A voice of one source runs a build for that source alone, with its slot fixed.
+    // A voice of one source runs a build for that source alone, with its slot fixed; a hybrid
+    // voice with a muted source runs the hybrid build, which renders that source.
+    if (v.patch_.architecture == Architecture::Hybrid && MutedOf(v, SourcesOf(v)) != 0)
+        return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots);
     switch (slots) {
     case 1u << kSlotSubtractive:
         return FrontOf<kSlotSubtractive>(v, groups, fm, pair, outputs, scalars, context, slots);
@@ -203,12 +207,15 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     BlepOscillator& o1 = v.osc1_[0];
     BlepOscillator& o2 = v.osc2_[0];
     const bool controlWork = v.ControlWork(context.rhythm);
-    // The control pass runs no control ticks.
-    if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork)
+    // The sources whose layer is off (SlotsOf leaves them out of slots).
+    const unsigned muted = Slot >= 0 ? 0u : MutedOf(v, SourcesOf(v));
+    // The control pass runs no control ticks, and no muted source.
+    if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork && muted == 0)
         return ControlPass(v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
     FrontRun r;
     r.scalars = &scalars;
     r.slots = slots;
+    r.muted = muted;
     r.filtered = FilteredSlots(v, slots);
     r.controlWork = controlWork;
     r.laneOscillators = laneOscillators;
@@ -470,10 +477,11 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
         lane_pairs::Store(groups[kSlotSubtractive]->signal, a, left, right, 0, samples);
     }
     // AdditiveChain and WavetableChain: the voice's mono source, panned, on each sample's pitch.
+    // A muted source moves on as the voice's own renderer moves it, and its samples go nowhere.
     for (const int slot : {kSlotAdditive, kSlotWavetable}) {
-        if ((slots & (1u << slot)) == 0)
+        const bool strip = (slots & (1u << slot)) != 0;
+        if (!strip && (muted & (1u << slot)) == 0)
             continue;
-        VoiceLaneGroup& g = *groups[slot];
         // The run forms step the whole run: its one control tick came before its first sample.
         float hertz[kRun], mono[kRun];
         for (std::uint32_t k = 0; k < samples; ++k)
@@ -482,7 +490,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             v.RenderAdditivePartials(patch, hertz, mono, samples);
         else
             v.RenderWavetableSource(patch, hertz, mono, samples);
-        lane_pairs::StoreScaled(g.signal, a, mono, r.panLeft, r.panRight, samples);
+        if (strip)
+            lane_pairs::StoreScaled(groups[slot]->signal, a, mono, r.panLeft, r.panRight, samples);
     }
     return i;
 }
@@ -587,7 +596,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const*
             ratiosHold = vibratoRests;
         }
         if (ratiosHold) {
-            for (unsigned rest = r.slots; rest != 0; rest &= rest - 1)
+            for (unsigned rest = r.slots | r.muted; rest != 0; rest &= rest - 1)
                 FillBlocks(r.ratios[std::countr_zero(rest)], n, v.vibratoRatios_[std::countr_zero(rest)]);
             vibratoCounter += n - 1;
         }

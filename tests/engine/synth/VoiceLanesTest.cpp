@@ -630,10 +630,38 @@ Patch HybridHeldVoiceFilterOff()
     return p;
 }
 
+// A hybrid source whose layer is off runs, and nothing of its strip: the front end renders the
+// additive and wavetable sources (the classic and FM ones run in the lanes, so those voices stay
+// on their own renderer).
 Patch HybridWavetableLayerOff()
 {
     Patch p = Hybrid();
     SetControlValue(p, kWavetableLayerControl, 0.0f);
+    return p;
+}
+
+Patch HybridLayersOff() // the additive and wavetable layers off, unison and routes on the classic source
+{
+    Patch p = HybridRouted();
+    p.hybrid.additive = 0.3f;
+    p.unison.voices = 2;
+    p.mix.engine[kSlotAdditive].enabled = false;
+    SetControlValue(p, kWavetableLayerControl, 0.0f);
+    return p;
+}
+
+Patch HybridOnlyWavetableOn() // one strip left, the classic one, with the wavetable source muted
+{
+    Patch p = HybridWavetableLayerOff();
+    p.hybrid.fm = 0.0f;
+    p.hybrid.additive = 0.0f;
+    return p;
+}
+
+Patch HybridFmLayerOff()
+{
+    Patch p = Hybrid();
+    p.mix.engine[kSlotFm].enabled = false;
     return p;
 }
 
@@ -826,7 +854,13 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"hybrid wavetable ladder, off, on again", HybridWavetableLadder, HybridWavetableFilterOff,
          Quality::Factor2, 256, true},
         {"hybrid wavetable layer off, then on", HybridWavetableLayerOff, Hybrid, Quality::Factor2, 256},
-        {"hybrid wavetable layer on, then off", Hybrid, HybridWavetableLayerOff, Quality::Factor4, 100},
+        {"hybrid wavetable layer on, then off 4x", Hybrid, HybridWavetableLayerOff, Quality::Factor4, 100},
+        {"hybrid wavetable layer on, off, on again 1x, odd blocks", Hybrid, HybridWavetableLayerOff,
+         Quality::Factor1, 77, true},
+        {"hybrid additive and wavetable layers off, routes", HybridLayersOff, HybridUnison, Quality::Factor2, 256},
+        {"hybrid classic strip alone, wavetable muted", HybridOnlyWavetableOn, HybridUnisonFilterOff,
+         Quality::Factor2, 256},
+        {"hybrid fm layer off, then on", HybridFmLayerOff, Hybrid, Quality::Factor2, 256},
         {"hybrid 2x, into unison", Hybrid, HybridUnison, Quality::Factor2, 256},
         {"hybrid unison 1x, odd blocks", HybridUnison, HybridSparse, Quality::Factor1, 77},
         {"hybrid unison 8, both integrators, vibrato", HybridUnisonWide, HybridUnisonOdd, Quality::Factor2, 256},
@@ -889,7 +923,10 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"hybrid routes", HybridRouted, true},
         {"the hybrid wavetable filter off", HybridWavetableFilterOff, true},
         {"hybrid filters off in two slots", HybridFiltersOff, true},
-        {"the hybrid wavetable layer off", HybridWavetableLayerOff, false},
+        {"the hybrid wavetable layer off", HybridWavetableLayerOff, true},
+        {"the hybrid additive and wavetable layers off", HybridLayersOff, true},
+        {"a hybrid classic strip alone, the wavetable muted", HybridOnlyWavetableOn, true},
+        {"the hybrid fm layer off", HybridFmLayerOff, false},
         {"a hybrid route onto a weight", HybridRoutedWeight, false},
         {"hybrid weights all zero", HybridSilent, false},
     };
