@@ -76,6 +76,14 @@ Patch HybridUnfilteredPatch(int voices)
     return p;
 }
 
+// The same sound with the wavetable layer switched off: its source runs, and nothing of its strip.
+Patch HybridMutedPatch(int voices)
+{
+    Patch p = HybridUnfilteredPatch(voices);
+    p.mix.engine[kSlotWavetable].enabled = false;
+    return p;
+}
+
 // 24 active modulation routes: both LFOs, the envelope, note sources, a controller, random and
 // expressions, onto filter, oscillator, envelope, unison and master-bus controls.
 Patch RoutesPatch(int voices)
@@ -217,12 +225,14 @@ void HybridUnfilteredCase(benchmark::State& state)
 {
     RunCase(state, "hybrid_wavetable_unfiltered", HybridUnfilteredPatch);
 }
+void HybridMutedCase(benchmark::State& state) { RunCase(state, "hybrid_wavetable_muted", HybridMutedPatch); }
 void RoutesCase(benchmark::State& state) { RunCase(state, "routes_24", RoutesPatch); }
 
 BENCHMARK(DefaultPatchCase)->Arg(1)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavyAdditiveCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavyHybridCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HybridUnfilteredCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HybridMutedCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoutesCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LowestTargetCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
