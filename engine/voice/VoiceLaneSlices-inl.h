@@ -245,8 +245,8 @@ HWY_INLINE void LoadCoefficients(const float (*rows)[kLanes], std::size_t lane0,
 // ladder lanes and tone tilts, and by liveness, so that the common group pays for none of them.
 // Groups of other sources than the classic one skip its stages. `oscillators` holds the
 // oscillators' samples when anyOscillators. Plain slices (PlainSlice) are the common classic
-// ones, compiled apart again.
-template <bool Ladders, bool Tones, Liveness L, bool Plain = false>
+// ones, compiled apart again; so are slices with a layer filter switched off (Offs).
+template <bool Ladders, bool Tones, Liveness L, bool Plain = false, bool Offs = false>
 void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
               const float (*oscillators)[kLanes])
 {
@@ -269,7 +269,7 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     const VF toneGain = load(g.toneGain);
     VF toneLow = load(g.toneLow);
     const FilterLanes mainOut = Outputs<false>(g.mainOutput + lane0);
-    const FilterLanes layerOut = Outputs<true>(g.layerOutput + lane0);
+    const FilterLanes layerOut = Outputs<Offs>(g.layerOutput + lane0);
     const VF level = load(g.level);
     const VF hold = load(g.hold);
     const MF holdOn = mask(g.holdOn);
@@ -333,9 +333,10 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
             x = load(g.signal[j]);
         }
         LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], layerCoefficients);
-        // A plain slice has no layer filter switched off.
-        x = Plain ? Filter<Ladders, L, Plain>(x, layerCoefficients, layerState, layerOut, live)
-                  : LayerFilter<Ladders, L>(x, layerCoefficients, layerState, layerOut, live);
+        if constexpr (Offs)
+            x = LayerFilter<Ladders, L>(x, layerCoefficients, layerState, layerOut, live);
+        else
+            x = Filter<Ladders, L, Plain>(x, layerCoefficients, layerState, layerOut, live);
         if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.
             const VF low = hn::Add(toneLow, hn::Mul(hn::Sub(x, toneLow), toneCoefficient));
@@ -379,12 +380,24 @@ void RunSliceLive(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, boo
     }
 }
 
+// Whether some lane of the slice has its layer filter switched off.
+HWY_INLINE bool AnyLayerFilterOff(const VoiceLaneGroup& g, std::size_t lane0)
+{
+    const DI di;
+    const auto off = hn::Eq(hn::Load(di, g.layerOutput + lane0), hn::Set(di, VoiceLaneGroup::kNoFilterOutput));
+    return !hn::AllFalse(di, off);
+}
+
+// A slice with a layer filter switched off takes one build that serves every liveness, which
+// keeps the units' compile short.
 template <bool Ladders, bool Tones>
 void RunSliceOf(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
                 const float (*oscillators)[kLanes])
 {
     if (!Ladders && PlainSlice(g, lane0, anyOscillators))
         RunSliceLive<false, Tones, true>(g, count, lane0, anyOscillators, oscillators);
+    else if (AnyLayerFilterOff(g, lane0))
+        RunSlice<Ladders, Tones, Liveness::kMoving, false, true>(g, count, lane0, anyOscillators, oscillators);
     else
         RunSliceLive<Ladders, Tones, false>(g, count, lane0, anyOscillators, oscillators);
 }

@@ -86,17 +86,6 @@ void StoreFilterState(VoiceFilter& filter, const float (*state)[VoiceLaneGroup::
 
 } // namespace
 
-unsigned VoiceLanes::FilteredSlots(const Voice& v, unsigned slots)
-{
-    unsigned filtered = 0;
-    for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
-        const int slot = std::countr_zero(rest);
-        if (v.patch_.mix.engine[slot].filter_enabled)
-            filtered |= 1u << slot;
-    }
-    return filtered;
-}
-
 int VoiceLanes::SlotOf(Architecture architecture)
 {
     switch (architecture) {
@@ -302,11 +291,15 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
     line_ = &lines_[groupIndex_++];
 
-    // Per member the slots it runs, fixed for the stretch; per slot its lane group.
-    std::uint8_t slots[4] = {};
+    // Per member the strips it runs and its muted sources, fixed for the stretch; per slot its
+    // lane group.
+    std::uint8_t slots[4] = {}, muted[4] = {};
     std::uint8_t used = 0;
     for (int m = 0; m < memberCount; ++m) {
-        slots[m] = SlotsOf(voices[members[m]]);
+        const Voice& v = voices[members[m]];
+        const std::uint8_t sources = SourcesOf(v);
+        muted[m] = MutedOf(v, sources);
+        slots[m] = static_cast<std::uint8_t>(sources & ~muted[m]);
         used = static_cast<std::uint8_t>(used | slots[m]);
     }
     VoiceLaneGroup* groups[kSourceSlotCount] = {};
@@ -361,7 +354,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             done[m] = 0;
             if (live[m]) {
                 Voice& v = voices[members[m]];
-                done[m] = Front(v, groups, fm_, m, length, scalars_[m], *context_, slots[m]);
+                done[m] = Front(v, groups, fm_, m, length, scalars_[m], *context_, slots[m], muted[m]);
                 rendered_[members[m]] = start + done[m];
                 live[m] = done[m] == length;
                 any = any || done[m] > 0;

@@ -83,8 +83,6 @@ private:
     VoiceLaneGroup& GroupOf(int slot);
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
     static void ClearLanes(VoiceLaneGroup& group, int member);
-    // The slots of `slots` whose layer filter is on: the front ends set only their parameters.
-    static unsigned FilteredSlots(const Voice& voice, unsigned slots);
     static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot);
     static void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
@@ -98,14 +96,16 @@ private:
     // subtractive slot) and its layer's filter parameters and envelopes, into groups[slot].
     // The FM slot's source is left to fm (its pitch and operator envelopes, the pan gains in the
     // FM group's signal) for RunFm.
+    // `slots` are the voice's strips (SlotsOf) and `muted` its muted sources (MutedOf), both
+    // fixed for the stretch.
     static std::uint32_t Front(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
-                               std::uint8_t slots);
+                               std::uint8_t slots, std::uint8_t muted);
     // Front with the slot fixed at compile time (-1: the slots of a hybrid voice).
     template <int Slot>
     static std::uint32_t FrontOf(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                  std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
-                                 std::uint8_t slots);
+                                 std::uint8_t slots, std::uint8_t muted);
     // The state of a run of FrontOf that its first sample leaves to the passes over the rest.
     struct FrontRun;
     // FrontOf's samples 1 .. run.samples-1 as one pass per concern, for a voice that sounds through
