@@ -114,7 +114,7 @@ HWY_INLINE FilterLanes Outputs(const std::int32_t* output)
     f.anyLadder = !hn::AllFalse(df, f.ladder);
     f.anySvf = !hn::AllTrue(df, f.ladder);
     f.lowOnly = hn::AllTrue(df, is(0));
-    if (MayBeOff) {
+    if constexpr (MayBeOff) {
         f.off = is(VoiceLaneGroup::kNoFilterOutput);
         f.anyOff = !hn::AllFalse(df, f.off);
         if (f.anyOff) {

@@ -131,12 +131,6 @@ std::uint8_t VoiceLanes::MutedOf(const Voice& v, std::uint8_t sources)
     return muted;
 }
 
-std::uint8_t VoiceLanes::SlotsOf(const Voice& v)
-{
-    const std::uint8_t sources = SourcesOf(v);
-    return static_cast<std::uint8_t>(sources & ~MutedOf(v, sources));
-}
-
 bool VoiceLanes::Qualifies(const Voice& v)
 {
     static const RhythmModulation kNoRhythm;
@@ -465,7 +459,7 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
 void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
-    // A layer filter switched off keeps its state: its lanes pass the signal (LayerOutput).
+    // A layer filter switched off keeps its state: its lanes pass the signal (kNoFilterOutput).
     if (v.patch_.mix.engine[slot].filter_enabled) {
         LoadFilterState(v.layerFilters_[slot].Left(), g.layerState, a);
         LoadFilterState(v.layerFilters_[slot].Right(), g.layerState, a + 1);

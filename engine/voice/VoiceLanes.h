@@ -75,10 +75,9 @@ private:
     // The sources a voice runs, a bit per slot: its one source, or the hybrid sources whose weight
     // lets them run (none when the weights are all but zero).
     static std::uint8_t SourcesOf(const Voice& voice);
-    // The hybrid sources of `sources` whose layer is off: they run, and nothing of their strip.
+    // The hybrid sources of `sources` whose layer is off (muted): they run, and nothing of their
+    // strip. A voice's strips are its sources but the muted ones.
     static std::uint8_t MutedOf(const Voice& voice, std::uint8_t sources);
-    // The slots whose strips a qualifying voice runs: its sources but the muted ones.
-    static std::uint8_t SlotsOf(const Voice& voice);
     // The lane group of a slot: the one group of a single-source stretch, one per slot for hybrids.
     VoiceLaneGroup& GroupOf(int slot);
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
@@ -96,8 +95,8 @@ private:
     // subtractive slot) and its layer's filter parameters and envelopes, into groups[slot].
     // The FM slot's source is left to fm (its pitch and operator envelopes, the pan gains in the
     // FM group's signal) for RunFm.
-    // `slots` are the voice's strips (SlotsOf) and `muted` its muted sources (MutedOf), both
-    // fixed for the stretch.
+    // `slots` are the voice's strips and `muted` its muted sources (MutedOf), both fixed for the
+    // stretch.
     static std::uint32_t Front(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                std::uint8_t slots, std::uint8_t muted);
