@@ -131,6 +131,15 @@ std::uint8_t VoiceLanes::MutedOf(const Voice& v, std::uint8_t sources)
     return muted;
 }
 
+std::uint8_t VoiceLanes::FilteredOf(const Voice& v, std::uint8_t strips)
+{
+    std::uint8_t filtered = 0;
+    for (unsigned rest = strips; rest != 0; rest &= rest - 1)
+        if (v.patch_.mix.engine[std::countr_zero(rest)].filter_enabled)
+            filtered = static_cast<std::uint8_t>(filtered | (1u << std::countr_zero(rest)));
+    return filtered;
+}
+
 bool VoiceLanes::Qualifies(const Voice& v)
 {
     static const RhythmModulation kNoRhythm;
@@ -285,15 +294,16 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
     line_ = &lines_[groupIndex_++];
 
-    // Per member the strips it runs and its muted sources, fixed for the stretch; per slot its
-    // lane group.
-    std::uint8_t slots[4] = {}, muted[4] = {};
+    // Per member its strips, and in its Scalars its muted sources and filtered strips, fixed for
+    // the stretch; per slot its lane group.
+    std::uint8_t slots[4] = {};
     std::uint8_t used = 0;
     for (int m = 0; m < memberCount; ++m) {
         const Voice& v = voices[members[m]];
         const std::uint8_t sources = SourcesOf(v);
-        muted[m] = MutedOf(v, sources);
-        slots[m] = static_cast<std::uint8_t>(sources & ~muted[m]);
+        scalars_[m].muted = MutedOf(v, sources);
+        slots[m] = static_cast<std::uint8_t>(sources & ~scalars_[m].muted);
+        scalars_[m].filtered = FilteredOf(v, slots[m]);
         used = static_cast<std::uint8_t>(used | slots[m]);
     }
     VoiceLaneGroup* groups[kSourceSlotCount] = {};
@@ -348,7 +358,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             done[m] = 0;
             if (live[m]) {
                 Voice& v = voices[members[m]];
-                done[m] = Front(v, groups, fm_, m, length, scalars_[m], *context_, slots[m], muted[m]);
+                done[m] = Front(v, groups, fm_, m, length, scalars_[m], *context_, slots[m]);
                 rendered_[members[m]] = start + done[m];
                 live[m] = done[m] == length;
                 any = any || done[m] > 0;

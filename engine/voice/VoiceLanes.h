@@ -61,13 +61,17 @@ private:
         float sends[kVoiceSendCount][VoiceMix::kMaxSamples];
         float slotPeak[kSourceSlotCount]; // the voice's peak of each slot over the stretch
     };
-    // Per voice of a group: the front end's values the output stage reads, and the FM operators'
-    // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns.
+    // Per voice of a group: the front end's values the output stage reads, the FM operators'
+    // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns,
+    // and, fixed for the stretch, the voice's muted sources (MutedOf) and filtered strips
+    // (FilteredOf) for its front end.
     struct Scalars {
         float level[VoiceLaneGroup::kMaxRun];
         float gain[VoiceLaneGroup::kMaxRun];
         alignas(16) float operators[kFmLaneOperators][VoiceLaneGroup::kMaxRun];
         bool operatorsHere = false;
+        std::uint8_t muted = 0;
+        std::uint8_t filtered = 0;
     };
 
     // The layer slot of the one source an architecture plays, or -1 (hybrid).
@@ -78,6 +82,8 @@ private:
     // The hybrid sources of `sources` whose layer is off (muted): they run, and nothing of their
     // strip. A voice's strips are its sources but the muted ones.
     static std::uint8_t MutedOf(const Voice& voice, std::uint8_t sources);
+    // The strips of `strips` whose layer filter is on: the front ends set only their parameters.
+    static std::uint8_t FilteredOf(const Voice& voice, std::uint8_t strips);
     // The lane group of a slot: the one group of a single-source stretch, one per slot for hybrids.
     VoiceLaneGroup& GroupOf(int slot);
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
@@ -95,16 +101,15 @@ private:
     // subtractive slot) and its layer's filter parameters and envelopes, into groups[slot].
     // The FM slot's source is left to fm (its pitch and operator envelopes, the pan gains in the
     // FM group's signal) for RunFm.
-    // `slots` are the voice's strips and `muted` its muted sources (MutedOf), both fixed for the
-    // stretch.
+    // `slots` are the voice's strips; its muted sources and filtered strips are in its Scalars.
     static std::uint32_t Front(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
-                               std::uint8_t slots, std::uint8_t muted);
+                               std::uint8_t slots);
     // Front with the slot fixed at compile time (-1: the slots of a hybrid voice).
     template <int Slot>
     static std::uint32_t FrontOf(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                  std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
-                                 std::uint8_t slots, std::uint8_t muted);
+                                 std::uint8_t slots);
     // The state of a run of FrontOf that its first sample leaves to the passes over the rest.
     struct FrontRun;
     // FrontOf's samples 1 .. run.samples-1 as one pass per concern, for a voice that sounds through

@@ -176,27 +176,27 @@ KESTRUNE_FLAT_AVX2 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* con
 // at which the voice is no longer active.
 std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                 std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
-                                std::uint8_t slots, std::uint8_t muted)
+                                std::uint8_t slots)
 {
     // A voice of one source runs a build for that source alone, with its slot fixed; a hybrid
     // voice with a muted source runs the hybrid build, which renders that source.
-    switch (slots | muted << kSourceSlotCount) {
+    switch (slots | scalars.muted << kSourceSlotCount) {
     case 1u << kSlotSubtractive:
-        return FrontOf<kSlotSubtractive>(v, groups, fm, pair, outputs, scalars, context, slots, muted);
-    case 1u << kSlotFm: return FrontOf<kSlotFm>(v, groups, fm, pair, outputs, scalars, context, slots, muted);
+        return FrontOf<kSlotSubtractive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotFm: return FrontOf<kSlotFm>(v, groups, fm, pair, outputs, scalars, context, slots);
     case 1u << kSlotAdditive:
-        return FrontOf<kSlotAdditive>(v, groups, fm, pair, outputs, scalars, context, slots, muted);
-    default: return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots, muted);
+        return FrontOf<kSlotAdditive>(v, groups, fm, pair, outputs, scalars, context, slots);
+    default: return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots);
     }
 }
 
 template <int Slot>
 KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
                                                      int pair, std::uint32_t outputs, Scalars& scalars,
-                                                     const VoiceRenderContext& context, std::uint8_t runs,
-                                                     std::uint8_t muted)
+                                                     const VoiceRenderContext& context, std::uint8_t runs)
 {
     const unsigned slots = Slot >= 0 ? 1u << Slot : runs;
+    const unsigned muted = Slot >= 0 ? 0u : scalars.muted; // a voice of one source mutes none
     const Patch& patch = v.patch_;
     const FilterBus& filter = patch.filter;
     const std::uint32_t oversampling = v.oversampling_;
@@ -207,8 +207,6 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     BlepOscillator& o1 = v.osc1_[0];
     BlepOscillator& o2 = v.osc2_[0];
     const bool controlWork = v.ControlWork(context.rhythm);
-    if constexpr (Slot >= 0)
-        muted = 0; // a voice of one source mutes none
     // The control pass runs no control ticks, and no muted source.
     if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork && muted == 0)
         return ControlPass(v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
@@ -216,9 +214,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     r.scalars = &scalars;
     r.slots = slots;
     r.muted = muted;
-    for (unsigned rest = slots; rest != 0; rest &= rest - 1)
-        if (patch.mix.engine[std::countr_zero(rest)].filter_enabled)
-            r.filtered |= 1u << std::countr_zero(rest);
+    r.filtered = scalars.filtered;
     r.controlWork = controlWork;
     r.laneOscillators = laneOscillators;
     r.cadence = oversampling >= 4 ? 1u : 3u;
