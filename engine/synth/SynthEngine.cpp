@@ -25,7 +25,7 @@ SynthEngine::SynthEngine()
     SetVoiceLanes(true);
 }
 
-void SynthEngine::SetVoiceLanes(bool enabled) { voiceLanesOn_ = enabled && KESTRUNE_AVX2_TARGET && CpuHasAvx2(); }
+void SynthEngine::SetVoiceLanes(bool enabled) { voiceLanesOn_ = enabled; }
 
 SynthEngine::~SynthEngine() = default;
 
