@@ -1,6 +1,5 @@
 #include "engine/synth/SynthEngine.h"
 
-#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/DspMath.h"
 #include "engine/synth/ScopedFlushDenormals.h"
 #include "model/EnvelopeRules.h"

@@ -54,8 +54,8 @@ KESTRUNE_TARGET_AVX2 void OutputPeaksOf(const float (*wet)[VoiceLaneGroup::kLane
 }
 
 KESTRUNE_TARGET_AVX2 void OutputPeaks(Avx2Build, const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
-                                      std::uint32_t factor, const std::uint32_t* ends, float (*peaks)[VoiceLaneGroup::kLanes],
-                                      float* stretch)
+                                      std::uint32_t factor, const std::uint32_t* ends,
+                                      float (*peaks)[VoiceLaneGroup::kLanes], float* stretch)
 {
     // Lanes of no voice take their largest over no outputs: whatever they hold is never read.
     bool all = true;
@@ -96,8 +96,8 @@ void OutputPeaks(PlainBuild, const float (*wet)[VoiceLaneGroup::kLanes], std::ui
 // Rows 0 .. samples-1 of four voices' values, lanes 2m and 2m + 1 of rows[j] from[m][j], 0 from
 // ends[m] on (samples at most VoiceLaneGroup::kMaxRun; the arrays are that long).
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void PairRows(Avx2Build, const float* const* from, const std::uint32_t* ends, std::uint32_t samples,
-                                   float (*rows)[VoiceLaneGroup::kLanes])
+KESTRUNE_TARGET_AVX2 void PairRows(Avx2Build, const float* const* from, const std::uint32_t* ends,
+                                   std::uint32_t samples, float (*rows)[VoiceLaneGroup::kLanes])
 {
     // Eight samples at a time: a 4 x 8 transpose, each row's four values then doubled into pairs.
     const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
@@ -202,8 +202,8 @@ KESTRUNE_TARGET_AVX2 void RunFollowers(Avx2Build, const float (*decimated)[Voice
 }
 #endif
 
-void RunFollowers(PlainBuild, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t, const std::uint32_t* done,
-                  bool sharedSends, bool mono, float* follower, const float* decay)
+void RunFollowers(PlainBuild, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t,
+                  const std::uint32_t* done, bool sharedSends, bool mono, float* follower, const float* decay)
 {
     constexpr int kLanes = VoiceDecimators::LaneLine::kVoiceLanes;
     for (int m = 0; m < 4; ++m) {
@@ -254,8 +254,9 @@ KESTRUNE_TARGET_AVX2 inline void Columns(const float (*decimated)[VoiceDecimator
     }
 }
 
-KESTRUNE_TARGET_AVX2 void StoreColumns(Avx2Build, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block,
-                                       std::uint32_t i, float* const* to, float* const* also, std::uint32_t at)
+KESTRUNE_TARGET_AVX2 void StoreColumns(Avx2Build, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                       int block, std::uint32_t i, float* const* to, float* const* also,
+                                       std::uint32_t at)
 {
     __m256 column[8];
     Columns(decimated, block, i, column);

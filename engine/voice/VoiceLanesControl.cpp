@@ -77,8 +77,8 @@ void FillHeld(float* out, float value, VoiceLaneGroup::HeldRows& held, std::uint
 // locals and its results in arrays of the run, so the values are those the per-sample order
 // gives: the passes touch disjoint state (envelopes; smoothers, tuning and pan; the classic
 // filter; the layer filter), and within each the operations run in the voice's own order.
-std::uint32_t VoiceLanes::ControlPass(bool avx2, Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs, Scalars& scalars,
-                                      int slot)
+std::uint32_t VoiceLanes::ControlPass(bool avx2, Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs,
+                                      Scalars& scalars, int slot)
 {
     return InBuildFor(avx2, [&](auto) { return ControlPassOn(v, g, pair, outputs, scalars, slot); });
 }

@@ -109,8 +109,8 @@ struct VoiceLanes::FrontRun {
 // each, the values Next gives; the amplitude and filter envelopes into amp and filters, the
 // operators' into the voice's Scalars, the others straight into the lanes. Returns false,
 // touching nothing, when the voice may stop in the run.
-bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pair,
-                                                   std::uint32_t samples, std::uint8_t slots, FrontRun& r)
+bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pair, std::uint32_t samples,
+                                std::uint8_t slots, FrontRun& r)
 {
     float* amp = r.ampRun;
     float(*filters)[VoiceLaneGroup::kMaxRun] = r.filterRun;
@@ -193,8 +193,9 @@ std::uint32_t VoiceLanes::Front(bool avx2, Voice& v, VoiceLaneGroup* const* grou
 }
 
 template <int Slot>
-std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair, std::uint32_t outputs, Scalars& scalars,
-                                                     const VoiceRenderContext& context, std::uint8_t runs)
+std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                  std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                                  std::uint8_t runs)
 {
     const unsigned slots = Slot >= 0 ? 1u << Slot : runs;
     const Patch& patch = v.patch_;
@@ -490,8 +491,8 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
 // smoothers, pitch, vibrato and pan; the classic oscillators' tuning and noise; the classic
 // filter; each layer filter), and within each the operations run in the voice's own order. The
 // batch entries come in another order, which changes nothing: each entry is computed alone.
-void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
-                                                int pair, FrontRun& r, Scalars& scalars)
+void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair, FrontRun& r,
+                             Scalars& scalars)
 {
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     const Patch& patch = v.patch_;

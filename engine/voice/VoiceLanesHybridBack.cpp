@@ -61,8 +61,8 @@ void MemberSends(const Line& line, std::uint32_t history, int m, std::uint32_t f
 // reverb sends equal the delay sends (same) and all four sends are zero (zero), as the float
 // comparisons of the decimators' pushes make them on the widened samples.
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void SendRuns(Avx2Build, const Line& line, std::uint32_t history, const std::uint32_t* ends, int members,
-                                   bool* same, bool* zero)
+KESTRUNE_TARGET_AVX2 void SendRuns(Avx2Build, const Line& line, std::uint32_t history, const std::uint32_t* ends,
+                                   int members, bool* same, bool* zero)
 {
     std::uint32_t common = VoiceLaneGroup::kMaxRun * 4;
     for (int m = 0; m < members; ++m)

@@ -75,7 +75,8 @@ void VoiceLanes::AddGroupChannels(bool avx2, const Output* const* o, int count, 
     InBuildFor(avx2, [&](auto build) {
         const auto add = [&](auto voices) {
             constexpr int kCount = decltype(voices)::value;
-            float* const into[kChannels] = {mix.left, mix.right, mix.sends[0], mix.sends[1], mix.sends[2], mix.sends[3]};
+            float* const into[kChannels] = {mix.left,     mix.right,    mix.sends[0],
+                                            mix.sends[1], mix.sends[2], mix.sends[3]};
             for (int c = 0; c < kChannels; ++c) {
                 const float* from[kCount];
                 for (int k = 0; k < kCount; ++k)
