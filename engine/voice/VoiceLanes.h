@@ -79,7 +79,8 @@ private:
     static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot);
     // The members below that are inline are built twice (TwoBuilds.h), each defined in the one
     // file that calls it: an external function may be interposed at link time, so it is never
-    // inlined into the builds.
+    // inlined into the builds. FrontOf runs EnvelopesAhead and FrontPasses as builds of their own,
+    // not inlined into its own: one function of the three runs measurably slower.
     static inline void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
     // The unison runs the members left to the group's stacks, several voices to one call where

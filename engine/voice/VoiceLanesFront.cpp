@@ -273,7 +273,9 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
             if (j == 0)
-                ahead = EnvelopesAhead(v, groups, pair, outputs * oversampling, runs, r);
+                ahead = InBuildFor(avx2, [&](auto) {
+                    return EnvelopesAhead(v, groups, pair, outputs * oversampling, runs, r);
+                });
             r.frequencies[j] = v.frequency_;
             r.panLeft[j] = v.voicePan_.LeftGain();
             r.panRight[j] = v.voicePan_.RightGain();
@@ -441,7 +443,7 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
     }
     if (passes) {
         r.samples = outputs * oversampling;
-        FrontPasses(v, groups, fm, pair, r, scalars);
+        InBuildFor(avx2, [&](auto) { FrontPasses(v, groups, fm, pair, r, scalars); });
         i = outputs;
         j = r.samples;
     } else if (laneOscillators) {
