@@ -30,7 +30,7 @@ function(kestrune_lighten_wide_kernels target)
     if(NOT _file MATCHES "\\.cpp$")
       continue()
     endif()
-    file(STRINGS "${_file}" _wide REGEX "hwy/foreach_target\\.h|KESTRUNE_FLAT_AVX2" LIMIT_COUNT 1)
+    file(STRINGS "${_file}" _wide REGEX "hwy/foreach_target\\.h|KESTRUNE_FLAT_AVX2|dsp/TwoBuilds\\.h" LIMIT_COUNT 1)
     if(_wide)
       set_source_files_properties("${_file}" TARGET_DIRECTORY ${target}
         PROPERTIES COMPILE_OPTIONS "${KESTRUNE_WIDE_KERNEL_FLAGS}")

@@ -1,6 +1,5 @@
 #include "engine/synth/SynthEngine.h"
 
-#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/DspMath.h"
 #include "engine/synth/ScopedFlushDenormals.h"
 #include "model/EnvelopeRules.h"
@@ -25,7 +24,7 @@ SynthEngine::SynthEngine()
     SetVoiceLanes(true);
 }
 
-void SynthEngine::SetVoiceLanes(bool enabled) { voiceLanesOn_ = enabled && KESTRUNE_AVX2_TARGET && CpuHasAvx2(); }
+void SynthEngine::SetVoiceLanes(bool enabled) { voiceLanesOn_ = enabled; }
 
 SynthEngine::~SynthEngine() = default;
 

@@ -93,10 +93,12 @@ public:
     double LimiterGain() const { return limiter_.Gain(); }
     float Controller(std::uint8_t controller) const { return controller < 128 ? controllers_[controller] : 0.0f; }
     const Voice& VoiceAt(int index) const { return voices_[index]; }
-    // Whether qualifying voices render side by side in vector lanes (the default where the
-    // processor has AVX2); off, every voice runs its own renderer. Same output either way.
+    // Whether qualifying voices render side by side in vector lanes (the default, on every
+    // processor); off, every voice runs its own renderer. Same output either way.
     void SetVoiceLanes(bool enabled);
     bool VoiceLanesEnabled() const { return voiceLanesOn_; }
+    // The voice samples the lanes have rendered since the engine was made.
+    std::uint64_t LaneSamples() const { return laneSamples_; }
     // Whether the master bus runs stage by stage over each stretch, skipping the work of stages
     // that leave the signal unchanged (the default); off, it runs sample by sample through every
     // stage. Same output and state either way.
@@ -140,6 +142,7 @@ private:
     std::unique_ptr<VoiceMix> mix_;
     std::unique_ptr<VoiceLanes> lanes_;
     bool voiceLanesOn_ = false;
+    std::uint64_t laneSamples_ = 0;
     bool leanMasterBus_ = true;
     std::uint64_t voiceLimit_ = 8;
     MasterEffects effects_;

@@ -65,6 +65,7 @@ void SynthEngine::RenderArchitecture(const RenderTarget& target)
             lanes_->Render(voices_.get(), kVoiceCount, n, context, A);
         for (int v = 0; v < kVoiceCount; ++v) {
             const std::uint32_t first = lanes ? lanes_->AddInto(voices_.get(), v, mix) : 0;
+            laneSamples_ += first;
             if (first < n)
                 voices_[v].RenderInto<A>(context, n, mix, first);
         }

@@ -1,6 +1,6 @@
 #include "engine/voice/VoiceLanes.h"
 
-#include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/TwoBuilds.h"
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
@@ -14,8 +14,9 @@
 
 namespace kestrune::dsp {
 
-// The front ends (VoiceLanesFront.cpp) and output stages run only when CpuHasAvx2(), built as
-// KESTRUNE_FLAT_AVX2 like the voice's own AVX2 source chains.
+// The front ends (VoiceLanesFront.cpp), the lane constants and the output stages are built twice
+// from one body (TwoBuilds.h): for AVX2, like the voice's own AVX2 source chains, and for any
+// processor; the lane kernels dispatch over Highway's targets.
 
 namespace {
 
@@ -210,6 +211,7 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
                         Architecture architecture)
 {
     context_ = &context;
+    avx2_ = CpuHasAvx2();
     slot_ = SlotOf(architecture);
     if (slot_ < 0 && architecture != Architecture::Hybrid)
         return;
@@ -238,7 +240,6 @@ std::uint32_t VoiceLanes::AddInto(const Voice* voices, int v, VoiceMix& mix)
     const Output& o = outputs_[v];
     if (n == 0)
         return 0;
-    // only lanes that rendered (on AVX2) get here
     if (addedWithGroup_[v]) {
         addedWithGroup_[v] = false;
     } else if (AddsAsGroup(voices, v)) {
@@ -248,9 +249,9 @@ std::uint32_t VoiceLanes::AddInto(const Voice* voices, int v, VoiceMix& mix)
             members[m] = &outputs_[s.members[m]];
             addedWithGroup_[s.members[m]] = m > 0;
         }
-        AddGroupChannels(members, s.memberCount, n, mix);
+        AddGroupChannels(avx2_, members, s.memberCount, n, mix);
     } else {
-        AddChannels(o, n, mix);
+        AddChannels(avx2_, o, n, mix);
     }
     if (slot_ < 0) {
         // The meters are never NaN, so the peak over the stretch is the peak of the per-sample maxima.
@@ -358,14 +359,14 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
             done[m] = 0;
             if (live[m]) {
                 Voice& v = voices[members[m]];
-                done[m] = Front(v, groups, fm_, m, length, scalars_[m], *context_, slots[m]);
+                done[m] = Front(avx2_, v, groups, fm_, m, length, scalars_[m], *context_, slots[m]);
                 rendered_[members[m]] = start + done[m];
                 live[m] = done[m] == length;
                 any = any || done[m] > 0;
                 if (done[m] > 0)
                     for (int slot = 0; slot < kSourceSlotCount; ++slot)
                         if ((slots[m] & (1u << slot)) != 0)
-                            LoadConstants(v, *groups[slot], m, slot);
+                            InBuildFor(avx2_, [&](auto) { LoadConstants(v, *groups[slot], m, slot); });
             }
             for (int slot = 0; slot < kSourceSlotCount; ++slot) {
                 if (groups[slot] == nullptr)
@@ -514,7 +515,7 @@ void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
 // a function of the inputs gathered first (the drives' gains are a function of their amounts,
 // whatever the drive's cache holds), so a run whose inputs are the bits of the last run's leaves
 // the lanes as they are, and so does each part of them (the strip's, the oscillators').
-KESTRUNE_FLAT_AVX2 void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
+void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
     const Patch& patch = v.patch_;

@@ -44,7 +44,7 @@ public:
     static bool Qualifies(const Voice& voice, const RhythmModulation& rhythm);
 
     // Renders `count` output samples (at most VoiceMix::kMaxSamples) of every qualifying voice of
-    // voices[0 .. voiceCount-1] that play `architecture`. Call only when CpuHasAvx2().
+    // voices[0 .. voiceCount-1] that play `architecture`.
     void Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context,
                 Architecture architecture);
 
@@ -90,7 +90,11 @@ private:
     static void ClearLanes(VoiceLaneGroup& group, int member);
     static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot);
-    static void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
+    // The members below that are inline are built twice (TwoBuilds.h), each defined in the one
+    // file that calls it: an external function may be interposed at link time, so it is never
+    // inlined into the builds. FrontOf runs EnvelopesAhead and FrontPasses as builds of their own,
+    // not inlined into its own: one function of the three runs measurably slower.
+    static inline void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
     // The unison runs the members left to the group's stacks, several voices to one call where
     // that fills more lanes (VoiceUnisonLanes.cpp), into the group's signal; the stacks of the
@@ -102,12 +106,12 @@ private:
     // The FM slot's source is left to fm (its pitch and operator envelopes, the pan gains in the
     // FM group's signal) for RunFm.
     // `slots` are the voice's strips; its muted sources and filtered strips are in its Scalars.
-    static std::uint32_t Front(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+    static std::uint32_t Front(bool avx2, Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                std::uint8_t slots);
     // Front with the slot fixed at compile time (-1: the slots of a hybrid voice).
     template <int Slot>
-    static std::uint32_t FrontOf(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+    static std::uint32_t FrontOf(bool avx2, Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                  std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                  std::uint8_t slots);
     // The state of a run of FrontOf that its first sample leaves to the passes over the rest.
@@ -115,12 +119,12 @@ private:
     // FrontOf's samples 1 .. run.samples-1 as one pass per concern, for a voice that sounds through
     // the run, takes no control tick after its first sample and sends every layer filter update to
     // its group's batch.
-    static void FrontPasses(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
-                            FrontRun& run, Scalars& scalars);
+    static inline void FrontPasses(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                   FrontRun& run, Scalars& scalars);
     // The run's envelopes ahead, into run, the lanes and the FM operators' runs in the voice's
     // Scalars (false: the voice may stop in the run).
-    static bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, int pair, std::uint32_t samples,
-                               std::uint8_t slots, FrontRun& run);
+    static inline bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, int pair, std::uint32_t samples,
+                                      std::uint8_t slots, FrontRun& run);
     // The operator envelope runs the members' front ends left in their Scalars into the FM
     // lanes' columns of samples 0 .. samples-1.
     void OperatorColumns(int memberCount, std::uint32_t samples);
@@ -132,8 +136,10 @@ private:
     void RunFm(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
                const std::uint32_t* done, std::uint32_t samples);
     // Front for a classic voice with one unison voice and no control ticks, a pass per concern.
-    static std::uint32_t ControlPass(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs,
+    static std::uint32_t ControlPass(bool avx2, Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs,
                                      Scalars& scalars, int slot);
+    static inline std::uint32_t ControlPassOn(Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs,
+                                              Scalars& scalars, int slot); // its body, for each build
     // The coefficient rows of a steady filter pair into lanes a and a+1, and the bit of voice
     // `pair` in a run's row of set marks (cleared before the run) at sample j.
     static void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a);
@@ -142,22 +148,32 @@ private:
         set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
     }
     void Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done, std::uint32_t first);
+    template <class Build>
+    void BackOn(Build build, Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                std::uint32_t first); // its body, for each build (TwoBuilds.h)
     // The channels of a voice's n samples into the mix (AddInto).
-    static void AddChannels(const Output& o, std::uint32_t n, VoiceMix& mix);
+    static void AddChannels(bool avx2, const Output& o, std::uint32_t n, VoiceMix& mix);
     // The channels of `count` voices' n samples (2 to 4) into the mix, each sample's in turn.
-    static void AddGroupChannels(const Output* const* o, int count, std::uint32_t n, VoiceMix& mix);
+    static void AddGroupChannels(bool avx2, const Output* const* o, int count, std::uint32_t n, VoiceMix& mix);
     // Whether voice v leads a group whose members AddInto may add at once.
     bool AddsAsGroup(const Voice* voices, int v) const;
     // Back for hybrid voices: each voice's sources mixed by weight and normalised, their sends
     // summed, each slot metered, then decimated and finished as Back does.
     void HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
                     const std::uint32_t* done, std::uint32_t first);
+    template <class Build>
+    void HybridBackOn(Build build, Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
+                      const std::uint32_t* done, std::uint32_t first);
     // FinishOutput over a group's decimated run for each member that rendered, into its outputs
     // from `first` on: the reverb sends are the delay sends' lanes when sharedSends; the run is in
     // a mono line's layout when mono (rows it reads one by one are put in the usual layout).
     void FinishGroup(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
                      std::uint32_t first, float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                      std::uint32_t outputs, bool sharedSends, bool mono);
+    template <class Build>
+    void FinishGroupOn(Build build, Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                       std::uint32_t first, float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                       std::uint32_t outputs, bool sharedSends, bool mono);
     // FinishOutput sample by sample, for a voice that is fading (VoiceLanesHybridBack.cpp).
     static void FinishEach(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                            int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
@@ -209,6 +225,7 @@ private:
     bool addedWithGroup_[kMaxVoices] = {};     // added by its group's first member (AddInto)
     int slot_ = 0; // the slot of the group being rendered, or -1 (hybrid)
     const VoiceRenderContext* context_ = nullptr;
+    bool avx2_ = false; // the build of the lanes' own code (TwoBuilds.h), chosen at each Render
 };
 
 } // namespace kestrune::dsp

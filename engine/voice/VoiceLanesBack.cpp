@@ -1,6 +1,6 @@
 #include "engine/voice/VoiceLanes.h"
 
-#include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/TwoBuilds.h"
 #include "engine/dsp/HeldRun.h"
 #include "engine/voice/Voice.h"
 
@@ -53,9 +53,9 @@ KESTRUNE_TARGET_AVX2 void OutputPeaksOf(const float (*wet)[VoiceLaneGroup::kLane
     _mm256_store_ps(stretch, most);
 }
 
-KESTRUNE_TARGET_AVX2 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
-                                      std::uint32_t factor, const std::uint32_t* ends, float (*peaks)[VoiceLaneGroup::kLanes],
-                                      float* stretch)
+KESTRUNE_TARGET_AVX2 void OutputPeaks(Avx2Build, const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs,
+                                      std::uint32_t factor, const std::uint32_t* ends,
+                                      float (*peaks)[VoiceLaneGroup::kLanes], float* stretch)
 {
     // Lanes of no voice take their largest over no outputs: whatever they hold is never read.
     bool all = true;
@@ -74,8 +74,9 @@ KESTRUNE_TARGET_AVX2 void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes]
     default: run(std::integral_constant<std::uint32_t, 0>()); break;
     }
 }
-#else
-void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs, std::uint32_t factor,
+#endif
+
+void OutputPeaks(PlainBuild, const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outputs, std::uint32_t factor,
                  const std::uint32_t* ends, float (*peaks)[VoiceLaneGroup::kLanes], float* stretch)
 {
     for (std::uint32_t i = 0; i < outputs; ++i) {
@@ -91,13 +92,12 @@ void OutputPeaks(const float (*wet)[VoiceLaneGroup::kLanes], std::uint32_t outpu
         }
     }
 }
-#endif
 
 // Rows 0 .. samples-1 of four voices' values, lanes 2m and 2m + 1 of rows[j] from[m][j], 0 from
 // ends[m] on (samples at most VoiceLaneGroup::kMaxRun; the arrays are that long).
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void PairRows(const float* const* from, const std::uint32_t* ends, std::uint32_t samples,
-                                   float (*rows)[VoiceLaneGroup::kLanes])
+KESTRUNE_TARGET_AVX2 void PairRows(Avx2Build, const float* const* from, const std::uint32_t* ends,
+                                   std::uint32_t samples, float (*rows)[VoiceLaneGroup::kLanes])
 {
     // Eight samples at a time: a 4 x 8 transpose, each row's four values then doubled into pairs.
     const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
@@ -123,15 +123,15 @@ KESTRUNE_TARGET_AVX2 void PairRows(const float* const* from, const std::uint32_t
         for (std::uint32_t k = ends[m]; k < samples; ++k)
             rows[k][2 * m] = rows[k][2 * m + 1] = 0.0f;
 }
-#else
-void PairRows(const float* const* from, const std::uint32_t* ends, std::uint32_t samples,
+#endif
+
+void PairRows(PlainBuild, const float* const* from, const std::uint32_t* ends, std::uint32_t samples,
               float (*rows)[VoiceLaneGroup::kLanes])
 {
     for (std::uint32_t j = 0; j < samples; ++j)
         for (int m = 0; m < 4; ++m)
             rows[j][2 * m] = rows[j][2 * m + 1] = j < ends[m] ? from[m][j] : 0.0f;
 }
-#endif
 
 // The level followers of four voices over the outputs of a run, as FinishOutput moves them for a
 // voice that is not fading: at each of voice m's first done[m] outputs the largest magnitude of
@@ -186,7 +186,7 @@ KESTRUNE_TARGET_AVX2 void RunFollowersOf(const float (*decimated)[VoiceDecimator
         follower[m] = lanes[2 * m];
 }
 
-KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+KESTRUNE_TARGET_AVX2 void RunFollowers(Avx2Build, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                                        std::uint32_t outputs, const std::uint32_t* done, bool sharedSends, bool mono,
                                        float* follower, const float* decay)
 {
@@ -200,9 +200,10 @@ KESTRUNE_TARGET_AVX2 void RunFollowers(const float (*decimated)[VoiceDecimators:
     else
         RunFollowersOf<false, false>(decimated, outputs, done, sharedSends, follower, decay);
 }
-#else
-void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t, const std::uint32_t* done,
-                  bool sharedSends, bool mono, float* follower, const float* decay)
+#endif
+
+void RunFollowers(PlainBuild, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t,
+                  const std::uint32_t* done, bool sharedSends, bool mono, float* follower, const float* decay)
 {
     constexpr int kLanes = VoiceDecimators::LaneLine::kVoiceLanes;
     for (int m = 0; m < 4; ++m) {
@@ -224,7 +225,6 @@ void RunFollowers(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], s
         }
     }
 }
-#endif
 
 // Outputs i .. i+7 of the eight lanes of block `block` of the decimated run: lane l's to[l][at ..
 // at+7] (and also[l][..] when also is given), a transpose of the 8 x 8 floats. StoreMonoColumns:
@@ -254,8 +254,9 @@ KESTRUNE_TARGET_AVX2 inline void Columns(const float (*decimated)[VoiceDecimator
     }
 }
 
-KESTRUNE_TARGET_AVX2 void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block,
-                                       std::uint32_t i, float* const* to, float* const* also, std::uint32_t at)
+KESTRUNE_TARGET_AVX2 void StoreColumns(Avx2Build, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                                       int block, std::uint32_t i, float* const* to, float* const* also,
+                                       std::uint32_t at)
 {
     __m256 column[8];
     Columns(decimated, block, i, column);
@@ -266,7 +267,7 @@ KESTRUNE_TARGET_AVX2 void StoreColumns(const float (*decimated)[VoiceDecimators:
     }
 }
 
-KESTRUNE_TARGET_AVX2 void StoreMonoColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+KESTRUNE_TARGET_AVX2 void StoreMonoColumns(Avx2Build, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                                            std::uint32_t i, float* const* dry, float* const* delay,
                                            float* const* reverb, std::uint32_t at)
 {
@@ -283,8 +284,9 @@ KESTRUNE_TARGET_AVX2 void StoreMonoColumns(const float (*decimated)[VoiceDecimat
         }
     }
 }
-#else
-void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block, std::uint32_t i,
+#endif
+
+void StoreColumns(PlainBuild, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], int block, std::uint32_t i,
                   float* const* to, float* const* also, std::uint32_t at)
 {
     for (int l = 0; l < 8; ++l) {
@@ -296,7 +298,7 @@ void StoreColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], i
     }
 }
 
-void StoreMonoColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t i,
+void StoreMonoColumns(PlainBuild, const float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t i,
                       float* const* dry, float* const* delay, float* const* reverb, std::uint32_t at)
 {
     for (int l = 0; l < 8; l += 2) {
@@ -309,11 +311,14 @@ void StoreMonoColumns(const float (*decimated)[VoiceDecimators::LaneLine::kWidth
         }
     }
 }
-#endif
 
 // The bits by which lanes 2m and 2m + 1 of the rows added differ, for each voice m.
+template <class Build>
+struct PairDiffs;
+
 #if KESTRUNE_AVX2_TARGET
-struct PairDiffs {
+template <>
+struct PairDiffs<Avx2Build> {
     __m256i bits;
 
     KESTRUNE_TARGET_AVX2 PairDiffs() : bits(_mm256_setzero_si256()) {}
@@ -329,8 +334,10 @@ struct PairDiffs {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(differ), bits);
     }
 };
-#else
-struct PairDiffs {
+#endif
+
+template <>
+struct PairDiffs<PlainBuild> {
     std::uint32_t bits[VoiceLaneGroup::kLanes] = {};
 
     void Add(const float* a, const float* b)
@@ -341,7 +348,6 @@ struct PairDiffs {
     }
     void Lanes(std::uint32_t* differ) const { std::memcpy(differ, bits, sizeof bits); }
 };
-#endif
 
 // A mono line's row (floats or doubles) into the usual layout, each left channel given to the
 // right too (the inverse of the mono layout for rows whose pairs have the same bits left and right).
@@ -359,7 +365,7 @@ inline void MonoRowToUsual(T* row, bool reverb)
 
 // A mono line's frame of eight lanes: the even lanes of `dry` and the odd lanes of `delay`.
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 inline void MonoFrame(const float* dry, const float* delay, double* row)
+KESTRUNE_TARGET_AVX2 inline void MonoFrame(Avx2Build, const float* dry, const float* delay, double* row)
 {
     const __m256 both = _mm256_blend_ps(_mm256_load_ps(dry), _mm256_load_ps(delay), 0xaa);
     _mm256_store_pd(row, _mm256_cvtps_pd(_mm256_castps256_ps128(both)));
@@ -367,7 +373,7 @@ KESTRUNE_TARGET_AVX2 inline void MonoFrame(const float* dry, const float* delay,
 }
 
 // A mono line's outputs (lane 2m dry, 2m + 1 delay, then the reverb block) into the usual lanes.
-KESTRUNE_TARGET_AVX2 inline void SpreadMono(float* o, bool reverb)
+KESTRUNE_TARGET_AVX2 inline void SpreadMono(Avx2Build, float* o, bool reverb)
 {
     const __m256 both = _mm256_load_ps(o);
     if (reverb)
@@ -375,20 +381,20 @@ KESTRUNE_TARGET_AVX2 inline void SpreadMono(float* o, bool reverb)
     _mm256_store_ps(o + 8, _mm256_permute_ps(both, 0xf5));
     _mm256_store_ps(o, _mm256_permute_ps(both, 0xa0));
 }
-#else
-inline void MonoFrame(const float* dry, const float* delay, double* row)
+#endif
+
+inline void MonoFrame(PlainBuild, const float* dry, const float* delay, double* row)
 {
     for (int lane = 0; lane < VoiceLaneGroup::kLanes; ++lane)
         row[lane] = static_cast<double>((lane & 1) == 0 ? dry[lane] : delay[lane]);
 }
 
-inline void SpreadMono(float* o, bool reverb) { MonoRowToUsual(o, reverb); }
-#endif
+inline void SpreadMono(PlainBuild, float* o, bool reverb) { MonoRowToUsual(o, reverb); }
 
 // Rows from..from+count-1 of the line's storage to rows 0..count-1 (from > 0), the first Blocks
 // blocks of eight lanes of each.
 template <int Blocks>
-KESTRUNE_TARGET_AVX2 void MoveHistory(VoiceDecimators::LaneLine& line, std::uint32_t from, std::uint32_t count)
+void MoveHistory(VoiceDecimators::LaneLine& line, std::uint32_t from, std::uint32_t count)
 {
     for (std::uint32_t r = 0; r < count; ++r)
         std::memcpy(line.rows[r], line.rows[from + r], Blocks * VoiceDecimators::LaneLine::kVoiceLanes * sizeof(double));
@@ -503,8 +509,15 @@ void VoiceLanes::LendLine(Voice* voices, const int* members, int memberCount, co
 // RenderSample from the layer's meters and sends on, for the members that rendered: the frames of
 // the run are made on all lanes at once, straight into a line of the members' decimator lanes,
 // which decimates the whole run across the voices; each voice then finishes its own outputs.
-KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
-                                         std::uint32_t first)
+void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                      std::uint32_t first)
+{
+    InBuildFor(avx2_, [&](auto build) { BackOn(build, voices, members, memberCount, done, first); });
+}
+
+template <class Build>
+void VoiceLanes::BackOn(Build build, Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                        std::uint32_t first)
 {
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     using Line = VoiceDecimators::LaneLine;
@@ -580,8 +593,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // Otherwise each sample's lanes come from rows made before the loop.
     alignas(32) float gainRows[VoiceLaneGroup::kMaxRun][kLanes], levelRows[VoiceLaneGroup::kMaxRun][kLanes];
     if (!held) {
-        PairRows(gains, end, samples, gainRows);
-        PairRows(levels, end, samples, levelRows);
+        PairRows(build, gains, end, samples, gainRows);
+        PairRows(build, levels, end, samples, levelRows);
     }
     // An off send is selected away as bits (a mask of 0), not multiplied away, so it is exactly +0.
     alignas(32) std::uint32_t delayMask[kLanes], reverbMask[kLanes];
@@ -595,12 +608,12 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     // The loop built for each count of channels the line holds, and for gains that hold.
     // In a mono line each lane pair's odd lane takes the delay send in place of the right dry
     // channel, and the reverb sends move down a block.
-    const auto makeFrames = [&](auto lineChannels, auto monoLine, auto heldGains) KESTRUNE_TARGET_AVX2 {
+    const auto makeFrames = [&](auto lineChannels, auto monoLine, auto heldGains) {
         constexpr int kHeld = decltype(lineChannels)::value;
         constexpr bool kMono = decltype(monoLine)::value;
         constexpr bool kHeldGains = decltype(heldGains)::value;
         double* row = line.Row(history);
-        PairDiffs diffs;
+        PairDiffs<Build> diffs;
         for (std::uint32_t j = 0; j < samples; ++j, row += Line::kWidth) {
             const float* gain = kHeldGains ? heldGain : gainRows[j];
             const float* level = kHeldGains ? heldLevel : levelRows[j];
@@ -614,7 +627,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
                     delayFrame[lane] = masked((0.0f + g.wet[j][lane] * delaySend[lane]) * gain[lane], delayMask[lane]);
             }
             if constexpr (kMono) {
-                MonoFrame(dryFrame, delayFrame, row);
+                MonoFrame(build, dryFrame, delayFrame, row);
             } else {
                 for (int lane = 0; lane < kLanes; ++lane)
                     row[lane] = static_cast<double>(dryFrame[lane]);
@@ -631,7 +644,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         }
         return diffs;
     };
-    const auto makeAll = [&](auto heldGains) KESTRUNE_TARGET_AVX2 {
+    const auto makeAll = [&](auto heldGains) {
         using Mono = std::true_type;
         using Stereo = std::false_type;
         switch (mono ? -channels : channels) {
@@ -643,8 +656,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         default: return makeFrames(std::integral_constant<int, VoiceDecimators::kChannels>(), Stereo(), heldGains);
         }
     };
-    const auto make = [&]() KESTRUNE_TARGET_AVX2 { return held ? makeAll(std::true_type()) : makeAll(std::false_type()); };
-    const PairDiffs diffs = make();
+    const auto make = [&]() { return held ? makeAll(std::true_type()) : makeAll(std::false_type()); };
+    const PairDiffs<Build> diffs = make();
     if (mono) {
         std::uint32_t differ[kLanes];
         diffs.Lanes(differ);
@@ -688,15 +701,15 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
         if (first > 0)
             stretchPeak[2 * m] = outputs_[members[m]].slotPeak[slot_];
     }
-    OutputPeaks(g.wet, outputs, oversampling, metered, peaks, stretchPeak);
+    OutputPeaks(build, g.wet, outputs, oversampling, metered, peaks, stretchPeak);
 
     if (channels == 2) { // the sends the shortcut gives
         for (std::uint32_t i = 0; i < outputs; ++i)
             std::fill(decimated[i] + kLanes, decimated[i] + 2 * kLanes, 0.0f);
     }
 
-    FinishGroup(voices, members, memberCount, done, first, decimated, outputs, channels < VoiceDecimators::kChannels,
-                mono && !silent);
+    FinishGroupOn(build, voices, members, memberCount, done, first, decimated, outputs,
+                  channels < VoiceDecimators::kChannels, mono && !silent);
     for (int m = 0; m < memberCount; ++m) {
         if (done[m] == 0)
             continue;
@@ -710,10 +723,20 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
 // FinishOutput over a group's decimated run for every member that rendered: the level followers
 // of those not fading across the voices, their outputs stored eight at a time, the fading ones
 // sample by sample (FinishEach).
-KESTRUNE_FLAT_AVX2 void VoiceLanes::FinishGroup(Voice* voices, const int* members, int memberCount,
-                                                const std::uint32_t* done, std::uint32_t first,
-                                                float (*decimated)[VoiceDecimators::LaneLine::kWidth],
-                                                std::uint32_t outputs, bool sharedSends, bool mono)
+void VoiceLanes::FinishGroup(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
+                             std::uint32_t first, float (*decimated)[VoiceDecimators::LaneLine::kWidth],
+                             std::uint32_t outputs, bool sharedSends, bool mono)
+{
+    InBuildFor(avx2_, [&](auto build) {
+        FinishGroupOn(build, voices, members, memberCount, done, first, decimated, outputs, sharedSends, mono);
+    });
+}
+
+template <class Build>
+void VoiceLanes::FinishGroupOn(Build build, Voice* voices, const int* members, int memberCount,
+                               const std::uint32_t* done, std::uint32_t first,
+                               float (*decimated)[VoiceDecimators::LaneLine::kWidth], std::uint32_t outputs,
+                               bool sharedSends, bool mono)
 {
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     // The level followers of the members that are not fading (the others finish sample by sample).
@@ -736,8 +759,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FinishGroup(Voice* voices, const int* member
     const bool compact = mono && memberCount > 1 && !fading;
     if (mono && !compact)
         for (std::uint32_t i = 0; i < outputs; ++i)
-            SpreadMono(decimated[i], !sharedSends);
-    RunFollowers(decimated, outputs, steady, sharedSends, compact, follower, decay);
+            SpreadMono(build, decimated[i], !sharedSends);
+    RunFollowers(build, decimated, outputs, steady, sharedSends, compact, follower, decay);
 
     // The outputs of eight samples at a time into the voices' buffers, for every lane (a fading
     // voice's are written again below; lanes of no member and samples past a member's end go
@@ -760,19 +783,19 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::FinishGroup(Voice* voices, const int* member
         // Lane 2m's column to the dry pair, lane 2m + 1's to the delay pair (and the reverb pair
         // when the sends are shared), the reverb block as usual.
         for (; stored + 8 <= outputs; stored += 8) {
-            StoreMonoColumns(decimated, stored, dry, delay, sharedSends ? reverb : nullptr, first + stored);
+            StoreMonoColumns(build, decimated, stored, dry, delay, sharedSends ? reverb : nullptr, first + stored);
             if (!sharedSends)
-                StoreColumns(decimated, 1, stored, reverb, nullptr, first + stored);
+                StoreColumns(build, decimated, 1, stored, reverb, nullptr, first + stored);
         }
         // Every member that rendered ends at the last output.
         for (std::uint32_t i = std::min(stored, outputs - 1); i < outputs; ++i)
-            SpreadMono(decimated[i], !sharedSends);
+            SpreadMono(build, decimated[i], !sharedSends);
     }
     for (; !compact && memberCount > 1 && stored + 8 <= outputs; stored += 8) {
-        StoreColumns(decimated, 0, stored, dry, nullptr, first + stored);
-        StoreColumns(decimated, 1, stored, delay, sharedSends ? reverb : nullptr, first + stored);
+        StoreColumns(build, decimated, 0, stored, dry, nullptr, first + stored);
+        StoreColumns(build, decimated, 1, stored, delay, sharedSends ? reverb : nullptr, first + stored);
         if (!sharedSends)
-            StoreColumns(decimated, 2, stored, reverb, nullptr, first + stored);
+            StoreColumns(build, decimated, 2, stored, reverb, nullptr, first + stored);
     }
 
     for (int m = 0; m < memberCount; ++m) {

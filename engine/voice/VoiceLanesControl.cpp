@@ -1,4 +1,4 @@
-#include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/TwoBuilds.h"
 #include "engine/dsp/PowerOfTwo.h"
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/LanePairRows.h"
@@ -77,8 +77,14 @@ void FillHeld(float* out, float value, VoiceLaneGroup::HeldRows& held, std::uint
 // locals and its results in arrays of the run, so the values are those the per-sample order
 // gives: the passes touch disjoint state (envelopes; smoothers, tuning and pan; the classic
 // filter; the layer filter), and within each the operations run in the voice's own order.
-KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::ControlPass(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs,
-                                                         Scalars& scalars, int slot)
+std::uint32_t VoiceLanes::ControlPass(bool avx2, Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs,
+                                      Scalars& scalars, int slot)
+{
+    return InBuildFor(avx2, [&](auto) { return ControlPassOn(v, g, pair, outputs, scalars, slot); });
+}
+
+std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, std::uint32_t outputs,
+                                        Scalars& scalars, int slot)
 {
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     const Patch& patch = v.patch_;

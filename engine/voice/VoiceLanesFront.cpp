@@ -1,6 +1,6 @@
 #include "engine/voice/VoiceLanes.h"
 
-#include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/TwoBuilds.h"
 #include "engine/dsp/LaneMath.h"
 #include "engine/voice/AdditivePartials.h"
 #include "engine/voice/ClassicSource.h"
@@ -14,11 +14,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kestrune::dsp {
 
 // A voice's front end in the lanes: its envelopes, smoothers, control ticks, tuning and filter
-// parameters for a run, built as KESTRUNE_FLAT_AVX2 like the rest of the lanes.
+// parameters for a run, built for AVX2 and for any processor like the rest of the lanes.
 
 namespace {
 
@@ -110,8 +111,8 @@ struct VoiceLanes::FrontRun {
 // each, the values Next gives; the amplitude and filter envelopes into amp and filters, the
 // operators' into the voice's Scalars, the others straight into the lanes. Returns false,
 // touching nothing, when the voice may stop in the run.
-KESTRUNE_FLAT_AVX2 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pair,
-                                                   std::uint32_t samples, std::uint8_t slots, FrontRun& r)
+bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pair, std::uint32_t samples,
+                                std::uint8_t slots, FrontRun& r)
 {
     float* amp = r.ampRun;
     float(*filters)[VoiceLaneGroup::kMaxRun] = r.filterRun;
@@ -174,26 +175,30 @@ KESTRUNE_FLAT_AVX2 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* con
 // RenderSample up to the classic drive (or, for the other sources, up to the layer filter), with
 // the filters' parameter updates and the layer's envelopes; stops before the first output sample
 // at which the voice is no longer active.
-std::uint32_t VoiceLanes::Front(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+std::uint32_t VoiceLanes::Front(bool avx2, Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                 std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                 std::uint8_t slots)
 {
     // A voice of one source runs a build for that source alone, with its slot fixed; a hybrid
     // voice with a muted source runs the hybrid build, which renders that source.
+    const auto front = [&](auto slot) {
+        return InBuildFor(avx2, [&](auto build) {
+            return FrontOf<decltype(slot)::value>(std::is_same_v<decltype(build), Avx2Build>, v, groups, fm, pair,
+                                                  outputs, scalars, context, slots);
+        });
+    };
     switch (slots | scalars.muted << kSourceSlotCount) {
-    case 1u << kSlotSubtractive:
-        return FrontOf<kSlotSubtractive>(v, groups, fm, pair, outputs, scalars, context, slots);
-    case 1u << kSlotFm: return FrontOf<kSlotFm>(v, groups, fm, pair, outputs, scalars, context, slots);
-    case 1u << kSlotAdditive:
-        return FrontOf<kSlotAdditive>(v, groups, fm, pair, outputs, scalars, context, slots);
-    default: return FrontOf<-1>(v, groups, fm, pair, outputs, scalars, context, slots);
+    case 1u << kSlotSubtractive: return front(std::integral_constant<int, kSlotSubtractive>());
+    case 1u << kSlotFm: return front(std::integral_constant<int, kSlotFm>());
+    case 1u << kSlotAdditive: return front(std::integral_constant<int, kSlotAdditive>());
+    default: return front(std::integral_constant<int, -1>());
     }
 }
 
 template <int Slot>
-KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
-                                                     int pair, std::uint32_t outputs, Scalars& scalars,
-                                                     const VoiceRenderContext& context, std::uint8_t runs)
+std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
+                                  std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
+                                  std::uint8_t runs)
 {
     const unsigned slots = Slot >= 0 ? 1u << Slot : runs;
     const unsigned muted = Slot >= 0 ? 0u : scalars.muted; // a voice of one source mutes none
@@ -209,7 +214,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     const bool controlWork = v.ControlWork(context.rhythm);
     // The control pass runs no control ticks, and no muted source.
     if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork && muted == 0)
-        return ControlPass(v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
+        return ControlPass(avx2, v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
     FrontRun r;
     r.scalars = &scalars;
     r.slots = slots;
@@ -274,7 +279,9 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
             if (j == 0)
-                ahead = EnvelopesAhead(v, groups, pair, outputs * oversampling, runs, r);
+                ahead = InBuildFor(avx2, [&](auto) {
+                    return EnvelopesAhead(v, groups, pair, outputs * oversampling, runs, r);
+                });
             r.frequencies[j] = v.frequency_;
             r.panLeft[j] = v.voicePan_.LeftGain();
             r.panRight[j] = v.voicePan_.RightGain();
@@ -448,7 +455,7 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
     }
     if (passes) {
         r.samples = outputs * oversampling;
-        FrontPasses(v, groups, fm, pair, r, scalars);
+        InBuildFor(avx2, [&](auto) { FrontPasses(v, groups, fm, pair, r, scalars); });
         i = outputs;
         j = r.samples;
     } else if (laneOscillators) {
@@ -500,8 +507,8 @@ KESTRUNE_FLAT_AVX2 std::uint32_t VoiceLanes::FrontOf(Voice& v, VoiceLaneGroup* c
 // smoothers, pitch, vibrato and pan; the classic oscillators' tuning and noise; the classic
 // filter; each layer filter), and within each the operations run in the voice's own order. The
 // batch entries come in another order, which changes nothing: each entry is computed alone.
-KESTRUNE_FLAT_AVX2 void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm,
-                                                int pair, FrontRun& r, Scalars& scalars)
+void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair, FrontRun& r,
+                             Scalars& scalars)
 {
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     const Patch& patch = v.patch_;

@@ -1,4 +1,4 @@
-#include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/TwoBuilds.h"
 #include "engine/dsp/HeldRun.h"
 #include "engine/voice/LanePairRows.h"
 #include "engine/voice/Voice.h"
@@ -24,8 +24,8 @@ using Line = VoiceDecimators::LaneLine;
 
 // peaks[m] = std::max(peaks[m], meter[i][m]) for i below ends[m], in order.
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void SlotPeaks(const float (*meter)[4], std::uint32_t outputs, const std::uint32_t* ends,
-                                    float* peaks)
+KESTRUNE_TARGET_AVX2 void SlotPeaks(Avx2Build, const float (*meter)[4], std::uint32_t outputs,
+                                    const std::uint32_t* ends, float* peaks)
 {
     const __m128i until = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends));
     __m128 most = _mm_loadu_ps(peaks);
@@ -35,14 +35,14 @@ KESTRUNE_TARGET_AVX2 void SlotPeaks(const float (*meter)[4], std::uint32_t outpu
     }
     _mm_storeu_ps(peaks, most);
 }
-#else
-void SlotPeaks(const float (*meter)[4], std::uint32_t, const std::uint32_t* ends, float* peaks)
+#endif
+
+void SlotPeaks(PlainBuild, const float (*meter)[4], std::uint32_t, const std::uint32_t* ends, float* peaks)
 {
     for (int m = 0; m < 4; ++m)
         for (std::uint32_t i = 0; i < ends[m]; ++i)
             peaks[m] = std::max(peaks[m], meter[i][m]);
 }
-#endif
 
 // SendRuns for member m over rows history + from .. history + end - 1, after the rows before.
 void MemberSends(const Line& line, std::uint32_t history, int m, std::uint32_t from, std::uint32_t end, bool& same,
@@ -61,8 +61,8 @@ void MemberSends(const Line& line, std::uint32_t history, int m, std::uint32_t f
 // reverb sends equal the delay sends (same) and all four sends are zero (zero), as the float
 // comparisons of the decimators' pushes make them on the widened samples.
 #if KESTRUNE_AVX2_TARGET
-KESTRUNE_TARGET_AVX2 void SendRuns(const Line& line, std::uint32_t history, const std::uint32_t* ends, int members,
-                                   bool* same, bool* zero)
+KESTRUNE_TARGET_AVX2 void SendRuns(Avx2Build, const Line& line, std::uint32_t history, const std::uint32_t* ends,
+                                   int members, bool* same, bool* zero)
 {
     std::uint32_t common = VoiceLaneGroup::kMaxRun * 4;
     for (int m = 0; m < members; ++m)
@@ -94,8 +94,10 @@ KESTRUNE_TARGET_AVX2 void SendRuns(const Line& line, std::uint32_t history, cons
         zero[m] = z;
     }
 }
-#else
-void SendRuns(const Line& line, std::uint32_t history, const std::uint32_t* ends, int members, bool* same, bool* zero)
+#endif
+
+void SendRuns(PlainBuild, const Line& line, std::uint32_t history, const std::uint32_t* ends, int members, bool* same,
+              bool* zero)
 {
     for (int m = 0; m < members; ++m) {
         bool s = true;
@@ -105,7 +107,6 @@ void SendRuns(const Line& line, std::uint32_t history, const std::uint32_t* ends
         zero[m] = z;
     }
 }
-#endif
 
 } // namespace
 
@@ -132,9 +133,15 @@ void VoiceLanes::FinishEach(Voice& v, Output& out, const float (*decimated)[Voic
 // members' decimator lanes, which decimates the whole run across the voices as Back does; each
 // slot's meter is the larger wet magnitude of the voice's pair, and each voice finishes its own
 // outputs.
-KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members, int memberCount,
-                                               const std::uint8_t* slots, const std::uint32_t* done,
-                                               std::uint32_t first)
+void VoiceLanes::HybridBack(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
+                            const std::uint32_t* done, std::uint32_t first)
+{
+    InBuildFor(avx2_, [&](auto build) { HybridBackOn(build, voices, members, memberCount, slots, done, first); });
+}
+
+template <class Build>
+void VoiceLanes::HybridBackOn(Build build, Voice* voices, const int* members, int memberCount,
+                              const std::uint8_t* slots, const std::uint32_t* done, std::uint32_t first)
 {
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     static_assert(Line::kVoiceLanes == kLanes && Line::kWidth == HybridMixLanes::kRowWidth &&
@@ -227,7 +234,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
     std::uint32_t ends[4] = {};
     for (int m = 0; m < memberCount; ++m)
         ends[m] = done[m] * oversampling;
-    SendRuns(line, history, ends, memberCount, runSame, runZero);
+    SendRuns(build, line, history, ends, memberCount, runSame, runZero);
     bool sameSends = true;
     bool zeroSends = true;
     for (int m = 0; m < memberCount; ++m) {
@@ -270,7 +277,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
                 peaks[m] = out[m]->slotPeak[slot];
             }
         }
-        SlotPeaks(x.meter[c], outputs, metered, peaks);
+        SlotPeaks(build, x.meter[c], outputs, metered, peaks);
         for (int m = 0; m < memberCount; ++m) {
             if (metered[m] == 0)
                 continue;

@@ -11,8 +11,8 @@
 namespace kestrune::dsp {
 namespace {
 
-// The restriction reaches every choice an engine makes: the AVX2 builds and the voice lanes
-// stay off, and the restriction is undone exactly.
+// The restriction reaches every choice an engine makes: the AVX2 builds stay off, the voice lanes
+// stay on (in their plain build), and the restriction is undone exactly.
 TEST(SimdTargets, TheLowestBuildTurnsTheWidePathsOff)
 {
     const std::int64_t allowed = AllowedSimdTargets();
@@ -20,7 +20,7 @@ TEST(SimdTargets, TheLowestBuildTurnsTheWidePathsOff)
     EXPECT_EQ(AllowedSimdTargets(), LowestSimdTarget());
     EXPECT_FALSE(CpuHasAvx2());
     auto engine = std::make_unique<SynthEngine>();
-    EXPECT_FALSE(engine->VoiceLanesEnabled());
+    EXPECT_TRUE(engine->VoiceLanesEnabled());
     RestrictSimdTargets(allowed);
     EXPECT_EQ(AllowedSimdTargets(), allowed);
 }

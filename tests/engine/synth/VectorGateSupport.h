@@ -32,6 +32,7 @@ struct VoiceState {
 struct Take {
     Stereo audio;
     std::vector<VoiceState> states;
+    std::uint64_t laneSamples = 0; // the voice samples the lanes rendered
 };
 
 // Appends what every voice of the engine holds after a block.

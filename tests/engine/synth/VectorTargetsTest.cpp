@@ -62,6 +62,7 @@ Take Play(const Patch& patch, const Setting& setting, bool lanes)
         engine->Render({take.audio.left.data() + start, n, take.audio.right.data() + start, n});
         vector_gate::RecordVoiceStates(*engine, take);
     }
+    take.laneSamples = engine->LaneSamples();
     return take;
 }
 
@@ -134,15 +135,19 @@ TEST_P(VectorTargets, EveryTargetRendersTheReferenceWithinRounding)
     std::vector<std::int64_t> targets;
     for (std::int64_t t = allowed_; t != 0; t &= t - 1)
         targets.push_back(t & -t);
+    // Not every sound qualifies for the lanes, but some of each architecture's do, on every target.
+    std::vector<std::uint64_t> laneSamples(targets.size(), 0);
     int index = 0;
     for (const Sound& sound : Sounds(GetParam())) {
         const Setting& setting = kSettings[index++ % std::size(kSettings)];
         RestrictSimdTargets(LowestSimdTarget());
         const Take reference = Play(sound.patch, setting, false);
         ASSERT_GT(std::max(Peak(reference.audio.left), Peak(reference.audio.right)), 1e-4f) << sound.name;
-        for (std::int64_t target : targets) {
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            const std::int64_t target = targets[t];
             RestrictSimdTargets(target);
             const Take take = Play(sound.patch, setting, true);
+            laneSamples[t] += take.laneSamples;
             const std::string where = sound.name + " on " + hwy::TargetName(target) + " at " +
                                       std::to_string(setting.rate) + " Hz, quality " +
                                       std::to_string(static_cast<int>(setting.quality)) + ", blocks of " +
@@ -151,6 +156,8 @@ TEST_P(VectorTargets, EveryTargetRendersTheReferenceWithinRounding)
             EXPECT_TRUE(take.states == reference.states) << where;
         }
     }
+    for (std::size_t t = 0; t < targets.size(); ++t)
+        EXPECT_GT(laneSamples[t], 0u) << "no voice rendered in the lanes on " << hwy::TargetName(targets[t]);
 }
 
 std::string ArchitectureName(const testing::TestParamInfo<Architecture>& param)

@@ -727,8 +727,9 @@ const ScriptEvent kScript[] = {
 };
 constexpr std::size_t kLength = 9000; // every release ends well before
 
-// The audio and, after every block, each source's meter and each voice's level follower.
-Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& meters)
+// The audio and, after every block, each source's meter and each voice's level follower; adds the
+// voice samples the lanes rendered to laneSamples.
+Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& meters, std::uint64_t& laneSamples)
 {
     const auto engine = MakeEngine(c.patch(), kRate, c.block, c.quality);
     engine->SetVoiceLanes(lanes);
@@ -780,6 +781,7 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
         }
         done += n;
     }
+    laneSamples += engine->LaneSamples();
     return all;
 }
 
@@ -882,9 +884,13 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         bool qualified = false;
         bool unused = false;
         std::vector<float> lanesMeters, ownMeters;
-        const Stereo lanes = Play(c, true, qualified, lanesMeters);
-        const Stereo own = Play(c, false, unused, ownMeters);
+        std::uint64_t laneSamples = 0, ownLaneSamples = 0;
+        const Stereo lanes = Play(c, true, qualified, lanesMeters, laneSamples);
+        const Stereo own = Play(c, false, unused, ownMeters, ownLaneSamples);
         EXPECT_TRUE(qualified) << "no voice rendered in lanes";
+        // At every SIMD target, the lowest build's included (the LowestTarget run of these tests).
+        EXPECT_GT(laneSamples, 0u) << "the lanes rendered nothing";
+        EXPECT_EQ(ownLaneSamples, 0u);
         EXPECT_GT(Peak(lanes.left), 0.01f);
         EXPECT_EQ(FirstDifference(lanes.left, own.left), kLength);
         EXPECT_EQ(FirstDifference(lanes.right, own.right), kLength);
