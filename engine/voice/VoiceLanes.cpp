@@ -1,6 +1,7 @@
 #include "engine/voice/VoiceLanes.h"
 
 #include "engine/dsp/TwoBuilds.h"
+#include "engine/voice/LanePairRows.h"
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
@@ -119,16 +120,21 @@ std::uint8_t VoiceLanes::SourcesOf(const Voice& v)
     return slots;
 }
 
-std::uint8_t VoiceLanes::MutedOf(const Voice& v, std::uint8_t sources)
+std::uint8_t VoiceLanes::MutedOf(const Voice& v, std::uint8_t sources, std::uint8_t& silenced)
 {
-    if (v.patch_.architecture != Architecture::Hybrid)
-        return 0;
-    std::uint8_t muted = 0;
+    std::uint8_t off = 0;
     for (unsigned rest = sources; rest != 0; rest &= rest - 1) {
         const int slot = std::countr_zero(rest);
         if (!v.patch_.mix.engine[slot].enabled)
-            muted = static_cast<std::uint8_t>(muted | (1u << slot));
+            off = static_cast<std::uint8_t>(off | (1u << slot));
     }
+    // The front end renders the additive and wavetable sources of a voice that keeps a strip; the
+    // classic and FM sources (and a source that would leave no strip) run in the lanes.
+    constexpr unsigned kFrontSources = 1u << kSlotAdditive | 1u << kSlotWavetable;
+    auto muted = static_cast<std::uint8_t>(off & kFrontSources);
+    if ((sources & ~muted) == 0)
+        muted = 0;
+    silenced = static_cast<std::uint8_t>(off & ~muted);
     return muted;
 }
 
@@ -153,12 +159,9 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
         return false;
     const Patch& patch = v.patch_;
     const std::uint8_t sources = SourcesOf(v);
-    const std::uint8_t muted = MutedOf(v, sources);
-    const std::uint8_t slots = static_cast<std::uint8_t>(sources & ~muted);
-    // The front end renders the additive and wavetable sources: one whose layer is off moves on
-    // there with nothing of its strip. The classic and FM sources run in the lanes, strip and all.
-    constexpr unsigned kFrontSources = 1u << kSlotAdditive | 1u << kSlotWavetable;
-    if (slots == 0 || (muted & ~kFrontSources) != 0)
+    std::uint8_t silenced = 0;
+    const std::uint8_t slots = static_cast<std::uint8_t>(sources & ~MutedOf(v, sources, silenced));
+    if (slots == 0)
         return false;
     const bool hybrid = patch.architecture == Architecture::Hybrid;
     if (v.ControlWork(rhythm)) {
@@ -189,12 +192,11 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
         if ((slots & (1u << slot)) == 0)
             continue;
         const SourceLayer& layer = patch.mix.engine[slot];
-        if (!layer.enabled)
-            return false;
         if (slot == kSlotSubtractive && !Steady(v.mainFilter_, patch.filter.model, patch.filter.mode))
             return false;
-        // A layer filter switched off is left as it is, whatever its response.
-        if (layer.filter_enabled && !Steady(v.layerFilters_[slot], layer.filter_model, layer.filter_mode))
+        // A layer filter switched off, or in a silenced strip, is left as it is, whatever its response.
+        if ((silenced & (1u << slot)) == 0 && layer.filter_enabled &&
+            !Steady(v.layerFilters_[slot], layer.filter_model, layer.filter_mode))
             return false;
     }
     return true;
@@ -302,9 +304,9 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     for (int m = 0; m < memberCount; ++m) {
         const Voice& v = voices[members[m]];
         const std::uint8_t sources = SourcesOf(v);
-        scalars_[m].muted = MutedOf(v, sources);
+        scalars_[m].muted = MutedOf(v, sources, scalars_[m].silenced);
         slots[m] = static_cast<std::uint8_t>(sources & ~scalars_[m].muted);
-        scalars_[m].filtered = FilteredOf(v, slots[m]);
+        scalars_[m].filtered = FilteredOf(v, static_cast<std::uint8_t>(slots[m] & ~scalars_[m].silenced));
         used = static_cast<std::uint8_t>(used | slots[m]);
     }
     VoiceLaneGroup* groups[kSourceSlotCount] = {};
@@ -317,7 +319,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         for (int m = 0; m < 4; ++m) {
             ClearLanes(g, m);
             if (m < memberCount && (slots[m] & (1u << slot)) != 0)
-                LoadStates(voices[members[m]], g, m, slot);
+                LoadStates(voices[members[m]], g, m, slot, (scalars_[m].silenced & (1u << slot)) != 0);
         }
     }
     if (groups[kSlotFm] != nullptr)
@@ -366,7 +368,9 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
                 if (done[m] > 0)
                     for (int slot = 0; slot < kSourceSlotCount; ++slot)
                         if ((slots[m] & (1u << slot)) != 0)
-                            InBuildFor(avx2_, [&](auto) { LoadConstants(v, *groups[slot], m, slot); });
+                            InBuildFor(avx2_, [&](auto) {
+                                LoadConstants(v, *groups[slot], m, slot, (scalars_[m].silenced & (1u << slot)) != 0);
+                            });
             }
             for (int slot = 0; slot < kSourceSlotCount; ++slot) {
                 if (groups[slot] == nullptr)
@@ -388,6 +392,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         for (VoiceLaneGroup* g : groups)
             if (g != nullptr)
                 RunVoiceLaneGroup(*g, length * oversampling);
+        DropSilenced(groups, memberCount, done, oversampling);
         if (slot_ < 0)
             HybridBack(voices, members, memberCount, slots, done, start);
         else
@@ -398,7 +403,8 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     for (int m = 0; m < memberCount; ++m) {
         for (int slot = 0; slot < kSourceSlotCount; ++slot)
             if ((slots[m] & (1u << slot)) != 0)
-                StoreStates(voices[members[m]], *groups[slot], m, slot);
+                StoreStates(voices[members[m]], *groups[slot], m, slot,
+                            (scalars_[m].silenced & (1u << slot)) != 0);
         if ((slots[m] & (1u << kSlotFm)) != 0)
             StoreFmStates(voices[members[m]], m);
     }
@@ -439,6 +445,20 @@ void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)
     }
 }
 
+// The strips of a layer switched off give nothing, as RenderSourceLayer returns for them: their
+// lanes' outputs become exact zeros, whatever the lanes made of their source.
+void VoiceLanes::DropSilenced(VoiceLaneGroup* const* groups, int memberCount, const std::uint32_t* done,
+                              std::uint32_t oversampling) const
+{
+    for (int m = 0; m < memberCount; ++m) {
+        for (unsigned rest = scalars_[m].silenced; rest != 0; rest &= rest - 1) {
+            VoiceLaneGroup& g = *groups[std::countr_zero(rest)];
+            lane_pairs::Fill(g.signal, 2 * m, 0.0f, done[m] * oversampling);
+            lane_pairs::Fill(g.wet, 2 * m, 0.0f, done[m] * oversampling);
+        }
+    }
+}
+
 // A lane pair that renders nothing: finite constants, cleared states.
 void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
 {
@@ -467,16 +487,19 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
 }
 
 // The filter and oscillator states of member m, for the whole stretch.
-void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot)
+void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot, bool silenced)
 {
     const int a = 2 * m;
     // A layer filter switched off keeps its state: its lanes pass the signal (kNoFilterOutput).
-    if (v.patch_.mix.engine[slot].filter_enabled) {
+    // A silenced strip keeps all of its state: its lanes run on cleared states and go nowhere.
+    if (!silenced && v.patch_.mix.engine[slot].filter_enabled) {
         LoadFilterState(v.layerFilters_[slot].Left(), g.layerState, a);
         LoadFilterState(v.layerFilters_[slot].Right(), g.layerState, a + 1);
     }
-    g.toneLow[a] = v.layerToneLow_[slot][0];
-    g.toneLow[a + 1] = v.layerToneLow_[slot][1];
+    if (!silenced) {
+        g.toneLow[a] = v.layerToneLow_[slot][0];
+        g.toneLow[a + 1] = v.layerToneLow_[slot][1];
+    }
     if (slot != kSlotSubtractive)
         return;
     LoadFilterState(v.mainFilter_.Left(), g.mainState, a);
@@ -491,16 +514,18 @@ void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot)
     }
 }
 
-void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
+void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot, bool silenced)
 {
     const int a = 2 * m;
-    if (v.patch_.mix.engine[slot].filter_enabled) {
-        StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
-        StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
-        StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);
+    if (!silenced) {
+        if (v.patch_.mix.engine[slot].filter_enabled) {
+            StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
+            StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
+            StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);
+        }
+        v.layerToneLow_[slot][0] = g.toneLow[a];
+        v.layerToneLow_[slot][1] = g.toneLow[a + 1];
     }
-    v.layerToneLow_[slot][0] = g.toneLow[a];
-    v.layerToneLow_[slot][1] = g.toneLow[a + 1];
     if (slot != kSlotSubtractive)
         return;
     StoreFilterState(v.mainFilter_.LaneLeft(), g.mainState, a);
@@ -515,7 +540,7 @@ void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
 // a function of the inputs gathered first (the drives' gains are a function of their amounts,
 // whatever the drive's cache holds), so a run whose inputs are the bits of the last run's leaves
 // the lanes as they are, and so does each part of them (the strip's, the oscillators').
-void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
+void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot, bool silenced)
 {
     const int a = 2 * m;
     const Patch& patch = v.patch_;
@@ -523,7 +548,7 @@ void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
     const bool classic = slot == kSlotSubtractive;
     constexpr int kStripInputs = 9; // inputs below decide the strip's constants, the rest LoadOscillators'
     // The layer filter's response in its lanes, or none: the lanes pass the signal.
-    const std::int32_t layerOutput = layer.filter_enabled
+    const std::int32_t layerOutput = layer.filter_enabled && !silenced
                                          ? static_cast<std::int32_t>(v.layerFilters_[slot].Left().ActiveResponse())
                                          : VoiceLaneGroup::kNoFilterOutput;
     {

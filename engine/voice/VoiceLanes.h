@@ -33,7 +33,9 @@ class Voice;
 // group of that source, and the hybrid back end mixes the sources by weight and sums their sends
 // in the voice's own order. A hybrid additive or wavetable source whose layer is off (muted) runs
 // in the front end with nothing of its strip, as in the voice's own renderer, and adds nothing to
-// the mix; a muted classic or FM source, which would run in the lanes, keeps the voice out.
+// the mix. A classic or FM source whose layer is off, and the one source of a voice whose only
+// layer is off, run in the lanes as they run in the renderer, up to the strip: the strip's lanes
+// run on cleared states, none of its state moves, and its outputs are dropped (silenced).
 // A voice's modulation routes and the rhythm-lane routes run at its control ticks as in its own
 // renderer; runs of the lanes end at the ticks. Groups hold voices of one architecture.
 class VoiceLanes {
@@ -63,14 +65,15 @@ private:
     };
     // Per voice of a group: the front end's values the output stage reads, the FM operators'
     // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns,
-    // and, fixed for the stretch, the voice's muted sources (MutedOf) and filtered strips
-    // (FilteredOf) for its front end.
+    // and, fixed for the stretch, the voice's muted sources and silenced strips (MutedOf) and
+    // filtered strips (FilteredOf) for its front end.
     struct Scalars {
         float level[VoiceLaneGroup::kMaxRun];
         float gain[VoiceLaneGroup::kMaxRun];
         alignas(16) float operators[kFmLaneOperators][VoiceLaneGroup::kMaxRun];
         bool operatorsHere = false;
         std::uint8_t muted = 0;
+        std::uint8_t silenced = 0;
         std::uint8_t filtered = 0;
     };
 
@@ -79,22 +82,28 @@ private:
     // The sources a voice runs, a bit per slot: its one source, or the hybrid sources whose weight
     // lets them run (none when the weights are all but zero).
     static std::uint8_t SourcesOf(const Voice& voice);
-    // The hybrid sources of `sources` whose layer is off (muted): they run, and nothing of their
-    // strip. A voice's strips are its sources but the muted ones.
-    static std::uint8_t MutedOf(const Voice& voice, std::uint8_t sources);
+    // The sources of `sources` whose layer is off that the front end renders alone (muted): they
+    // run, and nothing of their strip. The others whose layer is off are left in `silenced`: their
+    // strips run in the lanes, their outputs dropped. A voice's strips are its sources but the
+    // muted ones.
+    static std::uint8_t MutedOf(const Voice& voice, std::uint8_t sources, std::uint8_t& silenced);
     // The strips of `strips` whose layer filter is on: the front ends set only their parameters.
     static std::uint8_t FilteredOf(const Voice& voice, std::uint8_t strips);
     // The lane group of a slot: the one group of a single-source stretch, one per slot for hybrids.
     VoiceLaneGroup& GroupOf(int slot);
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
     static void ClearLanes(VoiceLaneGroup& group, int member);
-    static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot);
-    static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot);
+    // A silenced strip's states are neither loaded nor stored.
+    static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot, bool silenced);
+    static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot, bool silenced);
+    // The members' silenced strips' outputs over their samples of the run, cleared (after the lanes).
+    void DropSilenced(VoiceLaneGroup* const* groups, int memberCount, const std::uint32_t* done,
+                      std::uint32_t oversampling) const;
     // The members below that are inline are built twice (TwoBuilds.h), each defined in the one
     // file that calls it: an external function may be interposed at link time, so it is never
     // inlined into the builds. FrontOf runs EnvelopesAhead and FrontPasses as builds of their own,
     // not inlined into its own: one function of the three runs measurably slower.
-    static inline void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
+    static inline void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot, bool silenced);
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
     // The unison runs the members left to the group's stacks, several voices to one call where
     // that fills more lanes (VoiceUnisonLanes.cpp), into the group's signal; the stacks of the

@@ -76,6 +76,7 @@ struct VoiceLanes::FrontRun {
     unsigned slots = 0;
     unsigned filtered = 0; // the slots whose layer filter is on
     unsigned muted = 0;    // the hybrid sources that run without their strip (MutedOf)
+    unsigned silenced = 0; // the strips whose layer is off: nothing of the strip moves (MutedOf)
     std::uint32_t samples = 0; // oversampled samples in the run
     bool controlWork = false;
     bool unisonRun = false;       // the classic source goes to the unison renderer after the pass
@@ -139,7 +140,7 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pai
         v.ampEnvelope_.NextRun(amp + 1, samples - 1);
         PadBlocks(amp, samples);
     }
-    for (unsigned rest = slots; rest != 0; rest &= rest - 1) {
+    for (unsigned rest = slots & ~r.silenced; rest != 0; rest &= rest - 1) {
         const int slot = std::countr_zero(rest);
         r.filterHeld[slot] = holds(v.layerFilterEnvelopes_[slot], value);
         if (r.filterHeld[slot]) {
@@ -212,13 +213,14 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
     BlepOscillator& o1 = v.osc1_[0];
     BlepOscillator& o2 = v.osc2_[0];
     const bool controlWork = v.ControlWork(context.rhythm);
-    // The control pass runs no control ticks, and no muted source.
-    if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork && muted == 0)
+    // The control pass runs no control ticks, and no muted source or silenced strip.
+    if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork && muted == 0 && scalars.silenced == 0)
         return ControlPass(avx2, v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
     FrontRun r;
     r.scalars = &scalars;
     r.slots = slots;
     r.muted = muted;
+    r.silenced = scalars.silenced;
     r.filtered = scalars.filtered;
     r.controlWork = controlWork;
     r.laneOscillators = laneOscillators;
@@ -242,7 +244,7 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
         for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
             if (passes)
                 break;
-            v.sourceMask_ = static_cast<std::uint8_t>(slots);
+            v.sourceMask_ = static_cast<std::uint8_t>(slots & ~r.silenced);
             const float env = ahead ? r.ampRun[j] : v.ampEnvelope_.Next();
             v.amplitudeLevel_ = env;
 
@@ -382,8 +384,10 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                 }
 
                 // The layer filter's parameters and the layer envelopes (RenderSourceLayer without
-                // its audio).
-                if ((r.filtered & (1u << slot)) == 0) {
+                // its audio); nothing of a silenced strip.
+                if ((r.silenced & (1u << slot)) != 0) {
+                    continue;
+                } else if ((r.filtered & (1u << slot)) == 0) {
                     // The filter is off: its envelope moves on, nothing else of it.
                     if (!ahead)
                         v.layerFilterEnvelopes_[slot].Next();

@@ -665,6 +665,61 @@ Patch HybridFmLayerOff()
     return p;
 }
 
+// Layers switched off whose sources run in the lanes, their strips silenced: the one layer of a
+// voice of one source, and a hybrid's classic or FM layer.
+Patch RoutedLayerOff() // the front end sample by sample, with control ticks
+{
+    Patch p = Routed();
+    p.mix.engine[kSlotSubtractive].enabled = false;
+    return p;
+}
+
+Patch FmLayerOff()
+{
+    Patch p = FmBright();
+    p.mix.engine[kSlotFm].enabled = false;
+    return p;
+}
+
+Patch HybridClassicLayerOff() // with the classic source on the unison renderer
+{
+    Patch p = HybridUnison();
+    p.mix.engine[kSlotSubtractive].enabled = false;
+    return p;
+}
+
+Patch HybridRoutedClassicAndFmOff() // two strips silenced, two running
+{
+    Patch p = HybridRouted();
+    p.hybrid.additive = 0.3f;
+    p.mix.engine[kSlotSubtractive].enabled = false;
+    p.mix.engine[kSlotFm].enabled = false;
+    return p;
+}
+
+Patch HybridAllLayersOff() // no strip sounds: the additive and wavetable strips are silenced too
+{
+    Patch p = HybridRoutedClassicAndFmOff();
+    p.mix.engine[kSlotAdditive].enabled = false;
+    SetControlValue(p, kWavetableLayerControl, 0.0f);
+    return p;
+}
+
+Patch HybridWavetableAloneOff() // the one source a muted front-end source: its strip silenced
+{
+    Patch p = Hybrid();
+    p.hybrid = {0.0f, 0.0f, 0.0f, 0.6f};
+    SetControlValue(p, kWavetableLayerControl, 0.0f);
+    return p;
+}
+
+Patch HybridWavetableAlone()
+{
+    Patch p = HybridWavetableAloneOff();
+    SetControlValue(p, kWavetableLayerControl, 1.0f);
+    return p;
+}
+
 // Rhythm lanes onto the cutoff, the resonance and another voice control (and the master gain):
 // while the lane gains glide the engine renders stretches of one sample, once they settle whole
 // blocks.
@@ -863,6 +918,20 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"hybrid classic strip alone, wavetable muted", HybridOnlyWavetableOn, HybridUnisonFilterOff,
          Quality::Factor2, 256},
         {"hybrid fm layer off, then on", HybridFmLayerOff, Hybrid, Quality::Factor2, 256},
+        {"layer off, then on", LayerOff, Default, Quality::Factor2, 256},
+        {"layer on, off, on again 4x", Default, LayerOff, Quality::Factor4, 100, true},
+        {"layer off, routes 1x, odd blocks", RoutedLayerOff, Routed, Quality::Factor1, 77},
+        {"additive layer on, off, on again", Additive, AdditiveLayerOff, Quality::Factor2, 256, true},
+        {"fm layer off, then on", FmLayerOff, FmBright, Quality::Factor2, 256},
+        {"fm layer on, off, on again 4x", Fm, FmLayerOff, Quality::Factor4, 100, true},
+        {"hybrid fm layer on, off, on again 1x, odd blocks", Hybrid, HybridFmLayerOff, Quality::Factor1, 77, true},
+        {"hybrid classic layer off, unison, then on", HybridClassicLayerOff, HybridUnison, Quality::Factor2, 256},
+        {"hybrid classic layer on, off, on again 4x", HybridUnison, HybridClassicLayerOff, Quality::Factor4, 100,
+         true},
+        {"hybrid classic and fm layers off, routes", HybridRoutedClassicAndFmOff, HybridRouted, Quality::Factor2, 256},
+        {"hybrid every layer off, then two", HybridAllLayersOff, HybridRoutedClassicAndFmOff, Quality::Factor2, 256},
+        {"hybrid wavetable alone, on, off, on again", HybridWavetableAlone, HybridWavetableAloneOff,
+         Quality::Factor2, 256, true},
         {"hybrid 2x, into unison", Hybrid, HybridUnison, Quality::Factor2, 256},
         {"hybrid unison 1x, odd blocks", HybridUnison, HybridSparse, Quality::Factor1, 77},
         {"hybrid unison 8, both integrators, vibrato", HybridUnisonWide, HybridUnisonOdd, Quality::Factor2, 256},
@@ -912,14 +981,16 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"routes", Routed, true},
         {"a route onto the tone tilt", RoutedTone, true},
         {"a route onto the unison count", RoutedUnison, false},
-        {"the layer off", LayerOff, false},
+        {"the layer off", LayerOff, true},
+        {"the layer off, routes", RoutedLayerOff, true},
         {"the layer filter off", LayerFilterOff, true},
         {"the layer filter off, routes", RoutedFilterOff, true},
         {"layered routing", Layered, false},
         {"additive", Additive, true},
         {"additive ladder layer", AdditiveLadder, true},
         {"additive routes", AdditiveRouted, true},
-        {"the additive layer off", AdditiveLayerOff, false},
+        {"the additive layer off", AdditiveLayerOff, true},
+        {"the fm layer off", FmLayerOff, true},
         {"fm", Fm, true},
         {"fm routes", FmRouted, true},
         {"the fm layer filter off", FmLayerFilterOff, true},
@@ -932,7 +1003,11 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"the hybrid wavetable layer off", HybridWavetableLayerOff, true},
         {"the hybrid additive and wavetable layers off", HybridLayersOff, true},
         {"a hybrid classic strip alone, the wavetable muted", HybridOnlyWavetableOn, true},
-        {"the hybrid fm layer off", HybridFmLayerOff, false},
+        {"the hybrid fm layer off", HybridFmLayerOff, true},
+        {"the hybrid classic layer off", HybridClassicLayerOff, true},
+        {"the hybrid classic and fm layers off", HybridRoutedClassicAndFmOff, true},
+        {"every hybrid layer off", HybridAllLayersOff, true},
+        {"a hybrid's one source, the wavetable, off", HybridWavetableAloneOff, true},
         {"a hybrid route onto a weight", HybridRoutedWeight, false},
         {"hybrid weights all zero", HybridSilent, false},
     };
