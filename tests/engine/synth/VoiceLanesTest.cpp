@@ -674,6 +674,14 @@ Patch RoutedLayerOff() // the front end sample by sample, with control ticks
     return p;
 }
 
+// A silenced strip's envelope keeps no voice sounding: released, the voice ends with its envelope.
+Patch LayerOffShortRelease()
+{
+    Patch p = LayerOff();
+    p.env.release = 0.01f;
+    return p;
+}
+
 Patch FmLayerOff()
 {
     Patch p = FmBright();
@@ -702,6 +710,24 @@ Patch HybridAllLayersOff() // no strip sounds: the additive and wavetable strips
     Patch p = HybridRoutedClassicAndFmOff();
     p.mix.engine[kSlotAdditive].enabled = false;
     SetControlValue(p, kWavetableLayerControl, 0.0f);
+    return p;
+}
+
+// Released held voices render their front ends sample by sample, here kept sounding by the
+// layers' long releases: the envelopes of the silenced FM strip stay where they are until it is
+// on again.
+Patch HybridHeldLongRelease()
+{
+    Patch p = HybridHeldVoice();
+    p.mix.engine[kSlotFm].amp_env.release = 1.0f;
+    p.mix.engine[kSlotWavetable].amp_env.release = 1.0f;
+    return p;
+}
+
+Patch HybridHeldLongReleaseFmOff()
+{
+    Patch p = HybridHeldLongRelease();
+    p.mix.engine[kSlotFm].enabled = false;
     return p;
 }
 
@@ -920,6 +946,7 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"hybrid fm layer off, then on", HybridFmLayerOff, Hybrid, Quality::Factor2, 256},
         {"layer off, then on", LayerOff, Default, Quality::Factor2, 256},
         {"layer on, off, on again 4x", Default, LayerOff, Quality::Factor4, 100, true},
+        {"layer off, a short release, then on", LayerOffShortRelease, Default, Quality::Factor2, 256},
         {"layer off, routes 1x, odd blocks", RoutedLayerOff, Routed, Quality::Factor1, 77},
         {"additive layer on, off, on again", Additive, AdditiveLayerOff, Quality::Factor2, 256, true},
         {"fm layer off, then on", FmLayerOff, FmBright, Quality::Factor2, 256},
@@ -930,6 +957,8 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
          true},
         {"hybrid classic and fm layers off, routes", HybridRoutedClassicAndFmOff, HybridRouted, Quality::Factor2, 256},
         {"hybrid every layer off, then two", HybridAllLayersOff, HybridRoutedClassicAndFmOff, Quality::Factor2, 256},
+        {"hybrid held voice, fm layer on, off, on again 4x", HybridHeldLongRelease, HybridHeldLongReleaseFmOff,
+         Quality::Factor4, 64, true},
         {"hybrid wavetable alone, on, off, on again", HybridWavetableAlone, HybridWavetableAloneOff,
          Quality::Factor2, 256, true},
         {"hybrid 2x, into unison", Hybrid, HybridUnison, Quality::Factor2, 256},
