@@ -71,6 +71,7 @@ inline Take Play(const Patch& patch, double rate, std::size_t block, bool lanes)
         engine->Render({take.audio.left.data() + start, n, take.audio.right.data() + start, n});
         RecordVoiceStates(*engine, take);
     }
+    take.laneSamples = engine->LaneSamples();
     return take;
 }
 
@@ -88,6 +89,7 @@ inline double WorstDifferenceDb(const Stereo& reference, const Stereo& other)
 struct Sound {
     std::string name;
     Patch patch;
+    bool inLanes = false; // its voices must render in the lanes on every target
 };
 
 // Each sound at the next of three rates and block sizes, on every target against the reference.
@@ -118,6 +120,8 @@ protected:
                                           std::to_string(rate) + " Hz, blocks of " + std::to_string(block);
                 EXPECT_LT(WorstDifferenceDb(reference.audio, take.audio), kLimitDb) << where;
                 EXPECT_TRUE(take.states == reference.states) << where;
+                if (sound.inLanes)
+                    EXPECT_GT(take.laneSamples, 0u) << where << ": no voice rendered in the lanes";
             }
         }
     }

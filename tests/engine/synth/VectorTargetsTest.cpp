@@ -95,6 +95,15 @@ std::vector<Sound> Sounds(Architecture architecture)
         sounds.push_back({"wavetable filter off", p});
         p.mix.engine[kSlotWavetable].enabled = false;
         sounds.push_back({"wavetable layer off", p});
+        // The classic layer off, then the FM layer too: their sources run in the lanes, silenced.
+        p = base;
+        p.hybrid.wavetable = 0.5f;
+        p.unison.voices = 3;
+        p.mix.engine[kSlotSubtractive].enabled = false;
+        sounds.push_back({"classic layer off", p, true});
+        p.unison.voices = 1;
+        p.mix.engine[kSlotFm].enabled = false;
+        sounds.push_back({"classic and fm layers off", p, true});
     }
     if (architecture != Architecture::Subtractive && architecture != Architecture::Hybrid)
         return sounds; // the filter responses below are the subtractive layer's
@@ -154,6 +163,8 @@ TEST_P(VectorTargets, EveryTargetRendersTheReferenceWithinRounding)
                                       std::to_string(setting.block);
             EXPECT_LT(WorstDifferenceDb(reference.audio, take.audio), kLimitDb) << where;
             EXPECT_TRUE(take.states == reference.states) << where;
+            if (sound.inLanes)
+                EXPECT_GT(take.laneSamples, 0u) << where << ": no voice rendered in the lanes";
         }
     }
     for (std::size_t t = 0; t < targets.size(); ++t)
