@@ -84,6 +84,15 @@ Patch HybridMutedPatch(int voices)
     return p;
 }
 
+// The unfiltered hybrid sound with its classic layer switched off: the classic source runs, and
+// nothing of its strip.
+Patch HybridClassicMutedPatch(int voices)
+{
+    Patch p = HybridUnfilteredPatch(voices);
+    p.mix.engine[kSlotSubtractive].enabled = false;
+    return p;
+}
+
 // 24 active modulation routes: both LFOs, the envelope, note sources, a controller, random and
 // expressions, onto filter, oscillator, envelope, unison and master-bus controls.
 Patch RoutesPatch(int voices)
@@ -226,6 +235,10 @@ void HybridUnfilteredCase(benchmark::State& state)
     RunCase(state, "hybrid_wavetable_unfiltered", HybridUnfilteredPatch);
 }
 void HybridMutedCase(benchmark::State& state) { RunCase(state, "hybrid_wavetable_muted", HybridMutedPatch); }
+void HybridClassicMutedCase(benchmark::State& state)
+{
+    RunCase(state, "hybrid_classic_muted", HybridClassicMutedPatch);
+}
 void RoutesCase(benchmark::State& state) { RunCase(state, "routes_24", RoutesPatch); }
 
 BENCHMARK(DefaultPatchCase)->Arg(1)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -233,6 +246,7 @@ BENCHMARK(HeavyAdditiveCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMilliseco
 BENCHMARK(HeavyHybridCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HybridUnfilteredCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HybridMutedCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HybridClassicMutedCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoutesCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LowestTargetCase)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
