@@ -122,10 +122,15 @@ std::uint8_t VoiceLanes::SourcesOf(const Voice& v)
 
 std::uint8_t VoiceLanes::MutedOf(const Voice& v, std::uint8_t sources, std::uint8_t& silenced)
 {
+    const Patch& patch = v.patch_;
+    if (patch.architecture != Architecture::Hybrid) { // one source: its strip silenced when its layer is off
+        silenced = sources != 0 && !patch.mix.engine[std::countr_zero(sources)].enabled ? sources : 0;
+        return 0;
+    }
     std::uint8_t off = 0;
     for (unsigned rest = sources; rest != 0; rest &= rest - 1) {
         const int slot = std::countr_zero(rest);
-        if (!v.patch_.mix.engine[slot].enabled)
+        if (!patch.mix.engine[slot].enabled)
             off = static_cast<std::uint8_t>(off | (1u << slot));
     }
     // The front end renders the additive and wavetable sources of a voice that keeps a strip; the
@@ -297,16 +302,18 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
     line_ = &lines_[groupIndex_++];
 
-    // Per member its strips, and in its Scalars its muted sources and filtered strips, fixed for
-    // the stretch; per slot its lane group.
+    // Per member its strips, and in its Scalars its muted sources, silenced and filtered strips,
+    // fixed for the stretch; per slot its lane group.
     std::uint8_t slots[4] = {};
     std::uint8_t used = 0;
+    bool silenced = false;
     for (int m = 0; m < memberCount; ++m) {
         const Voice& v = voices[members[m]];
         const std::uint8_t sources = SourcesOf(v);
         scalars_[m].muted = MutedOf(v, sources, scalars_[m].silenced);
         slots[m] = static_cast<std::uint8_t>(sources & ~scalars_[m].muted);
         scalars_[m].filtered = FilteredOf(v, static_cast<std::uint8_t>(slots[m] & ~scalars_[m].silenced));
+        silenced = silenced || scalars_[m].silenced != 0;
         used = static_cast<std::uint8_t>(used | slots[m]);
     }
     VoiceLaneGroup* groups[kSourceSlotCount] = {};
@@ -319,7 +326,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         for (int m = 0; m < 4; ++m) {
             ClearLanes(g, m);
             if (m < memberCount && (slots[m] & (1u << slot)) != 0)
-                LoadStates(voices[members[m]], g, m, slot, (scalars_[m].silenced & (1u << slot)) != 0);
+                LoadStates(voices[members[m]], g, m, slot);
         }
     }
     if (groups[kSlotFm] != nullptr)
@@ -368,9 +375,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
                 if (done[m] > 0)
                     for (int slot = 0; slot < kSourceSlotCount; ++slot)
                         if ((slots[m] & (1u << slot)) != 0)
-                            InBuildFor(avx2_, [&](auto) {
-                                LoadConstants(v, *groups[slot], m, slot, (scalars_[m].silenced & (1u << slot)) != 0);
-                            });
+                            InBuildFor(avx2_, [&](auto) { LoadConstants(v, *groups[slot], m, slot); });
             }
             for (int slot = 0; slot < kSourceSlotCount; ++slot) {
                 if (groups[slot] == nullptr)
@@ -392,7 +397,8 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         for (VoiceLaneGroup* g : groups)
             if (g != nullptr)
                 RunVoiceLaneGroup(*g, length * oversampling);
-        DropSilenced(groups, memberCount, done, oversampling);
+        if (silenced)
+            DropSilenced(groups, memberCount, done, oversampling);
         if (slot_ < 0)
             HybridBack(voices, members, memberCount, slots, done, start);
         else
@@ -403,8 +409,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     for (int m = 0; m < memberCount; ++m) {
         for (int slot = 0; slot < kSourceSlotCount; ++slot)
             if ((slots[m] & (1u << slot)) != 0)
-                StoreStates(voices[members[m]], *groups[slot], m, slot,
-                            (scalars_[m].silenced & (1u << slot)) != 0);
+                StoreStates(voices[members[m]], *groups[slot], m, slot);
         if ((slots[m] & (1u << kSlotFm)) != 0)
             StoreFmStates(voices[members[m]], m);
     }
@@ -487,16 +492,18 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
 }
 
 // The filter and oscillator states of member m, for the whole stretch.
-void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot, bool silenced)
+void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
-    // A layer filter switched off keeps its state: its lanes pass the signal (kNoFilterOutput).
-    // A silenced strip keeps all of its state: its lanes run on cleared states and go nowhere.
-    if (!silenced && v.patch_.mix.engine[slot].filter_enabled) {
-        LoadFilterState(v.layerFilters_[slot].Left(), g.layerState, a);
-        LoadFilterState(v.layerFilters_[slot].Right(), g.layerState, a + 1);
-    }
-    if (!silenced) {
+    const SourceLayer& layer = v.patch_.mix.engine[slot];
+    // A silenced strip (a strip whose layer is off) keeps all of its state: its lanes run on
+    // cleared states and go nowhere. A layer filter switched off keeps its state: its lanes pass
+    // the signal (kNoFilterOutput).
+    if (layer.enabled) {
+        if (layer.filter_enabled) {
+            LoadFilterState(v.layerFilters_[slot].Left(), g.layerState, a);
+            LoadFilterState(v.layerFilters_[slot].Right(), g.layerState, a + 1);
+        }
         g.toneLow[a] = v.layerToneLow_[slot][0];
         g.toneLow[a + 1] = v.layerToneLow_[slot][1];
     }
@@ -514,11 +521,12 @@ void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot, bool s
     }
 }
 
-void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot, bool silenced)
+void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
-    if (!silenced) {
-        if (v.patch_.mix.engine[slot].filter_enabled) {
+    const SourceLayer& layer = v.patch_.mix.engine[slot];
+    if (layer.enabled) {
+        if (layer.filter_enabled) {
             StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
             StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
             StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);
@@ -540,15 +548,16 @@ void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot,
 // a function of the inputs gathered first (the drives' gains are a function of their amounts,
 // whatever the drive's cache holds), so a run whose inputs are the bits of the last run's leaves
 // the lanes as they are, and so does each part of them (the strip's, the oscillators').
-void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot, bool silenced)
+void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
     const Patch& patch = v.patch_;
     const SourceLayer& layer = patch.mix.engine[slot];
     const bool classic = slot == kSlotSubtractive;
     constexpr int kStripInputs = 9; // inputs below decide the strip's constants, the rest LoadOscillators'
-    // The layer filter's response in its lanes, or none: the lanes pass the signal.
-    const std::int32_t layerOutput = layer.filter_enabled && !silenced
+    // The layer filter's response in its lanes, or none (the lanes pass the signal): a silenced
+    // strip's filter has no coefficients in the lanes.
+    const std::int32_t layerOutput = layer.filter_enabled && layer.enabled
                                          ? static_cast<std::int32_t>(v.layerFilters_[slot].Left().ActiveResponse())
                                          : VoiceLaneGroup::kNoFilterOutput;
     {

@@ -93,9 +93,9 @@ private:
     VoiceLaneGroup& GroupOf(int slot);
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
     static void ClearLanes(VoiceLaneGroup& group, int member);
-    // A silenced strip's states are neither loaded nor stored.
-    static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot, bool silenced);
-    static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot, bool silenced);
+    // A silenced strip's states are neither loaded nor stored: a strip is silenced where its layer is off.
+    static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot);
+    static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot);
     // The members' silenced strips' outputs over their samples of the run, cleared (after the lanes).
     void DropSilenced(VoiceLaneGroup* const* groups, int memberCount, const std::uint32_t* done,
                       std::uint32_t oversampling) const;
@@ -103,7 +103,7 @@ private:
     // file that calls it: an external function may be interposed at link time, so it is never
     // inlined into the builds. FrontOf runs EnvelopesAhead and FrontPasses as builds of their own,
     // not inlined into its own: one function of the three runs measurably slower.
-    static inline void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot, bool silenced);
+    static inline void LoadConstants(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void LoadOscillators(Voice& voice, VoiceLaneGroup& group, int member);
     // The unison runs the members left to the group's stacks, several voices to one call where
     // that fills more lanes (VoiceUnisonLanes.cpp), into the group's signal; the stacks of the

@@ -181,14 +181,15 @@ std::uint32_t VoiceLanes::Front(bool avx2, Voice& v, VoiceLaneGroup* const* grou
                                 std::uint8_t slots)
 {
     // A voice of one source runs a build for that source alone, with its slot fixed; a hybrid
-    // voice with a muted source runs the hybrid build, which renders that source.
+    // voice with a muted source, and a voice with a silenced strip, run the hybrid build, which
+    // renders the muted source and leaves the silenced strip.
     const auto front = [&](auto slot) {
         return InBuildFor(avx2, [&](auto build) {
             return FrontOf<decltype(slot)::value>(std::is_same_v<decltype(build), Avx2Build>, v, groups, fm, pair,
                                                   outputs, scalars, context, slots);
         });
     };
-    switch (slots | scalars.muted << kSourceSlotCount) {
+    switch (slots | (scalars.muted | scalars.silenced) << kSourceSlotCount) {
     case 1u << kSlotSubtractive: return front(std::integral_constant<int, kSlotSubtractive>());
     case 1u << kSlotFm: return front(std::integral_constant<int, kSlotFm>());
     case 1u << kSlotAdditive: return front(std::integral_constant<int, kSlotAdditive>());
@@ -202,7 +203,9 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                                   std::uint8_t runs)
 {
     const unsigned slots = Slot >= 0 ? 1u << Slot : runs;
-    const unsigned muted = Slot >= 0 ? 0u : scalars.muted; // a voice of one source mutes none
+    // A voice of one source mutes none and silences none.
+    const unsigned muted = Slot >= 0 ? 0u : scalars.muted;
+    const unsigned silenced = Slot >= 0 ? 0u : scalars.silenced;
     const Patch& patch = v.patch_;
     const FilterBus& filter = patch.filter;
     const std::uint32_t oversampling = v.oversampling_;
@@ -214,13 +217,13 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
     BlepOscillator& o2 = v.osc2_[0];
     const bool controlWork = v.ControlWork(context.rhythm);
     // The control pass runs no control ticks, and no muted source or silenced strip.
-    if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork && muted == 0 && scalars.silenced == 0)
+    if (slots == (1u << kSlotSubtractive) && laneOscillators && !controlWork && muted == 0 && silenced == 0)
         return ControlPass(avx2, v, *groups[kSlotSubtractive], pair, outputs, scalars, kSlotSubtractive);
     FrontRun r;
     r.scalars = &scalars;
     r.slots = slots;
     r.muted = muted;
-    r.silenced = scalars.silenced;
+    r.silenced = silenced;
     r.filtered = scalars.filtered;
     r.controlWork = controlWork;
     r.laneOscillators = laneOscillators;
