@@ -118,7 +118,8 @@ private:
     static std::uint32_t Front(bool avx2, Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                std::uint8_t slots);
-    // Front with the slot fixed at compile time (-1: the slots of a hybrid voice).
+    // Front with the slot fixed at compile time (-1: any slots, a hybrid voice's or those of a
+    // voice with a muted source or a silenced strip).
     template <int Slot>
     static std::uint32_t FrontOf(bool avx2, Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                  std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,

@@ -203,7 +203,8 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                                   std::uint8_t runs)
 {
     const unsigned slots = Slot >= 0 ? 1u << Slot : runs;
-    // A voice of one source mutes none and silences none.
+    // The builds of one slot take no muted source and no silenced strip (Front sends those voices
+    // to the build of any slots).
     const unsigned muted = Slot >= 0 ? 0u : scalars.muted;
     const unsigned silenced = Slot >= 0 ? 0u : scalars.silenced;
     const Patch& patch = v.patch_;
@@ -388,9 +389,9 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
 
                 // The layer filter's parameters and the layer envelopes (RenderSourceLayer without
                 // its audio); nothing of a silenced strip.
-                if ((r.silenced & (1u << slot)) != 0) {
+                if ((r.silenced & (1u << slot)) != 0)
                     continue;
-                } else if ((r.filtered & (1u << slot)) == 0) {
+                if ((r.filtered & (1u << slot)) == 0) {
                     // The filter is off: its envelope moves on, nothing else of it.
                     if (!ahead)
                         v.layerFilterEnvelopes_[slot].Next();
