@@ -696,6 +696,22 @@ Patch HybridClassicLayerOff() // with the classic source on the unison renderer
     return p;
 }
 
+// The classic filter into a ladder while a layer is off: the voice leaves the lanes for the
+// crossfade, its strip still silenced, and comes back.
+Patch HybridClassicLayerOffLadder()
+{
+    Patch p = HybridClassicLayerOff();
+    p.filter.model = FilterModel::Ladder;
+    return p;
+}
+
+Patch HybridFmLayerOffLadder()
+{
+    Patch p = HybridFmLayerOff();
+    p.filter.model = FilterModel::Ladder;
+    return p;
+}
+
 Patch HybridRoutedClassicAndFmOff() // two strips silenced, two running
 {
     Patch p = HybridRouted();
@@ -955,6 +971,10 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"hybrid classic layer off, unison, then on", HybridClassicLayerOff, HybridUnison, Quality::Factor2, 256},
         {"hybrid classic layer on, off, on again 4x", HybridUnison, HybridClassicLayerOff, Quality::Factor4, 100,
          true},
+        {"hybrid fm layer off, classic filter into a ladder and back", HybridFmLayerOff, HybridFmLayerOffLadder,
+         Quality::Factor2, 256, true},
+        {"hybrid classic layer off, classic filter into a ladder 4x", HybridClassicLayerOff,
+         HybridClassicLayerOffLadder, Quality::Factor4, 100},
         {"hybrid classic and fm layers off, routes", HybridRoutedClassicAndFmOff, HybridRouted, Quality::Factor2, 256},
         {"hybrid every layer off, then two", HybridAllLayersOff, HybridRoutedClassicAndFmOff, Quality::Factor2, 256},
         {"hybrid held voice, fm layer on, off, on again 4x", HybridHeldLongRelease, HybridHeldLongReleaseFmOff,
