@@ -125,6 +125,15 @@ struct SharedExpressionMemo {
     float result = 0.0f;
 };
 
+// An LFO's shaped value (before depth) with the bits of the phase and the shape it came from:
+// voices struck together step their LFOs alike, so the others at the same tick find it here.
+struct SharedLfoMemo {
+    std::uint32_t phase = 0;
+    LfoShape shape = LfoShape::Sine;
+    bool valid = false;
+    float value = 0.0f;
+};
+
 // One entry per route for each of the last kSlots ticks, picked by the tick's count: the voice
 // groups of a stretch render one after another, each through every tick of the stretch, so a
 // later group finds what the first group's voices found at the same tick. A slot is only where
@@ -135,6 +144,7 @@ struct RouteShare {
         SharedMoveMemo moves[kModulationRouteCount];
         SharedShapeMemo shapes[kModulationRouteCount];
         SharedExpressionMemo expressions[kModulationRouteCount];
+        SharedLfoMemo lfos[kLfoCount];
     };
     Slot slots[kSlots];
 };
