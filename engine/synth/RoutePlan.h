@@ -68,8 +68,12 @@ struct RouteStep {
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch
     float baseNormalized = 0.0f; // its position
-    // What every tick reads first, above; what only expressions and shapes read, below.
     RouteMemo last;              // for sources that hold still (velocity, key, a controller)
+};
+
+// What only expressions and shapes read of a step, kept apart from the steps so that the steps
+// every tick reads sit in few cache lines.
+struct RouteStepDetail {
     ShapeMemo shape;             // for transforms and shapes whose result holds still
     PositionCache start;         // position of a shape's captured start
     std::uint32_t readMask[kExpressionInputCount] = {}; // all ones for each named input it reads
@@ -79,6 +83,7 @@ struct RouteStep {
 // The routes one side (a voice or the engine) evaluates, in list order.
 struct RoutePlan {
     RouteStep steps[kModulationRouteCount] = {};
+    RouteStepDetail details[kModulationRouteCount] = {}; // one for each step, at its position
     std::uint32_t count = 0;
     // Bumped by each tick once for every destination it leaves with other bits than it found
     // them; a tick that gives every destination its last value leaves it as it is.
