@@ -62,20 +62,20 @@ float& FloatAt(Patch& patch, std::int32_t offset)
 
 // InterpolateControlValue(destination, start, v, depth) with the start's position kept while the
 // start stays the same.
-float InterpolateFromStart(RouteStep& step, float start, float v)
+float InterpolateFromStart(const RouteStep& step, RouteStepDetail& detail, float start, float v)
 {
     const ControlMapping& mapping = *step.mapping;
     const auto key = std::bit_cast<std::uint32_t>(start);
-    if (!step.start.valid || step.start.key != key)
-        step.start = PositionCache{key, MappedToNormalized(mapping, start), true};
-    const float a = step.start.position;
+    if (!detail.start.valid || detail.start.key != key)
+        detail.start = PositionCache{key, MappedToNormalized(mapping, start), true};
+    const float a = detail.start.position;
     const float b = MappedToNormalized(mapping, v);
     return NormalizedToMapped(mapping, std::clamp(a + (b - a) * step.depth, 0.0f, 1.0f));
 }
 
 // An expression route's value worked out, and left in the share's entry with what it came from.
 [[gnu::noinline]] float EvaluateIntoShare(const ExpressionProgram& program, const ExpressionInputs& x,
-                                          const RouteStep& step, ExpressionRun& run, std::uint64_t generation,
+                                          const RouteStepDetail& detail, ExpressionRun& run, std::uint64_t generation,
                                           SharedExpressionMemo& other)
 {
     const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
@@ -83,7 +83,7 @@ float InterpolateFromStart(RouteStep& step, float start, float v)
     const float named[kExpressionInputCount] = {x.x,   x.env,      x.lfo1,   x.lfo2,   x.velocity,
                                                 x.key, x.pressure, x.timbre, x.random, x.cc};
     for (int k = 0; k < kExpressionInputCount; ++k)
-        other.inputs[k] = bits(named[k]) & step.readMask[k];
+        other.inputs[k] = bits(named[k]) & detail.readMask[k];
     other.minimum = bits(x.minimum);
     other.maximum = bits(x.maximum);
     other.bpm = bits(x.bpm);
@@ -99,18 +99,18 @@ float InterpolateFromStart(RouteStep& step, float start, float v)
 // the same inputs under the same working patch. Programs that read other routes' outputs read a
 // voice's own, and are not shared.
 inline float ExpressionValue(const Patch& working, const RouteTickState& state, RouteShare::Slot* share,
-                             RouteStep& step, const ExpressionInputs& x)
+                             const RouteStep& step, RouteStepDetail& detail, const ExpressionInputs& x)
 {
     const ExpressionProgram& program = working.mod.route[step.index].expression;
     if (share == nullptr || step.readsSent)
-        return EvaluateExpression(program, x, step.expression);
+        return EvaluateExpression(program, x, detail.expression);
     SharedExpressionMemo& other = share->expressions[step.index];
     // Compared field by field, the clocks and generation first: the route's own inputs were
     // stored just now, and wide loads of them would wait for the stores. Of the named inputs
     // only those the program reads are compared: in every entry of this generation's route the
     // others are 0.
     const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-    const ExpressionRun& run = step.expression;
+    const ExpressionRun& run = detail.expression;
     bool same = other.seconds == std::bit_cast<std::uint64_t>(x.seconds) &&
                 other.beats == std::bit_cast<std::uint64_t>(x.beats) && other.generation == state.generation &&
                 other.minimum == bits(x.minimum) && other.maximum == bits(x.maximum) && other.bpm == bits(x.bpm) &&
@@ -121,13 +121,14 @@ inline float ExpressionValue(const Patch& working, const RouteTickState& state, 
     }
     if (same)
         return other.result;
-    return EvaluateIntoShare(program, x, step, step.expression, state.generation, other);
+    return EvaluateIntoShare(program, x, detail, detail.expression, state.generation, other);
 }
 
 // The route's source value in this tick, before curve and slew; an expression's captured start
 // is left in `trigger`.
 inline float SourceValue(const Patch& working, const RouteTickState& state, RouteShare::Slot* share,
-                         RouteTickInputs& inputs, RouteStep& step, const float* held, const RouteTrigger*& trigger)
+                         RouteTickInputs& inputs, const RouteStep& step, RouteStepDetail& detail, const float* held,
+                         const RouteTrigger*& trigger)
 {
     const auto source = static_cast<std::uint8_t>(step.source);
     if (source < kHeldSourceCount)
@@ -139,7 +140,8 @@ inline float SourceValue(const Patch& working, const RouteTickState& state, Rout
     if (step.source == ModSourceKind::Expression) {
         const std::uint8_t i = step.index;
         trigger = state.triggers[i].valid ? &state.triggers[i] : nullptr;
-        return ExpressionValue(working, state, share, step, ExpressionInputsFor(inputs, step, *step.mapping, trigger));
+        return ExpressionValue(working, state, share, step, detail,
+                               ExpressionInputsFor(inputs, step, *step.mapping, trigger));
     }
     return 0.0f;
 }
@@ -226,8 +228,10 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         if (!route.enabled || d == kNoControl || IsMasterBusControl(d) != engineSide ||
             FindControlDescriptor(d) == nullptr)
             continue;
+        RouteStepDetail& detail = plan.details[plan.count];
         RouteStep& step = plan.steps[plan.count++];
         step = RouteStep{};
+        detail = RouteStepDetail{};
         step.mapping = &MappingOf(d);
         step.fieldOffset = step.mapping->fieldOffset;
         step.destination = d;
@@ -253,11 +257,11 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         step.baseNormalized = MappedToNormalized(*step.mapping, step.baseValue);
         if (route.source == ModSourceKind::Expression) {
             const ExpressionProgram& program = route.expression;
-            step.expression = PrepareExpressionRun(program);
-            step.readsRandom = (step.expression.reads & (1u << kExpressionInputRandom)) != 0;
-            step.readsCc = (step.expression.reads & (1u << kExpressionInputCc)) != 0;
+            detail.expression = PrepareExpressionRun(program);
+            step.readsRandom = (detail.expression.reads & (1u << kExpressionInputRandom)) != 0;
+            step.readsCc = (detail.expression.reads & (1u << kExpressionInputCc)) != 0;
             for (int k = 0; k < kExpressionInputCount; ++k)
-                step.readMask[k] = (step.expression.reads & (1u << k)) != 0 ? ~0u : 0u;
+                detail.readMask[k] = (detail.expression.reads & (1u << k)) != 0 ? ~0u : 0u;
             for (int k = 0; k < program.count && k < kMaxExpressionInstructions; ++k)
                 step.readsSent = step.readsSent || program.instructions[k].op == kExpressionOpSent;
             plan.readsSent = plan.readsSent || step.readsSent;
@@ -310,7 +314,8 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
                 found[r] = std::bit_cast<std::uint32_t>(now);
             const float before = step.firstTouch ? step.baseValue : now;
             const RouteTrigger* trigger = nullptr;
-            const float v = std::clamp(SourceValue(working, state, share, inputs, step, held, trigger), -1.0f, 1.0f);
+            const float v = std::clamp(SourceValue(working, state, share, inputs, step, plan.details[r], held, trigger),
+                                       -1.0f, 1.0f);
             slewStates[i] = v;
             const float shaped = step.absolute && step.bipolar ? v * 0.5f + 0.5f : v;
             const auto sourceKey = std::bit_cast<std::uint32_t>(v);
@@ -354,7 +359,7 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
         }
 
         const RouteTrigger* trigger = nullptr; // only expressions have a captured start
-        float v = SourceValue(working, state, share, inputs, step, held, trigger);
+        float v = SourceValue(working, state, share, inputs, step, plan.details[r], held, trigger);
         if (!step.setsValue)
             v = ApplyModCurve(v, step.curve);
         if (step.slew)
@@ -386,7 +391,7 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
             const bool started = trigger != nullptr;
             const std::uint32_t startKey = started ? std::bit_cast<std::uint32_t>(trigger->base_value) : 0u;
             const auto beforeKey = std::bit_cast<std::uint32_t>(before);
-            ShapeMemo& last = step.shape;
+            ShapeMemo& last = plan.details[r].shape;
             if (last.valid && last.source == sourceKey && last.start == startKey && last.before == beforeKey &&
                 last.started == started && last.atBase == atBase) {
                 after = last.after;
@@ -401,7 +406,7 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
                 } else {
                     float x = 0.0f;
                     if (started) {
-                        x = step.hasOscillator ? InterpolateFromStart(step, trigger->base_value, v)
+                        x = step.hasOscillator ? InterpolateFromStart(step, plan.details[r], trigger->base_value, v)
                                                : (v - trigger->base_value) * step.depth + trigger->base_value;
                     } else {
                         x = v * step.depth;

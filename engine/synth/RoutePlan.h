@@ -68,8 +68,12 @@ struct RouteStep {
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch
     float baseNormalized = 0.0f; // its position
-    // What every tick reads first, above; what only expressions and shapes read, below.
     RouteMemo last;              // for sources that hold still (velocity, key, a controller)
+};
+
+// What only expressions and shapes read of a step, kept apart from the steps so that the steps
+// every tick reads sit in few cache lines.
+struct RouteStepDetail {
     ShapeMemo shape;             // for transforms and shapes whose result holds still
     PositionCache start;         // position of a shape's captured start
     std::uint32_t readMask[kExpressionInputCount] = {}; // all ones for each named input it reads
@@ -79,6 +83,7 @@ struct RouteStep {
 // The routes one side (a voice or the engine) evaluates, in list order.
 struct RoutePlan {
     RouteStep steps[kModulationRouteCount] = {};
+    RouteStepDetail details[kModulationRouteCount] = {}; // one for each step, at its position
     std::uint32_t count = 0;
     // Bumped by each tick once for every destination it leaves with other bits than it found
     // them; a tick that gives every destination its last value leaves it as it is.
@@ -125,6 +130,15 @@ struct SharedExpressionMemo {
     float result = 0.0f;
 };
 
+// An LFO's shaped value (before depth) with the bits of the phase and the shape it came from:
+// voices struck together step their LFOs alike, so the others at the same tick find it here.
+struct SharedLfoMemo {
+    std::uint32_t phase = 0;
+    LfoShape shape = LfoShape::Sine;
+    bool valid = false;
+    float value = 0.0f;
+};
+
 // One entry per route for each of the last kSlots ticks, picked by the tick's count: the voice
 // groups of a stretch render one after another, each through every tick of the stretch, so a
 // later group finds what the first group's voices found at the same tick. A slot is only where
@@ -135,6 +149,7 @@ struct RouteShare {
         SharedMoveMemo moves[kModulationRouteCount];
         SharedShapeMemo shapes[kModulationRouteCount];
         SharedExpressionMemo expressions[kModulationRouteCount];
+        SharedLfoMemo lfos[kLfoCount];
     };
     Slot slots[kSlots];
 };

@@ -1,6 +1,7 @@
 #include "engine/voice/Voice.h"
 
 #include "engine/ModulationShapes.h"
+#include "engine/synth/LfoShare.h"
 #include "engine/synth/MasterBusControls.h"
 #include "engine/synth/RouteEvaluation.h"
 #include "engine/voice/AudioSources.h"
@@ -85,10 +86,13 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     values.env = amplitudeLevel;
     const LfoParams& lfo1 = working.mod.lfo[0];
     const LfoParams& lfo2 = working.mod.lfo[1];
+    const std::uint32_t tick = controlCounter_ >> 4;
+    RouteShare::Slot* const shared =
+        context.route_share != nullptr ? &context.route_share->slots[tick % RouteShare::kSlots] : nullptr;
     if ((plan_.lfoUse & 1) != 0)
-        values.lfo1 = LfoShapeValue(lfo1.shape, lfoPhases_[0]) * std::clamp(lfo1.depth, 0.0f, 1.0f);
+        values.lfo1 = SharedLfoShapeValue(shared, 0, lfo1.shape, lfoPhases_[0]) * std::clamp(lfo1.depth, 0.0f, 1.0f);
     if ((plan_.lfoUse & 2) != 0)
-        values.lfo2 = LfoShapeValue(lfo2.shape, lfoPhases_[1]) * std::clamp(lfo2.depth, 0.0f, 1.0f);
+        values.lfo2 = SharedLfoShapeValue(shared, 1, lfo2.shape, lfoPhases_[1]) * std::clamp(lfo2.depth, 0.0f, 1.0f);
     values.velocity = velocity_;
     values.key = static_cast<float>(note_) / 127.0f;
     values.pressure = pressure_;
@@ -102,7 +106,7 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
     in.nowBeats = beats_;
     in.engineSide = false;
     const RouteTickState state{&routePlan_, plan_.slewStates, plan_.slewCoefficients, plan_.routeOutputs,
-                               routeTriggers_, context.route_share, patchGeneration_, controlCounter_ >> 4};
+                               routeTriggers_, context.route_share, patchGeneration_, tick};
     RunModulationRoutes(working, patch_, state, in, !planned || rhythmic ? touched : nullptr);
 
     // Typed control routes act on the unmodulated value; what they touch is not reset below.

@@ -358,5 +358,65 @@ TEST(RouteTicks, VoicesSharingTheirTicksGiveWhatEachGivesAlone)
     }
 }
 
+// Two transform routes whose keys agree (the same program on the same inputs, onto destinations of
+// one range that hold the same value) keep each its own result from tick to tick: each step
+// remembers only what its own route gave.
+TEST(RouteTicks, TransformsOnOneKeyKeepTheirOwnResults)
+{
+    ControlId pair[2] = {kNoControl, kNoControl};
+    for (int a = 0; a < 20 && pair[1] == kNoControl; ++a) {
+        for (int b = a + 1; b < 20 && pair[1] == kNoControl; ++b) {
+            const ControlMapping& ma = MappingOf(static_cast<ControlId>(a));
+            const ControlMapping& mb = MappingOf(static_cast<ControlId>(b));
+            if (!IsMasterBusControl(static_cast<ControlId>(a)) && !IsMasterBusControl(static_cast<ControlId>(b)) &&
+                ma.live && mb.live && ma.fieldOffset >= 0 && mb.fieldOffset >= 0 && ma.min == mb.min &&
+                ma.max == mb.max && !ma.exponential && !mb.exponential && !ma.stepped && !mb.stepped &&
+                FindControlDescriptor(static_cast<ControlId>(a)) != nullptr &&
+                FindControlDescriptor(static_cast<ControlId>(b)) != nullptr)
+                pair[0] = static_cast<ControlId>(a), pair[1] = static_cast<ControlId>(b);
+        }
+    }
+    ASSERT_NE(pair[1], kNoControl);
+    Matrix m;
+    const ControlMapping& mapping = MappingOf(pair[0]);
+    const float middle = mapping.min + (mapping.max - mapping.min) * 0.5f;
+    const float depths[2] = {0.5f, 0.9f};
+    for (int r = 0; r < 2; ++r) {
+        WriteControl(m.working, pair[r], middle);
+        ModulationRoute& route = m.working.mod.route[r];
+        route.enabled = true;
+        route.source = ModSourceKind::Expression;
+        route.destination = pair[r];
+        route.mode = ModMode::Transform;
+        route.depth = depths[r];
+        route.expression = CompileExpression("x*0.5+velocity*0.2").program;
+        m.routes.push_back(static_cast<std::uint64_t>(r));
+    }
+    TickSide kept;
+    TickSide fresh;
+    kept.target = fresh.target = m.working;
+    BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, kept.plan);
+    ExpressionInputs values;
+    values.velocity = 0.6f;
+    for (int tick = 0; tick < 3; ++tick) {
+        for (TickSide* side : {&kept, &fresh}) {
+            if (side == &fresh)
+                BuildRoutePlan(m.working, m.routes.data(), m.routes.size(), false, fresh.plan);
+            RouteTickInputs in;
+            in.values = values;
+            in.random = &side->random;
+            const RouteTickState state{&side->plan, side->slewStates, m.slewCoefficients, side->outputs, m.triggers};
+            RunModulationRoutes(m.working, side->target, state, in, nullptr);
+        }
+        for (int r = 0; r < 2; ++r) {
+            ExpectSameBits(ReadControl(kept.target, pair[r]), ReadControl(fresh.target, pair[r]), "control", r);
+            ExpectSameBits(kept.outputs[r], fresh.outputs[r], "output", r);
+        }
+    }
+    // Both routes moved their destinations, to other values.
+    EXPECT_NE(ReadControl(fresh.target, pair[0]), middle);
+    EXPECT_NE(ReadControl(fresh.target, pair[0]), ReadControl(fresh.target, pair[1]));
+}
+
 } // namespace
 } // namespace kestrune::dsp
