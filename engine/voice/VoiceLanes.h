@@ -135,6 +135,13 @@ private:
     void LoadFmConstants(const Voice& voice, int member);
     void RunFm(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
                const std::uint32_t* done, std::uint32_t samples);
+    // The classic cutoff smoothers' steps over the stretch's `count` outputs for the voices in
+    // lanes whose cutoff moves, every voice side by side: a voice's steps are one chain of
+    // dependent operations, which the voices overlap. Into cutoffChains_.
+    void StepCutoffsAhead(const Voice* voices, const int* lanesVoices, int laneCount, std::uint32_t count);
+    // The steps of member m's run from output `start` for `outputs` outputs, into its group.
+    void CutoffStepsOfRun(const Voice* voices, const int* members, int memberCount, std::uint32_t start,
+                          VoiceLaneGroup& group) const;
     // Front for a classic voice with one unison voice and no control ticks, a pass per concern.
     static std::uint32_t ControlPass(bool avx2, Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs,
                                      Scalars& scalars, int slot);
@@ -179,6 +186,17 @@ private:
                            int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
 
     VoiceLaneGroup group_;
+    // The stretch's cutoff steps by voice (StepCutoffsAhead): values[j][v] is step j of voice v
+    // from the bits `from` toward `target` with `coefficient`, for j below `count` (0: none).
+    struct CutoffChains {
+        static constexpr std::uint32_t kMaxSteps = VoiceMix::kMaxSamples * 4;
+        struct Key {
+            std::uint32_t from, target, coefficient, count;
+        };
+        Key keys[kMaxVoices];
+        alignas(64) float values[kMaxSteps][kMaxVoices];
+    };
+    CutoffChains cutoffChains_;
     VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)
     FmOperatorLanes fm_;
     HybridMixLanes hybridMix_;

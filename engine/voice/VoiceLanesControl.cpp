@@ -412,14 +412,23 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
                 cutoffPower = powers[tail];
             }
             const float target = cutoffPower * baseCutoff;
-            y = RetainToward(y, target, c);
-            cutoffs[j] = y;
-            for (++j; j < n; ++j) {
-                const float next = RetainToward(y, target, c);
-                if (std::bit_cast<std::uint32_t>(next) == std::bit_cast<std::uint32_t>(y))
-                    break;
-                cutoffs[j] = y = next;
-            }
+            const auto stepUntilHeld = [&](auto step) {
+                cutoffs[j] = y = step(y, j);
+                for (++j; j < n; ++j) {
+                    const float next = step(y, j);
+                    if (std::bit_cast<std::uint32_t>(next) == std::bit_cast<std::uint32_t>(y))
+                        break;
+                    cutoffs[j] = y = next;
+                }
+            };
+            // The steps from the run's start may have been worked out ahead (StepCutoffsAhead).
+            const VoiceLaneGroup::CutoffSteps& ahead = g.cutoffSteps[pair];
+            if (j == 0 && n <= ahead.count && std::bit_cast<std::uint32_t>(y) == ahead.from &&
+                std::bit_cast<std::uint32_t>(target) == ahead.target &&
+                std::bit_cast<std::uint32_t>(c) == ahead.coefficient)
+                stepUntilHeld([&](float, std::uint32_t k) { return ahead.values[k * ahead.stride]; });
+            else
+                stepUntilHeld([&](float x, std::uint32_t) { return RetainToward(x, target, c); });
             last = j - 1;
             cutoff.current = y;
             cutoff.target = target;

@@ -83,8 +83,8 @@ TEST(DerivationWrites, NameEveryChunkTheDerivationChanges)
         const std::vector<unsigned char> before = testing::FieldImage(source);
         const std::vector<unsigned char> after = testing::FieldImage(derived);
         for (std::size_t i = 0; i < sizeof(Patch); ++i) {
-            if (before[i] != after[i])
-                EXPECT_TRUE(Marked(writes, i)) << name << ": byte " << i << " changed outside the writes";
+            EXPECT_TRUE(before[i] == after[i] || Marked(writes, i))
+                << name << ": byte " << i << " changed outside the writes";
         }
     }
 }

@@ -1,0 +1,66 @@
+#include "engine/dsp/Smoothers.h"
+#include "engine/voice/Voice.h"
+#include "engine/voice/VoiceLanes.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace kestrune::dsp {
+
+void VoiceLanes::StepCutoffsAhead(const Voice* voices, const int* lanesVoices, int laneCount, std::uint32_t count)
+{
+    // Each voice from its smoother toward the target its control pass finds while the cutoff's
+    // power holds; a voice whose smoother holds there steps no further, and with none moving
+    // nothing runs.
+    CutoffChains& chains = cutoffChains_;
+    alignas(64) float y[kMaxVoices] = {}, target[kMaxVoices] = {}, c[kMaxVoices] = {};
+    std::uint32_t steps = 0;
+    for (int v = 0; v < kMaxVoices; ++v)
+        chains.keys[v].count = 0;
+    for (int i = 0; i < laneCount; ++i) {
+        const int v = lanesVoices[i];
+        const Voice& voice = voices[v];
+        const RetainSmoother& cutoff = voice.cutoff_;
+        const float t = voice.cutoffPower_ * voice.patch_.filter.cutoff;
+        if (std::bit_cast<std::uint32_t>(RetainToward(cutoff.current, t, cutoff.coefficient)) ==
+            std::bit_cast<std::uint32_t>(cutoff.current))
+            continue;
+        y[v] = cutoff.current;
+        target[v] = t;
+        c[v] = cutoff.coefficient;
+        const std::uint32_t n = std::min(count * voice.oversampling_, CutoffChains::kMaxSteps);
+        chains.keys[v] = {std::bit_cast<std::uint32_t>(y[v]), std::bit_cast<std::uint32_t>(t),
+                          std::bit_cast<std::uint32_t>(c[v]), n};
+        steps = std::max(steps, n);
+    }
+    // The scalar steps voice by voice, so that the compiler makes each sample a few vector steps.
+    for (std::uint32_t j = 0; j < steps; ++j) {
+        for (int v = 0; v < kMaxVoices; ++v) {
+            y[v] = RetainToward(y[v], target[v], c[v]);
+            chains.values[j][v] = y[v];
+        }
+    }
+}
+
+void VoiceLanes::CutoffStepsOfRun(const Voice* voices, const int* members, int memberCount, std::uint32_t start,
+                                  VoiceLaneGroup& group) const
+{
+    for (int m = 0; m < memberCount; ++m) {
+        const int v = members[m];
+        const CutoffChains::Key& key = cutoffChains_.keys[v];
+        const std::uint32_t at = start * voices[v].oversampling_;
+        VoiceLaneGroup::CutoffSteps& steps = group.cutoffSteps[m];
+        steps.count = 0;
+        if (at >= key.count)
+            continue;
+        // The run starts where the steps before it ended.
+        steps = {&cutoffChains_.values[at][v],
+                 kMaxVoices,
+                 at == 0 ? key.from : std::bit_cast<std::uint32_t>(cutoffChains_.values[at - 1][v]),
+                 key.target,
+                 key.coefficient,
+                 key.count - at};
+    }
+}
+
+} // namespace kestrune::dsp
