@@ -186,17 +186,6 @@ private:
                            int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
 
     VoiceLaneGroup group_;
-    // The stretch's cutoff steps by voice (StepCutoffsAhead): values[j][v] is step j of voice v
-    // from the bits `from` toward `target` with `coefficient`, for j below `count` (0: none).
-    struct CutoffChains {
-        static constexpr std::uint32_t kMaxSteps = VoiceMix::kMaxSamples * 4;
-        struct Key {
-            std::uint32_t from, target, coefficient, count;
-        };
-        Key keys[kMaxVoices];
-        alignas(64) float values[kMaxSteps][kMaxVoices];
-    };
-    CutoffChains cutoffChains_;
     VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)
     FmOperatorLanes fm_;
     HybridMixLanes hybridMix_;
@@ -244,6 +233,18 @@ private:
     int slot_ = 0; // the slot of the group being rendered, or -1 (hybrid)
     const VoiceRenderContext* context_ = nullptr;
     bool avx2_ = false; // the build of the lanes' own code (TwoBuilds.h), chosen at each Render
+    // The stretch's cutoff steps by voice (StepCutoffsAhead): values[j][v] is step j of voice v
+    // from the bits `from` toward `target` with `coefficient`, for j below `count` (0: none), and
+    // step `held` (kMaxSteps: none) the first after step 0 to give the one before it back.
+    struct CutoffChains {
+        static constexpr std::uint32_t kMaxSteps = VoiceMix::kMaxSamples * 4;
+        struct Key {
+            std::uint32_t from, target, coefficient, count, held;
+        };
+        Key keys[kMaxVoices];
+        alignas(64) float values[kMaxSteps][kMaxVoices];
+    };
+    CutoffChains cutoffChains_;
 };
 
 } // namespace kestrune::dsp

@@ -30,7 +30,7 @@ void VoiceLanes::StepCutoffsAhead(const Voice* voices, const int* lanesVoices, i
         c[v] = cutoff.coefficient;
         const std::uint32_t n = std::min(count * voice.oversampling_, CutoffChains::kMaxSteps);
         chains.keys[v] = {std::bit_cast<std::uint32_t>(y[v]), std::bit_cast<std::uint32_t>(t),
-                          std::bit_cast<std::uint32_t>(c[v]), n};
+                          std::bit_cast<std::uint32_t>(c[v]), n, CutoffChains::kMaxSteps};
         steps = std::max(steps, n);
     }
     // The scalar steps voice by voice, so that the compiler makes each sample a few vector steps.
@@ -39,6 +39,27 @@ void VoiceLanes::StepCutoffsAhead(const Voice* voices, const int* lanesVoices, i
             y[v] = RetainToward(y[v], target[v], c[v]);
             chains.values[j][v] = y[v];
         }
+    }
+    // A step that gives the one before it back gives it for ever (each is a function of the one
+    // before), so a chain held anywhere is held at its end, and its first held step is found by
+    // halving.
+    const auto same = [&](std::uint32_t j, int v) {
+        return std::bit_cast<std::uint32_t>(chains.values[j][v]) ==
+               std::bit_cast<std::uint32_t>(chains.values[j - 1][v]);
+    };
+    for (int v = 0; v < kMaxVoices; ++v) {
+        CutoffChains::Key& key = chains.keys[v];
+        if (key.count < 2 || !same(key.count - 1, v))
+            continue;
+        std::uint32_t lo = 1, hi = key.count - 1; // the first held step is in lo .. hi
+        while (lo < hi) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (same(mid, v))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        key.held = lo;
     }
 }
 
@@ -53,13 +74,16 @@ void VoiceLanes::CutoffStepsOfRun(const Voice* voices, const int* members, int m
         steps.count = 0;
         if (at >= key.count)
             continue;
-        // The run starts where the steps before it ended.
-        steps = {&cutoffChains_.values[at][v],
+        // The run starts where the steps before it ended; a chain that held before the run gives
+        // its value back at the run's first step after step 0.
+        const auto& values = cutoffChains_.values;
+        steps = {&values[at][v],
                  kMaxVoices,
-                 at == 0 ? key.from : std::bit_cast<std::uint32_t>(cutoffChains_.values[at - 1][v]),
+                 at == 0 ? key.from : std::bit_cast<std::uint32_t>(values[at - 1][v]),
                  key.target,
                  key.coefficient,
-                 key.count - at};
+                 key.count - at,
+                 key.held >= key.count ? key.count - at : key.held > at ? key.held - at : 1u};
     }
 }
 
