@@ -116,10 +116,20 @@ inline void UpdatePatchChunks(const Patch& from, Patch& to, const PatchChunkMask
     });
 }
 
-// The same over every chunk.
+// The same over every chunk: 64 chunks at a time first, where one compare finds most equal.
 inline void UpdatePatchChunks(const Patch& from, Patch& to, PatchChunkMask& changed)
 {
-    UpdatePatchChunks(from, to, PatchChunkMask::Every(), changed);
+    const auto* src = reinterpret_cast<const unsigned char*>(&from);
+    auto* dst = reinterpret_cast<unsigned char*>(&to);
+    for (std::size_t w = 0; w < PatchChunkMask::kWords; ++w) {
+        const std::size_t begin = w * 64 * kPatchChunkBytes;
+        const std::size_t length = std::min(64 * kPatchChunkBytes, sizeof(Patch) - begin);
+        if (std::memcmp(dst + begin, src + begin, length) == 0)
+            continue;
+        PatchChunkMask group;
+        group.words[w] = ~std::uint64_t{0};
+        UpdatePatchChunks(from, to, group, changed);
+    }
 }
 
 // The chunks each of the last few working-patch generations changed, so that a voice a few
