@@ -38,7 +38,7 @@ struct PatchChunkMask {
         else
             all = true;
     }
-    void MarkRange(std::size_t offset, std::size_t size)
+    constexpr void MarkRange(std::size_t offset, std::size_t size)
     {
         for (std::size_t chunk = offset / kPatchChunkBytes; chunk * kPatchChunkBytes < offset + size; ++chunk)
             words[chunk / 64] |= std::uint64_t{1} << (chunk % 64);
@@ -48,6 +48,16 @@ struct PatchChunkMask {
         for (std::size_t w = 0; w < kWords; ++w)
             words[w] |= other.words[w];
         all = all || other.all;
+    }
+    // Whether a chunk is in both (all meets every chunk).
+    bool Meets(const PatchChunkMask& other) const
+    {
+        if (all || other.all)
+            return true;
+        std::uint64_t both = 0;
+        for (std::size_t w = 0; w < kWords; ++w)
+            both |= words[w] & other.words[w];
+        return both != 0;
     }
 };
 
