@@ -139,6 +139,7 @@ private:
     // lanes whose cutoff moves, every voice side by side: a voice's steps are one chain of
     // dependent operations, which the voices overlap. Into cutoffChains_.
     void StepCutoffsAhead(const Voice* voices, const int* lanesVoices, int laneCount, std::uint32_t count);
+    static bool ExponentHolds(const Voice& voice); // whether a voice's steps are worth working out ahead
     // The steps of member m's run from output `start` for `outputs` outputs, into its group.
     void CutoffStepsOfRun(const Voice* voices, const int* members, int memberCount, std::uint32_t start,
                           VoiceLaneGroup& group) const;
@@ -242,6 +243,7 @@ private:
             std::uint32_t from, target, coefficient, count, held;
         };
         Key keys[kMaxVoices];
+        std::uint32_t stepped; // the steps worked out: past them every chain holds
         alignas(64) float values[kMaxSteps][kMaxVoices];
     };
     CutoffChains cutoffChains_;
