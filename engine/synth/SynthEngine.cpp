@@ -2,9 +2,11 @@
 
 #include "engine/dsp/DspMath.h"
 #include "engine/synth/ScopedFlushDenormals.h"
+#include "engine/synth/WorkingPatchChunks.h"
 #include "model/EnvelopeRules.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 
 namespace kestrune::dsp {
@@ -20,6 +22,7 @@ SynthEngine::SynthEngine()
     : patches_(std::make_unique<Patches>()), voices_(std::make_unique<Voice[]>(kVoiceCount)),
       stagePowers_(std::make_unique<StagePowerCache>()), mix_(std::make_unique<VoiceMix>()), lanes_(std::make_unique<VoiceLanes>())
 {
+    patches_->masterBus = MasterBusChunks();
     global_.random.Seed(0x51F15EEDu);
     SetVoiceLanes(true);
 }
@@ -47,6 +50,10 @@ void SynthEngine::Prepare(double sampleRate, std::uint64_t maxBlockSize, Quality
     outputGain_ = outputGainTarget_ = working.gain;
     working.quality = quality;
     EnsureReleaseStages(working);
+    // Written here alone: the next patch change compares them with its derivation again.
+    PatchChunkMask& stray = patches_->strayWorking;
+    stray.MarkRange(offsetof(Patch, quality), sizeof(Patch::quality));
+    stray.MarkRange(offsetof(Patch, release_stages), sizeof(Patch::release_stages));
     RebuildGlobalModulation(true);
     RebuildRhythmRoutes();
 }

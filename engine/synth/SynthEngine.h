@@ -111,13 +111,19 @@ private:
         Patch rhythm;  // global patch with rhythm-lane modulation of the master-bus controls
         Patch working; // the sound the voices play
         Patch source;  // the patch exactly as given
-        Patch derived; // scratch: the next working patch, before it is compared with the last
+        Patch derived; // the last derivation of source: the next working patch, before it is compared
         PatchChangeHistory changes; // what each new working patch changed, for the voices' copies
+        // Where derived may differ from source: what the last derivation wrote (all, before the first).
+        PatchChunkMask derivedWrites = PatchChunkMask::Every();
+        // Where working may differ from derived other than by a derivation: what Prepare wrote.
+        PatchChunkMask strayWorking;
+        PatchChunkMask masterBus; // where the master-bus copies may differ from the working patch
     };
 
     template <Architecture A>
     void RenderArchitecture(const RenderTarget& target);
-    void DeriveWorkingPatch();
+    // sourceChanged: the chunks of the source patch that changed since the last derivation.
+    void DeriveWorkingPatch(const PatchChunkMask& sourceChanged);
     void RebuildGlobalModulation(bool reset);
     void RebuildRhythmRoutes();
     void UpdateGlobalModulation();

@@ -1,5 +1,6 @@
 #include "engine/synth/SynthEngine.h"
 
+#include "engine/synth/WorkingPatchChunks.h"
 #include "engine/synth/MasterBusControls.h"
 #include "engine/synth/RouteEvaluation.h"
 #include "engine/voice/VoiceAllocator.h"
@@ -16,41 +17,34 @@
 
 namespace kestrune::dsp {
 
-namespace {
-
-// Where the engine's own copies of the working patch (the master-bus routes' and the rhythm
-// routes') may differ from it: the output gain, the effects and every master-bus control.
-PatchChunkMask MasterBusChunks()
-{
-    PatchChunkMask mask;
-    mask.MarkRange(offsetof(Patch, gain), sizeof(Patch::gain));
-    mask.MarkRange(offsetof(Patch, fx), sizeof(Patch::fx));
-    for (int id = 0; id < kControlCount; ++id) {
-        if (IsMasterBusControl(static_cast<ControlId>(id)) && MappingOf(static_cast<ControlId>(id)).live)
-            mask.MarkField(MappingOf(static_cast<ControlId>(id)).fieldOffset);
-    }
-    return mask;
-}
-
-} // namespace
-
 void SynthEngine::SetPatch(const Patch& patch) KESTRUNE_NONBLOCKING
 {
-    patches_->source = patch;
-    DeriveWorkingPatch();
+    PatchChunkMask sourceChanged;
+    UpdatePatchChunks(patch, patches_->source, sourceChanged);
+    DeriveWorkingPatch(sourceChanged);
 }
 
-void SynthEngine::DeriveWorkingPatch()
+void SynthEngine::DeriveWorkingPatch(const PatchChunkMask& sourceChanged)
 {
+    // The derivation is redone on the chunks it may write now or wrote last time, over the source
+    // there; elsewhere the last derivation is the source still, unless the source changed there.
+    const Patch& source = patches_->source;
     Patch& derived = patches_->derived;
-    derived = patches_->source;
+    const PatchChunkMask writes = DerivationWrites(source);
+    PatchChunkMask touched = sourceChanged;
+    touched.Add(writes);
+    touched.Add(patches_->derivedWrites);
+    CopyPatchChunks(source, derived, touched);
+    patches_->derivedWrites = writes;
     EnsureReleaseStages(derived);
     ApplyTempoSync(derived, PlayingTempo());
     ApplyRelativeMacros(derived);
     // Only the chunks that changed are written, and noted for the voices to copy the same.
     Patch& working = patches_->working;
+    touched.Add(patches_->strayWorking);
+    patches_->strayWorking = PatchChunkMask{};
     PatchChunkMask changed;
-    UpdatePatchChunks(derived, working, changed);
+    UpdatePatchChunks(derived, working, touched, changed);
 
     voiceLimit_ = std::clamp<std::uint64_t>(working.performance.voice_limit, 1, kVoiceCount);
     const std::span<Voice> voices(voices_.get(), kVoiceCount);
@@ -67,7 +61,7 @@ void SynthEngine::DeriveWorkingPatch()
     patches_->changes.Record(previousGeneration, patchGeneration_, changed);
     outputGainTarget_ = working.gain;
     // The master-bus copies differ from the working patch only in the master-bus controls.
-    PatchChunkMask masterBusCopy = MasterBusChunks();
+    PatchChunkMask masterBusCopy = patches_->masterBus;
     masterBusCopy.Add(changed);
     CopyPatchChunks(working, patches_->rhythm, masterBusCopy);
     CopyPatchChunks(working, patches_->global, masterBusCopy);
@@ -81,7 +75,7 @@ void SynthEngine::SetHostTempo(float bpm) KESTRUNE_NONBLOCKING
     if (!TempoDiffers(hostTempo_, b))
         return;
     hostTempo_ = b;
-    DeriveWorkingPatch();
+    DeriveWorkingPatch(PatchChunkMask{}); // the tempo moves only what the derivation writes
 }
 
 void SynthEngine::SetRhythmValues(const RhythmLaneValues& values) KESTRUNE_NONBLOCKING

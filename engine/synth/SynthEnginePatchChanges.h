@@ -17,6 +17,13 @@ struct PatchChunkMask {
     std::uint64_t words[kWords] = {};
     bool all = false; // every chunk, whatever the words say
 
+    static PatchChunkMask Every()
+    {
+        PatchChunkMask mask;
+        mask.all = true;
+        return mask;
+    }
+
     void MarkByte(std::size_t offset)
     {
         const std::size_t chunk = offset / kPatchChunkBytes;
@@ -31,7 +38,7 @@ struct PatchChunkMask {
         else
             all = true;
     }
-    void MarkRange(std::size_t offset, std::size_t size)
+    constexpr void MarkRange(std::size_t offset, std::size_t size)
     {
         for (std::size_t chunk = offset / kPatchChunkBytes; chunk * kPatchChunkBytes < offset + size; ++chunk)
             words[chunk / 64] |= std::uint64_t{1} << (chunk % 64);
@@ -41,6 +48,16 @@ struct PatchChunkMask {
         for (std::size_t w = 0; w < kWords; ++w)
             words[w] |= other.words[w];
         all = all || other.all;
+    }
+    // Whether a chunk is in both (all meets every chunk).
+    bool Meets(const PatchChunkMask& other) const
+    {
+        if (all || other.all)
+            return true;
+        std::uint64_t both = 0;
+        for (std::size_t w = 0; w < kWords; ++w)
+            both |= words[w] & other.words[w];
+        return both != 0;
     }
 };
 
@@ -74,18 +91,54 @@ inline void CopyPatchChunks(const Patch& from, Patch& to, const PatchChunkMask& 
     }
 }
 
-// Brings `to` up to `from` chunk by chunk, copying only the chunks that differ, and marks them.
-inline void UpdatePatchChunks(const Patch& from, Patch& to, PatchChunkMask& changed)
+// Calls visit(chunk) for each chunk the mask names, in order.
+template <typename Visit>
+inline void ForEachPatchChunk(const PatchChunkMask& mask, Visit visit)
+{
+    if (mask.all) {
+        for (std::size_t chunk = 0; chunk < kPatchChunkCount; ++chunk)
+            visit(chunk);
+        return;
+    }
+    for (std::size_t w = 0; w < PatchChunkMask::kWords; ++w) {
+        for (std::uint64_t bits = mask.words[w]; bits != 0; bits &= bits - 1) {
+            const std::size_t chunk = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+            if (chunk >= kPatchChunkCount)
+                return;
+            visit(chunk);
+        }
+    }
+}
+
+// Brings the chunks `within` names of `to` up to `from`, copying only the ones that differ, and
+// marks those in `changed`.
+inline void UpdatePatchChunks(const Patch& from, Patch& to, const PatchChunkMask& within, PatchChunkMask& changed)
 {
     const auto* src = reinterpret_cast<const unsigned char*>(&from);
     auto* dst = reinterpret_cast<unsigned char*>(&to);
-    for (std::size_t chunk = 0; chunk < kPatchChunkCount; ++chunk) {
+    ForEachPatchChunk(within, [&](std::size_t chunk) {
         const std::size_t begin = chunk * kPatchChunkBytes;
         const std::size_t length = std::min(kPatchChunkBytes, sizeof(Patch) - begin);
         if (std::memcmp(dst + begin, src + begin, length) != 0) {
             std::memcpy(dst + begin, src + begin, length);
             changed.MarkByte(begin);
         }
+    });
+}
+
+// The same over every chunk: 64 chunks at a time first, where one compare finds most equal.
+inline void UpdatePatchChunks(const Patch& from, Patch& to, PatchChunkMask& changed)
+{
+    const auto* src = reinterpret_cast<const unsigned char*>(&from);
+    auto* dst = reinterpret_cast<unsigned char*>(&to);
+    for (std::size_t w = 0; w < PatchChunkMask::kWords; ++w) {
+        const std::size_t begin = w * 64 * kPatchChunkBytes;
+        const std::size_t length = std::min(64 * kPatchChunkBytes, sizeof(Patch) - begin);
+        if (std::memcmp(dst + begin, src + begin, length) == 0)
+            continue;
+        PatchChunkMask group;
+        group.words[w] = ~std::uint64_t{0};
+        UpdatePatchChunks(from, to, group, changed);
     }
 }
 

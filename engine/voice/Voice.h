@@ -237,6 +237,9 @@ private:
     };
 
     void DeriveToneValues(const Patch& patch, bool limitDetune);
+    // AdoptPatch's part from the modulation and engine routes: shape starts, the route plans and
+    // the chunks the routes write.
+    void AdoptRoutes(const Patch& working);
     void SetUnison(const Patch& patch, bool limitDetune);
     void SetSourceEnvelopeParams(const Patch& patch, int slot);
     void SetOperatorEnvelopeParams(const Patch& patch, int op);

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
 #include <cmath>
 
 namespace kestrune::dsp {
@@ -30,6 +33,21 @@ bool IsVoiceShapeRoute(const ModulationRoute& route)
            FindControlDescriptor(route.destination) != nullptr;
 }
 
+// The chunks of a patch's sections, for what an adoption derives from each.
+constexpr PatchChunkMask SectionChunks(std::initializer_list<std::pair<std::size_t, std::size_t>> sections)
+{
+    PatchChunkMask mask;
+    for (const auto& [offset, size] : sections)
+        mask.MarkRange(offset, size);
+    return mask;
+}
+constexpr PatchChunkMask kRouteChunks =
+    SectionChunks({{offsetof(Patch, mod), sizeof(Patch::mod)}, {offsetof(Patch, route), sizeof(Patch::route)}});
+constexpr PatchChunkMask kEnvelopeChunks = SectionChunks({{offsetof(Patch, env), sizeof(Patch::env)},
+                                                          {offsetof(Patch, fm), sizeof(Patch::fm)},
+                                                          {offsetof(Patch, mix), sizeof(Patch::mix)}});
+constexpr PatchChunkMask kAdditiveChunks = SectionChunks({{offsetof(Patch, add), sizeof(Patch::add)}});
+
 } // namespace
 
 void Voice::AdoptPatch(const Patch& working, std::uint64_t generation, const PatchChangeHistory* history)
@@ -43,6 +61,29 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation, const Pat
         copy.all = true;
     CopyPatchChunks(working, patch_, copy);
     patchGeneration_ = generation;
+    // A part derived from sections the copy left alone (neither the working patch's changes nor
+    // the routes' writes) would be derived the same again. A voice with routes writes, so its
+    // routes' part, which also follows the rate, is derived at every adoption.
+    if (copy.Meets(kRouteChunks) || copy.Meets(writtenChunks_))
+        AdoptRoutes(working);
+    if (copy.Meets(kEnvelopeChunks)) {
+        ampEnvelope_.SetParams(working.env);
+        for (int op = 0; op < kFmOperatorCount; ++op)
+            SetOperatorEnvelopeParams(working, op);
+        for (int s = 0; s < kSourceSlotCount; ++s)
+            SetSourceEnvelopeParams(working, s);
+    }
+    UpdateClassicTuning(working);
+    for (BlepOscillator& osc : osc1_)
+        osc.SetPulseWidth(working.osc.pulse_width);
+    unisonLaneKey_ = {};
+    DeriveToneValues(working, true);
+    if (copy.Meets(kAdditiveChunks))
+        UpdatePartialTable(working, true);
+}
+
+void Voice::AdoptRoutes(const Patch& working)
+{
     timeRunning_ = false;
 
     // Shape routes keep their captured start while their text and destination stay the same.
@@ -68,12 +109,6 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation, const Pat
             trigger.valid = false;
         }
     }
-
-    ampEnvelope_.SetParams(working.env);
-    for (int op = 0; op < kFmOperatorCount; ++op)
-        SetOperatorEnvelopeParams(working, op);
-    for (int s = 0; s < kSourceSlotCount; ++s)
-        SetSourceEnvelopeParams(working, s);
 
     layered_ = false;
     hasControlWork_ = false;
@@ -117,13 +152,6 @@ void Voice::AdoptPatch(const Patch& working, std::uint64_t generation, const Pat
         plan_.engineRouteCoefficients[k] = TickSlewCoefficient(route.slew, oversampledRate_);
         writtenChunks_.MarkField(plan_.engineRouteMappings[k]->fieldOffset);
     }
-
-    UpdateClassicTuning(working);
-    for (BlepOscillator& osc : osc1_)
-        osc.SetPulseWidth(working.osc.pulse_width);
-    unisonLaneKey_ = {};
-    DeriveToneValues(working, true);
-    UpdatePartialTable(working, true);
 }
 
 void Voice::SetSourceEnvelopeParams(const Patch& patch, int slot)

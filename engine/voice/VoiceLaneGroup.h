@@ -108,6 +108,17 @@ struct VoiceLaneGroup {
         bool loaded;
     };
     LoadedConstants loadedConstants[4];
+
+    // Per voice, the classic cutoff smoother's steps over the run when they were worked out
+    // ahead (VoiceLanes::StepCutoffsAhead): values[k * stride] is step k from the bits `from` toward
+    // `target` with `coefficient`, for k below `count`, and step `held` (count: none) is the first
+    // after step 0 to give the one before it back. The control pass takes them when its run starts
+    // from these bits, and steps itself otherwise.
+    struct CutoffSteps {
+        const float* values;
+        std::uint32_t stride, from, target, coefficient, count, held;
+    };
+    CutoffSteps cutoffSteps[4];
 };
 static_assert(SvfCoefficientBatch::kRowStride == VoiceLaneGroup::kLanes);
 static_assert(SvfCoefficientBatch::kCapacity >= 2 * 4 * VoiceLaneGroup::kMaxRun);

@@ -222,23 +222,24 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
     slot_ = SlotOf(architecture);
     if (slot_ < 0 && architecture != Architecture::Hybrid)
         return;
-    int members[4];
-    int memberCount = 0;
-    groupIndex_ = 0;
+    int lanesVoices[kMaxVoices];
+    int laneCount = 0;
     for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
         rendered_[v] = 0;
-        if (voices[v].patch_.architecture != architecture || !Qualifies(voices[v], context.rhythm))
-            continue;
-        members[memberCount++] = v;
-        if (memberCount == 4) {
-            RenderGroup(voices, members, memberCount, count);
-            memberCount = 0;
-        }
+        if (voices[v].patch_.architecture == architecture && Qualifies(voices[v], context.rhythm))
+            lanesVoices[laneCount++] = v;
     }
+    // Only classic voices' control passes take the steps.
+    StepCutoffsAhead(voices, lanesVoices, slot_ == kSlotSubtractive ? laneCount : 0, count);
+    groupIndex_ = 0;
+    int first = 0;
+    for (; first + 4 <= laneCount; first += 4)
+        RenderGroup(voices, lanesVoices + first, 4, count);
     // A voice left alone renders faster on its own than in a group of mostly empty lanes, except
     // a classic one, whose front end runs as the control pass here.
-    if (memberCount > 1 || (memberCount == 1 && slot_ == kSlotSubtractive))
-        RenderGroup(voices, members, memberCount, count);
+    const int rest = laneCount - first;
+    if (rest > 1 || (rest == 1 && slot_ == kSlotSubtractive))
+        RenderGroup(voices, lanesVoices + first, rest, count);
 }
 
 std::uint32_t VoiceLanes::AddInto(const Voice* voices, int v, VoiceMix& mix)
@@ -364,6 +365,8 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
         }
         for (int m = 0; m < memberCount; ++m)
             scalars_[m].operatorsHere = false;
+        if (groups[kSlotSubtractive] != nullptr)
+            CutoffStepsOfRun(voices, members, memberCount, start, *groups[kSlotSubtractive]);
         for (int m = 0; m < memberCount; ++m) {
             done[m] = 0;
             if (live[m]) {

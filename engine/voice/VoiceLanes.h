@@ -145,6 +145,14 @@ private:
     void LoadFmConstants(const Voice& voice, int member);
     void RunFm(Voice* voices, const int* members, int memberCount, const std::uint8_t* slots,
                const std::uint32_t* done, std::uint32_t samples);
+    // The classic cutoff smoothers' steps over the stretch's `count` outputs for the voices in
+    // lanes whose cutoff moves, every voice side by side: a voice's steps are one chain of
+    // dependent operations, which the voices overlap. Into cutoffChains_.
+    void StepCutoffsAhead(const Voice* voices, const int* lanesVoices, int laneCount, std::uint32_t count);
+    static bool ExponentHolds(const Voice& voice); // whether a voice's steps are worth working out ahead
+    // The steps of member m's run from output `start` for `outputs` outputs, into its group.
+    void CutoffStepsOfRun(const Voice* voices, const int* members, int memberCount, std::uint32_t start,
+                          VoiceLaneGroup& group) const;
     // Front for a classic voice with one unison voice and no control ticks, a pass per concern.
     static std::uint32_t ControlPass(bool avx2, Voice& voice, VoiceLaneGroup& group, int pair, std::uint32_t outputs,
                                      Scalars& scalars, int slot);
@@ -236,6 +244,19 @@ private:
     int slot_ = 0; // the slot of the group being rendered, or -1 (hybrid)
     const VoiceRenderContext* context_ = nullptr;
     bool avx2_ = false; // the build of the lanes' own code (TwoBuilds.h), chosen at each Render
+    // The stretch's cutoff steps by voice (StepCutoffsAhead): values[j][v] is step j of voice v
+    // from the bits `from` toward `target` with `coefficient`, for j below `count` (0: none), and
+    // step `held` (kMaxSteps: none) the first after step 0 to give the one before it back.
+    struct CutoffChains {
+        static constexpr std::uint32_t kMaxSteps = VoiceMix::kMaxSamples * 4;
+        struct Key {
+            std::uint32_t from, target, coefficient, count, held;
+        };
+        Key keys[kMaxVoices];
+        std::uint32_t stepped; // the steps worked out: past them every chain holds
+        alignas(64) float values[kMaxSteps][kMaxVoices];
+    };
+    CutoffChains cutoffChains_;
 };
 
 } // namespace kestrune::dsp

@@ -357,6 +357,9 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
         // for the rest of the run, every later sample has that sample's values.
         // Steady resonance and drive keep their values, which then fill no arrays.
         float cutoffs[kRun], resonances[kRun], drives[kRun];
+        // The run's cutoffs: these, or steps worked out ahead, runStride floats apart.
+        const float* runCutoffs = cutoffs;
+        std::uint32_t runStride = 1;
         std::uint32_t last = n - 1; // the values of later samples are those of sample last
         const float baseCutoff = filter.cutoff;
         // With resonance and drive moving, all three smoothers step sample after sample.
@@ -412,13 +415,25 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
                 cutoffPower = powers[tail];
             }
             const float target = cutoffPower * baseCutoff;
-            y = RetainToward(y, target, c);
-            cutoffs[j] = y;
-            for (++j; j < n; ++j) {
-                const float next = RetainToward(y, target, c);
-                if (std::bit_cast<std::uint32_t>(next) == std::bit_cast<std::uint32_t>(y))
-                    break;
-                cutoffs[j] = y = next;
+            // The steps from the run's start may have been worked out ahead (StepCutoffsAhead):
+            // then the run's values are those, up to the first that gives the one before it back.
+            const VoiceLaneGroup::CutoffSteps& ahead = g.cutoffSteps[pair];
+            if (j == 0 && n <= ahead.count && std::bit_cast<std::uint32_t>(y) == ahead.from &&
+                std::bit_cast<std::uint32_t>(target) == ahead.target &&
+                std::bit_cast<std::uint32_t>(c) == ahead.coefficient) {
+                runCutoffs = ahead.values;
+                runStride = ahead.stride;
+                j = std::min(ahead.held, n);
+                y = runCutoffs[(j - 1) * runStride];
+            } else {
+                y = RetainToward(y, target, c);
+                cutoffs[j] = y;
+                for (++j; j < n; ++j) {
+                    const float next = RetainToward(y, target, c);
+                    if (std::bit_cast<std::uint32_t>(next) == std::bit_cast<std::uint32_t>(y))
+                        break;
+                    cutoffs[j] = y = next;
+                }
             }
             last = j - 1;
             cutoff.current = y;
@@ -434,7 +449,7 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
         // cadence + 1 on the voice's counter) whose values differ from those last set.
         const auto update = [&](std::uint32_t j, bool due) {
             const std::uint32_t at = std::min(j, last);
-            const float c = cutoffs[at], r = resonanceAt(at), d = driveAt(at);
+            const float c = runCutoffs[at * runStride], r = resonanceAt(at), d = driveAt(at);
             if (j > 0 && !(c != setCutoff || r != setResonance || d != setDrive))
                 return;
             if (due && ownParameters && v.mainFilter_.Holds(c, r, d, filter.model, filter.mode)) {
@@ -475,7 +490,7 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
         const std::uint32_t step = cadence + 1;
         // Past the values' last change, once they are set nothing more is.
         const auto settledFrom = [&](std::uint32_t j) {
-            return j > last && cutoffs[last] == setCutoff && resonanceAt(last) == setResonance &&
+            return j > last && runCutoffs[last * runStride] == setCutoff && resonanceAt(last) == setResonance &&
                    driveAt(last) == setDrive;
         };
         update(0, first == 0);
@@ -496,7 +511,7 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
             // batch entry wherever the cutoff differs from the one last set.
             const float r = resonance.current;
             for (; j < n; j += step) {
-                const float c = cutoffs[std::min(j, last)];
+                const float c = runCutoffs[std::min(j, last) * runStride];
                 if (c != setCutoff) {
                     entry = g.svfBatch.Add(c, r, rate, &g.mainCoefficients[j][0][0], a);
                     batched = true;

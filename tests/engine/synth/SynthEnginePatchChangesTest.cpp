@@ -223,5 +223,109 @@ TEST(PatchChangesDuringPlay, AnAdditiveNoteHearsItsShimmerChange)
     EXPECT_FALSE(std::equal(kept.begin() + 1024, kept.end(), changed.begin() + 1024)) << "the new shimmer is not heard";
 }
 
+// The patch with its cutoff moved a little at each block, as automation moves it.
+Patch Swept(Patch p, int block)
+{
+    p.performance.voice_limit = 16;
+    p.filter.cutoff *= 0.7f + 0.02f * static_cast<float>(block % 9);
+    return p;
+}
+
+// A voice derives again only the parts of its adoption whose sections the changes since its
+// last one (or its routes' writes) touched. Each case plays one change a block on two engines;
+// the second changes its patch ten times a block, nine of them to the same patch, so that its
+// voices reach past the history and adopt everything: both must render the same.
+TEST(PatchChangesDuringPlay, AVoiceAdoptingTheLastChangesPlaysAsOneAdoptingEverything)
+{
+    struct Case {
+        const char* name;
+        Patch (*change)(int block); // the patch of each block
+    };
+    const Case cases[] = {
+        {"a plain value", [](int block) { return Swept(Patch{}, block); }},
+        {"a route's depth after plain values",
+         [](int block) {
+             Patch p;
+             p.mod.route[0] = Route(ModSourceKind::Lfo1, 9, ModMode::Add, block < 12 ? 0.3f : 0.6f);
+             return Swept(p, block);
+         }},
+        {"a first route after plain values",
+         [](int block) {
+             Patch p;
+             p.mod.route[4] = Route(ModSourceKind::Lfo1, 10, ModMode::Add, 0.5f);
+             p.mod.route[4].enabled = block >= 12;
+             return Swept(p, block);
+         }},
+        {"a route taken away after plain values",
+         [](int block) {
+             Patch p;
+             p.mod.route[3] = Route(ModSourceKind::Envelope, 10, ModMode::Add, 0.4f);
+             p.mod.route[3].enabled = block < 12;
+             return Swept(p, block);
+         }},
+        {"an expression's text after plain values",
+         [](int block) {
+             Patch p;
+             p.mod.route[1] = ExpressionRoute(block < 12 ? "rampUp(1,2s)" : "rampUp(1,3s)", 10, 0.5f);
+             return Swept(p, block);
+         }},
+        {"the release moving alone",
+         [](int block) {
+             Patch p;
+             p.performance.voice_limit = 16;
+             p.env.release = 0.02f + 0.01f * static_cast<float>(block % 7);
+             return p;
+         }},
+        {"a route onto the attack while the release moves",
+         [](int block) {
+             Patch p;
+             p.mod.route[2] = Route(ModSourceKind::Lfo2, 14, ModMode::Add, 0.5f);
+             p.env.release = 0.02f + 0.01f * static_cast<float>(block % 7);
+             return Swept(p, block);
+         }},
+        {"an additive shimmer",
+         [](int block) {
+             Patch p;
+             p.architecture = Architecture::Additive;
+             p.add.shimmer = block < 10 ? 0.2f : 0.6f;
+             return Swept(p, block);
+         }},
+        {"an operator's envelope",
+         [](int block) {
+             Patch p;
+             p.architecture = Architecture::Fm;
+             p.fm.op[1].env.release = 0.02f + 0.02f * static_cast<float>(block % 7);
+             return Swept(p, block);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto play = [&](int repeats) {
+            auto engine = MakeEngine(c.change(0));
+            std::vector<std::uint32_t> ids;
+            for (int n = 0; n < 4; ++n)
+                ids.push_back(engine->NoteOn(static_cast<std::uint8_t>(45 + 7 * n), 0.8f));
+            std::vector<float> out;
+            for (int block = 0; block < 30; ++block) {
+                if (block == 20) // the releases take the envelopes' parameters of the moment
+                    for (std::uint32_t id : ids)
+                        engine->NoteOff(id);
+                for (int r = 0; r < repeats; ++r)
+                    engine->SetPatch(c.change(block > 0 ? block - 1 : 0));
+                engine->SetPatch(c.change(block));
+                const Stereo s = Render(*engine, 128, 128);
+                out.insert(out.end(), s.left.begin(), s.left.end());
+                out.insert(out.end(), s.right.begin(), s.right.end());
+            }
+            return out;
+        };
+        const std::vector<float> few = play(0);
+        const std::vector<float> all = play(9);
+        ASSERT_EQ(few.size(), all.size());
+        EXPECT_EQ(std::memcmp(few.data(), all.data(), few.size() * sizeof(float)), 0);
+        EXPECT_GT(Peak(few), 0.001f);
+    }
+}
+
 } // namespace
 } // namespace kestrune::dsp

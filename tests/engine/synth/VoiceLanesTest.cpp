@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -34,6 +35,7 @@ struct LaneCase {
     Quality quality;
     std::size_t block;
     bool restore = false; // the first patch again after the change, as automation back and forth
+    bool sweep = false;   // the cutoff moved before every block, as a host's automation moves it
 };
 
 // The effects are on so that the voices' sends reach the output.
@@ -835,6 +837,7 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
     std::size_t done = 0;
     std::size_t next = 0;
     const bool rhythmic = c.patch().rhythm[0].present;
+    Patch current = c.patch();
     std::size_t nextRhythm = rhythmic ? 0 : std::size(kRhythmChanges);
     while (done < kLength) {
         while (nextRhythm < std::size(kRhythmChanges) && kRhythmChanges[nextRhythm].at <= done) {
@@ -857,10 +860,10 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
             case Step::Expression:
                 engine->SetNoteExpression(ids.at(static_cast<std::size_t>(e.note)), e.expression);
                 break;
-            case Step::ChangePatch: engine->SetPatch(c.changed()); break;
+            case Step::ChangePatch: engine->SetPatch(current = c.changed()); break;
             case Step::RestorePatch:
                 if (c.restore)
-                    engine->SetPatch(c.patch());
+                    engine->SetPatch(current = c.patch());
                 break;
             case Step::ReleaseAll: engine->ReleaseAll(); break;
             }
@@ -870,6 +873,11 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
             n = std::min(n, kScript[next].at - done);
         if (nextRhythm < std::size(kRhythmChanges))
             n = std::min(n, kRhythmChanges[nextRhythm].at - done);
+        if (c.sweep) {
+            Patch swept = current;
+            swept.filter.cutoff *= 0.6f + 0.4f * std::sin(static_cast<float>(done) * 0.0007f);
+            engine->SetPatch(swept);
+        }
         engine->Render({all.left.data() + done, n, all.right.data() + done, n});
         meters.insert(meters.end(), std::begin(engine->Meters().source_peak), std::end(engine->Meters().source_peak));
         for (int v = 0; v < kVoiceCount; ++v) {
@@ -996,6 +1004,11 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"rhythm routes and routes 1x", RhythmAndRoutes, RhythmRouted, Quality::Factor1, 256},
         {"hybrid rhythm routes", HybridRhythmRouted, HybridRhythmRouted, Quality::Factor2, 256},
         {"hybrid rhythm routes and routes 4x", HybridRhythmAndRoutes, HybridRhythmRouted, Quality::Factor4, 100},
+        {"cutoff swept every block", Default, Darker, Quality::Factor2, 256, false, true},
+        {"cutoff swept every block 1x, odd blocks", Plateaus, Default, Quality::Factor1, 77, false, true},
+        {"cutoff swept every block 4x, steals", FewVoices, DarkerFew, Quality::Factor4, 100, false, true},
+        {"cutoff swept through a crossfade from a ladder", Ladder, Default, Quality::Factor2, 128, false, true},
+        {"cutoff swept, routes", Routed, Default, Quality::Factor2, 256, true, true},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);
