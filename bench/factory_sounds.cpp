@@ -59,18 +59,19 @@ std::string CaseName(const std::string& soundName)
     return name;
 }
 
-// Called before each block with the block's first sample; the default holds the sound still.
-using BlockHook = void (*)(SynthEngine&, const Patch&, std::uint64_t);
+// Called before each block with the block's first sample: writes the block's patch into `block`
+// and says whether it changed. The default holds the sound still.
+using BlockHook = bool (*)(const Patch&, std::uint64_t, Patch& block);
 
-void HoldStill(SynthEngine&, const Patch&, std::uint64_t) {}
+bool HoldStill(const Patch&, std::uint64_t, Patch&) { return false; }
 
-// The cutoff swept slowly up and down, a new value at every block, as a host's automation does.
-void AutomateCutoff(SynthEngine& engine, const Patch& patch, std::uint64_t start)
+// The cutoff swept slowly up and down, a new value at every block, as a host's automation does:
+// one field written into the patch the host keeps, which the engine is then given.
+bool AutomateCutoff(const Patch& patch, std::uint64_t start, Patch& block)
 {
-    Patch p = patch;
     const double t = static_cast<double>(start) / kRate;
-    p.filter.cutoff = patch.filter.cutoff * static_cast<float>(0.75 + 0.25 * std::sin(t * 1.3));
-    engine.SetPatch(p);
+    block.filter.cutoff = patch.filter.cutoff * static_cast<float>(0.75 + 0.25 * std::sin(t * 1.3));
+    return true;
 }
 
 // Renders the chord script once on a fresh engine; returns seconds of audio per second of CPU.
@@ -83,10 +84,14 @@ double RenderChord(const Patch& patch, BlockHook hook)
     std::vector<std::uint32_t> ids;
     const auto total = static_cast<std::uint64_t>(kAudioSeconds * kRate);
     const auto hold = static_cast<std::uint64_t>(kHoldSeconds * kRate);
+    // The host's copy of the patch, written outside the timed part: only the engine's work is timed.
+    const auto block = std::make_unique<Patch>(patch);
     double cpu = 0.0;
     for (std::uint64_t start = 0; start < total; start += kBlock) {
+        const bool changed = hook(patch, start, *block);
         const double begin = ThreadCpuSeconds();
-        hook(*engine, patch, start);
+        if (changed)
+            engine->SetPatch(*block);
         if (start == 0) {
             for (int n = 0; n < kChordNotes; ++n)
                 ids.push_back(engine->NoteOn(static_cast<std::uint8_t>(36 + 3 * n), 0.5f + 0.03f * n));
