@@ -207,6 +207,14 @@ HWY_INLINE V Tanh(D d, V x)
     return hn::IfThenElse(hn::Eq(x, x), hn::CopySign(t, x), x); // a NaN stays NaN
 }
 
+// SafeClamp (DspMath.h) as std::min(hi, std::max(lo, v)) compares, NaN and signed zeros included.
+template <class V>
+HWY_INLINE V ClampAsPlain(V v, V lo, V hi)
+{
+    const V low = hn::IfThenElse(hn::Lt(lo, v), v, lo);
+    return hn::IfThenElse(hn::Lt(low, hi), low, hi);
+}
+
 } // namespace lane_math
 } // namespace kestrune::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

@@ -19,12 +19,7 @@ using D = hn::ScalableTag<double>;
 using DF = hn::Rebind<float, D>;
 using VF = hn::Vec<DF>;
 
-// SafeClamp as std::min(hi, std::max(lo, v)) compares, NaN and signed zeros included.
-HWY_INLINE VF ClampAsPlain(VF v, VF lo, VF hi)
-{
-    const VF low = hn::IfThenElse(hn::Lt(lo, v), v, lo);
-    return hn::IfThenElse(hn::Lt(low, hi), low, hi);
-}
+using lane_math::ClampAsPlain;
 
 void RunSvfCoefficientsImpl(const SvfCoefficientLanes& p, std::size_t count)
 {

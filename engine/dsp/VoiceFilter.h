@@ -47,6 +47,14 @@ public:
         initialised_ = true;
         svf_.CopyCoefficients(coefficients);
     }
+    // The same for a steady ladder, `coefficients` its SetCoefficients' for these parameters.
+    void AdoptSteadyLadder(float cutoffHz, float resonance, float drive, const LadderFilter::Coefficients& coefficients) {
+        cutoff_ = cutoffHz;
+        resonance_ = resonance;
+        drive_ = drive;
+        initialised_ = true;
+        ladder_.c_ = coefficients;
+    }
 
     float Process(float x) {
         if (remaining_ == 0) {
@@ -70,6 +78,7 @@ public:
         r = right.Process(r);
     }
 
+    bool Initialised() const { return initialised_; }
     FilterResponse ActiveResponse() const { return active_; }
     std::uint32_t CrossfadeLength() const { return crossfadeLength_; }
     std::uint32_t CrossfadeRemaining() const { return remaining_; }

@@ -54,6 +54,15 @@ public:
         Remember(cutoffHz, resonance, drive, model, mode);
     }
 
+    // The same for a steady ladder pair.
+    void AdoptSteadyLadder(float cutoffHz, float resonance, float drive, FilterModel model, FilterMode mode,
+                           const LadderFilter::Coefficients& coefficients)
+    {
+        left_.AdoptSteadyLadder(cutoffHz, resonance, drive, coefficients);
+        right_.AdoptSteadyLadder(cutoffHz, resonance, drive, coefficients);
+        Remember(cutoffHz, resonance, drive, model, mode);
+    }
+
     void Process(float& left, float& right) { VoiceFilter::ProcessPair(left_, right_, left, right); }
 
     const VoiceFilter& Left() const { return left_; }

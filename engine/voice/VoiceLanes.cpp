@@ -311,6 +311,7 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     for (int m = 0; m < memberCount; ++m) {
         const Voice& v = voices[members[m]];
         const std::uint8_t sources = SourcesOf(v);
+        scalars_[m].ladderBatch = &ladderBatch_;
         scalars_[m].muted = MutedOf(v, sources, scalars_[m].silenced);
         slots[m] = static_cast<std::uint8_t>(sources & ~scalars_[m].muted);
         scalars_[m].filtered = FilteredOf(v, static_cast<std::uint8_t>(slots[m] & ~scalars_[m].silenced));
@@ -389,6 +390,8 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
                 g.voiceEnd[m] = g.end[2 * m];
             }
         }
+        if (!ladderBatch_.Empty())
+            ladderBatch_.Solve();
         if (groups[kSlotSubtractive] != nullptr)
             RenderUnisonStacks(voices, members, memberCount, *groups[kSlotSubtractive]);
         if (!any)

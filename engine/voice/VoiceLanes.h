@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/voice/FmOperatorLanes.h"
 #include "engine/voice/HybridMixLanes.h"
+#include "engine/voice/LadderCoefficientBatch.h"
 #include "engine/voice/StereoVoiceFilter.h"
 #include "engine/voice/UnisonStackCache.h"
 #include "engine/voice/VoiceDecimators.h"
@@ -75,6 +76,8 @@ private:
         std::uint8_t muted = 0;
         std::uint8_t silenced = 0;
         std::uint8_t filtered = 0;
+        // Where the front end leaves its steady ladder's cutoff updates: the group's batch.
+        LadderCoefficientBatch* ladderBatch = nullptr;
     };
 
     // The layer slot of the one source an architecture plays, or -1 (hybrid).
@@ -199,6 +202,7 @@ private:
     VoiceLaneGroup group_;
     VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)
     FmOperatorLanes fm_;
+    LadderCoefficientBatch ladderBatch_; // the classic group's, solved before it runs
     HybridMixLanes hybridMix_;
     // Per lane pair of hybridMix_: rows 0 .. rows-1 of its gain and level hold these bits.
     struct HeldMixRows {

@@ -5,6 +5,7 @@
 #include "engine/voice/AdditivePartials.h"
 #include "engine/voice/ClassicSource.h"
 #include "engine/voice/FmOperators.h"
+#include "engine/voice/LadderCoefficientBatch.h"
 #include "engine/voice/LanePairRows.h"
 #include "engine/voice/Voice.h"
 #include "engine/voice/WavetableSourceStep.h"
@@ -739,6 +740,13 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         // Resonance and drive follow fixed targets over the run; holding, they stay.
         const bool steady = resonance.Holds() && drive.Holds();
         const double rate = v.mainFilter_.Left().Svf().SampleRate();
+        // A steady ladder pair's cutoff updates go to the group's ladder batch.
+        LadderCoefficientBatch& ladderBatch = *scalars.ladderBatch;
+        const bool ladderBatches = !r.mainBatch && steady &&
+                                   LadderBatches(v.mainFilter_, filter.model, filter.mode, resonance.current,
+                                                 drive.current);
+        if (ladderBatches)
+            ladderBatch.Begin(v.mainFilter_, a, resonance.current, drive.current, filter.model, filter.mode);
         bool flatTried = false;
         // The exponents first, in whole blocks the compiler vectorises (entry 0 and those past
         // the run are not used).
@@ -784,6 +792,8 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
                     r.mainEntry = g.svfBatch.Add(cutoff.current, resonance.current, rate,
                                                  &g.mainCoefficients[j][0][0], a);
                     r.mainBatched = true;
+                } else if (ladderBatches) {
+                    ladderBatch.Add(cutoff.current, g.mainCoefficients[j]);
                 } else {
                     v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
                                             filter.mode);
@@ -808,6 +818,8 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
                 }
             }
         }
+        if (ladderBatches)
+            ladderBatch.End();
         v.cutoff_ = cutoff;
         v.resonance_ = resonance;
         v.drive_ = drive;

@@ -714,6 +714,34 @@ Patch HybridFmLayerOffLadder()
     return p;
 }
 
+// A classic ladder whose cutoff moves in some voices and holds in others: the cutoff updates of
+// the steady pairs go to the group's ladder batch.
+Patch HybridLadder()
+{
+    Patch p = Hybrid();
+    p.filter.model = FilterModel::Ladder;
+    p.filter.resonance = 0.55f;
+    p.filter.drive = 0.5f;
+    return p;
+}
+
+Patch HybridUnisonLadder()
+{
+    Patch p = HybridUnison();
+    p.filter.model = FilterModel::Ladder;
+    return p;
+}
+
+// Resonance and drive moving to new values: the pairs leave the batch until their terms follow.
+Patch HybridLadderOpened()
+{
+    Patch p = HybridUnisonLadder();
+    p.filter.resonance = 0.2f;
+    p.filter.drive = 0.1f;
+    p.filter.env = 0.3f;
+    return p;
+}
+
 Patch HybridRoutedClassicAndFmOff() // two strips silenced, two running
 {
     Patch p = HybridRouted();
@@ -988,6 +1016,11 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"hybrid held voice, fm layer on, off, on again 4x", HybridHeldLongRelease, HybridHeldLongReleaseFmOff,
          Quality::Factor4, 64, true},
         {"hybrid wavetable alone, on, off, on again", HybridWavetableAlone, HybridWavetableAloneOff,
+         Quality::Factor2, 256, true},
+        {"hybrid ladder among state-variable voices, and back 4x", HybridLadder, Hybrid, Quality::Factor4, 100,
+         true},
+        {"hybrid state-variable into a ladder 1x, odd blocks", Hybrid, HybridLadder, Quality::Factor1, 77},
+        {"hybrid unison ladder, resonance and drive moving, and back", HybridUnisonLadder, HybridLadderOpened,
          Quality::Factor2, 256, true},
         {"hybrid 2x, into unison", Hybrid, HybridUnison, Quality::Factor2, 256},
         {"hybrid unison 1x, odd blocks", HybridUnison, HybridSparse, Quality::Factor1, 77},
