@@ -134,6 +134,9 @@ private:
     // its group's batch.
     static inline void FrontPasses(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                    FrontRun& run, Scalars& scalars);
+    // Begins the voice's classic ladder pair (lanes a, a+1) in the ladder batch for the rest of the
+    // run when its updates may go there; false, changing nothing, when they may not.
+    static bool BeginLadder(Voice& voice, LadderCoefficientBatch& batch, int a, FrontRun& run);
     // The run's envelopes ahead, into run, the lanes and the FM operators' runs in the voice's
     // Scalars (false: the voice may stop in the run).
     static inline bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, int pair, std::uint32_t samples,

@@ -93,6 +93,8 @@ struct VoiceLanes::FrontRun {
     std::uint32_t layerEntry[kSourceSlotCount] = {};
     bool mainBatch = false, mainBatched = false;
     std::uint32_t mainEntry = 0;
+    // A steady ladder pair's cutoff updates go to the group's ladder batch (begun at the first).
+    bool mainLadder = false;
     // The main filter's parameters last set in the run (NaN: the filter's own).
     float setMainCutoff = 0.0f, setMainResonance = 0.0f, setMainDrive = 0.0f;
     // The envelopes ahead of the run (EnvelopesAhead), and each sample's inputs of the sources'
@@ -105,6 +107,18 @@ struct VoiceLanes::FrontRun {
     double classicPitch[kRun];
     float panOffsets[kRun];
 };
+
+// The resonance and drive the pair takes for the rest of the run are the ones its smoothers hold.
+bool VoiceLanes::BeginLadder(Voice& v, LadderCoefficientBatch& batch, int a, FrontRun& r)
+{
+    const FilterBus& filter = v.patch_.filter;
+    const float resonance = v.resonance_.current, drive = v.drive_.current;
+    if (!LadderBatches(v.mainFilter_, filter.model, filter.mode, resonance, drive))
+        return false;
+    batch.Begin(v.mainFilter_, a, resonance, drive, filter.model, filter.mode);
+    r.mainLadder = true;
+    return true;
+}
 
 // After the run's first sample has taken its amplitude envelope value and its control tick (the
 // last change to the patch copy in the run): when the voice sounds through the run, every output
@@ -364,13 +378,20 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                                            drive != r.setMainDrive))) {
                         // The batch takes the updates that compute: a first one that changes
                         // nothing stores the coefficients held.
-                        const bool toBatch =
-                            due && r.mainBatch &&
-                            (j > 0 || !v.mainFilter_.Holds(cutoff, resonance, drive, filter.model, filter.mode));
+                        const bool computes =
+                            j > 0 || !v.mainFilter_.Holds(cutoff, resonance, drive, filter.model, filter.mode);
+                        const bool toBatch = due && r.mainBatch && computes;
+                        // Resonance and drive that hold from the first sample hold for the run.
+                        const bool toLadder =
+                            due && !r.mainBatch && computes &&
+                            (r.mainLadder || (v.resonance_.Holds() && v.drive_.Holds() &&
+                                              BeginLadder(v, *scalars.ladderBatch, a, r)));
                         if (toBatch) {
                             r.mainEntry = g.svfBatch.Add(cutoff, resonance, v.mainFilter_.Left().Svf().SampleRate(),
                                                          &g.mainCoefficients[j][0][0], a);
                             r.mainBatched = true;
+                        } else if (toLadder) {
+                            scalars.ladderBatch->Add(cutoff, g.mainCoefficients[j]);
                         } else if (due) {
                             v.mainFilter_.SetParams(cutoff, resonance, drive, filter.model, filter.mode);
                         } else {
@@ -381,7 +402,7 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                             r.setMainResonance = resonance;
                             r.setMainDrive = drive;
                         }
-                        if (!toBatch)
+                        if (!toBatch && !toLadder)
                             StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
                         MarkSet(g.mainSet, j, pair);
                     }
@@ -471,6 +492,8 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
         // The samples wrote their own tuning rows (FrontPasses keeps the record otherwise).
         groups[kSlotSubtractive]->heldRows[pair][VoiceLaneGroup::kTuningRows].rows = 0;
     }
+    if (r.mainLadder)
+        scalars.ladderBatch->End();
     const std::uint32_t samples = j;
     if (samples == 0)
         return i;
@@ -741,12 +764,8 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         const bool steady = resonance.Holds() && drive.Holds();
         const double rate = v.mainFilter_.Left().Svf().SampleRate();
         // A steady ladder pair's cutoff updates go to the group's ladder batch.
-        LadderCoefficientBatch& ladderBatch = *scalars.ladderBatch;
-        const bool ladderBatches = !r.mainBatch && steady &&
-                                   LadderBatches(v.mainFilter_, filter.model, filter.mode, resonance.current,
-                                                 drive.current);
-        if (ladderBatches)
-            ladderBatch.Begin(v.mainFilter_, a, resonance.current, drive.current, filter.model, filter.mode);
+        if (!r.mainBatch && !r.mainLadder && steady)
+            BeginLadder(v, *scalars.ladderBatch, a, r);
         bool flatTried = false;
         // The exponents first, in whole blocks the compiler vectorises (entry 0 and those past
         // the run are not used).
@@ -792,8 +811,8 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
                     r.mainEntry = g.svfBatch.Add(cutoff.current, resonance.current, rate,
                                                  &g.mainCoefficients[j][0][0], a);
                     r.mainBatched = true;
-                } else if (ladderBatches) {
-                    ladderBatch.Add(cutoff.current, g.mainCoefficients[j]);
+                } else if (r.mainLadder) {
+                    scalars.ladderBatch->Add(cutoff.current, g.mainCoefficients[j]);
                 } else {
                     v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
                                             filter.mode);
@@ -818,8 +837,6 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
                 }
             }
         }
-        if (ladderBatches)
-            ladderBatch.End();
         v.cutoff_ = cutoff;
         v.resonance_ = resonance;
         v.drive_ = drive;
