@@ -205,7 +205,6 @@ private:
     VoiceLaneGroup group_;
     VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)
     FmOperatorLanes fm_;
-    LadderCoefficientBatch ladderBatch_; // the classic group's, solved before it runs
     HybridMixLanes hybridMix_;
     // Per lane pair of hybridMix_: rows 0 .. rows-1 of its gain and level hold these bits.
     struct HeldMixRows {
@@ -264,6 +263,7 @@ private:
         alignas(64) float values[kMaxSteps][kMaxVoices];
     };
     CutoffChains cutoffChains_;
+    LadderCoefficientBatch ladderBatch_; // the classic group's, solved before it runs
 };
 
 } // namespace kestrune::dsp

@@ -379,11 +379,11 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                         // The batch takes the updates that compute: a first one that changes
                         // nothing stores the coefficients held.
                         const bool computes =
-                            j > 0 || !v.mainFilter_.Holds(cutoff, resonance, drive, filter.model, filter.mode);
-                        const bool toBatch = due && r.mainBatch && computes;
+                            due && (j > 0 || !v.mainFilter_.Holds(cutoff, resonance, drive, filter.model, filter.mode));
+                        const bool toBatch = computes && r.mainBatch;
                         // Resonance and drive that hold from the first sample hold for the run.
                         const bool toLadder =
-                            due && !r.mainBatch && computes &&
+                            computes && !r.mainBatch &&
                             (r.mainLadder || (v.resonance_.Holds() && v.drive_.Holds() &&
                                               BeginLadder(v, *scalars.ladderBatch, a, r)));
                         if (toBatch) {
