@@ -26,6 +26,18 @@ namespace kestrune::dsp::HWY_NAMESPACE {
 void RunLadderSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool tones, bool anyOscillators,
                     const float (*oscillators)[VoiceLaneGroup::kLanes]);
 
+// A group's slice at lane0 and what it reads: the group and its oscillators' samples (when any).
+struct SliceInput {
+    VoiceLaneGroup& g;
+    bool anyOscillators;
+    const float (*oscillators)[VoiceLaneGroup::kLanes];
+};
+
+// The same slice of two groups, at least one with ladder lanes, in one sample loop
+// (VoiceLaneGroupLadder.cpp); `liveness` is a Liveness, the wider of the two.
+void RunLadderSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
+                        int liveness);
+
 namespace {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -216,113 +228,158 @@ HWY_INLINE void LoadCoefficients(const float (*rows)[kLanes], std::size_t lane0,
 // ladder lanes and tone tilts, and by liveness, so that the common group pays for none of them.
 // Groups of other sources than the classic one skip its stages. `oscillators` holds the
 // oscillators' samples when anyOscillators. Plain slices (PlainSlice) are the common classic
-// ones, compiled apart again.
+// ones, compiled apart again. The slice moves on one sample at a time (Step), so that two
+// slices' recursions can share one sample loop (RunSlicePair); its states live in registers.
+template <bool Ladders, bool Tones, Liveness L, bool Plain = false>
+class Slice {
+public:
+    static constexpr std::size_t kWidth = hn::MaxLanes(DF());
+    // `driven` holds kMaxRun * kWidth floats for the classic drive run ahead.
+    HWY_INLINE Slice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
+                     const float (*oscillators)[kLanes], float* driven)
+        : g_(g), lane0_(lane0), oscillators_(oscillators), driven_(driven)
+    {
+        const DF df;
+        const DI di;
+        classicOn_ = Mask(g.classicDriveOn);
+        const VF classicGain = Load(g.classicDriveGain);
+        const VF classicTanh = Load(g.classicDriveTanh);
+        layerOn_ = Mask(g.layerDriveOn);
+        layerGain_ = Load(g.layerDriveGain);
+        layerTanh_ = Load(g.layerDriveTanh);
+        const bool anyClassicDrive = !hn::AllFalse(df, classicOn_);
+        anyLayerDrive_ = !hn::AllFalse(df, layerOn_);
+        toneOn_ = Mask(g.toneOn);
+        toneCoefficient_ = Load(g.toneCoefficient);
+        toneGain_ = Load(g.toneGain);
+        toneLow_ = Load(g.toneLow);
+        mainOut_ = Outputs(g.mainOutput + lane0);
+        layerOut_ = Outputs(g.layerOutput + lane0);
+        level_ = Load(g.level);
+        hold_ = Load(g.hold);
+        holdOn_ = Mask(g.holdOn);
+        end_ = hn::Load(di, g.end + lane0);
+        for (int k = 0; k < 4; ++k) {
+            mainState_[k] = Load(g.mainState[k]);
+            layerState_[k] = Load(g.layerState[k]);
+        }
+        classic_ = Plain || g.classicStage;
+        oscillatorsHere_ = Mask(g.oscillatorsHere);
+        oscillatorLanes_ = anyOscillators && !hn::AllFalse(df, oscillatorsHere_);
+        allOscillators_ = Plain || (oscillatorLanes_ && hn::AllTrue(df, oscillatorsHere_));
+        anyHold_ = !hn::AllFalse(df, holdOn_);
+        // Each lane's voice's unison level.
+        HWY_ALIGN float unisonLevels[kLanes];
+        for (int lane = 0; lane < kLanes; ++lane)
+            unisonLevels[lane] = g.unisonLevel[lane / 2];
+        unisonLevel_ = hn::Load(df, unisonLevels + lane0);
+        FirstCoefficients<Ladders>(g.mainCoefficients[0], lane0, mainCoefficients_);
+        FirstCoefficients<Ladders>(g.layerCoefficients[0], lane0, layerCoefficients_);
+        // A classic drive runs over the whole run ahead of the filters: its divisions lie on no
+        // recursion, and apart from the filters' loop the processor overlaps many samples of them.
+        driveAhead_ = classic_ && anyClassicDrive;
+        if (driveAhead_)
+            for (std::uint32_t j = 0; j < count; ++j) {
+                const VF x = Input(j);
+                hn::Store(hn::IfThenElse(classicOn_, lane::DriveShape(df, x, classicGain, classicTanh), x), df,
+                          driven_ + j * kWidth);
+            }
+        live_ = hn::RebindMask(df, hn::Lt(hn::Zero(di), end_));
+    }
+
+    // Sample j of the slice's lanes into `signal` and `wet`; the states of the live lanes move on.
+    HWY_INLINE void Step(std::uint32_t j)
+    {
+        const DF df;
+        const DI di;
+        if constexpr (L == Liveness::kMoving)
+            live_ = hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end_));
+        VF x;
+        if (classic_) {
+            x = driveAhead_ ? hn::Load(df, driven_ + j * kWidth) : Input(j);
+            LoadCoefficients<Ladders>(g_.mainCoefficients[j], lane0_, g_.mainSet[j], mainCoefficients_);
+            x = Filter<Ladders, L, Plain>(x, mainCoefficients_, mainState_, mainOut_, live_);
+        } else {
+            x = Load(g_.signal[j]);
+        }
+        LoadCoefficients<Ladders>(g_.layerCoefficients[j], lane0_, g_.layerSet[j], layerCoefficients_);
+        x = Filter<Ladders, L, Plain>(x, layerCoefficients_, layerState_, layerOut_, live_);
+        if constexpr (Tones) {
+            // The tone tilt: a one-pole low band, the rest tilted around it.
+            const VF low = hn::Add(toneLow_, hn::Mul(hn::Sub(x, toneLow_), toneCoefficient_));
+            toneLow_ = hn::IfThenElse(Within<L>(toneOn_, live_), low, toneLow_);
+            x = hn::IfThenElse(toneOn_, hn::Add(low, hn::Mul(toneGain_, hn::Sub(x, low))), x);
+        }
+        if (anyLayerDrive_)
+            x = hn::IfThenElse(layerOn_, lane::DriveShape(df, x, layerGain_, layerTanh_), x);
+        const VF scaled = hn::Mul(x, level_);
+        const VF wet = hn::Mul(scaled, Load(g_.layerEnvelope[j]));
+        hn::Store(wet, df, g_.wet[j] + lane0_);
+        hn::Store(anyHold_ ? hn::IfThenElse(holdOn_, hn::Mul(scaled, hold_), wet) : wet, df, g_.signal[j] + lane0_);
+    }
+
+    // The states back into the group.
+    HWY_INLINE void Finish()
+    {
+        const DF df;
+        hn::Store(toneLow_, df, g_.toneLow + lane0_);
+        for (int k = 0; k < 4; ++k) {
+            hn::Store(mainState_[k], df, g_.mainState[k] + lane0_);
+            hn::Store(layerState_[k], df, g_.layerState[k] + lane0_);
+        }
+    }
+
+private:
+    HWY_INLINE VF Load(const float* p) const { return hn::Load(DF(), p + lane0_); }
+    HWY_INLINE MF Mask(const std::int32_t* p) const
+    {
+        const DI di;
+        return hn::RebindMask(DF(), hn::Ne(hn::Load(di, p + lane0_), hn::Zero(di)));
+    }
+
+    // The classic stage's input at sample j.
+    HWY_INLINE VF Input(std::uint32_t j) const
+    {
+        const DF df;
+        VF x;
+        if (allOscillators_) {
+            // Each voice's sample into its left and right lanes, panned, with its noise.
+            const VF panned = hn::Add(hn::Zero(df), hn::Mul(Load(oscillators_[j]), Load(g_.panGain[j])));
+            x = hn::Mul(hn::Add(panned, Load(g_.noise[j])), unisonLevel_);
+        } else {
+            x = Load(g_.signal[j]);
+            if (oscillatorLanes_) {
+                const VF panned = hn::Add(hn::Zero(df), hn::Mul(Load(oscillators_[j]), Load(g_.panGain[j])));
+                x = hn::IfThenElse(oscillatorsHere_, hn::Mul(hn::Add(panned, Load(g_.noise[j])), unisonLevel_), x);
+            }
+        }
+        return x;
+    }
+
+    VoiceLaneGroup& g_;
+    std::size_t lane0_;
+    const float (*oscillators_)[kLanes];
+    float* driven_;
+    MF classicOn_, layerOn_, toneOn_, holdOn_, oscillatorsHere_, live_;
+    VF layerGain_, layerTanh_, toneCoefficient_, toneGain_, toneLow_, level_, hold_, unisonLevel_;
+    hn::Vec<DI> end_;
+    FilterLanes mainOut_, layerOut_;
+    VF mainState_[4], layerState_[4];
+    VF mainCoefficients_[VoiceLaneGroup::kCoefficients];
+    VF layerCoefficients_[VoiceLaneGroup::kCoefficients];
+    bool anyLayerDrive_, classic_, oscillatorLanes_, allOscillators_, anyHold_, driveAhead_;
+};
+
 template <bool Ladders, bool Tones, Liveness L, bool Plain = false>
 void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
               const float (*oscillators)[kLanes])
 {
-    const DF df;
-    const DI di;
-    const auto load = [&](const float* p) HWY_ATTR { return hn::Load(df, p + lane0); };
-    const auto mask = [&](const std::int32_t* p) HWY_ATTR {
-        return hn::RebindMask(df, hn::Ne(hn::Load(di, p + lane0), hn::Zero(di)));
-    };
-    const MF classicOn = mask(g.classicDriveOn);
-    const VF classicGain = load(g.classicDriveGain);
-    const VF classicTanh = load(g.classicDriveTanh);
-    const MF layerOn = mask(g.layerDriveOn);
-    const VF layerGain = load(g.layerDriveGain);
-    const VF layerTanh = load(g.layerDriveTanh);
-    const bool anyClassicDrive = !hn::AllFalse(df, classicOn);
-    const bool anyLayerDrive = !hn::AllFalse(df, layerOn);
-    const MF toneOn = mask(g.toneOn);
-    const VF toneCoefficient = load(g.toneCoefficient);
-    const VF toneGain = load(g.toneGain);
-    VF toneLow = load(g.toneLow);
-    const FilterLanes mainOut = Outputs(g.mainOutput + lane0);
-    const FilterLanes layerOut = Outputs(g.layerOutput + lane0);
-    const VF level = load(g.level);
-    const VF hold = load(g.hold);
-    const MF holdOn = mask(g.holdOn);
-    const auto end = hn::Load(di, g.end + lane0);
-    VF mainState[4], layerState[4];
-    for (int k = 0; k < 4; ++k) {
-        mainState[k] = load(g.mainState[k]);
-        layerState[k] = load(g.layerState[k]);
-    }
-    const bool classic = Plain || g.classicStage;
-    const MF oscillatorsHere = mask(g.oscillatorsHere);
-    const bool oscillatorLanes = anyOscillators && !hn::AllFalse(df, oscillatorsHere);
-    const bool allOscillators = Plain || (oscillatorLanes && hn::AllTrue(df, oscillatorsHere));
-    const bool anyHold = !hn::AllFalse(df, holdOn);
-    // Each lane's voice's unison level.
-    HWY_ALIGN float unisonLevels[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane)
-        unisonLevels[lane] = g.unisonLevel[lane / 2];
-    const VF unisonLevel = hn::Load(df, unisonLevels + lane0);
-    VF mainCoefficients[VoiceLaneGroup::kCoefficients];
-    VF layerCoefficients[VoiceLaneGroup::kCoefficients];
-    FirstCoefficients<Ladders>(g.mainCoefficients[0], lane0, mainCoefficients);
-    FirstCoefficients<Ladders>(g.layerCoefficients[0], lane0, layerCoefficients);
-    // The classic stage's input at sample j.
-    const auto input = [&](std::uint32_t j) HWY_ATTR {
-        VF x;
-        if (allOscillators) {
-            // Each voice's sample into its left and right lanes, panned, with its noise.
-            const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
-            x = hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel);
-        } else {
-            x = load(g.signal[j]);
-            if (oscillatorLanes) {
-                const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
-                x = hn::IfThenElse(oscillatorsHere, hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel), x);
-            }
-        }
-        return x;
-    };
-    // A classic drive runs over the whole run ahead of the filters: its divisions lie on no
-    // recursion, and apart from the filters' loop the processor overlaps many samples of them.
-    constexpr std::size_t kSlice = hn::MaxLanes(DF());
-    HWY_ALIGN float driven[kMaxRun * kSlice];
-    const bool driveAhead = classic && anyClassicDrive;
-    if (driveAhead)
-        for (std::uint32_t j = 0; j < count; ++j) {
-            const VF x = input(j);
-            hn::Store(hn::IfThenElse(classicOn, lane::DriveShape(df, x, classicGain, classicTanh), x), df,
-                      driven + j * kSlice);
-        }
-    MF live = hn::RebindMask(df, hn::Lt(hn::Zero(di), end));
-    for (std::uint32_t j = 0; j < count; ++j) {
-        if constexpr (L == Liveness::kMoving)
-            live = hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end));
-        VF x;
-        if (classic) {
-            x = driveAhead ? hn::Load(df, driven + j * kSlice) : input(j);
-            LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], mainCoefficients);
-            x = Filter<Ladders, L, Plain>(x, mainCoefficients, mainState, mainOut, live);
-        } else {
-            x = load(g.signal[j]);
-        }
-        LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], layerCoefficients);
-        x = Filter<Ladders, L, Plain>(x, layerCoefficients, layerState, layerOut, live);
-        if constexpr (Tones) {
-            // The tone tilt: a one-pole low band, the rest tilted around it.
-            const VF low = hn::Add(toneLow, hn::Mul(hn::Sub(x, toneLow), toneCoefficient));
-            toneLow = hn::IfThenElse(Within<L>(toneOn, live), low, toneLow);
-            x = hn::IfThenElse(toneOn, hn::Add(low, hn::Mul(toneGain, hn::Sub(x, low))), x);
-        }
-        if (anyLayerDrive)
-            x = hn::IfThenElse(layerOn, lane::DriveShape(df, x, layerGain, layerTanh), x);
-        const VF scaled = hn::Mul(x, level);
-        const VF wet = hn::Mul(scaled, load(g.layerEnvelope[j]));
-        hn::Store(wet, df, g.wet[j] + lane0);
-        hn::Store(anyHold ? hn::IfThenElse(holdOn, hn::Mul(scaled, hold), wet) : wet, df, g.signal[j] + lane0);
-    }
-    hn::Store(toneLow, df, g.toneLow + lane0);
-    for (int k = 0; k < 4; ++k) {
-        hn::Store(mainState[k], df, g.mainState[k] + lane0);
-        hn::Store(layerState[k], df, g.layerState[k] + lane0);
-    }
+    using S = Slice<Ladders, Tones, L, Plain>;
+    HWY_ALIGN float driven[kMaxRun * S::kWidth];
+    S slice(g, count, lane0, anyOscillators, oscillators, driven);
+    for (std::uint32_t j = 0; j < count; ++j)
+        slice.Step(j);
+    slice.Finish();
 }
 
 // A classic slice whose lanes all play their oscillators here through two low-pass filters. A
@@ -356,6 +413,41 @@ void RunSliceOf(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool 
         RunSliceLive<false, Tones, true>(g, count, lane0, anyOscillators, oscillators);
     else
         RunSliceLive<Ladders, Tones, false>(g, count, lane0, anyOscillators, oscillators);
+}
+
+// The liveness that covers both: a wider one gives a lane the same results as its own.
+HWY_INLINE Liveness Wider(Liveness a, Liveness b) { return a > b ? a : b; }
+
+// Two groups' slices at lane0 in one sample loop: their recursions are independent, and the
+// processor overlaps the two chains of a sample where it cannot overlap two runs one after the
+// other. The slice kind is the wider of the two (ladders and tone tilts on, the wider liveness),
+// which gives each lane the results of its own kind.
+template <bool Ladders, bool Tones, Liveness L, bool Plain>
+void RunSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0)
+{
+    using S = Slice<Ladders, Tones, L, Plain>;
+    HWY_ALIGN float drivenA[kMaxRun * S::kWidth];
+    HWY_ALIGN float drivenB[kMaxRun * S::kWidth];
+    S first(a.g, count, lane0, a.anyOscillators, a.oscillators, drivenA);
+    S second(b.g, count, lane0, b.anyOscillators, b.oscillators, drivenB);
+    for (std::uint32_t j = 0; j < count; ++j) {
+        first.Step(j);
+        second.Step(j);
+    }
+    first.Finish();
+    second.Finish();
+}
+
+template <bool Ladders, bool Tones, bool Plain>
+void RunSlicePairLive(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0,
+                      Liveness liveness)
+{
+    constexpr auto kAll = Liveness::kAll, kFixed = Liveness::kFixed, kMoving = Liveness::kMoving;
+    switch (liveness) {
+    case kAll: RunSlicePair<Ladders, Tones, kAll, Plain>(a, b, count, lane0); break;
+    case kFixed: RunSlicePair<Ladders, Tones, kFixed, Plain>(a, b, count, lane0); break;
+    case kMoving: RunSlicePair<Ladders, Tones, kMoving, Plain>(a, b, count, lane0); break;
+    }
 }
 } // namespace
 } // namespace kestrune::dsp::HWY_NAMESPACE
