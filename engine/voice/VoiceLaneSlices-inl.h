@@ -136,49 +136,81 @@ HWY_INLINE MF Within(MF lanes, MF live)
         return hn::And(lanes, live);
 }
 
+// A filter of a slice: its coefficients, states, lanes and live lanes.
+struct FilterOf {
+    const VF* c;
+    VF* state;
+    const FilterLanes* f;
+    MF live;
+};
+
 // VoiceFilter::ProcessPair of steady filters: the state-variable step on the state-variable
 // lanes, the ladder on the ladder lanes; states move only on live lanes. Without Ladders every
-// lane is a state-variable one.
-template <bool Ladders, Liveness L, bool LowOnly = false>
-HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&state)[4], const FilterLanes& f,
-                     MF live)
+// lane is a state-variable one. N independent filters run side by side, their ladders stage by
+// stage (LadderRuns), each filter's results those it has alone.
+template <bool Ladders, Liveness L, bool LowOnly, int N>
+HWY_INLINE void Filters(VF* x, const FilterOf* of)
 {
     const DF df;
-    VF s1 = state[0];
-    VF s2 = state[1];
-    VF y = x;
-    if (!Ladders || f.anySvf) {
-        const lane::SvfStep<DF> step = lane::SvfTick(df, x, s1, s2, c[0], c[1], c[2]);
-        if (LowOnly || f.lowOnly) {
-            y = step.low;
+    VF y[N], s1[N], s2[N];
+    for (int i = 0; i < N; ++i) {
+        const FilterOf& o = of[i];
+        s1[i] = o.state[0];
+        s2[i] = o.state[1];
+        y[i] = x[i];
+        if (Ladders && !o.f->anySvf)
+            continue;
+        const lane::SvfStep<DF> step = lane::SvfTick(df, x[i], s1[i], s2[i], o.c[0], o.c[1], o.c[2]);
+        if (LowOnly || o.f->lowOnly) {
+            y[i] = step.low;
         } else {
-            const VF hp = lane::SvfHigh(x, c[3], step);
-            y = hn::IfThenElse(f.band, step.band, step.low);
-            y = hn::IfThenElse(f.high, hp, y);
-            y = hn::IfThenElse(f.notch, hn::Add(hp, step.low), y);
+            const VF hp = lane::SvfHigh(x[i], o.c[3], step);
+            y[i] = hn::IfThenElse(o.f->band, step.band, step.low);
+            y[i] = hn::IfThenElse(o.f->high, hp, y[i]);
+            y[i] = hn::IfThenElse(o.f->notch, hn::Add(hp, step.low), y[i]);
         }
         if constexpr (Ladders) {
-            const MF svfLive = Within<L>(f.svf, live);
-            s1 = hn::IfThenElse(svfLive, step.next1, s1);
-            s2 = hn::IfThenElse(svfLive, step.next2, s2);
+            const MF svfLive = Within<L>(o.f->svf, o.live);
+            s1[i] = hn::IfThenElse(svfLive, step.next1, s1[i]);
+            s2[i] = hn::IfThenElse(svfLive, step.next2, s2[i]);
         } else {
-            s1 = Keep<L>(live, step.next1, s1);
-            s2 = Keep<L>(live, step.next2, s2);
+            s1[i] = Keep<L>(o.live, step.next1, s1[i]);
+            s2[i] = Keep<L>(o.live, step.next2, s2[i]);
         }
     }
-    if (Ladders && f.anyLadder) {
-        lane::LadderLanes<DF> v{x, c[0], c[1], c[2], c[3], c[4], c[5], state[0], state[1], state[2], state[3]};
-        lane::LadderRun(df, v);
-        const MF ladderLive = Within<L>(f.ladder, live);
-        s1 = hn::IfThenElse(ladderLive, v.s1, s1);
-        s2 = hn::IfThenElse(ladderLive, v.s2, s2);
-        state[2] = hn::IfThenElse(ladderLive, v.s3, state[2]);
-        state[3] = hn::IfThenElse(ladderLive, v.s4, state[3]);
-        y = hn::IfThenElse(f.ladder, v.x, y);
+    if constexpr (Ladders) {
+        // Every filter's ladders side by side where all of them have ladder lanes.
+        bool allLadders = true;
+        for (int i = 0; i < N; ++i)
+            allLadders = allLadders && of[i].f->anyLadder;
+        lane::LadderLanes<DF> v[N];
+        for (int i = 0; i < N; ++i) {
+            const FilterOf& o = of[i];
+            if (o.f->anyLadder) {
+                v[i] = {x[i], o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5], o.state[0], o.state[1], o.state[2], o.state[3]};
+                if (!allLadders)
+                    lane::LadderRuns<1>(df, &v[i]);
+            }
+        }
+        if (allLadders)
+            lane::LadderRuns<N>(df, v);
+        for (int i = 0; i < N; ++i) {
+            const FilterOf& o = of[i];
+            if (!o.f->anyLadder)
+                continue;
+            const MF ladderLive = Within<L>(o.f->ladder, o.live);
+            s1[i] = hn::IfThenElse(ladderLive, v[i].s1, s1[i]);
+            s2[i] = hn::IfThenElse(ladderLive, v[i].s2, s2[i]);
+            o.state[2] = hn::IfThenElse(ladderLive, v[i].s3, o.state[2]);
+            o.state[3] = hn::IfThenElse(ladderLive, v[i].s4, o.state[3]);
+            y[i] = hn::IfThenElse(o.f->ladder, v[i].x, y[i]);
+        }
     }
-    state[0] = s1;
-    state[1] = s2;
-    return y;
+    for (int i = 0; i < N; ++i) {
+        of[i].state[0] = s1[i];
+        of[i].state[1] = s2[i];
+        x[i] = y[i];
+    }
 }
 
 constexpr int RowsOf(bool ladders) { return ladders ? VoiceLaneGroup::kCoefficients : 4; }
@@ -288,34 +320,33 @@ public:
     }
 
     // Sample j of the slice's lanes into `signal` and `wet`; the states of the live lanes move on.
-    HWY_INLINE void Step(std::uint32_t j)
+    HWY_INLINE void Step(std::uint32_t j) { Steps(j, *this); }
+
+    // Sample j of several slices, their filters side by side (Filters). The slices are named one
+    // by one, not through an array of them, which would keep their states out of registers.
+    template <class... S>
+    static HWY_INLINE void Steps(std::uint32_t j, S&... slices)
     {
-        const DF df;
-        const DI di;
-        if constexpr (L == Liveness::kMoving)
-            live_ = hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end_));
-        VF x;
-        if (classic_) {
-            x = driveAhead_ ? hn::Load(df, driven_ + j * kWidth) : Input(j);
-            LoadCoefficients<Ladders>(g_.mainCoefficients[j], lane0_, g_.mainSet[j], mainCoefficients_);
-            x = Filter<Ladders, L, Plain>(x, mainCoefficients_, mainState_, mainOut_, live_);
+        constexpr int kN = static_cast<int>(sizeof...(S));
+        VF x[kN] = {slices.Begin(j)...};
+        if ((slices.classic_ && ...)) {
+            const FilterOf main[kN] = {slices.MainFilter(j)...};
+            Filters<Ladders, L, Plain, kN>(x, main);
         } else {
-            x = Load(g_.signal[j]);
+            int i = 0;
+            const auto alone = [&](Slice& s) HWY_ATTR {
+                if (s.classic_) {
+                    const FilterOf main = s.MainFilter(j);
+                    Filters<Ladders, L, Plain, 1>(&x[i], &main);
+                }
+                ++i;
+            };
+            (alone(slices), ...);
         }
-        LoadCoefficients<Ladders>(g_.layerCoefficients[j], lane0_, g_.layerSet[j], layerCoefficients_);
-        x = Filter<Ladders, L, Plain>(x, layerCoefficients_, layerState_, layerOut_, live_);
-        if constexpr (Tones) {
-            // The tone tilt: a one-pole low band, the rest tilted around it.
-            const VF low = hn::Add(toneLow_, hn::Mul(hn::Sub(x, toneLow_), toneCoefficient_));
-            toneLow_ = hn::IfThenElse(Within<L>(toneOn_, live_), low, toneLow_);
-            x = hn::IfThenElse(toneOn_, hn::Add(low, hn::Mul(toneGain_, hn::Sub(x, low))), x);
-        }
-        if (anyLayerDrive_)
-            x = hn::IfThenElse(layerOn_, lane::DriveShape(df, x, layerGain_, layerTanh_), x);
-        const VF scaled = hn::Mul(x, level_);
-        const VF wet = hn::Mul(scaled, Load(g_.layerEnvelope[j]));
-        hn::Store(wet, df, g_.wet[j] + lane0_);
-        hn::Store(anyHold_ ? hn::IfThenElse(holdOn_, hn::Mul(scaled, hold_), wet) : wet, df, g_.signal[j] + lane0_);
+        const FilterOf layer[kN] = {slices.LayerFilter(j)...};
+        Filters<Ladders, L, Plain, kN>(x, layer);
+        int i = 0;
+        (slices.End(j, x[i++]), ...);
     }
 
     // The states back into the group.
@@ -330,6 +361,47 @@ public:
     }
 
 private:
+    // The liveness at sample j and the classic stage's input (`signal` without the stage).
+    HWY_INLINE VF Begin(std::uint32_t j)
+    {
+        const DF df;
+        if constexpr (L == Liveness::kMoving)
+            live_ = hn::RebindMask(df, hn::Lt(hn::Set(DI(), static_cast<std::int32_t>(j)), end_));
+        if (!classic_)
+            return Load(g_.signal[j]);
+        return driveAhead_ ? hn::Load(df, driven_ + j * kWidth) : Input(j);
+    }
+
+    // The classic and the layer filter at sample j, with their coefficients of that sample.
+    HWY_INLINE FilterOf MainFilter(std::uint32_t j)
+    {
+        LoadCoefficients<Ladders>(g_.mainCoefficients[j], lane0_, g_.mainSet[j], mainCoefficients_);
+        return {mainCoefficients_, mainState_, &mainOut_, live_};
+    }
+    HWY_INLINE FilterOf LayerFilter(std::uint32_t j)
+    {
+        LoadCoefficients<Ladders>(g_.layerCoefficients[j], lane0_, g_.layerSet[j], layerCoefficients_);
+        return {layerCoefficients_, layerState_, &layerOut_, live_};
+    }
+
+    // The tone tilt, the layer drive and the level of the filters' output x at sample j.
+    HWY_INLINE void End(std::uint32_t j, VF x)
+    {
+        const DF df;
+        if constexpr (Tones) {
+            // The tone tilt: a one-pole low band, the rest tilted around it.
+            const VF low = hn::Add(toneLow_, hn::Mul(hn::Sub(x, toneLow_), toneCoefficient_));
+            toneLow_ = hn::IfThenElse(Within<L>(toneOn_, live_), low, toneLow_);
+            x = hn::IfThenElse(toneOn_, hn::Add(low, hn::Mul(toneGain_, hn::Sub(x, low))), x);
+        }
+        if (anyLayerDrive_)
+            x = hn::IfThenElse(layerOn_, lane::DriveShape(df, x, layerGain_, layerTanh_), x);
+        const VF scaled = hn::Mul(x, level_);
+        const VF wet = hn::Mul(scaled, Load(g_.layerEnvelope[j]));
+        hn::Store(wet, df, g_.wet[j] + lane0_);
+        hn::Store(anyHold_ ? hn::IfThenElse(holdOn_, hn::Mul(scaled, hold_), wet) : wet, df, g_.signal[j] + lane0_);
+    }
+
     HWY_INLINE VF Load(const float* p) const { return hn::Load(DF(), p + lane0_); }
     HWY_INLINE MF Mask(const std::int32_t* p) const
     {
@@ -430,10 +502,8 @@ void RunSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count,
     HWY_ALIGN float drivenB[kMaxRun * S::kWidth];
     S first(a.g, count, lane0, a.anyOscillators, a.oscillators, drivenA);
     S second(b.g, count, lane0, b.anyOscillators, b.oscillators, drivenB);
-    for (std::uint32_t j = 0; j < count; ++j) {
-        first.Step(j);
-        second.Step(j);
-    }
+    for (std::uint32_t j = 0; j < count; ++j)
+        S::Steps(j, first, second);
     first.Finish();
     second.Finish();
 }
