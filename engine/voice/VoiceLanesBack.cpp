@@ -509,7 +509,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     using Line = VoiceDecimators::LaneLine;
     static_assert(Line::kVoiceLanes == kLanes && Line::kMaxFrames >= VoiceLaneGroup::kMaxRun);
-    const VoiceLaneGroup& g = group_;
+    const VoiceLaneGroup& g = set_->group;
     std::uint32_t outputs = 0;
     // Per lane: the send levels of the voice's layer, and whether each send is on. A send that is
     // off stays exactly 0, so a non-finite wet signal never reaches the delay or reverb state.
@@ -568,8 +568,8 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::Back(Voice* voices, const int* members, int 
     alignas(32) float heldGain[kLanes] = {}, heldLevel[kLanes] = {};
     bool held = true;
     for (int m = 0; m < 4; ++m) {
-        gains[m] = scalars_[m].gain;
-        levels[m] = scalars_[m].level;
+        gains[m] = set_->scalars[m].gain;
+        levels[m] = set_->scalars[m].level;
         end[m] = m < memberCount ? done[m] * oversampling : 0;
         if (m < memberCount) {
             held = held && end[m] == samples && HoldsBits(gains[m], samples) && HoldsBits(levels[m], samples);

@@ -192,7 +192,7 @@ KESTRUNE_FLAT_AVX2 void VoiceLanes::HybridBack(Voice* voices, const int* members
     // of no voice) keeps rows that already hold them from an earlier run.
     for (int m = 0; m < 4; ++m) {
         const std::uint32_t end = m < memberCount ? done[m] * oversampling : 0;
-        const Scalars& scalars = scalars_[m];
+        const Scalars& scalars = set_->scalars[m];
         HeldMixRows& held = heldMixRows_[m];
         const bool holds = end == 0 || (end == samples && HoldsBits(scalars.gain, end) && HoldsBits(scalars.level, end));
         if (holds) {
