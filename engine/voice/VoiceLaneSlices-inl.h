@@ -186,14 +186,16 @@ HWY_INLINE void Filters(VF* x, const FilterOf* of)
         lane::LadderLanes<DF> v[N];
         for (int i = 0; i < N; ++i) {
             const FilterOf& o = of[i];
-            if (o.f->anyLadder) {
+            if (o.f->anyLadder)
                 v[i] = {x[i], o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5], o.state[0], o.state[1], o.state[2], o.state[3]};
-                if (!allLadders)
-                    lane::LadderRuns<1>(df, &v[i]);
-            }
         }
-        if (allLadders)
+        if (allLadders) {
             lane::LadderRuns<N>(df, v);
+        } else if constexpr (N > 1) {
+            for (int i = 0; i < N; ++i)
+                if (of[i].f->anyLadder)
+                    lane::LadderRuns<1>(df, &v[i]);
+        }
         for (int i = 0; i < N; ++i) {
             const FilterOf& o = of[i];
             if (!o.f->anyLadder)
