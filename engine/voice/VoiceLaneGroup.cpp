@@ -225,7 +225,7 @@ struct GroupKind {
     Liveness oscillatorLiveness;
 };
 
-GroupKind KindOf(const VoiceLaneGroup& g, std::uint32_t count)
+HWY_INLINE GroupKind KindOf(const VoiceLaneGroup& g, std::uint32_t count)
 {
     GroupKind k;
     k.ladders = AnyLane<true>(g.mainOutput, VoiceLaneGroup::kLadderOutput) ||

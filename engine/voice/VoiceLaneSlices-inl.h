@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
@@ -325,30 +326,12 @@ public:
     HWY_INLINE void Step(std::uint32_t j) { Steps(j, *this); }
 
     // Sample j of several slices, their filters side by side (Filters). The slices are named one
-    // by one, not through an array of them, which would keep their states out of registers.
+    // by one, not through an array of them, and their values are indexed by constants: either
+    // would keep them out of registers.
     template <class... S>
     static HWY_INLINE void Steps(std::uint32_t j, S&... slices)
     {
-        constexpr int kN = static_cast<int>(sizeof...(S));
-        VF x[kN] = {slices.Begin(j)...};
-        if ((slices.classic_ && ...)) {
-            const FilterOf main[kN] = {slices.MainFilter(j)...};
-            Filters<Ladders, L, Plain, kN>(x, main);
-        } else {
-            int i = 0;
-            const auto alone = [&](Slice& s) HWY_ATTR {
-                if (s.classic_) {
-                    const FilterOf main = s.MainFilter(j);
-                    Filters<Ladders, L, Plain, 1>(&x[i], &main);
-                }
-                ++i;
-            };
-            (alone(slices), ...);
-        }
-        const FilterOf layer[kN] = {slices.LayerFilter(j)...};
-        Filters<Ladders, L, Plain, kN>(x, layer);
-        int i = 0;
-        (slices.End(j, x[i++]), ...);
+        StepsOf(std::index_sequence_for<S...>{}, j, slices...);
     }
 
     // The states back into the group.
@@ -363,6 +346,22 @@ public:
     }
 
 private:
+    template <std::size_t... I, class... S>
+    static HWY_INLINE void StepsOf(std::index_sequence<I...>, std::uint32_t j, S&... slices)
+    {
+        constexpr int kN = static_cast<int>(sizeof...(S));
+        VF x[kN] = {slices.Begin(j)...};
+        if ((slices.classic_ && ...)) {
+            const FilterOf main[kN] = {slices.MainFilter(j)...};
+            Filters<Ladders, L, Plain, kN>(x, main);
+        } else {
+            ((x[I] = slices.classic_ ? slices.MainAlone(j, x[I]) : x[I]), ...);
+        }
+        const FilterOf layer[kN] = {slices.LayerFilter(j)...};
+        Filters<Ladders, L, Plain, kN>(x, layer);
+        (slices.End(j, x[I]), ...);
+    }
+
     // The liveness at sample j and the classic stage's input (`signal` without the stage).
     HWY_INLINE VF Begin(std::uint32_t j)
     {
@@ -379,6 +378,13 @@ private:
     {
         LoadCoefficients<Ladders>(g_.mainCoefficients[j], lane0_, g_.mainSet[j], mainCoefficients_);
         return {mainCoefficients_, mainState_, &mainOut_, live_};
+    }
+    HWY_INLINE VF MainAlone(std::uint32_t j, VF x)
+    {
+        VF y[1] = {x};
+        const FilterOf main[1] = {MainFilter(j)};
+        Filters<Ladders, L, Plain, 1>(y, main);
+        return y[0];
     }
     HWY_INLINE FilterOf LayerFilter(std::uint32_t j)
     {
