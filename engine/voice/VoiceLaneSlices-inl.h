@@ -149,47 +149,52 @@ struct FilterOf {
 // lanes, the ladder on the ladder lanes; states move only on live lanes. Without Ladders every
 // lane is a state-variable one. N independent filters run side by side, their ladders stage by
 // stage (LadderRuns), each filter's results those it has alone.
+template <bool Ladders, Liveness L, bool LowOnly>
+HWY_INLINE VF SvfLanes(VF x, const FilterOf& o)
+{
+    const DF df;
+    const lane::SvfStep<DF> step = lane::SvfTick(df, x, o.state[0], o.state[1], o.c[0], o.c[1], o.c[2]);
+    VF y;
+    if (LowOnly || o.f->lowOnly) {
+        y = step.low;
+    } else {
+        const VF hp = lane::SvfHigh(x, o.c[3], step);
+        y = hn::IfThenElse(o.f->band, step.band, step.low);
+        y = hn::IfThenElse(o.f->high, hp, y);
+        y = hn::IfThenElse(o.f->notch, hn::Add(hp, step.low), y);
+    }
+    if constexpr (Ladders) {
+        const MF svfLive = Within<L>(o.f->svf, o.live);
+        o.state[0] = hn::IfThenElse(svfLive, step.next1, o.state[0]);
+        o.state[1] = hn::IfThenElse(svfLive, step.next2, o.state[1]);
+    } else {
+        o.state[0] = Keep<L>(o.live, step.next1, o.state[0]);
+        o.state[1] = Keep<L>(o.live, step.next2, o.state[1]);
+    }
+    return y;
+}
+
 template <bool Ladders, Liveness L, bool LowOnly, int N>
 HWY_INLINE void Filters(VF* x, const FilterOf* of)
 {
-    const DF df;
-    VF y[N], s1[N], s2[N];
-    for (int i = 0; i < N; ++i) {
-        const FilterOf& o = of[i];
-        s1[i] = o.state[0];
-        s2[i] = o.state[1];
-        y[i] = x[i];
-        if (Ladders && !o.f->anySvf)
-            continue;
-        const lane::SvfStep<DF> step = lane::SvfTick(df, x[i], s1[i], s2[i], o.c[0], o.c[1], o.c[2]);
-        if (LowOnly || o.f->lowOnly) {
-            y[i] = step.low;
-        } else {
-            const VF hp = lane::SvfHigh(x[i], o.c[3], step);
-            y[i] = hn::IfThenElse(o.f->band, step.band, step.low);
-            y[i] = hn::IfThenElse(o.f->high, hp, y[i]);
-            y[i] = hn::IfThenElse(o.f->notch, hn::Add(hp, step.low), y[i]);
-        }
-        if constexpr (Ladders) {
-            const MF svfLive = Within<L>(o.f->svf, o.live);
-            s1[i] = hn::IfThenElse(svfLive, step.next1, s1[i]);
-            s2[i] = hn::IfThenElse(svfLive, step.next2, s2[i]);
-        } else {
-            s1[i] = Keep<L>(o.live, step.next1, s1[i]);
-            s2[i] = Keep<L>(o.live, step.next2, s2[i]);
-        }
-    }
-    if constexpr (Ladders) {
-        // Every filter's ladders side by side where all of them have ladder lanes.
-        bool allLadders = true;
+    if constexpr (!Ladders) {
         for (int i = 0; i < N; ++i)
-            allLadders = allLadders && of[i].f->anyLadder;
+            x[i] = SvfLanes<false, L, LowOnly>(x[i], of[i]);
+    } else {
+        const DF df;
+        // The ladders read the states before the state-variable step moves them.
+        bool allLadders = true;
         lane::LadderLanes<DF> v[N];
         for (int i = 0; i < N; ++i) {
             const FilterOf& o = of[i];
+            allLadders = allLadders && o.f->anyLadder;
             if (o.f->anyLadder)
                 v[i] = {x[i], o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5], o.state[0], o.state[1], o.state[2], o.state[3]};
         }
+        for (int i = 0; i < N; ++i)
+            if (of[i].f->anySvf)
+                x[i] = SvfLanes<true, L, LowOnly>(x[i], of[i]);
+        // Every filter's ladders side by side where all of them have ladder lanes.
         if (allLadders) {
             lane::LadderRuns<N>(df, v);
         } else if constexpr (N > 1) {
@@ -202,17 +207,12 @@ HWY_INLINE void Filters(VF* x, const FilterOf* of)
             if (!o.f->anyLadder)
                 continue;
             const MF ladderLive = Within<L>(o.f->ladder, o.live);
-            s1[i] = hn::IfThenElse(ladderLive, v[i].s1, s1[i]);
-            s2[i] = hn::IfThenElse(ladderLive, v[i].s2, s2[i]);
+            o.state[0] = hn::IfThenElse(ladderLive, v[i].s1, o.state[0]);
+            o.state[1] = hn::IfThenElse(ladderLive, v[i].s2, o.state[1]);
             o.state[2] = hn::IfThenElse(ladderLive, v[i].s3, o.state[2]);
             o.state[3] = hn::IfThenElse(ladderLive, v[i].s4, o.state[3]);
-            y[i] = hn::IfThenElse(o.f->ladder, v[i].x, y[i]);
+            x[i] = hn::IfThenElse(o.f->ladder, v[i].x, x[i]);
         }
-    }
-    for (int i = 0; i < N; ++i) {
-        of[i].state[0] = s1[i];
-        of[i].state[1] = s2[i];
-        x[i] = y[i];
     }
 }
 
@@ -322,16 +322,59 @@ public:
         live_ = hn::RebindMask(df, hn::Lt(hn::Zero(di), end_));
     }
 
-    // Sample j of the slice's lanes into `signal` and `wet`; the states of the live lanes move on.
-    HWY_INLINE void Step(std::uint32_t j) { Steps(j, *this); }
-
-    // Sample j of several slices, their filters side by side (Filters). The slices are named one
-    // by one, not through an array of them, and their values are indexed by constants: either
-    // would keep them out of registers.
+    // Samples 0 .. count-1 of several slices in one sample loop, their filters side by side
+    // (Filters), into `signal` and `wet`; the states of the live lanes move on and go back into
+    // the groups. The slices are named one by one, not through an array of them, and their values
+    // are indexed by constants: either would keep them out of registers. Whether the slices run
+    // the classic stage is chosen once, outside the loop.
     template <class... S>
-    static HWY_INLINE void Steps(std::uint32_t j, S&... slices)
+    static HWY_INLINE void Run(std::uint32_t count, S&... slices)
     {
-        StepsOf(std::index_sequence_for<S...>{}, j, slices...);
+        const auto seq = std::index_sequence_for<S...>{};
+        if (Plain || (slices.classic_ && ...)) {
+            for (std::uint32_t j = 0; j < count; ++j)
+                StepsOf<Classic::kAll>(seq, j, slices...);
+        } else if (!(slices.classic_ || ...)) {
+            for (std::uint32_t j = 0; j < count; ++j)
+                StepsOf<Classic::kNone>(seq, j, slices...);
+        } else {
+            for (std::uint32_t j = 0; j < count; ++j)
+                StepsOf<Classic::kSome>(seq, j, slices...);
+        }
+        (slices.Finish(), ...);
+    }
+
+private:
+    // Which of the slices run the classic stage.
+    enum class Classic { kAll, kNone, kSome };
+
+    // Sample j of the slices.
+    template <Classic C, std::size_t... I, class... S>
+    static HWY_INLINE void StepsOf(std::index_sequence<I...>, std::uint32_t j, S&... slices)
+    {
+        constexpr int kN = static_cast<int>(sizeof...(S));
+        VF x[kN] = {slices.template Begin<C>(j)...};
+        if constexpr (C == Classic::kAll) {
+            const FilterOf main[kN] = {slices.MainFilter(j)...};
+            Filters<Ladders, L, Plain, kN>(x, main);
+        } else if constexpr (C == Classic::kSome) {
+            ((x[I] = slices.classic_ ? slices.MainAlone(j, x[I]) : x[I]), ...);
+        }
+        const FilterOf layer[kN] = {slices.LayerFilter(j)...};
+        Filters<Ladders, L, Plain, kN>(x, layer);
+        (slices.End(j, x[I]), ...);
+    }
+
+    // The liveness at sample j and the classic stage's input (`signal` without the stage).
+    template <Classic C>
+    HWY_INLINE VF Begin(std::uint32_t j)
+    {
+        const DF df;
+        if constexpr (L == Liveness::kMoving)
+            live_ = hn::RebindMask(df, hn::Lt(hn::Set(DI(), static_cast<std::int32_t>(j)), end_));
+        if (C == Classic::kNone || (C == Classic::kSome && !classic_))
+            return Load(g_.signal[j]);
+        return driveAhead_ ? hn::Load(df, driven_ + j * kWidth) : Input(j);
     }
 
     // The states back into the group.
@@ -343,34 +386,6 @@ public:
             hn::Store(mainState_[k], df, g_.mainState[k] + lane0_);
             hn::Store(layerState_[k], df, g_.layerState[k] + lane0_);
         }
-    }
-
-private:
-    template <std::size_t... I, class... S>
-    static HWY_INLINE void StepsOf(std::index_sequence<I...>, std::uint32_t j, S&... slices)
-    {
-        constexpr int kN = static_cast<int>(sizeof...(S));
-        VF x[kN] = {slices.Begin(j)...};
-        if ((slices.classic_ && ...)) {
-            const FilterOf main[kN] = {slices.MainFilter(j)...};
-            Filters<Ladders, L, Plain, kN>(x, main);
-        } else {
-            ((x[I] = slices.classic_ ? slices.MainAlone(j, x[I]) : x[I]), ...);
-        }
-        const FilterOf layer[kN] = {slices.LayerFilter(j)...};
-        Filters<Ladders, L, Plain, kN>(x, layer);
-        (slices.End(j, x[I]), ...);
-    }
-
-    // The liveness at sample j and the classic stage's input (`signal` without the stage).
-    HWY_INLINE VF Begin(std::uint32_t j)
-    {
-        const DF df;
-        if constexpr (L == Liveness::kMoving)
-            live_ = hn::RebindMask(df, hn::Lt(hn::Set(DI(), static_cast<std::int32_t>(j)), end_));
-        if (!classic_)
-            return Load(g_.signal[j]);
-        return driveAhead_ ? hn::Load(df, driven_ + j * kWidth) : Input(j);
     }
 
     // The classic and the layer filter at sample j, with their coefficients of that sample.
@@ -457,9 +472,7 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
     using S = Slice<Ladders, Tones, L, Plain>;
     HWY_ALIGN float driven[kMaxRun * S::kWidth];
     S slice(g, count, lane0, anyOscillators, oscillators, driven);
-    for (std::uint32_t j = 0; j < count; ++j)
-        slice.Step(j);
-    slice.Finish();
+    S::Run(count, slice);
 }
 
 // A classic slice whose lanes all play their oscillators here through two low-pass filters. A
@@ -510,10 +523,7 @@ void RunSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count,
     HWY_ALIGN float drivenB[kMaxRun * S::kWidth];
     S first(a.g, count, lane0, a.anyOscillators, a.oscillators, drivenA);
     S second(b.g, count, lane0, b.anyOscillators, b.oscillators, drivenB);
-    for (std::uint32_t j = 0; j < count; ++j)
-        S::Steps(j, first, second);
-    first.Finish();
-    second.Finish();
+    S::Run(count, first, second);
 }
 
 template <bool Ladders, bool Tones, bool Plain>
