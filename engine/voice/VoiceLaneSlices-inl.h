@@ -149,52 +149,47 @@ struct FilterOf {
 // lanes, the ladder on the ladder lanes; states move only on live lanes. Without Ladders every
 // lane is a state-variable one. N independent filters run side by side, their ladders stage by
 // stage (LadderRuns), each filter's results those it has alone.
-template <bool Ladders, Liveness L, bool LowOnly>
-HWY_INLINE VF SvfLanes(VF x, const FilterOf& o)
-{
-    const DF df;
-    const lane::SvfStep<DF> step = lane::SvfTick(df, x, o.state[0], o.state[1], o.c[0], o.c[1], o.c[2]);
-    VF y;
-    if (LowOnly || o.f->lowOnly) {
-        y = step.low;
-    } else {
-        const VF hp = lane::SvfHigh(x, o.c[3], step);
-        y = hn::IfThenElse(o.f->band, step.band, step.low);
-        y = hn::IfThenElse(o.f->high, hp, y);
-        y = hn::IfThenElse(o.f->notch, hn::Add(hp, step.low), y);
-    }
-    if constexpr (Ladders) {
-        const MF svfLive = Within<L>(o.f->svf, o.live);
-        o.state[0] = hn::IfThenElse(svfLive, step.next1, o.state[0]);
-        o.state[1] = hn::IfThenElse(svfLive, step.next2, o.state[1]);
-    } else {
-        o.state[0] = Keep<L>(o.live, step.next1, o.state[0]);
-        o.state[1] = Keep<L>(o.live, step.next2, o.state[1]);
-    }
-    return y;
-}
-
 template <bool Ladders, Liveness L, bool LowOnly, int N>
 HWY_INLINE void Filters(VF* x, const FilterOf* of)
 {
-    if constexpr (!Ladders) {
-        for (int i = 0; i < N; ++i)
-            x[i] = SvfLanes<false, L, LowOnly>(x[i], of[i]);
-    } else {
-        const DF df;
-        // The ladders read the states before the state-variable step moves them.
+    const DF df;
+    VF y[N], s1[N], s2[N];
+    for (int i = 0; i < N; ++i) {
+        const FilterOf& o = of[i];
+        s1[i] = o.state[0];
+        s2[i] = o.state[1];
+        y[i] = x[i];
+        if (Ladders && !o.f->anySvf)
+            continue;
+        const lane::SvfStep<DF> step = lane::SvfTick(df, x[i], s1[i], s2[i], o.c[0], o.c[1], o.c[2]);
+        if (LowOnly || o.f->lowOnly) {
+            y[i] = step.low;
+        } else {
+            const VF hp = lane::SvfHigh(x[i], o.c[3], step);
+            y[i] = hn::IfThenElse(o.f->band, step.band, step.low);
+            y[i] = hn::IfThenElse(o.f->high, hp, y[i]);
+            y[i] = hn::IfThenElse(o.f->notch, hn::Add(hp, step.low), y[i]);
+        }
+        if constexpr (Ladders) {
+            const MF svfLive = Within<L>(o.f->svf, o.live);
+            s1[i] = hn::IfThenElse(svfLive, step.next1, s1[i]);
+            s2[i] = hn::IfThenElse(svfLive, step.next2, s2[i]);
+        } else {
+            s1[i] = Keep<L>(o.live, step.next1, s1[i]);
+            s2[i] = Keep<L>(o.live, step.next2, s2[i]);
+        }
+    }
+    if constexpr (Ladders) {
+        // Every filter's ladders side by side where all of them have ladder lanes.
         bool allLadders = true;
+        for (int i = 0; i < N; ++i)
+            allLadders = allLadders && of[i].f->anyLadder;
         lane::LadderLanes<DF> v[N];
         for (int i = 0; i < N; ++i) {
             const FilterOf& o = of[i];
-            allLadders = allLadders && o.f->anyLadder;
             if (o.f->anyLadder)
                 v[i] = {x[i], o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5], o.state[0], o.state[1], o.state[2], o.state[3]};
         }
-        for (int i = 0; i < N; ++i)
-            if (of[i].f->anySvf)
-                x[i] = SvfLanes<true, L, LowOnly>(x[i], of[i]);
-        // Every filter's ladders side by side where all of them have ladder lanes.
         if (allLadders) {
             lane::LadderRuns<N>(df, v);
         } else if constexpr (N > 1) {
@@ -207,12 +202,17 @@ HWY_INLINE void Filters(VF* x, const FilterOf* of)
             if (!o.f->anyLadder)
                 continue;
             const MF ladderLive = Within<L>(o.f->ladder, o.live);
-            o.state[0] = hn::IfThenElse(ladderLive, v[i].s1, o.state[0]);
-            o.state[1] = hn::IfThenElse(ladderLive, v[i].s2, o.state[1]);
+            s1[i] = hn::IfThenElse(ladderLive, v[i].s1, s1[i]);
+            s2[i] = hn::IfThenElse(ladderLive, v[i].s2, s2[i]);
             o.state[2] = hn::IfThenElse(ladderLive, v[i].s3, o.state[2]);
             o.state[3] = hn::IfThenElse(ladderLive, v[i].s4, o.state[3]);
-            x[i] = hn::IfThenElse(o.f->ladder, v[i].x, x[i]);
+            y[i] = hn::IfThenElse(o.f->ladder, v[i].x, y[i]);
         }
+    }
+    for (int i = 0; i < N; ++i) {
+        of[i].state[0] = s1[i];
+        of[i].state[1] = s2[i];
+        x[i] = y[i];
     }
 }
 
