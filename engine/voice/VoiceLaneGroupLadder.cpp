@@ -25,5 +25,13 @@ void RunLadderSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, b
           : RunSliceOf<true, false>(g, count, lane0, anyOscillators, oscillators);
 }
 
+void RunLadderSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
+                        int liveness)
+{
+    const auto live = static_cast<Liveness>(liveness);
+    tones ? RunSlicePairLive<true, true, false>(a, b, count, lane0, live)
+          : RunSlicePairLive<true, false, false>(a, b, count, lane0, live);
+}
+
 } // namespace kestrune::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

@@ -199,7 +199,7 @@ void VoiceLanes::HybridBackOn(Build build, Voice* voices, const int* members, in
     // of no voice) keeps rows that already hold them from an earlier run.
     for (int m = 0; m < 4; ++m) {
         const std::uint32_t end = m < memberCount ? done[m] * oversampling : 0;
-        const Scalars& scalars = scalars_[m];
+        const Scalars& scalars = set_->scalars[m];
         HeldMixRows& held = heldMixRows_[m];
         const bool holds = end == 0 || (end == samples && HoldsBits(scalars.gain, end) && HoldsBits(scalars.level, end));
         if (holds) {
