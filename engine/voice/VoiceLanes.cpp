@@ -204,7 +204,7 @@ VoiceLaneGroup& VoiceLanes::GroupOf(int slot)
 {
     if (slot_ >= 0 || slot == kSlotSubtractive)
         return set_->group;
-    return hybridGroups_[slot == kSlotFm ? 0 : slot == kSlotAdditive ? 1 : 2];
+    return set_->hybridGroups[slot == kSlotFm ? 0 : slot == kSlotAdditive ? 1 : 2];
 }
 
 void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context,
@@ -233,8 +233,8 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
     if (left > 1 || (left == 1 && slot_ == kSlotSubtractive))
         ++groupCount;
     for (int k = 0; k < groupCount;) {
-        // Classic groups go two at a time where their voices run at the same rate.
-        if (slot_ == kSlotSubtractive && k + 1 < groupCount &&
+        // Classic and hybrid groups go two at a time where their voices run at the same rate.
+        if ((slot_ == kSlotSubtractive || slot_ < 0) && k + 1 < groupCount &&
             voices[members[k][0]].oversampling_ == voices[members[k + 1][0]].oversampling_) {
             const int* pair[2] = {members[k], members[k + 1]};
             RenderGroupPair(voices, pair, memberCounts + k, count);
@@ -382,7 +382,7 @@ bool VoiceLanes::RunFronts(Voice* voices, GroupRun& run, std::uint32_t start, st
         done = 0;
         if (run.live[m]) {
             Voice& v = voices[members[m]];
-            done = Front(avx2_, v, run.groups, fm_, m, length, set_->scalars[m], *context_, run.slots[m]);
+            done = Front(avx2_, v, run.groups, set_->fm, m, length, set_->scalars[m], *context_, run.slots[m]);
             rendered_[members[m]] = start + done;
             run.live[m] = done == length;
             any = any || done > 0;
@@ -421,6 +421,7 @@ void VoiceLanes::BackRun(Voice* voices, GroupRun& run, std::uint32_t start)
 
 void VoiceLanes::CloseGroup(Voice* voices, GroupRun& run)
 {
+    Enter(run);
     for (int m = 0; m < run.memberCount; ++m) {
         for (int slot = 0; slot < kSourceSlotCount; ++slot)
             if ((run.slots[m] & (1u << slot)) != 0)
@@ -469,13 +470,15 @@ void VoiceLanes::RenderGroupPair(Voice* voices, const int* const* members, const
         for (GroupRun& run : runs)
             if (run.rendering)
                 RunFronts(voices, run, start, length);
+        // Each slot's lane groups as a pair where both groups run the slot.
         const std::uint32_t samples = length * runs[0].oversampling;
-        if (runs[0].rendering && runs[1].rendering) {
-            RunVoiceLaneGroupPair(*runs[0].groups[kSlotSubtractive], *runs[1].groups[kSlotSubtractive], samples);
-        } else {
-            for (GroupRun& run : runs)
-                if (run.rendering)
-                    RunVoiceLaneGroup(*run.groups[kSlotSubtractive], samples);
+        for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+            VoiceLaneGroup* a = runs[0].rendering ? runs[0].groups[slot] : nullptr;
+            VoiceLaneGroup* b = runs[1].rendering ? runs[1].groups[slot] : nullptr;
+            if (a != nullptr && b != nullptr)
+                RunVoiceLaneGroupPair(*a, *b, samples);
+            else if (a != nullptr || b != nullptr)
+                RunVoiceLaneGroup(a != nullptr ? *a : *b, samples);
         }
         for (GroupRun& run : runs)
             if (run.rendering)
@@ -504,10 +507,10 @@ void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)
                 __m128 r2 = _mm_loadu_ps(&set_->scalars[2].operators[op][j]);
                 __m128 r3 = _mm_loadu_ps(&set_->scalars[3].operators[op][j]);
                 _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-                _mm_store_ps(fm_.envelope[j][op], r0);
-                _mm_store_ps(fm_.envelope[j + 1][op], r1);
-                _mm_store_ps(fm_.envelope[j + 2][op], r2);
-                _mm_store_ps(fm_.envelope[j + 3][op], r3);
+                _mm_store_ps(set_->fm.envelope[j][op], r0);
+                _mm_store_ps(set_->fm.envelope[j + 1][op], r1);
+                _mm_store_ps(set_->fm.envelope[j + 2][op], r2);
+                _mm_store_ps(set_->fm.envelope[j + 3][op], r3);
             }
         }
     }
@@ -517,7 +520,7 @@ void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)
             continue;
         for (std::uint32_t k = j; k < samples; ++k)
             for (int op = 0; op < kFmLaneOperators; ++op)
-                fm_.envelope[k][op][m] = set_->scalars[m].operators[op][k];
+                set_->fm.envelope[k][op][m] = set_->scalars[m].operators[op][k];
     }
 }
 

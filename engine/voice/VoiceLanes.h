@@ -103,8 +103,8 @@ private:
         bool rendering = true; // false once a run renders nothing
     };
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
-    // Two classic groups at once, in runs that end at the earliest tick of either group's members,
-    // their lane groups run as a pair (RunVoiceLaneGroupPair).
+    // Two classic or hybrid groups at once, in runs that end at the earliest tick of either group's
+    // members, the lane groups of each slot both run as a pair (RunVoiceLaneGroupPair).
     void RenderGroupPair(Voice* voices, const int* const* members, const int* memberCounts, std::uint32_t count);
     // The phases of a group's stretch: its lanes loaded; the length of its next run from `start`
     // (at most `length`); the run's front ends (false: none rendered anything, the group is
@@ -211,24 +211,24 @@ private:
     static void FinishEach(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                            int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
 
-    // What a classic group renders through, twice over so that two groups can be in flight at
-    // once (RenderGroupPair); set_ is the group's being rendered.
-    struct LaneSet {
-        VoiceLaneGroup group;
-        Scalars scalars[4];
-    };
-    LaneSet sets_[2];
-    LaneSet* set_ = sets_;
-    VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (the set's group: subtractive)
-    FmOperatorLanes fm_;
-    HybridMixLanes hybridMix_;
-    // Per lane pair of hybridMix_: rows 0 .. rows-1 of its gain and level hold these bits.
+    // Per lane pair of a hybrid mix: rows 0 .. rows-1 of its gain and level hold these bits.
     struct HeldMixRows {
         std::uint32_t gainBits = 0;
         std::uint32_t levelBits = 0;
         std::uint32_t rows = 0;
     };
-    HeldMixRows heldMixRows_[4];
+    // What a group renders through, twice over so that two groups can be in flight at once
+    // (RenderGroupPair); set_ is the group's being rendered.
+    struct LaneSet {
+        VoiceLaneGroup group;            // a single source's group, or a hybrid's subtractive slot
+        VoiceLaneGroup hybridGroups[3];  // a hybrid's FM, additive and wavetable slots
+        FmOperatorLanes fm;
+        HybridMixLanes hybridMix;
+        HeldMixRows heldMixRows[4];
+        Scalars scalars[4];
+    };
+    LaneSet sets_[2];
+    LaneSet* set_ = sets_;
     // Chosen when the lanes are made (a value-initialised VoiceLanes starts with cleared lanes).
     FmOperatorLanesFunction runFm_ = ChooseFmOperatorLanes();
     HybridMixLanesFunction runHybridMix_ = ChooseHybridMixLanes();

@@ -909,6 +909,15 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"seven voices apart, unison", BusyOscillators, Toned, Quality::Factor4, 100, false, 2},
         {"five voices", Bright, Default, Quality::Factor2, 256, false, 3},
         {"five voices 1x, tone tilt", Toned, Toned, Quality::Factor1, 64, false, 3},
+        {"eight hybrid voices in step, unison", HybridUnison, Hybrid, Quality::Factor2, 256, false, 1},
+        {"eight hybrid voices in step 1x, layers off, routes", HybridLayersOff, HybridRouted, Quality::Factor1, 256,
+         false, 1},
+        {"seven hybrid voices apart, wavetable layer off, then on", HybridWavetableLayerOff, Hybrid,
+         Quality::Factor2, 77, false, 2},
+        {"seven hybrid voices apart 1x, filters off, into a ladder strip", HybridFiltersOff, HybridWavetableLadder,
+         Quality::Factor1, 128, false, 2},
+        {"five hybrid voices 4x, sparse, into all sources", HybridSparse, Hybrid, Quality::Factor4, 100, false, 3},
+        {"five hybrid voices, all sources, into sparse", Hybrid, HybridSparse, Quality::Factor2, 256, false, 3},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);
