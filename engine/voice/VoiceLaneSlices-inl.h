@@ -157,74 +157,116 @@ struct FilterOf {
     MF live;
 };
 
+// The state-variable step of a filter on its state-variable lanes: its output, the states s1
+// and s2 moved on where live.
+template <bool Ladders, Liveness L, bool LowOnly>
+HWY_INLINE VF SvfOf(VF x, const FilterOf& o, VF& s1, VF& s2)
+{
+    const DF df;
+    const lane::SvfStep<DF> step = lane::SvfTick(df, x, s1, s2, o.c[0], o.c[1], o.c[2]);
+    VF y;
+    if (LowOnly || o.f->lowOnly) {
+        y = step.low;
+    } else {
+        const VF hp = lane::SvfHigh(x, o.c[3], step);
+        y = hn::IfThenElse(o.f->band, step.band, step.low);
+        y = hn::IfThenElse(o.f->high, hp, y);
+        y = hn::IfThenElse(o.f->notch, hn::Add(hp, step.low), y);
+    }
+    if constexpr (Ladders) {
+        const MF svfLive = Within<L>(o.f->svf, o.live);
+        s1 = hn::IfThenElse(svfLive, step.next1, s1);
+        s2 = hn::IfThenElse(svfLive, step.next2, s2);
+    } else {
+        s1 = Keep<L>(o.live, step.next1, s1);
+        s2 = Keep<L>(o.live, step.next2, s2);
+    }
+    return y;
+}
+
+// A filter's ladder lanes before their run (LadderRuns), from its input and states.
+HWY_INLINE lane::LadderLanes<DF> LadderOf(VF x, const FilterOf& o)
+{
+    return {x, o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5], o.state[0], o.state[1], o.state[2], o.state[3]};
+}
+
+// The ladder lanes' results after their run: states where live, output y on the ladder lanes.
+template <Liveness L>
+HWY_INLINE VF LadderDone(const FilterOf& o, const lane::LadderLanes<DF>& v, VF& s1, VF& s2, VF y)
+{
+    const MF ladderLive = Within<L>(o.f->ladder, o.live);
+    s1 = hn::IfThenElse(ladderLive, v.s1, s1);
+    s2 = hn::IfThenElse(ladderLive, v.s2, s2);
+    o.state[2] = hn::IfThenElse(ladderLive, v.s3, o.state[2]);
+    o.state[3] = hn::IfThenElse(ladderLive, v.s4, o.state[3]);
+    return hn::IfThenElse(o.f->ladder, v.x, y);
+}
+
 // VoiceFilter::ProcessPair of steady filters: the state-variable step on the state-variable
 // lanes, the ladder on the ladder lanes; states move only on live lanes. Without Ladders every
-// lane is a state-variable one. N independent filters run side by side, their ladders stage by
-// stage (LadderRuns), each filter's results those it has alone.
+// lane is a state-variable one. One filter's values stay out of arrays, whose stores the compiler
+// keeps (Filters runs several).
+template <bool Ladders, Liveness L, bool LowOnly>
+HWY_INLINE VF Filter(VF x, const FilterOf& o)
+{
+    VF s1 = o.state[0];
+    VF s2 = o.state[1];
+    VF y = x;
+    if (!Ladders || o.f->anySvf)
+        y = SvfOf<Ladders, L, LowOnly>(x, o, s1, s2);
+    if constexpr (Ladders) {
+        if (o.f->anyLadder) {
+            lane::LadderLanes<DF> v = LadderOf(x, o);
+            lane::LadderRuns<1>(DF(), &v);
+            y = LadderDone<L>(o, v, s1, s2, y);
+        }
+    }
+    o.state[0] = s1;
+    o.state[1] = s2;
+    return y;
+}
+
+// N independent filters (Filter) side by side, their ladders stage by stage (LadderRuns), each
+// filter's results those it has alone.
 template <bool Ladders, Liveness L, bool LowOnly, int N>
 HWY_INLINE void Filters(VF* x, const FilterOf* of)
 {
-    const DF df;
-    VF y[N], s1[N], s2[N];
-    for (int i = 0; i < N; ++i) {
-        const FilterOf& o = of[i];
-        s1[i] = o.state[0];
-        s2[i] = o.state[1];
-        y[i] = x[i];
-        if (Ladders && !o.f->anySvf)
-            continue;
-        const lane::SvfStep<DF> step = lane::SvfTick(df, x[i], s1[i], s2[i], o.c[0], o.c[1], o.c[2]);
-        if (LowOnly || o.f->lowOnly) {
-            y[i] = step.low;
-        } else {
-            const VF hp = lane::SvfHigh(x[i], o.c[3], step);
-            y[i] = hn::IfThenElse(o.f->band, step.band, step.low);
-            y[i] = hn::IfThenElse(o.f->high, hp, y[i]);
-            y[i] = hn::IfThenElse(o.f->notch, hn::Add(hp, step.low), y[i]);
+    if constexpr (N == 1) {
+        x[0] = Filter<Ladders, L, LowOnly>(x[0], of[0]);
+    } else {
+        VF y[N], s1[N], s2[N];
+        for (int i = 0; i < N; ++i) {
+            s1[i] = of[i].state[0];
+            s2[i] = of[i].state[1];
+            y[i] = x[i];
+            if (!Ladders || of[i].f->anySvf)
+                y[i] = SvfOf<Ladders, L, LowOnly>(x[i], of[i], s1[i], s2[i]);
         }
         if constexpr (Ladders) {
-            const MF svfLive = Within<L>(o.f->svf, o.live);
-            s1[i] = hn::IfThenElse(svfLive, step.next1, s1[i]);
-            s2[i] = hn::IfThenElse(svfLive, step.next2, s2[i]);
-        } else {
-            s1[i] = Keep<L>(o.live, step.next1, s1[i]);
-            s2[i] = Keep<L>(o.live, step.next2, s2[i]);
-        }
-    }
-    if constexpr (Ladders) {
-        // Every filter's ladders side by side where all of them have ladder lanes.
-        bool allLadders = true;
-        for (int i = 0; i < N; ++i)
-            allLadders = allLadders && of[i].f->anyLadder;
-        lane::LadderLanes<DF> v[N];
-        for (int i = 0; i < N; ++i) {
-            const FilterOf& o = of[i];
-            if (o.f->anyLadder)
-                v[i] = {x[i], o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5], o.state[0], o.state[1], o.state[2], o.state[3]};
-        }
-        if (allLadders) {
-            lane::LadderRuns<N>(df, v);
-        } else if constexpr (N > 1) {
+            // Every filter's ladders side by side where all of them have ladder lanes.
+            bool allLadders = true;
+            for (int i = 0; i < N; ++i)
+                allLadders = allLadders && of[i].f->anyLadder;
+            lane::LadderLanes<DF> v[N];
             for (int i = 0; i < N; ++i)
                 if (of[i].f->anyLadder)
-                    lane::LadderRuns<1>(df, &v[i]);
+                    v[i] = LadderOf(x[i], of[i]);
+            if (allLadders) {
+                lane::LadderRuns<N>(DF(), v);
+            } else {
+                for (int i = 0; i < N; ++i)
+                    if (of[i].f->anyLadder)
+                        lane::LadderRuns<1>(DF(), &v[i]);
+            }
+            for (int i = 0; i < N; ++i)
+                if (of[i].f->anyLadder)
+                    y[i] = LadderDone<L>(of[i], v[i], s1[i], s2[i], y[i]);
         }
         for (int i = 0; i < N; ++i) {
-            const FilterOf& o = of[i];
-            if (!o.f->anyLadder)
-                continue;
-            const MF ladderLive = Within<L>(o.f->ladder, o.live);
-            s1[i] = hn::IfThenElse(ladderLive, v[i].s1, s1[i]);
-            s2[i] = hn::IfThenElse(ladderLive, v[i].s2, s2[i]);
-            o.state[2] = hn::IfThenElse(ladderLive, v[i].s3, o.state[2]);
-            o.state[3] = hn::IfThenElse(ladderLive, v[i].s4, o.state[3]);
-            y[i] = hn::IfThenElse(o.f->ladder, v[i].x, y[i]);
+            of[i].state[0] = s1[i];
+            of[i].state[1] = s2[i];
+            x[i] = y[i];
         }
-    }
-    for (int i = 0; i < N; ++i) {
-        of[i].state[0] = s1[i];
-        of[i].state[1] = s2[i];
-        x[i] = y[i];
     }
 }
 
@@ -366,6 +408,10 @@ private:
     static HWY_INLINE void StepsOf(std::index_sequence<I...>, std::uint32_t j, S&... slices)
     {
         constexpr int kN = static_cast<int>(sizeof...(S));
+        if constexpr (kN == 1) {
+            (slices.template StepAlone<C>(j), ...);
+            return;
+        }
         VF x[kN] = {slices.template Begin<C>(j)...};
         if constexpr (C == Classic::kAll) {
             const FilterOf main[kN] = {slices.MainFilter(j)...};
@@ -394,6 +440,17 @@ private:
         return driveAhead_ ? hn::Load(df, driven_ + j * kWidth) : Input(j);
     }
 
+    // Sample j of a slice alone, its value held in no array: the compiler keeps the stores of
+    // the one the slices share (a store and a register move more a filter step).
+    template <Classic C>
+    HWY_INLINE void StepAlone(std::uint32_t j)
+    {
+        VF x = Begin<C>(j);
+        if (C == Classic::kAll || (C == Classic::kSome && classic_))
+            x = MainAlone(j, x);
+        End(j, LayerAlone(j, x));
+    }
+
     // The states back into the group.
     HWY_INLINE void Finish()
     {
@@ -411,35 +468,31 @@ private:
         LoadCoefficients<Ladders>(g_.mainCoefficients[j], lane0_, g_.mainSet[j], mainCoefficients_);
         return {mainCoefficients_, mainState_, &mainOut_, live_};
     }
-    HWY_INLINE VF MainAlone(std::uint32_t j, VF x)
-    {
-        VF y[1] = {x};
-        const FilterOf main[1] = {MainFilter(j)};
-        Filters<Ladders, L, Plain, 1>(y, main);
-        return y[0];
-    }
+    static HWY_INLINE VF FilterAlone(VF x, const FilterOf& of) { return Filter<Ladders, L, Plain>(x, of); }
+    HWY_INLINE VF MainAlone(std::uint32_t j, VF x) { return FilterAlone(x, MainFilter(j)); }
     HWY_INLINE FilterOf LayerFilter(std::uint32_t j)
     {
         LoadCoefficients<Ladders>(g_.layerCoefficients[j], lane0_, g_.layerSet[j], layerCoefficients_);
         return {layerCoefficients_, layerState_, &layerOut_, live_};
     }
-    // The layer filter where some lanes have it switched off: those pass their input and keep
-    // their states, as the voice skips the filter.
+    // The layer filter of a slice alone; where some lanes have it switched off (Offs), those pass
+    // their input and keep their states, as the voice skips the filter.
     HWY_INLINE VF LayerAlone(std::uint32_t j, VF x)
     {
-        const FilterOf layer[1] = {LayerFilter(j)};
-        if (layerOut_.allOff)
-            return x;
-        VF y[1] = {x};
-        if (!layerOut_.anyOff) {
-            Filters<Ladders, L, Plain, 1>(y, layer);
-            return y[0];
+        const FilterOf layer = LayerFilter(j);
+        if constexpr (!Offs) {
+            return FilterAlone(x, layer);
+        } else {
+            if (layerOut_.allOff)
+                return x;
+            if (!layerOut_.anyOff)
+                return FilterAlone(x, layer);
+            const VF kept[4] = {layerState_[0], layerState_[1], layerState_[2], layerState_[3]};
+            const VF y = FilterAlone(x, layer);
+            for (int k = 0; k < 4; ++k)
+                layerState_[k] = hn::IfThenElse(layerOut_.off, kept[k], layerState_[k]);
+            return hn::IfThenElse(layerOut_.off, x, y);
         }
-        const VF kept[4] = {layerState_[0], layerState_[1], layerState_[2], layerState_[3]};
-        Filters<Ladders, L, Plain, 1>(y, layer);
-        for (int k = 0; k < 4; ++k)
-            layerState_[k] = hn::IfThenElse(layerOut_.off, kept[k], layerState_[k]);
-        return hn::IfThenElse(layerOut_.off, x, y[0]);
     }
 
     // The tone tilt, the layer drive and the level of the filters' output x at sample j.
