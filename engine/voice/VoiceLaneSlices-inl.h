@@ -349,10 +349,7 @@ public:
         hold_ = Load(g.hold);
         holdOn_ = Mask(g.holdOn);
         end_ = hn::Load(di, g.end + lane0);
-        for (int k = 0; k < 4; ++k) {
-            mainState_[k] = Load(g.mainState[k]);
-            layerState_[k] = Load(g.layerState[k]);
-        }
+        MoveStates<true>(std::make_index_sequence<4>{});
         classic_ = Plain || g.classicStage;
         oscillatorsHere_ = Mask(g.oscillatorsHere);
         oscillatorLanes_ = anyOscillators && !hn::AllFalse(df, oscillatorsHere_);
@@ -451,15 +448,25 @@ private:
         End(j, LayerAlone(j, x));
     }
 
+    // The filters' states from the group (In) or back into it, one by one: a loop over them is
+    // taken for a copy of the block, through the stack, where the states are in registers.
+    template <bool In, std::size_t... K>
+    HWY_INLINE void MoveStates(std::index_sequence<K...>)
+    {
+        if constexpr (In)
+            ((mainState_[K] = Load(g_.mainState[K]), layerState_[K] = Load(g_.layerState[K])), ...);
+        else
+            ((hn::Store(mainState_[K], DF(), g_.mainState[K] + lane0_),
+              hn::Store(layerState_[K], DF(), g_.layerState[K] + lane0_)),
+             ...);
+    }
+
     // The states back into the group.
     HWY_INLINE void Finish()
     {
         const DF df;
         hn::Store(toneLow_, df, g_.toneLow + lane0_);
-        for (int k = 0; k < 4; ++k) {
-            hn::Store(mainState_[k], df, g_.mainState[k] + lane0_);
-            hn::Store(layerState_[k], df, g_.layerState[k] + lane0_);
-        }
+        MoveStates<false>(std::make_index_sequence<4>{});
     }
 
     // The classic and the layer filter at sample j, with their coefficients of that sample.
