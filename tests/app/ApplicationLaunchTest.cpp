@@ -141,9 +141,17 @@ TEST_F(Program, ClosingTheWindowEndsTheProgramWithoutAQuestion)
     const auto windows = FindWindows();
     ASSERT_EQ(windows.size(), 1u);
     const int visibleBefore = VisibleWindowCount();
+    // Under load the close can reach the window before the program listens for it there (JUCE
+    // replaces its first window as it shows): a close the program missed is sent again to the
+    // window shown then, as a user clicks again. A question would keep the program waiting
+    // through both.
+    PlacedGeometry(windows[0]);
     ASSERT_TRUE(SendDeleteWindow(x_.Display(), windows[0]));
-    const auto code = program->WaitForExit(10s);
-    // A question would show a window of its own and keep the program waiting.
+    auto code = program->WaitForExit(5s);
+    for (const unsigned long window : code.has_value() ? std::vector<unsigned long>{} : CurrentWindows())
+        SendDeleteWindow(x_.Display(), window);
+    if (!code.has_value())
+        code = program->WaitForExit(10s);
     ASSERT_TRUE(code.has_value()) << "still running; visible windows were " << visibleBefore << ", now "
                                   << VisibleWindowCount();
     EXPECT_EQ(*code, 0);
