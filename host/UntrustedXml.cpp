@@ -9,18 +9,21 @@
 namespace kestrune::desktop {
 namespace {
 
-// JUCE's parser steps one character past a hexadecimal character reference that the end of the
-// text cuts off ("&#x4" as the last characters), so it reads past the text's end.
-bool HasHexReferenceCutOffByTheEnd(const juce::String& text)
+// JUCE's parser reads past the end of its text on some malformed character references (a
+// hexadecimal one that the end of the text cuts off, "&#x4" as the last characters, or one with
+// no digits or no closing ';', "&#x=" or "&#4K"): only well-formed ones reach it.
+bool HasMalformedCharacterReference(const juce::String& text)
 {
     for (int at = text.indexOf("&#"); at >= 0; at = text.indexOf(at + 2, "&#")) {
         int next = at + 2;
-        if (text[next] != 'x' && text[next] != 'X')
-            continue;
-        ++next;
-        while (juce::CharacterFunctions::getHexDigitValue(text[next]) >= 0)
+        const bool hex = text[next] == 'x' || text[next] == 'X';
+        if (hex)
             ++next;
-        if (next >= text.length())
+        const int digits = next;
+        while (hex ? juce::CharacterFunctions::getHexDigitValue(text[next]) >= 0
+                   : juce::CharacterFunctions::isDigit(text[next]))
+            ++next;
+        if (next == digits || next >= text.length() || text[next] != ';')
             return true;
     }
     return false;
@@ -43,7 +46,7 @@ std::unique_ptr<juce::XmlElement> ParseUntrustedXml(const juce::String& text)
     const int instruction = text.indexOf("<?");
     if (instruction >= 0 && (instruction != start || text.indexOf(instruction + 2, "<?") >= 0))
         return nullptr;
-    if (HasHexReferenceCutOffByTheEnd(text))
+    if (HasMalformedCharacterReference(text))
         return nullptr;
     juce::XmlDocument document(text);
     auto root = document.getDocumentElement();

@@ -220,6 +220,12 @@ TEST(UntrustedXml, CharacterReferencesCutOffByTheEndAreRefused)
         {"<A>&#65", nullptr},
         // A fuzzer's input that made the parser read past the end of its text.
         {"<K5>&#>&#x", nullptr},
+        // References with no digits or no closing ';' inside the text, from a fuzzer's input
+        // that made the parser read past the end of its text.
+        {"<A>&#x=\"P\"</A>", nullptr},
+        {"<A>&#4K>v</A>", nullptr},
+        {"<A>&#;</A>", nullptr},
+        {"<D5>&<KesunePreset version=\"0\" >&#x=\"PrK5>&#4K>v#><e<>00>&#x0003;Dogrse5>&t3>", nullptr},
     };
     for (const auto& row : rows) {
         const auto root = ParseUntrustedXml(row.text);
