@@ -13,7 +13,8 @@
 #include "engine/voice/VoiceLaneSlices-inl.h"
 
 // The slices of groups with ladder lanes: the ladder's recursion is the longest body of the
-// group's run, compiled here apart from the rest of it (VoiceLaneGroup.cpp).
+// group's run, compiled here apart from the rest of it (VoiceLaneGroup.cpp) and from the pairs'
+// (VoiceLaneGroupLadderPair.cpp).
 
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
@@ -23,14 +24,6 @@ void RunLadderSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, b
 {
     tones ? RunSliceOf<true, true>(g, count, lane0, anyOscillators, oscillators)
           : RunSliceOf<true, false>(g, count, lane0, anyOscillators, oscillators);
-}
-
-void RunLadderSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
-                        int liveness)
-{
-    const auto live = static_cast<Liveness>(liveness);
-    tones ? RunSlicePairLive<true, true, false>(a, b, count, lane0, live)
-          : RunSlicePairLive<true, false, false>(a, b, count, lane0, live);
 }
 
 } // namespace kestrune::dsp::HWY_NAMESPACE

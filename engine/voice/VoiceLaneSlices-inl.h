@@ -243,24 +243,21 @@ HWY_INLINE void Filters(VF* x, const FilterOf* of)
                 y[i] = SvfOf<Ladders, L, LowOnly>(x[i], of[i], s1[i], s2[i]);
         }
         if constexpr (Ladders) {
-            // Every filter's ladders side by side where all of them have ladder lanes.
-            bool allLadders = true;
+            // Every filter's ladder lanes side by side, those of a filter without any as well:
+            // lanes are independent, and their results are dropped. One build of the ladder
+            // serves every mix of filters.
+            bool anyLadder = false;
             for (int i = 0; i < N; ++i)
-                allLadders = allLadders && of[i].f->anyLadder;
-            lane::LadderLanes<DF> v[N];
-            for (int i = 0; i < N; ++i)
-                if (of[i].f->anyLadder)
+                anyLadder = anyLadder || of[i].f->anyLadder;
+            if (anyLadder) {
+                lane::LadderLanes<DF> v[N];
+                for (int i = 0; i < N; ++i)
                     v[i] = LadderOf(x[i], of[i]);
-            if (allLadders) {
                 lane::LadderRuns<N>(DF(), v);
-            } else {
                 for (int i = 0; i < N; ++i)
                     if (of[i].f->anyLadder)
-                        lane::LadderRuns<1>(DF(), &v[i]);
+                        y[i] = LadderDone<L>(of[i], v[i], s1[i], s2[i], y[i]);
             }
-            for (int i = 0; i < N; ++i)
-                if (of[i].f->anyLadder)
-                    y[i] = LadderDone<L>(of[i], v[i], s1[i], s2[i], y[i]);
         }
         for (int i = 0; i < N; ++i) {
             of[i].state[0] = s1[i];
@@ -377,44 +374,37 @@ public:
     // Samples 0 .. count-1 of several slices in one sample loop, their filters side by side
     // (Filters), into `signal` and `wet`; the states of the live lanes move on and go back into
     // the groups. The slices are named one by one, not through an array of them, and their values
-    // are indexed by constants: either would keep them out of registers. Whether the slices run
-    // the classic stage is chosen once, outside the loop.
+    // are indexed by constants: either would keep them out of registers. The slices all run the
+    // classic stage or none does (a pair's groups run the same slot), which is chosen once,
+    // outside the loop; a build for slices that differ would add its own copies of the filters.
     template <class... S>
     static HWY_INLINE void Run(std::uint32_t count, S&... slices)
     {
         const auto seq = std::index_sequence_for<S...>{};
         if (Plain || (slices.classic_ && ...)) {
             for (std::uint32_t j = 0; j < count; ++j)
-                StepsOf<Classic::kAll>(seq, j, slices...);
-        } else if (!(slices.classic_ || ...)) {
-            for (std::uint32_t j = 0; j < count; ++j)
-                StepsOf<Classic::kNone>(seq, j, slices...);
+                StepsOf<true>(seq, j, slices...);
         } else {
             for (std::uint32_t j = 0; j < count; ++j)
-                StepsOf<Classic::kSome>(seq, j, slices...);
+                StepsOf<false>(seq, j, slices...);
         }
         (slices.Finish(), ...);
     }
 
 private:
-    // Which of the slices run the classic stage.
-    enum class Classic { kAll, kNone, kSome };
-
-    // Sample j of the slices.
-    template <Classic C, std::size_t... I, class... S>
+    // Sample j of the slices, with the classic stage or without.
+    template <bool Classic, std::size_t... I, class... S>
     static HWY_INLINE void StepsOf(std::index_sequence<I...>, std::uint32_t j, S&... slices)
     {
         constexpr int kN = static_cast<int>(sizeof...(S));
         if constexpr (kN == 1) {
-            (slices.template StepAlone<C>(j), ...);
+            (slices.template StepAlone<Classic>(j), ...);
             return;
         }
-        VF x[kN] = {slices.template Begin<C>(j)...};
-        if constexpr (C == Classic::kAll) {
+        VF x[kN] = {slices.template Begin<Classic>(j)...};
+        if constexpr (Classic) {
             const FilterOf main[kN] = {slices.MainFilter(j)...};
             Filters<Ladders, L, Plain, kN>(x, main);
-        } else if constexpr (C == Classic::kSome) {
-            ((x[I] = slices.classic_ ? slices.MainAlone(j, x[I]) : x[I]), ...);
         }
         if constexpr (Offs) {
             ((x[I] = slices.LayerAlone(j, x[I])), ...);
@@ -426,24 +416,24 @@ private:
     }
 
     // The liveness at sample j and the classic stage's input (`signal` without the stage).
-    template <Classic C>
+    template <bool Classic>
     HWY_INLINE VF Begin(std::uint32_t j)
     {
         const DF df;
         if constexpr (L == Liveness::kMoving)
             live_ = hn::RebindMask(df, hn::Lt(hn::Set(DI(), static_cast<std::int32_t>(j)), end_));
-        if (C == Classic::kNone || (C == Classic::kSome && !classic_))
+        if constexpr (!Classic)
             return Load(g_.signal[j]);
         return driveAhead_ ? hn::Load(df, driven_ + j * kWidth) : Input(j);
     }
 
     // Sample j of a slice alone, its value held in no array: the compiler keeps the stores of
     // the one the slices share (a store and a register move more a filter step).
-    template <Classic C>
+    template <bool Classic>
     HWY_INLINE void StepAlone(std::uint32_t j)
     {
-        VF x = Begin<C>(j);
-        if (C == Classic::kAll || (C == Classic::kSome && classic_))
+        VF x = Begin<Classic>(j);
+        if constexpr (Classic)
             x = MainAlone(j, x);
         End(j, LayerAlone(j, x));
     }
