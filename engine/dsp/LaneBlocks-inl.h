@@ -17,6 +17,18 @@
 #include <cmath>
 #include <cstddef>
 
+// The kernels' longest blocks (the ladder, a slice's filters) are inlined into every sample loop
+// that runs them, so that their states stay in registers. The checked builds (sanitizers, fuzzing:
+// KESTRUNE_LIGHT_KERNELS) compile each of them once per target and call it: the same code, which
+// their instrumentation would otherwise copy into every loop, taking minutes per unit.
+#ifndef KESTRUNE_BLOCK_INLINE
+#ifdef KESTRUNE_LIGHT_KERNELS
+#define KESTRUNE_BLOCK_INLINE HWY_NOINLINE
+#else
+#define KESTRUNE_BLOCK_INLINE HWY_INLINE
+#endif
+#endif
+
 #if HWY_TARGET == HWY_STATIC_TARGET
 #ifndef KESTRUNE_LANE_BLOCKS_STATIC
 #define KESTRUNE_LANE_BLOCKS_STATIC
@@ -445,7 +457,7 @@ HWY_INLINE void RunLadderPasses(D d, const LadderLanes<D>* v, const V<D> (*t)[4]
 // (a loop of two left the constants of the tanh steps to be loaded again on every sample). N
 // ladders run side by side, each one's results those it has alone.
 template <int N, class D>
-HWY_INLINE void LadderRuns(D d, LadderLanes<D>* v)
+KESTRUNE_BLOCK_INLINE void LadderRuns(D d, LadderLanes<D>* v)
 {
     // Stage responses of the stored states are the same in both passes.
     V<D> t[N][4], drive[N], feedbackFloor[N], y4[N];

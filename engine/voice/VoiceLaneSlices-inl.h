@@ -207,7 +207,7 @@ HWY_INLINE VF LadderDone(const FilterOf& o, const lane::LadderLanes<DF>& v, VF& 
 // lane is a state-variable one. One filter's values stay out of arrays, whose stores the compiler
 // keeps (Filters runs several).
 template <bool Ladders, Liveness L, bool LowOnly>
-HWY_INLINE VF Filter(VF x, const FilterOf& o)
+KESTRUNE_BLOCK_INLINE VF Filter(VF x, const FilterOf& o)
 {
     VF s1 = o.state[0];
     VF s2 = o.state[1];
@@ -229,7 +229,7 @@ HWY_INLINE VF Filter(VF x, const FilterOf& o)
 // N independent filters (Filter) side by side, their ladders stage by stage (LadderRuns), each
 // filter's results those it has alone.
 template <bool Ladders, Liveness L, bool LowOnly, int N>
-HWY_INLINE void Filters(VF* x, const FilterOf* of)
+KESTRUNE_BLOCK_INLINE void Filters(VF* x, const FilterOf* of)
 {
     if constexpr (N == 1) {
         x[0] = Filter<Ladders, L, LowOnly>(x[0], of[0]);
