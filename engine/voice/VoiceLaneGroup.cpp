@@ -13,7 +13,9 @@
 #include "engine/voice/VoiceLaneSlices-inl.h"
 
 // The group's oscillators, the slices without ladder lanes and the dispatch; the ladder slices
-// are a unit of their own (VoiceLaneGroupLadder.cpp), which keeps each unit's compile short.
+// (VoiceLaneGroupLadder.cpp) and the pairs' slices (VoiceLaneGroupPair.cpp,
+// VoiceLaneGroupPlainPair.cpp, VoiceLaneGroupLadderPair.cpp) are units of their own, which keeps
+// each unit's compile short.
 
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
@@ -301,11 +303,9 @@ void RunVoiceLaneGroupPairImpl(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32
         } else if (ladders) {
             RunLadderSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
         } else if (plainA) {
-            tones ? RunSlicePairLive<false, true, true>(inputA, inputB, count, lane0, live)
-                  : RunSlicePairLive<false, false, true>(inputA, inputB, count, lane0, live);
+            RunPlainSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
         } else {
-            tones ? RunSlicePairLive<false, true, false>(inputA, inputB, count, lane0, live)
-                  : RunSlicePairLive<false, false, false>(inputA, inputB, count, lane0, live);
+            RunSvfSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
         }
     }
 }

@@ -39,6 +39,13 @@ struct SliceInput {
 void RunLadderSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
                         int liveness);
 
+// The same for two groups without ladder lanes (VoiceLaneGroupPair.cpp), and for two plain
+// slices (PlainSlice, VoiceLaneGroupPlainPair.cpp).
+void RunSvfSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
+                     int liveness);
+void RunPlainSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
+                       int liveness);
+
 namespace {
 namespace hn = hwy::HWY_NAMESPACE;
 
