@@ -6,6 +6,23 @@ target_compile_options(kestrune_options INTERFACE
   -ffp-contract=off -fno-fast-math)
 target_include_directories(kestrune_options INTERFACE ${PROJECT_SOURCE_DIR})
 
+# Highway's lowest target is its one-lane scalar build under GCC 12 (which it keeps off EMU128)
+# but its 128-bit emulation under clang, a loop over the lanes in every operation: in the lane
+# kernels, where everything is inlined, clang took minutes per file unrolling those loops (the
+# ladder units about 100 s each for that one target). Clang builds take the scalar build too, so
+# every build compiles the same targets and the lowest-target gate checks the same code.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_definitions(kestrune_options INTERFACE HWY_BROKEN_EMU128=1)
+endif()
+
+# The checked builds (sanitizers, fuzzing, real-time checks) call the lane kernels' longest blocks
+# where the release build inlines them (engine/dsp/LaneBlocks-inl.h): the same code, which their
+# instrumentation would otherwise copy into every sample loop (the paired ladder unit took over
+# four minutes under AddressSanitizer). Defined for every unit, so that each block has one form.
+if(KESTRUNE_FUZZ OR KESTRUNE_RTSAN OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  target_compile_definitions(kestrune_options INTERFACE KESTRUNE_LIGHT_KERNELS=1)
+endif()
+
 # The files that expand every vector target of one kernel (Highway's foreach_target) or flatten
 # whole chains into one function take ten to fifteen minutes each to compile under AddressSanitizer
 # or libFuzzer's instrumentation: poisoning each inlined local's scope, tracking its variable

@@ -17,6 +17,18 @@
 #include <cmath>
 #include <cstddef>
 
+// The kernels' longest blocks (the ladder, a slice's filters) are inlined into every sample loop
+// that runs them, so that their states stay in registers. The checked builds (sanitizers, fuzzing:
+// KESTRUNE_LIGHT_KERNELS) compile each of them once per target and call it: the same code, which
+// their instrumentation would otherwise copy into every loop, taking minutes per unit.
+#ifndef KESTRUNE_BLOCK_INLINE
+#ifdef KESTRUNE_LIGHT_KERNELS
+#define KESTRUNE_BLOCK_INLINE HWY_NOINLINE
+#else
+#define KESTRUNE_BLOCK_INLINE HWY_INLINE
+#endif
+#endif
+
 #if HWY_TARGET == HWY_STATIC_TARGET
 #ifndef KESTRUNE_LANE_BLOCKS_STATIC
 #define KESTRUNE_LANE_BLOCKS_STATIC
@@ -411,42 +423,69 @@ struct LadderPass {
     V<D> y1, y2, y3, y4, d1, d2, d3, d4;
 };
 
-template <class D>
-HWY_INLINE LadderPass<D> RunLadderPass(D d, const LadderLanes<D>& v, const V<D> (&t)[4], V<D> drive,
-                                       V<D> feedbackFloor, V<D> y4)
+// One pass of N independent ladders, stage by stage across the ladders, so that the processor
+// overlaps their chains (one ladder's pass is too long a chain for its out-of-order window).
+template <int N, class D>
+HWY_INLINE void RunLadderPasses(D d, const LadderLanes<D>* v, const V<D> (*t)[4], const V<D>* drive,
+                                const V<D>* feedbackFloor, const V<D>* y4, LadderPass<D>* p)
 {
-    LadderPass<D> p;
-    const V<D> in =
-        LadderStage(d, v, LadderStage(d, v, hn::Sub(drive, hn::Mul(hn::Sub(y4, feedbackFloor), v.feedback))));
-    p.d1 = hn::Mul(hn::Sub(in, t[0]), v.h);
-    p.y1 = hn::Add(t[0], p.d1);
-    p.d2 = hn::Mul(hn::Sub(LadderStage(d, v, p.y1), t[1]), v.h);
-    p.y2 = hn::Add(t[1], p.d2);
-    p.d3 = hn::Mul(hn::Sub(LadderStage(d, v, p.y2), t[2]), v.h);
-    p.y3 = hn::Add(t[2], p.d3);
-    p.d4 = hn::Mul(hn::Sub(LadderStage(d, v, p.y3), t[3]), v.h);
-    p.y4 = hn::Add(t[3], p.d4);
-    return p;
+    V<D> u[N];
+    for (int i = 0; i < N; ++i)
+        u[i] = hn::Sub(drive[i], hn::Mul(hn::Sub(y4[i], feedbackFloor[i]), v[i].feedback));
+    for (int i = 0; i < N; ++i)
+        u[i] = LadderStage(d, v[i], u[i]);
+    for (int i = 0; i < N; ++i) {
+        p[i].d1 = hn::Mul(hn::Sub(LadderStage(d, v[i], u[i]), t[i][0]), v[i].h);
+        p[i].y1 = hn::Add(t[i][0], p[i].d1);
+    }
+    for (int i = 0; i < N; ++i) {
+        p[i].d2 = hn::Mul(hn::Sub(LadderStage(d, v[i], p[i].y1), t[i][1]), v[i].h);
+        p[i].y2 = hn::Add(t[i][1], p[i].d2);
+    }
+    for (int i = 0; i < N; ++i) {
+        p[i].d3 = hn::Mul(hn::Sub(LadderStage(d, v[i], p[i].y2), t[i][2]), v[i].h);
+        p[i].y3 = hn::Add(t[i][2], p[i].d3);
+    }
+    for (int i = 0; i < N; ++i) {
+        p[i].d4 = hn::Mul(hn::Sub(LadderStage(d, v[i], p[i].y3), t[i][3]), v[i].h);
+        p[i].y4 = hn::Add(t[i][3], p[i].d4);
+    }
 }
 
 // The zero-delay feedback loop is estimated in two passes: the first predicts the output, the
 // second uses that prediction as feedback and stores the stage states. The passes are written out
-// (a loop of two left the constants of the tanh steps to be loaded again on every sample).
+// (a loop of two left the constants of the tanh steps to be loaded again on every sample). N
+// ladders run side by side, each one's results those it has alone.
+template <int N, class D>
+KESTRUNE_BLOCK_INLINE void LadderRuns(D d, LadderLanes<D>* v)
+{
+    // Stage responses of the stored states are the same in both passes.
+    V<D> t[N][4], drive[N], feedbackFloor[N], y4[N];
+    for (int i = 0; i < N; ++i) {
+        t[i][0] = LadderStage(d, v[i], v[i].s1), t[i][1] = LadderStage(d, v[i], v[i].s2);
+        t[i][2] = LadderStage(d, v[i], v[i].s3), t[i][3] = LadderStage(d, v[i], v[i].s4);
+        drive[i] = hn::Mul(v[i].x, v[i].driveGain);
+        feedbackFloor[i] = hn::Mul(hn::Set(d, 0.055f), v[i].s3);
+        y4[i] = v[i].s4;
+    }
+    LadderPass<D> first[N], p[N];
+    RunLadderPasses<N>(d, v, t, drive, feedbackFloor, y4, first);
+    for (int i = 0; i < N; ++i)
+        y4[i] = first[i].y4;
+    RunLadderPasses<N>(d, v, t, drive, feedbackFloor, y4, p);
+    for (int i = 0; i < N; ++i) {
+        v[i].s1 = FlushTiny(d, hn::Add(p[i].y1, p[i].d1));
+        v[i].s2 = FlushTiny(d, hn::Add(p[i].y2, p[i].d2));
+        v[i].s3 = FlushTiny(d, hn::Add(p[i].y3, p[i].d3));
+        v[i].s4 = FlushTiny(d, hn::Add(p[i].y4, p[i].d4));
+        v[i].x = hn::Mul(p[i].y4, v[i].outputCompensation);
+    }
+}
+
 template <class D>
 HWY_INLINE void LadderRun(D d, LadderLanes<D>& v)
 {
-    // Stage responses of the stored states are the same in both passes.
-    const V<D> t[4] = {LadderStage(d, v, v.s1), LadderStage(d, v, v.s2), LadderStage(d, v, v.s3),
-                       LadderStage(d, v, v.s4)};
-    const V<D> drive = hn::Mul(v.x, v.driveGain);
-    const V<D> feedbackFloor = hn::Mul(hn::Set(d, 0.055f), v.s3);
-    const LadderPass<D> first = RunLadderPass(d, v, t, drive, feedbackFloor, v.s4);
-    const LadderPass<D> p = RunLadderPass(d, v, t, drive, feedbackFloor, first.y4);
-    v.s1 = FlushTiny(d, hn::Add(p.y1, p.d1));
-    v.s2 = FlushTiny(d, hn::Add(p.y2, p.d2));
-    v.s3 = FlushTiny(d, hn::Add(p.y3, p.d3));
-    v.s4 = FlushTiny(d, hn::Add(p.y4, p.d4));
-    v.x = hn::Mul(p.y4, v.outputCompensation);
+    LadderRuns<1>(d, &v);
 }
 
 } // namespace kestrune::dsp::HWY_NAMESPACE::lane

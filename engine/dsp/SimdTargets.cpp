@@ -10,6 +10,11 @@ namespace kestrune::dsp {
 
 namespace {
 
+// Every compiler builds the same targets, the one-lane scalar build lowest: clang would take
+// Highway's emulated 128-bit build instead, unless the build keeps it off (cmake/KestruneOptions.cmake).
+static_assert((HWY_TARGETS & HWY_EMU128) == 0 && (HWY_TARGETS & HWY_SCALAR) != 0,
+              "the lowest target must be Highway's scalar build");
+
 // Highway orders its targets best first: AVX2 and every target above it have lower bits.
 constexpr std::int64_t kAvx2AndAbove = (HWY_AVX2 << 1) - 1;
 

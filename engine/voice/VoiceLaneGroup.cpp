@@ -13,7 +13,9 @@
 #include "engine/voice/VoiceLaneSlices-inl.h"
 
 // The group's oscillators, the slices without ladder lanes and the dispatch; the ladder slices
-// are a unit of their own (VoiceLaneGroupLadder.cpp), which keeps each unit's compile short.
+// (VoiceLaneGroupLadder.cpp) and the pairs' slices (VoiceLaneGroupPair.cpp,
+// VoiceLaneGroupPlainPair.cpp, VoiceLaneGroupLadderPair.cpp) are units of their own, which keeps
+// each unit's compile short.
 
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
@@ -201,29 +203,110 @@ void Oscillators(VoiceLaneGroup& g, std::uint32_t count, float (*out)[kLanes])
     }
 }
 
+// The oscillators of two groups in one sample loop, their phases' recursions side by side.
+template <Liveness L>
+void OscillatorPair(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32_t count, float (*outA)[kLanes],
+                    float (*outB)[kLanes])
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(DD()));
+    for (std::uint32_t first = 0; first < 4; first += n) {
+        OscillatorLanes<L> oscillatorsA(a, first);
+        OscillatorLanes<L> oscillatorsB(b, first);
+        for (std::uint32_t j = 0; j < count; ++j) {
+            StorePairs(oscillatorsA.Next(j), outA[j] + 2 * first);
+            StorePairs(oscillatorsB.Next(j), outB[j] + 2 * first);
+        }
+        oscillatorsA.Store(a);
+        oscillatorsB.Store(b);
+    }
+}
+
+// What a group's run holds, across its lanes.
+struct GroupKind {
+    bool ladders, tones, oscillators;
+    Liveness oscillatorLiveness;
+};
+
+HWY_INLINE GroupKind KindOf(const VoiceLaneGroup& g, std::uint32_t count)
+{
+    GroupKind k;
+    k.ladders = AnyLane<true>(g.mainOutput, VoiceLaneGroup::kLadderOutput) ||
+                AnyLane<true>(g.layerOutput, VoiceLaneGroup::kLadderOutput);
+    k.tones = AnyLane<false>(g.toneOn, 0);
+    k.oscillators = g.classicStage && AnyLane<false>(g.oscillatorsHere, 0);
+    k.oscillatorLiveness = LivenessOf(g.voiceEnd, 4, count);
+    return k;
+}
+
+void RunOscillators(VoiceLaneGroup& g, std::uint32_t count, Liveness liveness, float (*out)[kLanes])
+{
+    switch (liveness) {
+    case Liveness::kAll: Oscillators<Liveness::kAll>(g, count, out); break;
+    case Liveness::kFixed: Oscillators<Liveness::kFixed>(g, count, out); break;
+    case Liveness::kMoving: Oscillators<Liveness::kMoving>(g, count, out); break;
+    }
+}
+
+void RunSliceOfKind(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, const GroupKind& kind,
+                    const float (*samples)[kLanes])
+{
+    if (kind.ladders)
+        RunLadderSlice(g, count, lane0, kind.tones, kind.oscillators, samples);
+    else
+        kind.tones ? RunSliceOf<false, true>(g, count, lane0, kind.oscillators, samples)
+                   : RunSliceOf<false, false>(g, count, lane0, kind.oscillators, samples);
+}
+
 } // namespace
 
 void RunVoiceLaneGroupImpl(VoiceLaneGroup& g, std::uint32_t count)
 {
-    const bool ladders = AnyLane<true>(g.mainOutput, VoiceLaneGroup::kLadderOutput) ||
-                         AnyLane<true>(g.layerOutput, VoiceLaneGroup::kLadderOutput);
-    const bool tones = AnyLane<false>(g.toneOn, 0);
-    const bool oscillators = g.classicStage && AnyLane<false>(g.oscillatorsHere, 0);
+    const GroupKind kind = KindOf(g, count);
     HWY_ALIGN float samples[kMaxRun][kLanes];
-    if (oscillators) {
-        switch (LivenessOf(g.voiceEnd, 4, count)) {
-        case Liveness::kAll: Oscillators<Liveness::kAll>(g, count, samples); break;
-        case Liveness::kFixed: Oscillators<Liveness::kFixed>(g, count, samples); break;
-        case Liveness::kMoving: Oscillators<Liveness::kMoving>(g, count, samples); break;
+    if (kind.oscillators)
+        RunOscillators(g, count, kind.oscillatorLiveness, samples);
+    for (std::size_t lane0 = 0; lane0 < static_cast<std::size_t>(kLanes); lane0 += hn::Lanes(DF()))
+        RunSliceOfKind(g, count, lane0, kind, samples);
+}
+
+void RunVoiceLaneGroupPairImpl(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32_t count)
+{
+    const GroupKind kindA = KindOf(a, count), kindB = KindOf(b, count);
+    HWY_ALIGN float samplesA[kMaxRun][kLanes];
+    HWY_ALIGN float samplesB[kMaxRun][kLanes];
+    if (kindA.oscillators && kindB.oscillators) {
+        switch (Wider(kindA.oscillatorLiveness, kindB.oscillatorLiveness)) {
+        case Liveness::kAll: OscillatorPair<Liveness::kAll>(a, b, count, samplesA, samplesB); break;
+        case Liveness::kFixed: OscillatorPair<Liveness::kFixed>(a, b, count, samplesA, samplesB); break;
+        case Liveness::kMoving: OscillatorPair<Liveness::kMoving>(a, b, count, samplesA, samplesB); break;
         }
+    } else {
+        if (kindA.oscillators)
+            RunOscillators(a, count, kindA.oscillatorLiveness, samplesA);
+        if (kindB.oscillators)
+            RunOscillators(b, count, kindB.oscillatorLiveness, samplesB);
     }
-    const std::size_t n = hn::Lanes(DF());
-    for (std::size_t lane0 = 0; lane0 < static_cast<std::size_t>(kLanes); lane0 += n) {
-        if (ladders)
-            RunLadderSlice(g, count, lane0, tones, oscillators, samples);
-        else
-            tones ? RunSliceOf<false, true>(g, count, lane0, oscillators, samples)
-                  : RunSliceOf<false, false>(g, count, lane0, oscillators, samples);
+    const SliceInput inputA{a, kindA.oscillators, samplesA}, inputB{b, kindB.oscillators, samplesB};
+    const bool ladders = kindA.ladders || kindB.ladders, tones = kindA.tones || kindB.tones;
+    for (std::size_t lane0 = 0; lane0 < static_cast<std::size_t>(kLanes); lane0 += hn::Lanes(DF())) {
+        // A plain slice beside one that is not runs alone: the plain kind is no wider kind's
+        // special case for lanes that render nothing. So do slices with a layer filter switched
+        // off, which have a build of their own, and groups of which one only runs the classic
+        // stage (a pair runs it in both or in neither: Slice::Run).
+        const bool plainA = !kindA.ladders && PlainSlice(a, lane0, kindA.oscillators);
+        const bool plainB = !kindB.ladders && PlainSlice(b, lane0, kindB.oscillators);
+        const Liveness live = Wider(SliceLiveness(a.end + lane0, count), SliceLiveness(b.end + lane0, count));
+        if (plainA != plainB || a.classicStage != b.classicStage || AnyLayerFilterOff(a, lane0) ||
+            AnyLayerFilterOff(b, lane0)) {
+            RunSliceOfKind(a, count, lane0, kindA, samplesA);
+            RunSliceOfKind(b, count, lane0, kindB, samplesB);
+        } else if (ladders) {
+            RunLadderSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
+        } else if (plainA) {
+            RunPlainSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
+        } else {
+            RunSvfSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
+        }
     }
 }
 
@@ -234,12 +317,21 @@ HWY_AFTER_NAMESPACE();
 namespace kestrune::dsp {
 
 HWY_EXPORT(RunVoiceLaneGroupImpl);
+HWY_EXPORT(RunVoiceLaneGroupPairImpl);
 
 void RunVoiceLaneGroup(VoiceLaneGroup& g, std::uint32_t count)
 {
     if (!g.svfBatch.Empty())
         g.svfBatch.Solve();
     HWY_DYNAMIC_DISPATCH(RunVoiceLaneGroupImpl)(g, count);
+}
+
+void RunVoiceLaneGroupPair(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32_t count)
+{
+    for (VoiceLaneGroup* g : {&a, &b})
+        if (!g->svfBatch.Empty())
+            g->svfBatch.Solve();
+    HWY_DYNAMIC_DISPATCH(RunVoiceLaneGroupPairImpl)(a, b, count);
 }
 
 } // namespace kestrune::dsp

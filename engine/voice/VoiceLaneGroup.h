@@ -127,5 +127,9 @@ static_assert(SvfCoefficientBatch::kCapacity >= 2 * 4 * VoiceLaneGroup::kMaxRun)
 // (SimdTargets.h): as many lanes to a vector as the target holds, every target giving the same
 // results.
 void RunVoiceLaneGroup(VoiceLaneGroup& group, std::uint32_t count);
+// Samples 0 .. count-1 of two groups, each group's results bit for bit those RunVoiceLaneGroup
+// gives it: the same slices of both run in one sample loop, so that the processor overlaps their
+// per-sample recursions (each one a chain of dependent steps longer than its out-of-order window).
+void RunVoiceLaneGroupPair(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32_t count);
 
 } // namespace kestrune::dsp

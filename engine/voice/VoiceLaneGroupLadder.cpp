@@ -13,7 +13,8 @@
 #include "engine/voice/VoiceLaneSlices-inl.h"
 
 // The slices of groups with ladder lanes: the ladder's recursion is the longest body of the
-// group's run, compiled here apart from the rest of it (VoiceLaneGroup.cpp).
+// group's run, compiled here apart from the rest of it (VoiceLaneGroup.cpp) and from the pairs'
+// (VoiceLaneGroupLadderPair.cpp).
 
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {

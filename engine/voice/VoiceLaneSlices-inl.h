@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
@@ -25,6 +26,25 @@ namespace kestrune::dsp::HWY_NAMESPACE {
 // (VoiceLaneGroupLadder.cpp). `oscillators` holds the oscillators' samples when anyOscillators.
 void RunLadderSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool tones, bool anyOscillators,
                     const float (*oscillators)[VoiceLaneGroup::kLanes]);
+
+// A group's slice at lane0 and what it reads: the group and its oscillators' samples (when any).
+struct SliceInput {
+    VoiceLaneGroup& g;
+    bool anyOscillators;
+    const float (*oscillators)[VoiceLaneGroup::kLanes];
+};
+
+// The same slice of two groups, at least one with ladder lanes, in one sample loop
+// (VoiceLaneGroupLadder.cpp); `liveness` is a Liveness, the wider of the two.
+void RunLadderSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
+                        int liveness);
+
+// The same for two groups without ladder lanes (VoiceLaneGroupPair.cpp), and for two plain
+// slices (PlainSlice, VoiceLaneGroupPlainPair.cpp).
+void RunSvfSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
+                     int liveness);
+void RunPlainSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
+                       int liveness);
 
 namespace {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -136,66 +156,122 @@ HWY_INLINE MF Within(MF lanes, MF live)
         return hn::And(lanes, live);
 }
 
-// VoiceFilter::ProcessPair of steady filters: the state-variable step on the state-variable
-// lanes, the ladder on the ladder lanes; states move only on live lanes. Without Ladders every
-// lane is a state-variable one.
-template <bool Ladders, Liveness L, bool LowOnly = false>
-HWY_INLINE VF Filter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&state)[4], const FilterLanes& f,
-                     MF live)
+// A filter of a slice: its coefficients, states, lanes and live lanes.
+struct FilterOf {
+    const VF* c;
+    VF* state;
+    const FilterLanes* f;
+    MF live;
+};
+
+// The state-variable step of a filter on its state-variable lanes: its output, the states s1
+// and s2 moved on where live.
+template <bool Ladders, Liveness L, bool LowOnly>
+HWY_INLINE VF SvfOf(VF x, const FilterOf& o, VF& s1, VF& s2)
 {
     const DF df;
-    VF s1 = state[0];
-    VF s2 = state[1];
-    VF y = x;
-    if (!Ladders || f.anySvf) {
-        const lane::SvfStep<DF> step = lane::SvfTick(df, x, s1, s2, c[0], c[1], c[2]);
-        if (LowOnly || f.lowOnly) {
-            y = step.low;
-        } else {
-            const VF hp = lane::SvfHigh(x, c[3], step);
-            y = hn::IfThenElse(f.band, step.band, step.low);
-            y = hn::IfThenElse(f.high, hp, y);
-            y = hn::IfThenElse(f.notch, hn::Add(hp, step.low), y);
-        }
-        if constexpr (Ladders) {
-            const MF svfLive = Within<L>(f.svf, live);
-            s1 = hn::IfThenElse(svfLive, step.next1, s1);
-            s2 = hn::IfThenElse(svfLive, step.next2, s2);
-        } else {
-            s1 = Keep<L>(live, step.next1, s1);
-            s2 = Keep<L>(live, step.next2, s2);
-        }
+    const lane::SvfStep<DF> step = lane::SvfTick(df, x, s1, s2, o.c[0], o.c[1], o.c[2]);
+    VF y;
+    if (LowOnly || o.f->lowOnly) {
+        y = step.low;
+    } else {
+        const VF hp = lane::SvfHigh(x, o.c[3], step);
+        y = hn::IfThenElse(o.f->band, step.band, step.low);
+        y = hn::IfThenElse(o.f->high, hp, y);
+        y = hn::IfThenElse(o.f->notch, hn::Add(hp, step.low), y);
     }
-    if (Ladders && f.anyLadder) {
-        lane::LadderLanes<DF> v{x, c[0], c[1], c[2], c[3], c[4], c[5], state[0], state[1], state[2], state[3]};
-        lane::LadderRun(df, v);
-        const MF ladderLive = Within<L>(f.ladder, live);
-        s1 = hn::IfThenElse(ladderLive, v.s1, s1);
-        s2 = hn::IfThenElse(ladderLive, v.s2, s2);
-        state[2] = hn::IfThenElse(ladderLive, v.s3, state[2]);
-        state[3] = hn::IfThenElse(ladderLive, v.s4, state[3]);
-        y = hn::IfThenElse(f.ladder, v.x, y);
+    if constexpr (Ladders) {
+        const MF svfLive = Within<L>(o.f->svf, o.live);
+        s1 = hn::IfThenElse(svfLive, step.next1, s1);
+        s2 = hn::IfThenElse(svfLive, step.next2, s2);
+    } else {
+        s1 = Keep<L>(o.live, step.next1, s1);
+        s2 = Keep<L>(o.live, step.next2, s2);
     }
-    state[0] = s1;
-    state[1] = s2;
     return y;
 }
 
-// The layer filter: Filter, but a lane whose filter is off passes its input and keeps its state,
-// as the voice skips the filter.
-template <bool Ladders, Liveness L>
-HWY_INLINE VF LayerFilter(VF x, const VF (&c)[VoiceLaneGroup::kCoefficients], VF (&state)[4], const FilterLanes& f,
-                          MF live)
+// A filter's ladder lanes before their run (LadderRuns), from its input and states.
+HWY_INLINE lane::LadderLanes<DF> LadderOf(VF x, const FilterOf& o)
 {
-    if (f.allOff)
-        return x;
-    if (!f.anyOff)
-        return Filter<Ladders, L>(x, c, state, f, live);
-    const VF kept[4] = {state[0], state[1], state[2], state[3]};
-    const VF y = Filter<Ladders, L>(x, c, state, f, live);
-    for (int k = 0; k < 4; ++k)
-        state[k] = hn::IfThenElse(f.off, kept[k], state[k]);
-    return hn::IfThenElse(f.off, x, y);
+    return {x, o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5], o.state[0], o.state[1], o.state[2], o.state[3]};
+}
+
+// The ladder lanes' results after their run: states where live, output y on the ladder lanes.
+template <Liveness L>
+HWY_INLINE VF LadderDone(const FilterOf& o, const lane::LadderLanes<DF>& v, VF& s1, VF& s2, VF y)
+{
+    const MF ladderLive = Within<L>(o.f->ladder, o.live);
+    s1 = hn::IfThenElse(ladderLive, v.s1, s1);
+    s2 = hn::IfThenElse(ladderLive, v.s2, s2);
+    o.state[2] = hn::IfThenElse(ladderLive, v.s3, o.state[2]);
+    o.state[3] = hn::IfThenElse(ladderLive, v.s4, o.state[3]);
+    return hn::IfThenElse(o.f->ladder, v.x, y);
+}
+
+// VoiceFilter::ProcessPair of steady filters: the state-variable step on the state-variable
+// lanes, the ladder on the ladder lanes; states move only on live lanes. Without Ladders every
+// lane is a state-variable one. One filter's values stay out of arrays, whose stores the compiler
+// keeps (Filters runs several).
+template <bool Ladders, Liveness L, bool LowOnly>
+KESTRUNE_BLOCK_INLINE VF Filter(VF x, const FilterOf& o)
+{
+    VF s1 = o.state[0];
+    VF s2 = o.state[1];
+    VF y = x;
+    if (!Ladders || o.f->anySvf)
+        y = SvfOf<Ladders, L, LowOnly>(x, o, s1, s2);
+    if constexpr (Ladders) {
+        if (o.f->anyLadder) {
+            lane::LadderLanes<DF> v = LadderOf(x, o);
+            lane::LadderRuns<1>(DF(), &v);
+            y = LadderDone<L>(o, v, s1, s2, y);
+        }
+    }
+    o.state[0] = s1;
+    o.state[1] = s2;
+    return y;
+}
+
+// N independent filters (Filter) side by side, their ladders stage by stage (LadderRuns), each
+// filter's results those it has alone.
+template <bool Ladders, Liveness L, bool LowOnly, int N>
+KESTRUNE_BLOCK_INLINE void Filters(VF* x, const FilterOf* of)
+{
+    if constexpr (N == 1) {
+        x[0] = Filter<Ladders, L, LowOnly>(x[0], of[0]);
+    } else {
+        VF y[N], s1[N], s2[N];
+        for (int i = 0; i < N; ++i) {
+            s1[i] = of[i].state[0];
+            s2[i] = of[i].state[1];
+            y[i] = x[i];
+            if (!Ladders || of[i].f->anySvf)
+                y[i] = SvfOf<Ladders, L, LowOnly>(x[i], of[i], s1[i], s2[i]);
+        }
+        if constexpr (Ladders) {
+            // Every filter's ladder lanes side by side, those of a filter without any as well:
+            // lanes are independent, and their results are dropped. One build of the ladder
+            // serves every mix of filters.
+            bool anyLadder = false;
+            for (int i = 0; i < N; ++i)
+                anyLadder = anyLadder || of[i].f->anyLadder;
+            if (anyLadder) {
+                lane::LadderLanes<DF> v[N];
+                for (int i = 0; i < N; ++i)
+                    v[i] = LadderOf(x[i], of[i]);
+                lane::LadderRuns<N>(DF(), v);
+                for (int i = 0; i < N; ++i)
+                    if (of[i].f->anyLadder)
+                        y[i] = LadderDone<L>(of[i], v[i], s1[i], s2[i], y[i]);
+            }
+        }
+        for (int i = 0; i < N; ++i) {
+            of[i].state[0] = s1[i];
+            of[i].state[1] = s2[i];
+            x[i] = y[i];
+        }
+    }
 }
 
 constexpr int RowsOf(bool ladders) { return ladders ? VoiceLaneGroup::kCoefficients : 4; }
@@ -245,116 +321,250 @@ HWY_INLINE void LoadCoefficients(const float (*rows)[kLanes], std::size_t lane0,
 // ladder lanes and tone tilts, and by liveness, so that the common group pays for none of them.
 // Groups of other sources than the classic one skip its stages. `oscillators` holds the
 // oscillators' samples when anyOscillators. Plain slices (PlainSlice) are the common classic
-// ones, compiled apart again; so are slices with a layer filter switched off (Offs).
+// ones, compiled apart again; so are slices with a layer filter switched off (Offs). The slice
+// moves on one sample at a time (Step), so that two slices' recursions can share one sample loop
+// (RunSlicePair); its states live in registers.
+template <bool Ladders, bool Tones, Liveness L, bool Plain = false, bool Offs = false>
+class Slice {
+public:
+    static constexpr std::size_t kWidth = hn::MaxLanes(DF());
+    // `driven` holds kMaxRun * kWidth floats for the classic drive run ahead.
+    HWY_INLINE Slice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
+                     const float (*oscillators)[kLanes], float* driven)
+        : g_(g), lane0_(lane0), oscillators_(oscillators), driven_(driven)
+    {
+        const DF df;
+        const DI di;
+        classicOn_ = Mask(g.classicDriveOn);
+        const VF classicGain = Load(g.classicDriveGain);
+        const VF classicTanh = Load(g.classicDriveTanh);
+        layerOn_ = Mask(g.layerDriveOn);
+        layerGain_ = Load(g.layerDriveGain);
+        layerTanh_ = Load(g.layerDriveTanh);
+        const bool anyClassicDrive = !hn::AllFalse(df, classicOn_);
+        anyLayerDrive_ = !hn::AllFalse(df, layerOn_);
+        toneOn_ = Mask(g.toneOn);
+        toneCoefficient_ = Load(g.toneCoefficient);
+        toneGain_ = Load(g.toneGain);
+        toneLow_ = Load(g.toneLow);
+        mainOut_ = Outputs<false>(g.mainOutput + lane0);
+        layerOut_ = Outputs<Offs>(g.layerOutput + lane0);
+        level_ = Load(g.level);
+        hold_ = Load(g.hold);
+        holdOn_ = Mask(g.holdOn);
+        end_ = hn::Load(di, g.end + lane0);
+        MoveStates<true>(std::make_index_sequence<4>{});
+        classic_ = Plain || g.classicStage;
+        oscillatorsHere_ = Mask(g.oscillatorsHere);
+        oscillatorLanes_ = anyOscillators && !hn::AllFalse(df, oscillatorsHere_);
+        allOscillators_ = Plain || (oscillatorLanes_ && hn::AllTrue(df, oscillatorsHere_));
+        anyHold_ = !hn::AllFalse(df, holdOn_);
+        // Each lane's voice's unison level.
+        HWY_ALIGN float unisonLevels[kLanes];
+        for (int lane = 0; lane < kLanes; ++lane)
+            unisonLevels[lane] = g.unisonLevel[lane / 2];
+        unisonLevel_ = hn::Load(df, unisonLevels + lane0);
+        FirstCoefficients<Ladders>(g.mainCoefficients[0], lane0, mainCoefficients_);
+        FirstCoefficients<Ladders>(g.layerCoefficients[0], lane0, layerCoefficients_);
+        // A classic drive runs over the whole run ahead of the filters: its divisions lie on no
+        // recursion, and apart from the filters' loop the processor overlaps many samples of them.
+        driveAhead_ = classic_ && anyClassicDrive;
+        if (driveAhead_)
+            for (std::uint32_t j = 0; j < count; ++j) {
+                const VF x = Input(j);
+                hn::Store(hn::IfThenElse(classicOn_, lane::DriveShape(df, x, classicGain, classicTanh), x), df,
+                          driven_ + j * kWidth);
+            }
+        live_ = hn::RebindMask(df, hn::Lt(hn::Zero(di), end_));
+    }
+
+    // Samples 0 .. count-1 of several slices in one sample loop, their filters side by side
+    // (Filters), into `signal` and `wet`; the states of the live lanes move on and go back into
+    // the groups. The slices are named one by one, not through an array of them, and their values
+    // are indexed by constants: either would keep them out of registers. The slices all run the
+    // classic stage or none does (a pair's groups run the same slot), which is chosen once,
+    // outside the loop; a build for slices that differ would add its own copies of the filters.
+    template <class... S>
+    static HWY_INLINE void Run(std::uint32_t count, S&... slices)
+    {
+        const auto seq = std::index_sequence_for<S...>{};
+        if (Plain || (slices.classic_ && ...)) {
+            for (std::uint32_t j = 0; j < count; ++j)
+                StepsOf<true>(seq, j, slices...);
+        } else {
+            for (std::uint32_t j = 0; j < count; ++j)
+                StepsOf<false>(seq, j, slices...);
+        }
+        (slices.Finish(), ...);
+    }
+
+private:
+    // Sample j of the slices, with the classic stage or without.
+    template <bool Classic, std::size_t... I, class... S>
+    static HWY_INLINE void StepsOf(std::index_sequence<I...>, std::uint32_t j, S&... slices)
+    {
+        constexpr int kN = static_cast<int>(sizeof...(S));
+        if constexpr (kN == 1) {
+            (slices.template StepAlone<Classic>(j), ...);
+            return;
+        }
+        VF x[kN] = {slices.template Begin<Classic>(j)...};
+        if constexpr (Classic) {
+            const FilterOf main[kN] = {slices.MainFilter(j)...};
+            Filters<Ladders, L, Plain, kN>(x, main);
+        }
+        if constexpr (Offs) {
+            ((x[I] = slices.LayerAlone(j, x[I])), ...);
+        } else {
+            const FilterOf layer[kN] = {slices.LayerFilter(j)...};
+            Filters<Ladders, L, Plain, kN>(x, layer);
+        }
+        (slices.End(j, x[I]), ...);
+    }
+
+    // The liveness at sample j and the classic stage's input (`signal` without the stage).
+    template <bool Classic>
+    HWY_INLINE VF Begin(std::uint32_t j)
+    {
+        const DF df;
+        if constexpr (L == Liveness::kMoving)
+            live_ = hn::RebindMask(df, hn::Lt(hn::Set(DI(), static_cast<std::int32_t>(j)), end_));
+        if constexpr (!Classic)
+            return Load(g_.signal[j]);
+        return driveAhead_ ? hn::Load(df, driven_ + j * kWidth) : Input(j);
+    }
+
+    // Sample j of a slice alone, its value held in no array: the compiler keeps the stores of
+    // the one the slices share (a store and a register move more a filter step).
+    template <bool Classic>
+    HWY_INLINE void StepAlone(std::uint32_t j)
+    {
+        VF x = Begin<Classic>(j);
+        if constexpr (Classic)
+            x = MainAlone(j, x);
+        End(j, LayerAlone(j, x));
+    }
+
+    // The filters' states from the group (In) or back into it, one by one: a loop over them is
+    // taken for a copy of the block, through the stack, where the states are in registers.
+    template <bool In, std::size_t... K>
+    HWY_INLINE void MoveStates(std::index_sequence<K...>)
+    {
+        if constexpr (In)
+            ((mainState_[K] = Load(g_.mainState[K]), layerState_[K] = Load(g_.layerState[K])), ...);
+        else
+            ((hn::Store(mainState_[K], DF(), g_.mainState[K] + lane0_),
+              hn::Store(layerState_[K], DF(), g_.layerState[K] + lane0_)),
+             ...);
+    }
+
+    // The states back into the group.
+    HWY_INLINE void Finish()
+    {
+        const DF df;
+        hn::Store(toneLow_, df, g_.toneLow + lane0_);
+        MoveStates<false>(std::make_index_sequence<4>{});
+    }
+
+    // The classic and the layer filter at sample j, with their coefficients of that sample.
+    HWY_INLINE FilterOf MainFilter(std::uint32_t j)
+    {
+        LoadCoefficients<Ladders>(g_.mainCoefficients[j], lane0_, g_.mainSet[j], mainCoefficients_);
+        return {mainCoefficients_, mainState_, &mainOut_, live_};
+    }
+    static HWY_INLINE VF FilterAlone(VF x, const FilterOf& of) { return Filter<Ladders, L, Plain>(x, of); }
+    HWY_INLINE VF MainAlone(std::uint32_t j, VF x) { return FilterAlone(x, MainFilter(j)); }
+    HWY_INLINE FilterOf LayerFilter(std::uint32_t j)
+    {
+        LoadCoefficients<Ladders>(g_.layerCoefficients[j], lane0_, g_.layerSet[j], layerCoefficients_);
+        return {layerCoefficients_, layerState_, &layerOut_, live_};
+    }
+    // The layer filter of a slice alone; where some lanes have it switched off (Offs), those pass
+    // their input and keep their states, as the voice skips the filter.
+    HWY_INLINE VF LayerAlone(std::uint32_t j, VF x)
+    {
+        const FilterOf layer = LayerFilter(j);
+        if constexpr (!Offs) {
+            return FilterAlone(x, layer);
+        } else {
+            if (layerOut_.allOff)
+                return x;
+            if (!layerOut_.anyOff)
+                return FilterAlone(x, layer);
+            const VF kept[4] = {layerState_[0], layerState_[1], layerState_[2], layerState_[3]};
+            const VF y = FilterAlone(x, layer);
+            for (int k = 0; k < 4; ++k)
+                layerState_[k] = hn::IfThenElse(layerOut_.off, kept[k], layerState_[k]);
+            return hn::IfThenElse(layerOut_.off, x, y);
+        }
+    }
+
+    // The tone tilt, the layer drive and the level of the filters' output x at sample j.
+    HWY_INLINE void End(std::uint32_t j, VF x)
+    {
+        const DF df;
+        if constexpr (Tones) {
+            // The tone tilt: a one-pole low band, the rest tilted around it.
+            const VF low = hn::Add(toneLow_, hn::Mul(hn::Sub(x, toneLow_), toneCoefficient_));
+            toneLow_ = hn::IfThenElse(Within<L>(toneOn_, live_), low, toneLow_);
+            x = hn::IfThenElse(toneOn_, hn::Add(low, hn::Mul(toneGain_, hn::Sub(x, low))), x);
+        }
+        if (anyLayerDrive_)
+            x = hn::IfThenElse(layerOn_, lane::DriveShape(df, x, layerGain_, layerTanh_), x);
+        const VF scaled = hn::Mul(x, level_);
+        const VF wet = hn::Mul(scaled, Load(g_.layerEnvelope[j]));
+        hn::Store(wet, df, g_.wet[j] + lane0_);
+        hn::Store(anyHold_ ? hn::IfThenElse(holdOn_, hn::Mul(scaled, hold_), wet) : wet, df, g_.signal[j] + lane0_);
+    }
+
+    HWY_INLINE VF Load(const float* p) const { return hn::Load(DF(), p + lane0_); }
+    HWY_INLINE MF Mask(const std::int32_t* p) const
+    {
+        const DI di;
+        return hn::RebindMask(DF(), hn::Ne(hn::Load(di, p + lane0_), hn::Zero(di)));
+    }
+
+    // The classic stage's input at sample j.
+    HWY_INLINE VF Input(std::uint32_t j) const
+    {
+        const DF df;
+        VF x;
+        if (allOscillators_) {
+            // Each voice's sample into its left and right lanes, panned, with its noise.
+            const VF panned = hn::Add(hn::Zero(df), hn::Mul(Load(oscillators_[j]), Load(g_.panGain[j])));
+            x = hn::Mul(hn::Add(panned, Load(g_.noise[j])), unisonLevel_);
+        } else {
+            x = Load(g_.signal[j]);
+            if (oscillatorLanes_) {
+                const VF panned = hn::Add(hn::Zero(df), hn::Mul(Load(oscillators_[j]), Load(g_.panGain[j])));
+                x = hn::IfThenElse(oscillatorsHere_, hn::Mul(hn::Add(panned, Load(g_.noise[j])), unisonLevel_), x);
+            }
+        }
+        return x;
+    }
+
+    VoiceLaneGroup& g_;
+    std::size_t lane0_;
+    const float (*oscillators_)[kLanes];
+    float* driven_;
+    MF classicOn_, layerOn_, toneOn_, holdOn_, oscillatorsHere_, live_;
+    VF layerGain_, layerTanh_, toneCoefficient_, toneGain_, toneLow_, level_, hold_, unisonLevel_;
+    hn::Vec<DI> end_;
+    FilterLanes mainOut_, layerOut_;
+    VF mainState_[4], layerState_[4];
+    VF mainCoefficients_[VoiceLaneGroup::kCoefficients];
+    VF layerCoefficients_[VoiceLaneGroup::kCoefficients];
+    bool anyLayerDrive_, classic_, oscillatorLanes_, allOscillators_, anyHold_, driveAhead_;
+};
+
 template <bool Ladders, bool Tones, Liveness L, bool Plain = false, bool Offs = false>
 void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
               const float (*oscillators)[kLanes])
 {
-    const DF df;
-    const DI di;
-    const auto load = [&](const float* p) HWY_ATTR { return hn::Load(df, p + lane0); };
-    const auto mask = [&](const std::int32_t* p) HWY_ATTR {
-        return hn::RebindMask(df, hn::Ne(hn::Load(di, p + lane0), hn::Zero(di)));
-    };
-    const MF classicOn = mask(g.classicDriveOn);
-    const VF classicGain = load(g.classicDriveGain);
-    const VF classicTanh = load(g.classicDriveTanh);
-    const MF layerOn = mask(g.layerDriveOn);
-    const VF layerGain = load(g.layerDriveGain);
-    const VF layerTanh = load(g.layerDriveTanh);
-    const bool anyClassicDrive = !hn::AllFalse(df, classicOn);
-    const bool anyLayerDrive = !hn::AllFalse(df, layerOn);
-    const MF toneOn = mask(g.toneOn);
-    const VF toneCoefficient = load(g.toneCoefficient);
-    const VF toneGain = load(g.toneGain);
-    VF toneLow = load(g.toneLow);
-    const FilterLanes mainOut = Outputs<false>(g.mainOutput + lane0);
-    const FilterLanes layerOut = Outputs<Offs>(g.layerOutput + lane0);
-    const VF level = load(g.level);
-    const VF hold = load(g.hold);
-    const MF holdOn = mask(g.holdOn);
-    const auto end = hn::Load(di, g.end + lane0);
-    VF mainState[4], layerState[4];
-    for (int k = 0; k < 4; ++k) {
-        mainState[k] = load(g.mainState[k]);
-        layerState[k] = load(g.layerState[k]);
-    }
-    const bool classic = Plain || g.classicStage;
-    const MF oscillatorsHere = mask(g.oscillatorsHere);
-    const bool oscillatorLanes = anyOscillators && !hn::AllFalse(df, oscillatorsHere);
-    const bool allOscillators = Plain || (oscillatorLanes && hn::AllTrue(df, oscillatorsHere));
-    const bool anyHold = !hn::AllFalse(df, holdOn);
-    // Each lane's voice's unison level.
-    HWY_ALIGN float unisonLevels[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane)
-        unisonLevels[lane] = g.unisonLevel[lane / 2];
-    const VF unisonLevel = hn::Load(df, unisonLevels + lane0);
-    VF mainCoefficients[VoiceLaneGroup::kCoefficients];
-    VF layerCoefficients[VoiceLaneGroup::kCoefficients];
-    FirstCoefficients<Ladders>(g.mainCoefficients[0], lane0, mainCoefficients);
-    FirstCoefficients<Ladders>(g.layerCoefficients[0], lane0, layerCoefficients);
-    // The classic stage's input at sample j.
-    const auto input = [&](std::uint32_t j) HWY_ATTR {
-        VF x;
-        if (allOscillators) {
-            // Each voice's sample into its left and right lanes, panned, with its noise.
-            const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
-            x = hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel);
-        } else {
-            x = load(g.signal[j]);
-            if (oscillatorLanes) {
-                const VF panned = hn::Add(hn::Zero(df), hn::Mul(load(oscillators[j]), load(g.panGain[j])));
-                x = hn::IfThenElse(oscillatorsHere, hn::Mul(hn::Add(panned, load(g.noise[j])), unisonLevel), x);
-            }
-        }
-        return x;
-    };
-    // A classic drive runs over the whole run ahead of the filters: its divisions lie on no
-    // recursion, and apart from the filters' loop the processor overlaps many samples of them.
-    constexpr std::size_t kSlice = hn::MaxLanes(DF());
-    HWY_ALIGN float driven[kMaxRun * kSlice];
-    const bool driveAhead = classic && anyClassicDrive;
-    if (driveAhead)
-        for (std::uint32_t j = 0; j < count; ++j) {
-            const VF x = input(j);
-            hn::Store(hn::IfThenElse(classicOn, lane::DriveShape(df, x, classicGain, classicTanh), x), df,
-                      driven + j * kSlice);
-        }
-    MF live = hn::RebindMask(df, hn::Lt(hn::Zero(di), end));
-    for (std::uint32_t j = 0; j < count; ++j) {
-        if constexpr (L == Liveness::kMoving)
-            live = hn::RebindMask(df, hn::Lt(hn::Set(di, static_cast<std::int32_t>(j)), end));
-        VF x;
-        if (classic) {
-            x = driveAhead ? hn::Load(df, driven + j * kSlice) : input(j);
-            LoadCoefficients<Ladders>(g.mainCoefficients[j], lane0, g.mainSet[j], mainCoefficients);
-            x = Filter<Ladders, L, Plain>(x, mainCoefficients, mainState, mainOut, live);
-        } else {
-            x = load(g.signal[j]);
-        }
-        LoadCoefficients<Ladders>(g.layerCoefficients[j], lane0, g.layerSet[j], layerCoefficients);
-        if constexpr (Offs)
-            x = LayerFilter<Ladders, L>(x, layerCoefficients, layerState, layerOut, live);
-        else
-            x = Filter<Ladders, L, Plain>(x, layerCoefficients, layerState, layerOut, live);
-        if constexpr (Tones) {
-            // The tone tilt: a one-pole low band, the rest tilted around it.
-            const VF low = hn::Add(toneLow, hn::Mul(hn::Sub(x, toneLow), toneCoefficient));
-            toneLow = hn::IfThenElse(Within<L>(toneOn, live), low, toneLow);
-            x = hn::IfThenElse(toneOn, hn::Add(low, hn::Mul(toneGain, hn::Sub(x, low))), x);
-        }
-        if (anyLayerDrive)
-            x = hn::IfThenElse(layerOn, lane::DriveShape(df, x, layerGain, layerTanh), x);
-        const VF scaled = hn::Mul(x, level);
-        const VF wet = hn::Mul(scaled, load(g.layerEnvelope[j]));
-        hn::Store(wet, df, g.wet[j] + lane0);
-        hn::Store(anyHold ? hn::IfThenElse(holdOn, hn::Mul(scaled, hold), wet) : wet, df, g.signal[j] + lane0);
-    }
-    hn::Store(toneLow, df, g.toneLow + lane0);
-    for (int k = 0; k < 4; ++k) {
-        hn::Store(mainState[k], df, g.mainState[k] + lane0);
-        hn::Store(layerState[k], df, g.layerState[k] + lane0);
-    }
+    using S = Slice<Ladders, Tones, L, Plain, Offs>;
+    HWY_ALIGN float driven[kMaxRun * S::kWidth];
+    S slice(g, count, lane0, anyOscillators, oscillators, driven);
+    S::Run(count, slice);
 }
 
 // A classic slice whose lanes all play their oscillators here through two low-pass filters. A
@@ -400,6 +610,36 @@ void RunSliceOf(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool 
         RunSlice<Ladders, Tones, Liveness::kMoving, false, true>(g, count, lane0, anyOscillators, oscillators);
     else
         RunSliceLive<Ladders, Tones, false>(g, count, lane0, anyOscillators, oscillators);
+}
+
+// The liveness that covers both: a wider one gives a lane the same results as its own.
+HWY_INLINE Liveness Wider(Liveness a, Liveness b) { return a > b ? a : b; }
+
+// Two groups' slices at lane0 in one sample loop: their recursions are independent, and the
+// processor overlaps the two chains of a sample where it cannot overlap two runs one after the
+// other. The slice kind is the wider of the two (ladders and tone tilts on, the wider liveness),
+// which gives each lane the results of its own kind.
+template <bool Ladders, bool Tones, Liveness L, bool Plain>
+void RunSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0)
+{
+    using S = Slice<Ladders, Tones, L, Plain>;
+    HWY_ALIGN float drivenA[kMaxRun * S::kWidth];
+    HWY_ALIGN float drivenB[kMaxRun * S::kWidth];
+    S first(a.g, count, lane0, a.anyOscillators, a.oscillators, drivenA);
+    S second(b.g, count, lane0, b.anyOscillators, b.oscillators, drivenB);
+    S::Run(count, first, second);
+}
+
+template <bool Ladders, bool Tones, bool Plain>
+void RunSlicePairLive(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0,
+                      Liveness liveness)
+{
+    constexpr auto kAll = Liveness::kAll, kFixed = Liveness::kFixed, kMoving = Liveness::kMoving;
+    switch (liveness) {
+    case kAll: RunSlicePair<Ladders, Tones, kAll, Plain>(a, b, count, lane0); break;
+    case kFixed: RunSlicePair<Ladders, Tones, kFixed, Plain>(a, b, count, lane0); break;
+    case kMoving: RunSlicePair<Ladders, Tones, kMoving, Plain>(a, b, count, lane0); break;
+    }
 }
 } // namespace
 } // namespace kestrune::dsp::HWY_NAMESPACE

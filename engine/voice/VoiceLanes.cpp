@@ -210,8 +210,8 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
 VoiceLaneGroup& VoiceLanes::GroupOf(int slot)
 {
     if (slot_ >= 0 || slot == kSlotSubtractive)
-        return group_;
-    return hybridGroups_[slot == kSlotFm ? 0 : slot == kSlotAdditive ? 1 : 2];
+        return set_->group;
+    return set_->hybridGroups[slot == kSlotFm ? 0 : slot == kSlotAdditive ? 1 : 2];
 }
 
 void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, const VoiceRenderContext& context,
@@ -222,24 +222,40 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
     slot_ = SlotOf(architecture);
     if (slot_ < 0 && architecture != Architecture::Hybrid)
         return;
+    int members[kMaxVoices / 4][4];
+    int memberCounts[kMaxVoices / 4] = {};
+    int groupCount = 0;
     int lanesVoices[kMaxVoices];
     int laneCount = 0;
+    groupIndex_ = 0;
     for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
         rendered_[v] = 0;
-        if (voices[v].patch_.architecture == architecture && Qualifies(voices[v], context.rhythm))
-            lanesVoices[laneCount++] = v;
+        if (voices[v].patch_.architecture != architecture || !Qualifies(voices[v], context.rhythm))
+            continue;
+        lanesVoices[laneCount++] = v;
+        members[groupCount][memberCounts[groupCount]++] = v;
+        if (memberCounts[groupCount] == 4)
+            ++groupCount;
     }
     // Only classic voices' control passes take the steps.
     StepCutoffsAhead(voices, lanesVoices, slot_ == kSlotSubtractive ? laneCount : 0, count);
-    groupIndex_ = 0;
-    int first = 0;
-    for (; first + 4 <= laneCount; first += 4)
-        RenderGroup(voices, lanesVoices + first, 4, count);
     // A voice left alone renders faster on its own than in a group of mostly empty lanes, except
     // a classic one, whose front end runs as the control pass here.
-    const int rest = laneCount - first;
-    if (rest > 1 || (rest == 1 && slot_ == kSlotSubtractive))
-        RenderGroup(voices, lanesVoices + first, rest, count);
+    const int left = groupCount < kMaxVoices / 4 ? memberCounts[groupCount] : 0;
+    if (left > 1 || (left == 1 && slot_ == kSlotSubtractive))
+        ++groupCount;
+    for (int k = 0; k < groupCount;) {
+        // Classic and hybrid groups go two at a time where their voices run at the same rate.
+        if ((slot_ == kSlotSubtractive || slot_ < 0) && k + 1 < groupCount &&
+            voices[members[k][0]].oversampling_ == voices[members[k + 1][0]].oversampling_) {
+            const int* pair[2] = {members[k], members[k + 1]};
+            RenderGroupPair(voices, pair, memberCounts + k, count);
+            k += 2;
+        } else {
+            RenderGroup(voices, members[k], memberCounts[k], count);
+            ++k;
+        }
+    }
 }
 
 std::uint32_t VoiceLanes::AddInto(const Voice* voices, int v, VoiceMix& mix)
@@ -297,128 +313,202 @@ bool VoiceLanes::AddsAsGroup(const Voice* voices, int v) const
     return true;
 }
 
-void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count)
+void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
 {
-    const std::uint32_t oversampling = voices[members[0]].oversampling_;
-    const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / oversampling, 1);
-    line_ = &lines_[groupIndex_++];
-
+    run.oversampling = voices[run.members[0]].oversampling_;
+    run.set = &set;
+    run.line = &lines_[groupIndex_++];
+    Enter(run);
     // Per member its strips, and in its Scalars its muted sources, silenced and filtered strips,
     // fixed for the stretch; per slot its lane group.
-    std::uint8_t slots[4] = {};
     std::uint8_t used = 0;
-    bool silenced = false;
-    for (int m = 0; m < memberCount; ++m) {
-        const Voice& v = voices[members[m]];
+    run.silenced = false;
+    for (int m = 0; m < run.memberCount; ++m) {
+        const Voice& v = voices[run.members[m]];
+        Scalars& scalars = set_->scalars[m];
         const std::uint8_t sources = SourcesOf(v);
-        scalars_[m].ladderBatch = &ladderBatch_;
-        scalars_[m].muted = MutedOf(v, sources, scalars_[m].silenced);
-        slots[m] = static_cast<std::uint8_t>(sources & ~scalars_[m].muted);
-        scalars_[m].filtered = FilteredOf(v, static_cast<std::uint8_t>(slots[m] & ~scalars_[m].silenced));
-        silenced = silenced || scalars_[m].silenced != 0;
-        used = static_cast<std::uint8_t>(used | slots[m]);
+        scalars.ladderBatch = &ladderBatch_;
+        scalars.muted = MutedOf(v, sources, scalars.silenced);
+        run.slots[m] = static_cast<std::uint8_t>(sources & ~scalars.muted);
+        scalars.filtered = FilteredOf(v, static_cast<std::uint8_t>(run.slots[m] & ~scalars.silenced));
+        run.silenced = run.silenced || scalars.silenced != 0;
+        used = static_cast<std::uint8_t>(used | run.slots[m]);
     }
-    VoiceLaneGroup* groups[kSourceSlotCount] = {};
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+        run.groups[slot] = nullptr;
         if ((used & (1u << slot)) == 0)
             continue;
         VoiceLaneGroup& g = GroupOf(slot);
-        groups[slot] = &g;
+        run.groups[slot] = &g;
         g.classicStage = slot == kSlotSubtractive;
         for (int m = 0; m < 4; ++m) {
             ClearLanes(g, m);
-            if (m < memberCount && (slots[m] & (1u << slot)) != 0)
-                LoadStates(voices[members[m]], g, m, slot);
+            if (m < run.memberCount && (run.slots[m] & (1u << slot)) != 0)
+                LoadStates(voices[run.members[m]], g, m, slot);
         }
     }
-    if (groups[kSlotFm] != nullptr)
+    if (run.groups[kSlotFm] != nullptr)
         for (int m = 0; m < 4; ++m) {
             ClearFm(m);
-            if (m < memberCount && (slots[m] & (1u << kSlotFm)) != 0)
-                LoadFmStates(voices[members[m]], m);
+            if (m < run.memberCount && (run.slots[m] & (1u << kSlotFm)) != 0)
+                LoadFmStates(voices[run.members[m]], m);
         }
     if (slot_ < 0)
-        for (int m = 0; m < memberCount; ++m)
-            std::fill(std::begin(outputs_[members[m]].slotPeak), std::end(outputs_[members[m]].slotPeak), 0.0f);
+        for (int m = 0; m < run.memberCount; ++m)
+            std::fill(std::begin(outputs_[run.members[m]].slotPeak), std::end(outputs_[run.members[m]].slotPeak), 0.0f);
+    for (int m = 0; m < 4; ++m) {
+        run.live[m] = m < run.memberCount;
+        run.done[m] = 0;
+    }
+    run.rendering = true;
+}
 
-    bool live[4] = {};
+// A control tick rewrites a voice's patch copy: a run ends before the next tick of any member
+// after its first output sample (a tick on that one comes before any audio).
+std::uint32_t VoiceLanes::RunLength(const Voice* voices, const GroupRun& run, std::uint32_t length) const
+{
+    for (int m = 0; m < run.memberCount; ++m) {
+        const Voice& v = voices[run.members[m]];
+        if (!run.live[m] || !v.ControlWork(context_->rhythm))
+            continue;
+        const std::uint32_t phase = v.controlCounter_ & 15u;
+        const std::uint32_t toTick = phase == 0 ? 16u / run.oversampling : (16u - phase) / run.oversampling;
+        length = std::min(length, toTick);
+    }
+    return length;
+}
+
+bool VoiceLanes::RunFronts(Voice* voices, GroupRun& run, std::uint32_t start, std::uint32_t length)
+{
+    Enter(run);
+    const int* members = run.members;
+    const int memberCount = run.memberCount;
+    bool any = false;
+    for (VoiceLaneGroup* g : run.groups) {
+        if (g != nullptr) {
+            std::fill(std::begin(g->mainSet), std::end(g->mainSet), std::uint8_t{0});
+            std::fill(std::begin(g->layerSet), std::end(g->layerSet), std::uint8_t{0});
+        }
+    }
     for (int m = 0; m < memberCount; ++m)
-        live[m] = true;
-    std::uint32_t done[4] = {};
-    for (std::uint32_t start = 0; start < count;) {
-        std::uint32_t length = std::min(chunk, count - start);
-        // A control tick rewrites a voice's patch copy: a run ends before the next tick of any
-        // member after its first output sample (a tick on that one comes before any audio).
-        for (int m = 0; m < memberCount; ++m) {
-            const Voice& v = voices[members[m]];
-            if (!live[m] || !v.ControlWork(context_->rhythm))
+        set_->scalars[m].operatorsHere = false;
+    if (run.groups[kSlotSubtractive] != nullptr)
+        CutoffStepsOfRun(voices, members, memberCount, start, *run.groups[kSlotSubtractive]);
+    for (int m = 0; m < memberCount; ++m) {
+        std::uint32_t& done = run.done[m];
+        done = 0;
+        if (run.live[m]) {
+            Voice& v = voices[members[m]];
+            done = Front(avx2_, v, run.groups, set_->fm, m, length, set_->scalars[m], *context_, run.slots[m]);
+            rendered_[members[m]] = start + done;
+            run.live[m] = done == length;
+            any = any || done > 0;
+            if (done > 0)
+                for (int slot = 0; slot < kSourceSlotCount; ++slot)
+                    if ((run.slots[m] & (1u << slot)) != 0)
+                        InBuildFor(avx2_, [&](auto) { LoadConstants(v, *run.groups[slot], m, slot); });
+        }
+        for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+            if (run.groups[slot] == nullptr)
                 continue;
-            const std::uint32_t phase = v.controlCounter_ & 15u;
-            const std::uint32_t toTick = phase == 0 ? 16u / oversampling : (16u - phase) / oversampling;
-            length = std::min(length, toTick);
+            VoiceLaneGroup& g = *run.groups[slot];
+            const bool runs = (run.slots[m] & (1u << slot)) != 0;
+            g.end[2 * m] = g.end[2 * m + 1] = runs ? static_cast<std::int32_t>(done * run.oversampling) : 0;
+            g.voiceEnd[m] = g.end[2 * m];
         }
-        bool any = false;
-        for (VoiceLaneGroup* g : groups) {
-            if (g != nullptr) {
-                std::fill(std::begin(g->mainSet), std::end(g->mainSet), std::uint8_t{0});
-                std::fill(std::begin(g->layerSet), std::end(g->layerSet), std::uint8_t{0});
-            }
-        }
-        for (int m = 0; m < memberCount; ++m)
-            scalars_[m].operatorsHere = false;
-        if (groups[kSlotSubtractive] != nullptr)
-            CutoffStepsOfRun(voices, members, memberCount, start, *groups[kSlotSubtractive]);
-        for (int m = 0; m < memberCount; ++m) {
-            done[m] = 0;
-            if (live[m]) {
-                Voice& v = voices[members[m]];
-                done[m] = Front(avx2_, v, groups, fm_, m, length, scalars_[m], *context_, slots[m]);
-                rendered_[members[m]] = start + done[m];
-                live[m] = done[m] == length;
-                any = any || done[m] > 0;
-                if (done[m] > 0)
-                    for (int slot = 0; slot < kSourceSlotCount; ++slot)
-                        if ((slots[m] & (1u << slot)) != 0)
-                            InBuildFor(avx2_, [&](auto) { LoadConstants(v, *groups[slot], m, slot); });
-            }
-            for (int slot = 0; slot < kSourceSlotCount; ++slot) {
-                if (groups[slot] == nullptr)
-                    continue;
-                VoiceLaneGroup& g = *groups[slot];
-                const bool runs = (slots[m] & (1u << slot)) != 0;
-                g.end[2 * m] = g.end[2 * m + 1] = runs ? static_cast<std::int32_t>(done[m] * oversampling) : 0;
-                g.voiceEnd[m] = g.end[2 * m];
-            }
-        }
-        if (!ladderBatch_.Empty())
-            ladderBatch_.Solve();
-        if (groups[kSlotSubtractive] != nullptr)
-            RenderUnisonStacks(voices, members, memberCount, *groups[kSlotSubtractive]);
-        if (!any)
+    }
+    // Before this group's lanes run (and before the fronts of another group use the batch).
+    if (!ladderBatch_.Empty())
+        ladderBatch_.Solve();
+    if (run.groups[kSlotSubtractive] != nullptr)
+        RenderUnisonStacks(voices, members, memberCount, *run.groups[kSlotSubtractive]);
+    run.rendering = any;
+    if (any && run.groups[kSlotFm] != nullptr) {
+        OperatorColumns(memberCount, length * run.oversampling);
+        RunFm(voices, members, memberCount, run.slots, run.done, length * run.oversampling);
+    }
+    return any;
+}
+
+void VoiceLanes::BackRun(Voice* voices, GroupRun& run, std::uint32_t start)
+{
+    Enter(run);
+    if (run.silenced)
+        DropSilenced(run);
+    if (slot_ < 0)
+        HybridBack(voices, run.members, run.memberCount, run.slots, run.done, start);
+    else
+        Back(voices, run.members, run.memberCount, run.done, start);
+}
+
+void VoiceLanes::CloseGroup(Voice* voices, GroupRun& run)
+{
+    Enter(run);
+    for (int m = 0; m < run.memberCount; ++m) {
+        for (int slot = 0; slot < kSourceSlotCount; ++slot)
+            if ((run.slots[m] & (1u << slot)) != 0)
+                StoreStates(voices[run.members[m]], *run.groups[slot], m, slot);
+        if ((run.slots[m] & (1u << kSlotFm)) != 0)
+            StoreFmStates(voices[run.members[m]], m);
+    }
+}
+
+void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count)
+{
+    GroupRun run;
+    std::copy(members, members + memberCount, run.members);
+    run.memberCount = memberCount;
+    OpenGroup(voices, run, sets_[0]);
+    const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / run.oversampling, 1);
+    for (std::uint32_t start = 0; start < count;) {
+        const std::uint32_t length = RunLength(voices, run, std::min(chunk, count - start));
+        if (!RunFronts(voices, run, start, length))
             break;
-        if (groups[kSlotFm] != nullptr) {
-            OperatorColumns(memberCount, length * oversampling);
-            RunFm(voices, members, memberCount, slots, done, length * oversampling);
-        }
-        for (VoiceLaneGroup* g : groups)
+        for (VoiceLaneGroup* g : run.groups)
             if (g != nullptr)
-                RunVoiceLaneGroup(*g, length * oversampling);
-        if (silenced)
-            DropSilenced(groups, memberCount, done, oversampling);
-        if (slot_ < 0)
-            HybridBack(voices, members, memberCount, slots, done, start);
-        else
-            Back(voices, members, memberCount, done, start);
+                RunVoiceLaneGroup(*g, length * run.oversampling);
+        BackRun(voices, run, start);
         start += length;
     }
+    CloseGroup(voices, run);
+}
 
-    for (int m = 0; m < memberCount; ++m) {
-        for (int slot = 0; slot < kSourceSlotCount; ++slot)
-            if ((slots[m] & (1u << slot)) != 0)
-                StoreStates(voices[members[m]], *groups[slot], m, slot);
-        if ((slots[m] & (1u << kSlotFm)) != 0)
-            StoreFmStates(voices[members[m]], m);
+void VoiceLanes::RenderGroupPair(Voice* voices, const int* const* members, const int* memberCounts,
+                                 std::uint32_t count)
+{
+    GroupRun runs[2];
+    for (int k = 0; k < 2; ++k) {
+        std::copy(members[k], members[k] + memberCounts[k], runs[k].members);
+        runs[k].memberCount = memberCounts[k];
+        OpenGroup(voices, runs[k], sets_[k]);
     }
+    const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / runs[0].oversampling, 1);
+    for (std::uint32_t start = 0; start < count && (runs[0].rendering || runs[1].rendering);) {
+        // One segmentation for both: a group's results do not depend on where its runs end.
+        std::uint32_t length = std::min(chunk, count - start);
+        for (const GroupRun& run : runs)
+            if (run.rendering)
+                length = RunLength(voices, run, length);
+        for (GroupRun& run : runs)
+            if (run.rendering)
+                RunFronts(voices, run, start, length);
+        // Each slot's lane groups as a pair where both groups run the slot.
+        const std::uint32_t samples = length * runs[0].oversampling;
+        for (int slot = 0; slot < kSourceSlotCount; ++slot) {
+            VoiceLaneGroup* a = runs[0].rendering ? runs[0].groups[slot] : nullptr;
+            VoiceLaneGroup* b = runs[1].rendering ? runs[1].groups[slot] : nullptr;
+            if (a != nullptr && b != nullptr)
+                RunVoiceLaneGroupPair(*a, *b, samples);
+            else if (a != nullptr || b != nullptr)
+                RunVoiceLaneGroup(a != nullptr ? *a : *b, samples);
+        }
+        for (GroupRun& run : runs)
+            if (run.rendering)
+                BackRun(voices, run, start);
+        start += length;
+    }
+    for (GroupRun& run : runs)
+        CloseGroup(voices, run);
 }
 
 void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)
@@ -426,7 +516,7 @@ void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)
     static_assert(FmOperatorLanes::kVoices == 4 && kFmLaneOperators == 4);
     bool all = memberCount == 4;
     for (int m = 0; m < memberCount; ++m)
-        all = all && scalars_[m].operatorsHere;
+        all = all && set_->scalars[m].operatorsHere;
     std::uint32_t j = 0;
 #if defined(__SSE2__)
     // Four samples of an operator for the four voices at a time: the runs' 4 x 4 block turned
@@ -434,38 +524,37 @@ void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)
     if (all) {
         for (; j + 4 <= samples; j += 4) {
             for (int op = 0; op < kFmLaneOperators; ++op) {
-                __m128 r0 = _mm_loadu_ps(&scalars_[0].operators[op][j]);
-                __m128 r1 = _mm_loadu_ps(&scalars_[1].operators[op][j]);
-                __m128 r2 = _mm_loadu_ps(&scalars_[2].operators[op][j]);
-                __m128 r3 = _mm_loadu_ps(&scalars_[3].operators[op][j]);
+                __m128 r0 = _mm_loadu_ps(&set_->scalars[0].operators[op][j]);
+                __m128 r1 = _mm_loadu_ps(&set_->scalars[1].operators[op][j]);
+                __m128 r2 = _mm_loadu_ps(&set_->scalars[2].operators[op][j]);
+                __m128 r3 = _mm_loadu_ps(&set_->scalars[3].operators[op][j]);
                 _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-                _mm_store_ps(fm_.envelope[j][op], r0);
-                _mm_store_ps(fm_.envelope[j + 1][op], r1);
-                _mm_store_ps(fm_.envelope[j + 2][op], r2);
-                _mm_store_ps(fm_.envelope[j + 3][op], r3);
+                _mm_store_ps(set_->fm.envelope[j][op], r0);
+                _mm_store_ps(set_->fm.envelope[j + 1][op], r1);
+                _mm_store_ps(set_->fm.envelope[j + 2][op], r2);
+                _mm_store_ps(set_->fm.envelope[j + 3][op], r3);
             }
         }
     }
 #endif
     for (int m = 0; m < memberCount; ++m) {
-        if (!scalars_[m].operatorsHere)
+        if (!set_->scalars[m].operatorsHere)
             continue;
         for (std::uint32_t k = j; k < samples; ++k)
             for (int op = 0; op < kFmLaneOperators; ++op)
-                fm_.envelope[k][op][m] = scalars_[m].operators[op][k];
+                set_->fm.envelope[k][op][m] = set_->scalars[m].operators[op][k];
     }
 }
 
 // The strips of a layer switched off give nothing, as RenderSourceLayer returns for them: their
 // lanes' outputs become exact zeros, whatever the lanes made of their source.
-void VoiceLanes::DropSilenced(VoiceLaneGroup* const* groups, int memberCount, const std::uint32_t* done,
-                              std::uint32_t oversampling) const
+void VoiceLanes::DropSilenced(const GroupRun& run) const
 {
-    for (int m = 0; m < memberCount; ++m) {
-        for (unsigned rest = scalars_[m].silenced; rest != 0; rest &= rest - 1) {
-            VoiceLaneGroup& g = *groups[std::countr_zero(rest)];
-            lane_pairs::Fill(g.signal, 2 * m, 0.0f, done[m] * oversampling);
-            lane_pairs::Fill(g.wet, 2 * m, 0.0f, done[m] * oversampling);
+    for (int m = 0; m < run.memberCount; ++m) {
+        for (unsigned rest = set_->scalars[m].silenced; rest != 0; rest &= rest - 1) {
+            VoiceLaneGroup& g = *run.groups[std::countr_zero(rest)];
+            lane_pairs::Fill(g.signal, 2 * m, 0.0f, run.done[m] * run.oversampling);
+            lane_pairs::Fill(g.wet, 2 * m, 0.0f, run.done[m] * run.oversampling);
         }
     }
 }

@@ -94,14 +94,47 @@ private:
     static std::uint8_t FilteredOf(const Voice& voice, std::uint8_t strips);
     // The lane group of a slot: the one group of a single-source stretch, one per slot for hybrids.
     VoiceLaneGroup& GroupOf(int slot);
+    // A group of the stretch being rendered: its members, the slots and lane groups they run, and
+    // how far each got; its lane set and line.
+    struct LaneSet;
+    struct LineState;
+    struct GroupRun {
+        int members[4] = {};
+        int memberCount = 0;
+        std::uint8_t slots[4] = {};
+        VoiceLaneGroup* groups[kSourceSlotCount] = {};
+        bool live[4] = {};
+        std::uint32_t done[4] = {};
+        std::uint32_t oversampling = 1;
+        LaneSet* set = nullptr;
+        LineState* line = nullptr;
+        bool rendering = true; // false once a run renders nothing
+        bool silenced = false;  // a member has a silenced strip (DropSilenced)
+    };
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
+    // Two classic or hybrid groups at once, in runs that end at the earliest tick of either group's
+    // members, the lane groups of each slot both run as a pair (RunVoiceLaneGroupPair).
+    void RenderGroupPair(Voice* voices, const int* const* members, const int* memberCounts, std::uint32_t count);
+    // The phases of a group's stretch: its lanes loaded; the length of its next run from `start`
+    // (at most `length`); the run's front ends (false: none rendered anything, the group is
+    // done); the run's back end from `start`; the voices' states stored.
+    void OpenGroup(Voice* voices, GroupRun& run, LaneSet& set);
+    std::uint32_t RunLength(const Voice* voices, const GroupRun& run, std::uint32_t length) const;
+    bool RunFronts(Voice* voices, GroupRun& run, std::uint32_t start, std::uint32_t length);
+    void BackRun(Voice* voices, GroupRun& run, std::uint32_t start);
+    void CloseGroup(Voice* voices, GroupRun& run);
+    // The lane set and line of a group: the phases of a group read them from set_ and line_.
+    void Enter(const GroupRun& run)
+    {
+        set_ = run.set;
+        line_ = run.line;
+    }
     static void ClearLanes(VoiceLaneGroup& group, int member);
     // A silenced strip's states are neither loaded nor stored: a strip is silenced where its layer is off.
     static void LoadStates(Voice& voice, VoiceLaneGroup& group, int member, int slot);
     static void StoreStates(Voice& voice, const VoiceLaneGroup& group, int member, int slot);
     // The members' silenced strips' outputs over their samples of the run, cleared (after the lanes).
-    void DropSilenced(VoiceLaneGroup* const* groups, int memberCount, const std::uint32_t* done,
-                      std::uint32_t oversampling) const;
+    void DropSilenced(const GroupRun& run) const;
     // The members below that are inline are built twice (TwoBuilds.h), each defined in the one
     // file that calls it: an external function may be interposed at link time, so it is never
     // inlined into the builds. FrontOf runs EnvelopesAhead and FrontPasses as builds of their own,
@@ -202,21 +235,27 @@ private:
     static void FinishEach(Voice& voice, Output& out, const float (*decimated)[VoiceDecimators::LaneLine::kWidth],
                            int lane, const int* sendLanes, std::uint32_t count, std::uint32_t first);
 
-    VoiceLaneGroup group_;
-    VoiceLaneGroup hybridGroups_[3]; // a hybrid's FM, additive and wavetable slots (group_: subtractive)
-    FmOperatorLanes fm_;
-    HybridMixLanes hybridMix_;
-    // Per lane pair of hybridMix_: rows 0 .. rows-1 of its gain and level hold these bits.
+    // Per lane pair of a hybrid mix: rows 0 .. rows-1 of its gain and level hold these bits.
     struct HeldMixRows {
         std::uint32_t gainBits = 0;
         std::uint32_t levelBits = 0;
         std::uint32_t rows = 0;
     };
-    HeldMixRows heldMixRows_[4];
+    // What a group renders through, twice over so that two groups can be in flight at once
+    // (RenderGroupPair); set_ is the group's being rendered.
+    struct LaneSet {
+        VoiceLaneGroup group;            // a single source's group, or a hybrid's subtractive slot
+        VoiceLaneGroup hybridGroups[3];  // a hybrid's FM, additive and wavetable slots
+        FmOperatorLanes fm;
+        HybridMixLanes hybridMix;
+        HeldMixRows heldMixRows[4];
+        Scalars scalars[4];
+    };
+    LaneSet sets_[2];
+    LaneSet* set_ = sets_;
     // Chosen when the lanes are made (a value-initialised VoiceLanes starts with cleared lanes).
     FmOperatorLanesFunction runFm_ = ChooseFmOperatorLanes();
     HybridMixLanesFunction runHybridMix_ = ChooseHybridMixLanes();
-    Scalars scalars_[4];
     Output outputs_[kMaxVoices];
     // The output stage's line of each group of a stretch (Back, HybridBack): a later run of the
     // group, in this stretch or the next, finds the histories of the members it kept in the
@@ -263,7 +302,7 @@ private:
         alignas(64) float values[kMaxSteps][kMaxVoices];
     };
     CutoffChains cutoffChains_;
-    LadderCoefficientBatch ladderBatch_; // the classic group's, solved before it runs
+    LadderCoefficientBatch ladderBatch_; // a group's run's, solved before its lanes run
 };
 
 } // namespace kestrune::dsp

@@ -522,7 +522,7 @@ void VoiceLanes::BackOn(Build build, Voice* voices, const int* members, int memb
     constexpr int kLanes = VoiceLaneGroup::kLanes;
     using Line = VoiceDecimators::LaneLine;
     static_assert(Line::kVoiceLanes == kLanes && Line::kMaxFrames >= VoiceLaneGroup::kMaxRun);
-    const VoiceLaneGroup& g = group_;
+    const VoiceLaneGroup& g = set_->group;
     std::uint32_t outputs = 0;
     // Per lane: the send levels of the voice's layer, and whether each send is on. A send that is
     // off stays exactly 0, so a non-finite wet signal never reaches the delay or reverb state.
@@ -581,8 +581,8 @@ void VoiceLanes::BackOn(Build build, Voice* voices, const int* members, int memb
     alignas(32) float heldGain[kLanes] = {}, heldLevel[kLanes] = {};
     bool held = true;
     for (int m = 0; m < 4; ++m) {
-        gains[m] = scalars_[m].gain;
-        levels[m] = scalars_[m].level;
+        gains[m] = set_->scalars[m].gain;
+        levels[m] = set_->scalars[m].level;
         end[m] = m < memberCount ? done[m] * oversampling : 0;
         if (m < memberCount) {
             held = held && end[m] == samples && HoldsBits(gains[m], samples) && HoldsBits(levels[m], samples);

@@ -3,14 +3,14 @@
 
 namespace kestrune::dsp {
 
-// The FM operators of a stretch's members that play the FM slot run across voices in fm_: the
+// The FM operators of a stretch's members that play the FM slot run across voices in the lane set's FM lanes: the
 // front end leaves each sample's pitch and operator envelopes there and the voice's pan gains in
 // the FM group's signal, which the operators' output then multiplies.
 
 // A lane that renders nothing: finite constants; states as the voice's when it plays FM.
 void VoiceLanes::ClearFm(int m)
 {
-    FmOperatorLanes& f = fm_;
+    FmOperatorLanes& f = set_->fm;
     for (int op = 0; op < kFmLaneOperators; ++op) {
         f.feedback[op][m] = 0.0;
         for (int s = 0; s < kFmLaneOperators; ++s)
@@ -26,7 +26,7 @@ void VoiceLanes::ClearFm(int m)
 
 void VoiceLanes::LoadFmStates(const Voice& v, int m)
 {
-    FmOperatorLanes& f = fm_;
+    FmOperatorLanes& f = set_->fm;
     for (int op = 0; op < kFmLaneOperators; ++op) {
         f.phase[op][m] = v.operatorPhases_[op];
         f.increment[op][m] = v.operatorIncrements_[op];
@@ -38,7 +38,7 @@ void VoiceLanes::LoadFmStates(const Voice& v, int m)
 
 void VoiceLanes::StoreFmStates(Voice& v, int m) const
 {
-    const FmOperatorLanes& f = fm_;
+    const FmOperatorLanes& f = set_->fm;
     for (int op = 0; op < kFmLaneOperators; ++op) {
         v.operatorPhases_[op] = f.phase[op][m];
         v.operatorIncrements_[op] = f.increment[op][m];
@@ -50,7 +50,7 @@ void VoiceLanes::StoreFmStates(Voice& v, int m) const
 // The operators' settings from the patch copy as the run's front end left it.
 void VoiceLanes::LoadFmConstants(const Voice& v, int m)
 {
-    FmOperatorLanes& f = fm_;
+    FmOperatorLanes& f = set_->fm;
     const FmSource& fm = v.patch_.fm;
     for (int op = 0; op < kFmLaneOperators; ++op) {
         f.feedback[op][m] = static_cast<double>(fm.op[op].feedback);
@@ -75,11 +75,11 @@ void VoiceLanes::RunFm(Voice* voices, const int* members, int memberCount, const
         const bool runs = plays && done[m] > 0;
         if (runs)
             LoadFmConstants(voices[members[m]], m);
-        fm_.end[m] = runs ? static_cast<std::int32_t>(done[m] * voices[members[m]].oversampling_) : plays ? 0 : -1;
+        set_->fm.end[m] = runs ? static_cast<std::int32_t>(done[m] * voices[members[m]].oversampling_) : plays ? 0 : -1;
     }
     static_assert(VoiceLaneGroup::kLanes == 2 * FmOperatorLanes::kVoices);
-    fm_.pan = GroupOf(kSlotFm).signal;
-    runFm_(fm_, samples);
+    set_->fm.pan = GroupOf(kSlotFm).signal;
+    runFm_(set_->fm, samples);
 }
 
 } // namespace kestrune::dsp

@@ -153,7 +153,7 @@ void VoiceLanes::HybridBackOn(Build build, Voice* voices, const int* members, in
     // Per source in mix order and lane: whether the lane's voice runs the source, its weight and
     // sends; per lane the voice's norm, level and gain. Lanes of no voice, and of a member past
     // its end, take zero gains: their frames are never read.
-    HybridMixLanes& x = hybridMix_;
+    HybridMixLanes& x = set_->hybridMix;
     std::uint32_t outputs = 0;
     for (int m = 0; m < memberCount; ++m)
         outputs = std::max(outputs, done[m]);
@@ -199,8 +199,8 @@ void VoiceLanes::HybridBackOn(Build build, Voice* voices, const int* members, in
     // of no voice) keeps rows that already hold them from an earlier run.
     for (int m = 0; m < 4; ++m) {
         const std::uint32_t end = m < memberCount ? done[m] * oversampling : 0;
-        const Scalars& scalars = scalars_[m];
-        HeldMixRows& held = heldMixRows_[m];
+        const Scalars& scalars = set_->scalars[m];
+        HeldMixRows& held = set_->heldMixRows[m];
         const bool holds = end == 0 || (end == samples && HoldsBits(scalars.gain, end) && HoldsBits(scalars.level, end));
         if (holds) {
             const float gain = end == 0 ? 0.0f : scalars.gain[0];

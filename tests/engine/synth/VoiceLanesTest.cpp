@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
 
 namespace kestrune::dsp {
@@ -36,6 +37,7 @@ struct LaneCase {
     std::size_t block;
     bool restore = false; // the first patch again after the change, as automation back and forth
     bool sweep = false;   // the cutoff moved before every block, as a host's automation moves it
+    int script = 0;       // kScripts
 };
 
 // The effects are on so that the voices' sends reach the output.
@@ -852,6 +854,27 @@ const ScriptEvent kScript[] = {
     {3100, Step::ReleaseAll},
     {3500, Step::NoteOn, 62},
 };
+// More voices than a group holds, so that groups render two at a time: eight notes on one
+// sample (the groups' ticks in step), released apart.
+const ScriptEvent kEightInStep[] = {
+    {0, Step::NoteOn, 48},   {0, Step::NoteOn, 51},   {0, Step::NoteOn, 55},    {0, Step::NoteOn, 58},
+    {0, Step::NoteOn, 60},   {0, Step::NoteOn, 63},   {0, Step::NoteOn, 67},    {0, Step::NoteOn, 70},
+    {700, Step::NoteOff, 6}, {1500, Step::NoteOff, 1}, {2200, Step::ReleaseAll},
+};
+// Seven notes a few samples apart (the second group partial, its ticks out of phase with the
+// first's), a kill in the second group mid-run, an eighth note, a patch change and releases.
+const ScriptEvent kSevenApart[] = {
+    {0, Step::NoteOn, 48},    {1, Step::NoteOn, 52},   {2, Step::NoteOn, 55},    {5, Step::NoteOn, 59},
+    {9, Step::NoteOn, 62},    {13, Step::NoteOn, 65},  {14, Step::NoteOn, 69},   {333, Step::Kill, 5},
+    {1203, Step::NoteOn, 72}, {1500, Step::ChangePatch}, {1900, Step::NoteOff, 0}, {2600, Step::ReleaseAll},
+};
+// Five notes: the second group holds one voice, which ends first.
+const ScriptEvent kFive[] = {
+    {0, Step::NoteOn, 48},   {3, Step::NoteOn, 52}, {6, Step::NoteOn, 55},
+    {7, Step::NoteOn, 59},   {11, Step::NoteOn, 62}, {900, Step::NoteOff, 4},
+    {2000, Step::ReleaseAll},
+};
+const std::span<const ScriptEvent> kScripts[] = {kScript, kEightInStep, kSevenApart, kFive};
 constexpr std::size_t kLength = 9000; // every release ends well before
 
 // The audio and, after every block, each source's meter and each voice's level follower; adds the
@@ -861,6 +884,7 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
     const auto engine = MakeEngine(c.patch(), kRate, c.block, c.quality);
     engine->SetVoiceLanes(lanes);
     std::vector<std::uint32_t> ids;
+    const std::span<const ScriptEvent> script = kScripts[c.script];
     Stereo all{std::vector<float>(kLength, 0.0f), std::vector<float>(kLength, 0.0f)};
     std::size_t done = 0;
     std::size_t next = 0;
@@ -877,8 +901,8 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
             engine->SetRhythmValues(values);
             ++nextRhythm;
         }
-        while (next < std::size(kScript) && kScript[next].at <= done) {
-            const ScriptEvent& e = kScript[next++];
+        while (next < script.size() && script[next].at <= done) {
+            const ScriptEvent& e = script[next++];
             switch (e.step) {
             case Step::NoteOn:
                 ids.push_back(engine->NoteOn(static_cast<std::uint8_t>(e.note), 0.8f, e.expression));
@@ -897,8 +921,8 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
             }
         }
         std::size_t n = std::min(c.block, kLength - done);
-        if (next < std::size(kScript))
-            n = std::min(n, kScript[next].at - done);
+        if (next < script.size())
+            n = std::min(n, script[next].at - done);
         if (nextRhythm < std::size(kRhythmChanges))
             n = std::min(n, kRhythmChanges[nextRhythm].at - done);
         if (c.sweep) {
@@ -1042,6 +1066,22 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"cutoff swept every block 4x, steals", FewVoices, DarkerFew, Quality::Factor4, 100, false, true},
         {"cutoff swept through a crossfade from a ladder", Ladder, Default, Quality::Factor2, 128, false, true},
         {"cutoff swept, routes", Routed, Default, Quality::Factor2, 256, true, true},
+        {"eight voices in step", Default, Darker, Quality::Factor2, 256, false, false, 1},
+        {"eight voices in step, ladders 4x", LadderDriven, Ladder, Quality::Factor4, 256, false, false, 1},
+        {"seven voices apart, a kill, routes", Routed, Bright, Quality::Factor2, 77, false, false, 2},
+        {"seven voices apart 1x, ladders into state-variable", LadderDriven, Bright, Quality::Factor1, 128, false, false, 2},
+        {"seven voices apart, unison", BusyOscillators, Toned, Quality::Factor4, 100, false, false, 2},
+        {"five voices", Bright, Default, Quality::Factor2, 256, false, false, 3},
+        {"five voices 1x, tone tilt", Toned, Toned, Quality::Factor1, 64, false, false, 3},
+        {"eight hybrid voices in step, unison", HybridUnison, Hybrid, Quality::Factor2, 256, false, false, 1},
+        {"eight hybrid voices in step 1x, layers off, routes", HybridLayersOff, HybridRouted, Quality::Factor1, 256,
+         false, false, 1},
+        {"seven hybrid voices apart, wavetable layer off, then on", HybridWavetableLayerOff, Hybrid,
+         Quality::Factor2, 77, false, false, 2},
+        {"seven hybrid voices apart 1x, filters off, into a ladder strip", HybridFiltersOff, HybridWavetableLadder,
+         Quality::Factor1, 128, false, false, 2},
+        {"five hybrid voices 4x, sparse, into all sources", HybridSparse, Hybrid, Quality::Factor4, 100, false, false, 3},
+        {"five hybrid voices, all sources, into sparse", Hybrid, HybridSparse, Quality::Factor2, 256, false, false, 3},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);

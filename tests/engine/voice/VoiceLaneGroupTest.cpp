@@ -295,5 +295,72 @@ TEST(VoiceLaneGroup, ALaneWithItsLayerFilterOffPassesItsSignal)
     }
 }
 
+// Two groups run as a pair share one sample loop, widened to a kind that covers both (ladders,
+// tone tilts, liveness) or run one after the other where one slice is plain and the other not:
+// on every target each group must come out bit for bit as it does run alone.
+TEST(VoiceLaneGroup, APairGivesEachGroupItsOwnRunsBits)
+{
+    const std::int64_t allowed = AllowedSimdTargets();
+    struct Member {
+        std::uint32_t seed;
+        bool ladders;
+        Shape shape;
+        std::int32_t lastEnd; // the last voice's end, where it differs from the shape's (-1 not)
+        bool classicStage;
+    };
+    struct Case {
+        const char* what;
+        Member a, b;
+        std::uint32_t count;
+    };
+    constexpr std::int32_t kOwn = -1;
+    const Case cases[] = {
+        {"two ladder groups", {2, true, Shape::kMixed, kOwn, true}, {5, true, Shape::kMixed, kOwn, true}, 64},
+        {"a ladder group beside a state-variable one", {1, false, Shape::kMixed, kOwn, true},
+         {2, true, Shape::kMixed, kOwn, true}, 64},
+        {"two plain groups", {6, false, Shape::kPlain, kOwn, true}, {7, false, Shape::kPlain, kOwn, true}, 64},
+        {"a plain group whose last voice ends mid-run", {6, false, Shape::kPlain, kOwn, true},
+         {7, false, Shape::kPlain, 40, true}, 64},
+        {"a plain group beside a silent one", {8, false, Shape::kSilent, kOwn, true},
+         {6, false, Shape::kPlain, kOwn, true}, 64},
+        {"a plain group beside a mixed one", {6, false, Shape::kPlain, kOwn, true},
+         {4, false, Shape::kMixed, kOwn, true}, 64},
+        {"a plain group beside a ladder one", {3, true, Shape::kMixed, kOwn, true},
+         {7, false, Shape::kPlain, 9, true}, 23},
+        {"a group without the classic stage", {2, true, Shape::kMixed, kOwn, false},
+         {6, false, Shape::kPlain, kOwn, true}, 64},
+        {"a short run", {5, true, Shape::kMixed, kOwn, true}, {1, false, Shape::kMixed, kOwn, false}, 17},
+        {"one sample", {4, false, Shape::kMixed, kOwn, true}, {7, false, Shape::kPlain, 0, true}, 1},
+        {"a group with layer filters off beside a ladder one", {3, false, Shape::kFiltersOff, kOwn, true},
+         {2, true, Shape::kMixed, kOwn, true}, 64},
+        {"two groups with layer filters off", {5, true, Shape::kFiltersOff, kOwn, false},
+         {9, false, Shape::kAllFiltersOff, 30, true}, 41},
+    };
+    const auto make = [](const Member& m, std::uint32_t count) {
+        auto g = MixedGroup(m.seed, m.ladders, count, m.shape);
+        if (m.lastEnd != kOwn) {
+            g->end[6] = g->end[7] = m.lastEnd;
+            g->voiceEnd[3] = m.lastEnd;
+        }
+        g->classicStage = m.classicStage;
+        return g;
+    };
+    for (const Case& c : cases) {
+        for (std::int64_t t = SupportedSimdTargets(); t != 0; t &= t - 1) {
+            RestrictSimdTargets(t & -t);
+            auto aloneA = make(c.a, c.count), aloneB = make(c.b, c.count);
+            RunVoiceLaneGroup(*aloneA, c.count);
+            RunVoiceLaneGroup(*aloneB, c.count);
+            auto pairA = make(c.a, c.count), pairB = make(c.b, c.count);
+            RunVoiceLaneGroupPair(*pairA, *pairB, c.count);
+            EXPECT_EQ(std::memcmp(pairA.get(), aloneA.get(), sizeof(VoiceLaneGroup)), 0)
+                << c.what << ", first group on " << hwy::TargetName(t & -t);
+            EXPECT_EQ(std::memcmp(pairB.get(), aloneB.get(), sizeof(VoiceLaneGroup)), 0)
+                << c.what << ", second group on " << hwy::TargetName(t & -t);
+        }
+    }
+    RestrictSimdTargets(allowed);
+}
+
 } // namespace
 } // namespace kestrune::dsp

@@ -1,0 +1,88 @@
+// Two voice lane groups run one after the other against run as a pair (RunVoiceLaneGroupPair),
+// in nanoseconds per oversampled sample of both groups (the per_sample counter).
+#include "engine/dsp/FastTanh.h"
+#include "engine/dsp/StateVariableFilter.h"
+#include "engine/voice/VoiceLaneGroup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace kestrune::dsp;
+using G = VoiceLaneGroup;
+
+// A classic group of four voices playing a saw on each oscillator through the classic and the
+// layer filter (state-variable low passes, or ladders), the coefficients set every fourth sample.
+std::unique_ptr<G> ClassicGroup(bool ladders, float detune)
+{
+    auto g = std::make_unique<G>();
+    std::memset(g.get(), 0, sizeof(G));
+    const std::int32_t output = ladders ? G::kLadderOutput : 0;
+    for (int lane = 0; lane < G::kLanes; ++lane) {
+        g->mainOutput[lane] = g->layerOutput[lane] = output;
+        g->level[lane] = 0.5f;
+        g->end[lane] = static_cast<std::int32_t>(G::kMaxRun);
+        g->oscillatorsHere[lane] = -1;
+    }
+    for (int v = 0; v < 4; ++v) {
+        g->voiceEnd[v] = G::kMaxRun;
+        g->pulseWidth1[v] = g->pulseWidth2[v] = 0.5;
+        g->sawWeight[v] = 1.0f, g->sawOn[v] = -1;
+        g->normaliser[v] = g->osc1Level[v] = g->level2[v] = g->centreGain[v] = g->unisonLevel[v] = 0.7f;
+        g->osc2Saw[v] = -1;
+    }
+    StateVariableFilter svf;
+    svf.Prepare(96000.0);
+    for (std::uint32_t j = 0; j < G::kMaxRun; ++j) {
+        g->mainSet[j] = g->layerSet[j] = j % 4 == 0 ? 0xf : 0;
+        for (int v = 0; v < 4; ++v)
+            g->increment1[j][v] = (0.004 + 0.001 * v) * detune, g->increment2[j][v] = 0.0051 * detune;
+        for (int lane = 0; lane < G::kLanes; ++lane) {
+            g->panGain[j][lane] = 0.7f;
+            g->layerEnvelope[j][lane] = 0.8f;
+            const float cutoff = 800.0f + 40.0f * static_cast<float>(j + lane);
+            float row[G::kCoefficients] = {};
+            if (ladders) {
+                const float h = cutoff / 48000.0f;
+                const float values[G::kCoefficients] = {2.0f, 0.1f, FastTanh(0.1f), h / (1.0f + h), 2.5f, 1.5f};
+                std::memcpy(row, values, sizeof(row));
+            } else {
+                svf.SetCoefficients(cutoff, 0.4f);
+                const StateVariableFilter::Coefficients& k = svf.GetCoefficients();
+                const float values[G::kCoefficients] = {k.a1, k.a2, k.a3, k.k, 0.0f, 0.0f};
+                std::memcpy(row, values, sizeof(row));
+            }
+            for (int k = 0; k < G::kCoefficients; ++k)
+                g->mainCoefficients[j][k][lane] = g->layerCoefficients[j][k][lane] = row[k];
+        }
+    }
+    return g;
+}
+
+// Arguments: ladder (0 state-variable, 1 ladder) and pair (0 one run after the other, 1 a pair).
+void GroupPairs(benchmark::State& state)
+{
+    const bool ladders = state.range(0) == 1, pair = state.range(1) == 1;
+    auto a = ClassicGroup(ladders, 1.0f), b = ClassicGroup(ladders, 1.01f);
+    for (auto _ : state) {
+        if (pair) {
+            RunVoiceLaneGroupPair(*a, *b, G::kMaxRun);
+        } else {
+            RunVoiceLaneGroup(*a, G::kMaxRun);
+            RunVoiceLaneGroup(*b, G::kMaxRun);
+        }
+        benchmark::DoNotOptimize(a->signal[0][0] + b->signal[0][0]);
+    }
+    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(G::kMaxRun),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(GroupPairs)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"ladder", "pair"});
+
+} // namespace
+
+BENCHMARK_MAIN();

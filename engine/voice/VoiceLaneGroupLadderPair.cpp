@@ -1,0 +1,31 @@
+#include "engine/voice/VoiceLaneGroup.h"
+
+#include <cstddef>
+
+#include "engine/dsp/HighwayFirst.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/voice/VoiceLaneGroupLadderPair.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "engine/dsp/LaneBlocks-inl.h"
+#include "engine/voice/VoiceLaneSlices-inl.h"
+
+// The slices of two groups run as a pair where either has ladder lanes: two ladders a sample, side
+// by side, the longest body of the pair's run, compiled apart from the single groups' ladders
+// (VoiceLaneGroupLadder.cpp) so that the two build in parallel.
+
+HWY_BEFORE_NAMESPACE();
+namespace kestrune::dsp::HWY_NAMESPACE {
+
+void RunLadderSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
+                        int liveness)
+{
+    const auto live = static_cast<Liveness>(liveness);
+    tones ? RunSlicePairLive<true, true, false>(a, b, count, lane0, live)
+          : RunSlicePairLive<true, false, false>(a, b, count, lane0, live);
+}
+
+} // namespace kestrune::dsp::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
