@@ -1082,6 +1082,15 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
          Quality::Factor1, 128, false, false, 2},
         {"five hybrid voices 4x, sparse, into all sources", HybridSparse, Hybrid, Quality::Factor4, 100, false, false, 3},
         {"five hybrid voices, all sources, into sparse", Hybrid, HybridSparse, Quality::Factor2, 256, false, false, 3},
+        {"eight voices in step, steady ladders, cutoff swept", Ladder, Default, Quality::Factor2, 256, false, true, 1},
+        {"eight hybrid voices in step, steady ladders", HybridLadder, Hybrid, Quality::Factor2, 256, false, false, 1},
+        {"seven hybrid voices apart 4x, unison ladders, resonance and drive moving", HybridUnisonLadder,
+         HybridLadderOpened, Quality::Factor4, 100, true, false, 2},
+        {"seven voices apart 1x, cutoff swept, odd blocks", Plateaus, Default, Quality::Factor1, 77, false, true, 2},
+        {"eight hybrid voices in step, classic layer off, then on", HybridClassicLayerOff, HybridUnison,
+         Quality::Factor2, 256, false, false, 1},
+        {"seven hybrid voices apart 4x, fm layer on, off, on again", Hybrid, HybridFmLayerOff, Quality::Factor4, 100,
+         true, false, 2},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);
