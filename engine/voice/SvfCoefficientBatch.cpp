@@ -19,7 +19,7 @@ void SvfCoefficientBatch::Solve()
     }
     RunSvfCoefficients({cutoffHz_, resonance_, rate_, ceiling_, g_, k_, a1_, a2_, a3_}, padded);
     for (std::uint32_t i = 0; i < n; ++i) {
-        float* rows = rows_[i] + lane_[i];
+        float* rows = rows_[i];
         rows[0] = rows[1] = a1_[i];
         rows[kRowStride] = rows[kRowStride + 1] = a2_[i];
         rows[2 * kRowStride] = rows[2 * kRowStride + 1] = a3_[i];
@@ -46,8 +46,7 @@ std::uint32_t SvfCoefficientBatch::AddDue(const DueRun& run, float& set, float r
         resonance_[i] = resonance;
         rate_[i] = rate.rate;
         ceiling_[i] = rate.ceiling;
-        rows_[i] = rows + k * rowFloats;
-        lane_[i] = static_cast<std::uint8_t>(a);
+        rows_[i] = rows + k * rowFloats + a;
         marks[k] = static_cast<std::uint8_t>(marks[k] | mark);
         ++i;
         s = c;

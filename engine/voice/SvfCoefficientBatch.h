@@ -44,8 +44,7 @@ public:
         resonance_[i] = resonance;
         rate_[i] = rate.rate;
         ceiling_[i] = rate.ceiling;
-        rows_[i] = rows;
-        lane_[i] = static_cast<std::uint8_t>(a);
+        rows_[i] = rows + a;
         return i;
     }
 
@@ -94,8 +93,7 @@ private:
     alignas(64) float a1_[kPadded];
     alignas(64) float a2_[kPadded];
     alignas(64) float a3_[kPadded];
-    float* rows_[kCapacity];
-    std::uint8_t lane_[kCapacity];
+    float* rows_[kCapacity]; // an entry's first lane of its rows
     Adoption adopt_[8];
     // Trivial, like the lane group it sits in: a value-initialised (or cleared) batch is empty.
     std::uint32_t count_;
