@@ -44,10 +44,24 @@ public:
         resonance_[i] = resonance;
         rate_[i] = rate.rate;
         ceiling_[i] = rate.ceiling;
-        rows_[i] = rows;
-        lane_[i] = static_cast<std::uint8_t>(a);
+        rows_[i] = rows + a;
         return i;
     }
+
+    // The due updates of one filter (one resonance and rate) over a run: at samples from, from +
+    // step, ... before end, sample k's cutoff at cutoffs[min(k, last) * stride]. An entry goes
+    // where the cutoff differs from the one set before it (set, which ends as the last one set),
+    // into lanes a and a+1 of the rows at rows + k * rowFloats, and marks[k] takes `mark`. Past
+    // `last` every cutoff is last's, so the first sample there that finds it set ends the
+    // updates. Returns how many entries it added (the last is Last()); out of line, so that the
+    // loop keeps its values in registers.
+    struct DueRun {
+        const float* cutoffs;
+        std::uint32_t stride, last, from, end, step;
+    };
+    std::uint32_t AddDue(const DueRun& run, float& set, float resonance, Rate rate, float* rows,
+                         std::uint32_t rowFloats, int a, std::uint8_t* marks, std::uint8_t mark);
+    std::uint32_t Last() const { return count_ - 1; }
 
     // After the pass, `filter`, a steady state-variable pair, takes the parameters and the
     // coefficients of `entry` (its last update): what its SetParams for them would leave.
@@ -79,8 +93,7 @@ private:
     alignas(64) float a1_[kPadded];
     alignas(64) float a2_[kPadded];
     alignas(64) float a3_[kPadded];
-    float* rows_[kCapacity];
-    std::uint8_t lane_[kCapacity];
+    float* rows_[kCapacity]; // an entry's first lane of its rows
     Adoption adopt_[8];
     // Trivial, like the lane group it sits in: a value-initialised (or cleared) batch is empty.
     std::uint32_t count_;

@@ -509,17 +509,11 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
                    batches()) {
             // After the first due update, with resonance and drive set and steady, an update is a
             // batch entry wherever the cutoff differs from the one last set.
-            const float r = resonance.current;
-            for (; j < n; j += step) {
-                const float c = runCutoffs[std::min(j, last) * runStride];
-                if (c != setCutoff) {
-                    entry = g.svfBatch.Add(c, r, rate, &g.mainCoefficients[j][0][0], a);
-                    batched = true;
-                    setCutoff = c;
-                    MarkSet(g.mainSet, j, pair);
-                } else if (j > last) {
-                    break;
-                }
+            if (g.svfBatch.AddDue({runCutoffs, runStride, last, j, n, step}, setCutoff, resonance.current, rate,
+                                  &g.mainCoefficients[0][0][0], VoiceLaneGroup::kCoefficients * VoiceLaneGroup::kLanes,
+                                  a, g.mainSet, static_cast<std::uint8_t>(1u << pair)) > 0) {
+                entry = g.svfBatch.Last();
+                batched = true;
             }
         } else {
             for (; j < n && !settledFrom(j); j += step)
