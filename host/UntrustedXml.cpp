@@ -2,6 +2,7 @@
 
 #include "base/Utf8Validity.h"
 
+#include <cctype>
 #include <string_view>
 #include <filesystem>
 #include <system_error>
@@ -9,21 +10,53 @@
 namespace kestrune::desktop {
 namespace {
 
-// JUCE's parser reads past the end of its text on some malformed character references (a
-// hexadecimal one that the end of the text cuts off, "&#x4" as the last characters, or one with
-// no digits or no closing ';', "&#x=" or "&#4K"): only well-formed ones reach it.
-bool HasMalformedCharacterReference(const juce::String& text)
+// Whether a well-formed numeric character reference ("&#65;", "&#x41;") starts the text.
+bool IsNumericReference(std::string_view text)
 {
-    for (int at = text.indexOf("&#"); at >= 0; at = text.indexOf(at + 2, "&#")) {
-        int next = at + 2;
-        const bool hex = text[next] == 'x' || text[next] == 'X';
-        if (hex)
-            ++next;
-        const int digits = next;
-        while (hex ? juce::CharacterFunctions::getHexDigitValue(text[next]) >= 0
-                   : juce::CharacterFunctions::isDigit(text[next]))
-            ++next;
-        if (next == digits || next >= text.length() || text[next] != ';')
+    std::size_t next = 2;
+    const bool hex = next < text.size() && (text[next] == 'x' || text[next] == 'X');
+    if (hex)
+        ++next;
+    const std::size_t digits = next;
+    while (next < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[next])) != 0
+                                      : text[next] >= '0' && text[next] <= '9'))
+        ++next;
+    return next > digits && next < text.size() && text[next] == ';';
+}
+
+// JUCE's parser reads past the end of its text on some malformed references: a hexadecimal one
+// that the end of the text cuts off ("&#x4" as the last characters), one with no digits or no
+// closing ';' ("&#x=", "&#4K"), and an '&' that starts no reference, whose text up to the next
+// ';' it parses as XML of its own ("&<K>&#x5;" parses "<K>&#x5", cut off again). Only the
+// predefined entities and well-formed numeric references reach it, as XML allows without a
+// DOCTYPE (refused above). An '&' in a comment or a CDATA section is refused too: a quoted
+// attribute value can hide where those start, and the files this reads never hold them.
+// The text is UTF-8, whose multi-byte sequences hold no ASCII bytes, so it is scanned byte by byte.
+bool HasMalformedReference(std::string_view text)
+{
+    static constexpr std::string_view kPredefined[] = {"amp;", "quot;", "apos;", "lt;", "gt;"};
+    const auto startsWithIgnoringCase = [](std::string_view s, std::string_view prefix) {
+        if (s.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::string_view rest = text.substr(at);
+        if (rest[0] != '&')
+            continue;
+        if (rest.size() > 1 && rest[1] == '#') {
+            if (!IsNumericReference(rest))
+                return true;
+            continue;
+        }
+        // JUCE matches the predefined names without regard to case.
+        bool predefined = false;
+        for (const std::string_view name : kPredefined)
+            predefined = predefined || startsWithIgnoringCase(rest.substr(1), name);
+        if (!predefined)
             return true;
     }
     return false;
@@ -46,7 +79,7 @@ std::unique_ptr<juce::XmlElement> ParseUntrustedXml(const juce::String& text)
     const int instruction = text.indexOf("<?");
     if (instruction >= 0 && (instruction != start || text.indexOf(instruction + 2, "<?") >= 0))
         return nullptr;
-    if (HasMalformedCharacterReference(text))
+    if (HasMalformedReference(std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8())))
         return nullptr;
     juce::XmlDocument document(text);
     auto root = document.getDocumentElement();

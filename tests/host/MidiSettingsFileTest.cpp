@@ -204,7 +204,7 @@ TEST(UntrustedXml, OnlyCleanUtf8ReachesTheParser)
     }
 }
 
-TEST(UntrustedXml, CharacterReferencesCutOffByTheEndAreRefused)
+TEST(UntrustedXml, MalformedReferencesAreRefused)
 {
     struct Row {
         const char* text;
@@ -226,6 +226,20 @@ TEST(UntrustedXml, CharacterReferencesCutOffByTheEndAreRefused)
         {"<A>&#4K>v</A>", nullptr},
         {"<A>&#;</A>", nullptr},
         {"<D5>&<KesunePreset version=\"0\" >&#x=\"PrK5>&#4K>v#><e<>00>&#x0003;Dogrse5>&t3>", nullptr},
+        // An '&' that starts no reference: JUCE parses the text up to the next ';' as XML of its
+        // own, here "<K80>&#x5", cut off (a fuzzer's input that made it read past that text).
+        {"<K26>Y3:Y&<K80>&#x5;UKY2?>2\" kind=\"ProgresA<>Y3?$#K5", nullptr},
+        {"<A>&<B>&#x5;</A>", nullptr},
+        {"<A>a & b</A>", nullptr},
+        {"<A>&nbsp;</A>", nullptr},
+        {"<A b=\"&x\"/>", nullptr},
+        {"<A>&", nullptr},
+        // An '&' in a comment or a CDATA section, where a quoted value can hide where they start.
+        {"<A><!-- a & b -->c</A>", nullptr},
+        {"<A b=\"<!--\">&<B>&#x5;<!-- --></A>", nullptr},
+        // The predefined entities, which JUCE reads in any case.
+        {"<A>&amp;&lt;&gt;&quot;&apos;&AMP;</A>", "&<>\"'&"},
+        {"<A b=\"&lt;&#65;\">&#x42;<!-- a --><![CDATA[c]]></A>", "Bc"},
     };
     for (const auto& row : rows) {
         const auto root = ParseUntrustedXml(row.text);
