@@ -33,24 +33,19 @@ PatchChunkMask DerivationWrites(const Patch& source)
         MarkMember(mask, source, source.tempo.control[i]);
         mask.MarkField(MappingOf(static_cast<ControlId>(i)).fieldOffset);
     }
-    for (const RhythmLane& lane : source.rhythm) {
-        if (lane.smooth_division != kTempoFree) {
-            MarkMember(mask, source, lane.smooth_division);
-            MarkMember(mask, source, lane.smooth);
-        }
-    }
-    for (const ModulationRoute& route : source.mod.route) {
-        if (route.slew_division != kTempoFree) {
-            MarkMember(mask, source, route.slew_division);
-            MarkMember(mask, source, route.slew);
-        }
-    }
-    for (const EngineRoute& route : source.route.engine) {
-        if (route.slew_division != kTempoFree) {
-            MarkMember(mask, source, route.slew_division);
-            MarkMember(mask, source, route.slew);
-        }
-    }
+    // A synced glide time: its division, and the time worked out from it.
+    const auto markSynced = [&](const auto& division, const auto& time) {
+        if (division == kTempoFree)
+            return;
+        MarkMember(mask, source, division);
+        MarkMember(mask, source, time);
+    };
+    for (const RhythmLane& lane : source.rhythm)
+        markSynced(lane.smooth_division, lane.smooth);
+    for (const ModulationRoute& route : source.mod.route)
+        markSynced(route.slew_division, route.slew);
+    for (const EngineRoute& route : source.route.engine)
+        markSynced(route.slew_division, route.slew);
     // Relative macros: the controls of every macro that moves them.
     for (const RelativeMacro& macro : source.macro) {
         if (!macro.present || macro.amount == 0.0f)
