@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <chrono>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,8 +15,35 @@
 #include <unistd.h>
 
 namespace kestrune::desktop::test {
+namespace {
+
+// Waits for the server to write its display number to the pipe, which it does once it listens.
+// Returns false when the server exits first (the number was taken) or the deadline passes.
+bool ServerAnswered(int readEnd)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string answer;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{readEnd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t n = read(readEnd, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        answer.append(buffer, static_cast<size_t>(n));
+        if (answer.find('\n') != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // Display numbers from 300 up, so the server is never :0 (where JUCE looks when DISPLAY is unset,
-// as in the headless tests) nor in xvfb-run's range from 99.
+// as in the headless tests) nor in xvfb-run's range from 99. The server reports through -displayfd
+// that it is listening on the number asked for: a server that lost the number to another one
+// exits without a word, so a test never connects to another test's server.
 XServer::XServer()
 {
     const int first = 300 + static_cast<int>(getpid() % 500);
@@ -23,15 +51,28 @@ XServer::XServer()
         const std::string digits = std::to_string(number);
         if (access(("/tmp/.X" + digits + "-lock").c_str(), F_OK) == 0)
             continue;
-        std::string display = ":";
-        display += digits;
-        server_.emplace(std::vector<std::string>{"Xvfb", display, "-screen", "0", "2560x1700x24", "-noreset",
-                                                 "-nolisten", "tcp"},
-                        std::vector<std::string>{});
-        if (!server_->Started())
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
+        const int writeEnd = fcntl(ends[1], F_DUPFD, 3); // without close-on-exec, for the server
+        close(ends[1]);
+        if (writeEnd < 0) {
+            close(ends[0]);
+            return;
+        }
+        std::string display = ":" + digits;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        server_.emplace(std::vector<std::string>{"Xvfb", display, "-screen", "0", "2560x1700x24", "-noreset",
+                                                 "-nolisten", "tcp", "-displayfd", std::to_string(writeEnd)},
+                        std::vector<std::string>{}, actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(writeEnd);
+        const bool answered = server_->Started() && ServerAnswered(ends[0]);
+        close(ends[0]);
+        if (answered) {
             if (::Display* x = XOpenDisplay(display.c_str())) {
                 XInternAtom(x, "WM_PROTOCOLS", False);
                 XInternAtom(x, "WM_DELETE_WINDOW", False);
@@ -40,10 +81,11 @@ XServer::XServer()
                 display_ = display;
                 return;
             }
-            if (server_->WaitForExit(std::chrono::milliseconds(50))) // the number was taken after all
-                break;
         }
+        const bool started = server_->Started();
         server_.reset();
+        if (!started)
+            return;
     }
 }
 
