@@ -38,36 +38,27 @@ void SvfCoefficientBatch::Solve()
 std::uint32_t SvfCoefficientBatch::AddDue(const DueRun& run, float& set, float resonance, Rate rate, float* rows,
                                           std::uint32_t rowFloats, int a, std::uint8_t* marks, std::uint8_t mark)
 {
-    // The run's values in locals: the marks' byte stores may alias anything the compiler cannot
-    // see, which would have it load them again after every entry.
-    const float* const cutoffs = run.cutoffs;
-    const std::uint32_t stride = run.stride, last = run.last, end = run.end, step = run.step;
-    float* const cutoffHz = cutoffHz_;
-    float* const resonances = resonance_;
-    float* const rates = rate_;
-    float* const ceilings = ceiling_;
-    float** const entryRows = rows_;
     const std::uint32_t first = count_;
     std::uint32_t i = first;
     float s = set;
     const auto add = [&](std::uint32_t k, float c) {
-        cutoffHz[i] = c;
-        resonances[i] = resonance;
-        rates[i] = rate.rate;
-        ceilings[i] = rate.ceiling;
-        entryRows[i] = rows + k * rowFloats + a;
+        cutoffHz_[i] = c;
+        resonance_[i] = resonance;
+        rate_[i] = rate.rate;
+        ceiling_[i] = rate.ceiling;
+        rows_[i] = rows + k * rowFloats + a;
         marks[k] = static_cast<std::uint8_t>(marks[k] | mark);
         ++i;
         s = c;
     };
     std::uint32_t k = run.from;
-    for (const std::uint32_t held = std::min(end, last + 1); k < held; k += step) {
-        const float c = cutoffs[k * stride];
+    for (const std::uint32_t held = std::min(run.end, run.last + 1); k < held; k += run.step) {
+        const float c = run.cutoffs[k * run.stride];
         if (c != s)
             add(k, c);
     }
-    const float c = cutoffs[last * stride];
-    for (; k < end && c != s; k += step) // a NaN differs from itself: set at every due sample
+    const float c = run.cutoffs[run.last * run.stride];
+    for (; k < run.end && c != s; k += run.step) // a NaN differs from itself: set at every due sample
         add(k, c);
     count_ = i;
     set = s;
