@@ -108,14 +108,15 @@ float ApplyMacroOffsets(const Patch& patch, ControlId id, float base)
 void ApplyRelativeMacros(Patch& patch)
 {
     bool marked[kControlCount] = {};
+    bool any = false;
     for (const RelativeMacro& macro : patch.macro) {
         if (!macro.present || macro.amount == 0.0f)
             continue;
         for (const MacroTarget& target : macro.target)
             if (IsMacroTargetable(target.control))
-                marked[target.control] = true;
+                marked[target.control] = any = true;
     }
-    for (int i = 0; i < kControlCount; ++i) {
+    for (int i = any ? 0 : kControlCount; i < kControlCount; ++i) {
         if (!marked[i])
             continue;
         const ControlId id = static_cast<ControlId>(i);

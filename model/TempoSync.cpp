@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kestrune::dsp {
@@ -143,9 +144,25 @@ float SyncedControlValue(ControlId id, std::uint8_t division, float bpm)
     return d == nullptr ? 0.0f : std::clamp(TempoDivisionValue(id, division, bpm), d->min, d->max);
 }
 
+bool AnyControlSynced(const TempoDivisions& tempo)
+{
+    static_assert(kTempoFree == 0);
+    // Eight division bytes at a time.
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + sizeof any <= sizeof tempo.control; i += sizeof any) {
+        std::uint64_t word;
+        std::memcpy(&word, tempo.control + i, sizeof word);
+        any |= word;
+    }
+    for (; i < sizeof tempo.control; ++i)
+        any |= tempo.control[i];
+    return any != 0;
+}
+
 void ApplyTempoSync(Patch& patch, float bpm)
 {
-    for (int i = 0; i < kControlCount; ++i) {
+    for (int i = AnyControlSynced(patch.tempo) ? 0 : kControlCount; i < kControlCount; ++i) {
         const ControlId id = static_cast<ControlId>(i);
         std::uint8_t& division = patch.tempo.control[i];
         if (division == kTempoFree)

@@ -37,6 +37,10 @@ bool TempoDiffers(float a, float b);
 // control's range; 0 for a control without a descriptor.
 float SyncedControlValue(ControlId id, std::uint8_t division, float bpm);
 
+// Whether any control follows a division (most patches have none, and their derivation skips the
+// controls).
+bool AnyControlSynced(const TempoDivisions& tempo);
+
 // Writes every synced value of the patch for one tempo and clears impossible division bytes.
 void ApplyTempoSync(Patch& patch, float bpm);
 

@@ -13,10 +13,29 @@ namespace {
 
 float NeutralGain(RhythmRouteMode mode) { return mode == RhythmRouteMode::Multiply ? 1.0f : 0.0f; }
 
+// Whether the lane's route plays: present, enabled and to a control.
+bool Plays(const RhythmLane& lane, const RhythmRoute& route)
+{
+    return lane.present && route.enabled && FindControlDescriptor(route.destination) != nullptr;
+}
+
+bool AnyRoutePlays(const Patch& working)
+{
+    for (const RhythmLane& lane : working.rhythm)
+        for (const RhythmRoute& route : lane.route)
+            if (Plays(lane, route))
+                return true;
+    return false;
+}
+
 } // namespace
 
 void RhythmRoutePlan::Rebuild(const Patch& working, double sampleRate, const RhythmLaneValues& values)
 {
+    // Without a route before or now a rebuild gives the plan it has: a patch change elsewhere
+    // leaves it alone.
+    if (idle_ && !AnyRoutePlays(working))
+        return;
     std::fill(std::begin(modulation_.offsets), std::end(modulation_.offsets), 0.0f);
     std::fill(std::begin(modulation_.scales), std::end(modulation_.scales), 1.0f);
 
@@ -25,7 +44,7 @@ void RhythmRoutePlan::Rebuild(const Patch& working, double sampleRate, const Rhy
         const RhythmLane& lane = working.rhythm[n];
         const RhythmRoute& route = lane.route[k % kRhythmRouteCount];
         RhythmRouteState& state = states_[k];
-        if (lane.present && route.enabled && FindControlDescriptor(route.destination) != nullptr) {
+        if (Plays(lane, route)) {
             const bool unchanged = state.active && state.destination == route.destination && state.mode == route.mode;
             state.active = true;
             state.released = false;
@@ -67,6 +86,7 @@ void RhythmRoutePlan::Rebuild(const Patch& working, double sampleRate, const Rhy
                 modulation_.voice_destinations[modulation_.voice_destination_count++] = state.destination;
         }
     }
+    idle_ = activeCount_ == 0;
     UpdateTargets(working, values);
 }
 

@@ -55,6 +55,7 @@ private:
     std::uint64_t masterBusCount_ = 0;
     RhythmModulation modulation_;
     bool settled_ = false;
+    bool idle_ = false; // the last rebuild found no route, and left the offsets and factors neutral
 };
 
 } // namespace kestrune::dsp

@@ -27,7 +27,7 @@ PatchChunkMask DerivationWrites(const Patch& source)
     PatchChunkMask mask;
     MarkMember(mask, source, source.release_stages);
     // Tempo sync: a synced control's value, and its division, which turns free when impossible.
-    for (int i = 0; i < kControlCount; ++i) {
+    for (int i = AnyControlSynced(source.tempo) ? 0 : kControlCount; i < kControlCount; ++i) {
         if (source.tempo.control[i] == kTempoFree)
             continue;
         MarkMember(mask, source, source.tempo.control[i]);

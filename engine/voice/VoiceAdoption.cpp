@@ -43,9 +43,23 @@ constexpr PatchChunkMask SectionChunks(std::initializer_list<std::pair<std::size
 }
 constexpr PatchChunkMask kRouteChunks =
     SectionChunks({{offsetof(Patch, mod), sizeof(Patch::mod)}, {offsetof(Patch, route), sizeof(Patch::route)}});
-constexpr PatchChunkMask kEnvelopeChunks = SectionChunks({{offsetof(Patch, env), sizeof(Patch::env)},
-                                                          {offsetof(Patch, fm), sizeof(Patch::fm)},
-                                                          {offsetof(Patch, mix), sizeof(Patch::mix)}});
+// The envelopes' own fields: the sections around them share chunks with others (the filter's
+// with the operators'), whose changes set no envelope.
+constexpr PatchChunkMask EnvelopeChunks()
+{
+    PatchChunkMask mask;
+    mask.MarkRange(offsetof(Patch, env), sizeof(Patch::env));
+    for (std::size_t op = 0; op < kFmOperatorCount; ++op)
+        mask.MarkRange(offsetof(Patch, fm) + offsetof(FmSource, op) + op * sizeof(FmOperator) + offsetof(FmOperator, env),
+                       sizeof(EnvelopeParams));
+    for (std::size_t slot = 0; slot < kSourceSlotCount; ++slot) {
+        const std::size_t layer = offsetof(Patch, mix) + offsetof(SourceMix, engine) + slot * sizeof(SourceLayer);
+        mask.MarkRange(layer + offsetof(SourceLayer, amp_env), sizeof(EnvelopeParams));
+        mask.MarkRange(layer + offsetof(SourceLayer, filter_env), sizeof(EnvelopeParams));
+    }
+    return mask;
+}
+constexpr PatchChunkMask kEnvelopeChunks = EnvelopeChunks();
 constexpr PatchChunkMask kAdditiveChunks = SectionChunks({{offsetof(Patch, add), sizeof(Patch::add)}});
 
 } // namespace

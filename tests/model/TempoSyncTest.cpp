@@ -120,6 +120,19 @@ TEST(TempoSync, TempoDiffers)
     EXPECT_TRUE(TempoDiffers(kNaN, 120.0f));
 }
 
+// The derivation skips the controls when none is synced: a division at any one of them, the
+// bytes past the last whole word included, counts.
+TEST(TempoSync, AnyControlSyncedSeesADivisionAtEveryControl)
+{
+    Patch p;
+    EXPECT_FALSE(AnyControlSynced(p.tempo));
+    for (int i = 0; i < kControlCount; ++i) {
+        p.tempo.control[i] = kTempoDivisionCount; // an impossible one too, which the derivation clears
+        EXPECT_TRUE(AnyControlSynced(p.tempo)) << "control " << i;
+        p.tempo.control[i] = kTempoFree;
+    }
+}
+
 TEST(TempoSync, ApplyWritesEverySyncedValue)
 {
     Patch p;

@@ -163,5 +163,35 @@ TEST(RhythmStretches, GainsSettleAndStaySettledUntilTheirTargetsMove)
     EXPECT_EQ(plan.MasterBusDestination(0), ControlId{0});
 }
 
+// A plan without routes is left as it is by patch changes without them; the routes of a later
+// patch start, and when a patch drops them again they glide to neutral rather than stop.
+TEST(RhythmStretches, RoutesComeAndGoAcrossRebuildsWithoutThem)
+{
+    const Patch none;
+    const Patch routed = WithRhythmRoutes(Patch{}, 0.003f);
+    const RhythmLaneValues values = LaneValues(1);
+    RhythmRoutePlan plan;
+    struct Change {
+        const Patch* patch;
+        std::uint64_t active;
+        bool released;
+    };
+    const Change changes[] = {{&none, 0, false},  {&none, 0, false},  {&routed, 5, false},
+                              {&none, 5, true},   {&none, 5, true},   {&routed, 5, false}};
+    for (const Change& change : changes) {
+        plan.Rebuild(*change.patch, kRate, values);
+        for (int i = 0; i < 100; ++i)
+            plan.Step();
+        ASSERT_EQ(plan.ActiveCount(), change.active);
+        if (change.active > 0) {
+            EXPECT_EQ(plan.State(0).released, change.released);
+        } else {
+            EXPECT_EQ(plan.Modulation().destination_count, 0u);
+            for (int c = 0; c < kControlCount; ++c)
+                ASSERT_TRUE(plan.Modulation().offsets[c] == 0.0f && plan.Modulation().scales[c] == 1.0f) << c;
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrune::dsp

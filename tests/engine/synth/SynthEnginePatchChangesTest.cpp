@@ -297,6 +297,14 @@ TEST(PatchChangesDuringPlay, AVoiceAdoptingTheLastChangesPlaysAsOneAdoptingEvery
              p.fm.op[1].env.release = 0.02f + 0.02f * static_cast<float>(block % 7);
              return Swept(p, block);
          }},
+        {"a layer's envelopes",
+         [](int block) {
+             Patch p;
+             p.architecture = Architecture::Hybrid;
+             p.mix.engine[kSlotFm].amp_env.release = 0.02f + 0.02f * static_cast<float>(block % 7);
+             p.mix.engine[kSlotSubtractive].filter_env.decay = 0.05f + 0.03f * static_cast<float>(block % 5);
+             return Swept(p, block);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
