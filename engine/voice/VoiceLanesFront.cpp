@@ -154,10 +154,15 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pai
             v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
             PadBlocks(filters[slot], samples);
         }
+        // A held layer envelope (most are, at their sustain) leaves rows that hold its value
+        // already as they are; the control pass keeps the same record of these rows.
         VoiceLaneGroup& g = *groups[slot];
+        VoiceLaneGroup::HeldRows& envelopeRows = g.heldRows[pair][VoiceLaneGroup::kLayerEnvelopeRows];
         if (holds(v.layerAmpEnvelopes_[slot], value)) {
-            lane_pairs::Fill(g.layerEnvelope, a, value, samples);
+            if (!envelopeRows.Keep(PairBits(value, value), samples))
+                lane_pairs::Fill(g.layerEnvelope, a, value, samples);
         } else {
+            envelopeRows.rows = 0;
             v.layerAmpEnvelopes_[slot].NextRun(run, samples);
             lane_pairs::StoreBoth(g.layerEnvelope, a, run, samples);
         }
@@ -449,6 +454,7 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                 if (!ahead) {
                     const float ae = v.layerAmpEnvelopes_[slot].Next();
                     g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
+                    g.heldRows[pair][VoiceLaneGroup::kLayerEnvelopeRows].rows = 0;
                 }
             }
             scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
