@@ -555,6 +555,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         // alone (p - floor(p) is p in [0, 1)); a run in which one wraps is stepped again in full.
         float phases[kLfoCount];
         std::copy_n(v.lfoPhases_, kLfoCount, phases);
+#pragma GCC unroll 4
         for (std::uint32_t j = 1; j < n; ++j)
             for (int l = 0; l < kLfoCount; ++l)
                 phases[l] += r.lfoSteps[l];
@@ -664,6 +665,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         VoiceLaneGroup& g = *groups[kSlotFm];
         if (r.pitchHeld) {
             const float pitch = r.frequencies[1] * r.ratios[kSlotFm][1];
+#pragma GCC unroll 4
             for (std::uint32_t j = 1; j < n; ++j)
                 fm.pitch[j][pair] = pitch;
         } else {
@@ -677,9 +679,14 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
     if ((r.slots & (1u << kSlotSubtractive)) != 0) {
         VoiceLaneGroup& g = *groups[kSlotSubtractive];
         if (r.unisonRun) {
-            // From entry 0 in whole blocks: entry 0 gives the first sample's pitch again.
-            for (std::uint32_t j = 0; j < blocks * 8; ++j)
-                r.classicPitch[j] = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
+            // From entry 0 in whole blocks: entry 0 gives the first sample's pitch again. A held
+            // pitch is every entry's (the pitch and ratio rows hold one value through the blocks).
+            if (r.pitchHeld)
+                std::fill_n(r.classicPitch, blocks * 8,
+                            static_cast<double>(r.frequencies[0] * r.ratios[kSlotSubtractive][0]));
+            else
+                for (std::uint32_t j = 0; j < blocks * 8; ++j)
+                    r.classicPitch[j] = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
         } else {
             // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
             BlepOscillator& o1 = v.osc1_[0];
