@@ -39,6 +39,30 @@ bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
 
 } // namespace
 
+// The coefficients the lanes of a steady pair run on (VoiceLaneGroup's rows).
+void VoiceLanes::StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
+{
+    const VoiceFilter* pair[2] = {&filter.Left(), &filter.Right()};
+    for (int side = 0; side < 2; ++side) {
+        const int lane = a + side;
+        if (pair[side]->ActiveResponse() == FilterResponse::Ladder) {
+            const LadderFilter::Coefficients& c = pair[side]->Ladder().GetCoefficients();
+            lanes[0][lane] = c.driveGain;
+            lanes[1][lane] = c.bias;
+            lanes[2][lane] = c.tanhBias;
+            lanes[3][lane] = c.h;
+            lanes[4][lane] = c.feedback;
+            lanes[5][lane] = c.outputCompensation;
+        } else {
+            const StateVariableFilter::Coefficients& c = pair[side]->Svf().GetCoefficients();
+            lanes[0][lane] = c.a1;
+            lanes[1][lane] = c.a2;
+            lanes[2][lane] = c.a3;
+            lanes[3][lane] = c.k;
+        }
+    }
+}
+
 namespace {
 
 // The states of one filter into or out of its lane.

@@ -199,8 +199,7 @@ private:
                                               Scalars& scalars, int slot); // its body, for each build
     // The coefficient rows of a steady filter pair into lanes a and a+1, and the bit of voice
     // `pair` in a run's row of set marks (cleared before the run) at sample j.
-    static inline void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes],
-                                         int a);
+    static void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a);
     static void MarkSet(std::uint8_t* set, std::uint32_t j, int pair)
     {
         set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
@@ -305,30 +304,5 @@ private:
     CutoffChains cutoffChains_;
     LadderCoefficientBatch ladderBatch_; // a group's run's, solved before its lanes run
 };
-
-// The coefficients the lanes of a steady pair run on (VoiceLaneGroup's rows); inline, as the front
-// ends store them for every filtered slot of every run.
-inline void VoiceLanes::StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a)
-{
-    const VoiceFilter* pair[2] = {&filter.Left(), &filter.Right()};
-    for (int side = 0; side < 2; ++side) {
-        const int lane = a + side;
-        if (pair[side]->ActiveResponse() == FilterResponse::Ladder) {
-            const LadderFilter::Coefficients& c = pair[side]->Ladder().GetCoefficients();
-            lanes[0][lane] = c.driveGain;
-            lanes[1][lane] = c.bias;
-            lanes[2][lane] = c.tanhBias;
-            lanes[3][lane] = c.h;
-            lanes[4][lane] = c.feedback;
-            lanes[5][lane] = c.outputCompensation;
-        } else {
-            const StateVariableFilter::Coefficients& c = pair[side]->Svf().GetCoefficients();
-            lanes[0][lane] = c.a1;
-            lanes[1][lane] = c.a2;
-            lanes[2][lane] = c.a3;
-            lanes[3][lane] = c.k;
-        }
-    }
-}
 
 } // namespace kestrune::dsp
