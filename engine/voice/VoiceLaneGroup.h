@@ -89,7 +89,8 @@ struct VoiceLaneGroup {
     // Per voice, rows its control pass filled with one value in an earlier run of the stretch:
     // the value's bits and how many rows from 0 hold it (0: none). A run whose rows would take
     // the same value writes none of them. Neither the kernel nor another front end writes a
-    // control-pass voice's rows, and clearing its lanes clears these.
+    // control-pass voice's rows, and clearing its lanes clears these. The layer envelope's rows
+    // are the one record the hybrid front end keeps too: each writer of them keeps it.
     struct HeldRows {
         std::uint64_t bits[3];
         std::uint32_t rows;

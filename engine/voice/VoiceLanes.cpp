@@ -406,9 +406,10 @@ bool VoiceLanes::RunFronts(Voice* voices, GroupRun& run, std::uint32_t start, st
             // The member's slots in one build call, not one call a slot.
             if (done > 0)
                 InBuildFor(avx2_, [&](auto) {
-                    for (int slot = 0; slot < kSourceSlotCount; ++slot)
-                        if ((run.slots[m] & (1u << slot)) != 0)
-                            LoadConstants(v, *run.groups[slot], m, slot);
+                    for (unsigned rest = run.slots[m]; rest != 0; rest &= rest - 1) {
+                        const int slot = std::countr_zero(rest);
+                        LoadConstants(v, *run.groups[slot], m, slot);
+                    }
                 });
         }
         for (int slot = 0; slot < kSourceSlotCount; ++slot) {
