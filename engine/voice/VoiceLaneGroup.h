@@ -89,10 +89,22 @@ struct VoiceLaneGroup {
     // Per voice, rows its control pass filled with one value in an earlier run of the stretch:
     // the value's bits and how many rows from 0 hold it (0: none). A run whose rows would take
     // the same value writes none of them. Neither the kernel nor another front end writes a
-    // control-pass voice's rows, and clearing its lanes clears these.
+    // control-pass voice's rows, and clearing its lanes clears these. The layer envelope's rows
+    // are the one record the hybrid front end keeps too: each writer of them keeps it.
     struct HeldRows {
         std::uint64_t bits[3];
         std::uint32_t rows;
+        // Whether rows 0 .. n-1 hold the one value of these bits already; when not, the record
+        // takes them and n, and the caller writes the rows.
+        bool Keep(std::uint64_t value, std::uint32_t n)
+        {
+            if (rows >= n && bits[0] == value && bits[1] == 0 && bits[2] == 0)
+                return true;
+            bits[0] = value;
+            bits[1] = bits[2] = 0;
+            rows = n;
+            return false;
+        }
     };
     static constexpr int kTuningRows = 0; // increments, pan gains and a silent noise row
     static constexpr int kLayerEnvelopeRows = 1;

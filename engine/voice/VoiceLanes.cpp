@@ -403,10 +403,14 @@ bool VoiceLanes::RunFronts(Voice* voices, GroupRun& run, std::uint32_t start, st
             rendered_[members[m]] = start + done;
             run.live[m] = done == length;
             any = any || done > 0;
+            // The member's slots in one build call, not one call a slot.
             if (done > 0)
-                for (int slot = 0; slot < kSourceSlotCount; ++slot)
-                    if ((run.slots[m] & (1u << slot)) != 0)
-                        InBuildFor(avx2_, [&](auto) { LoadConstants(v, *run.groups[slot], m, slot); });
+                InBuildFor(avx2_, [&](auto) {
+                    for (unsigned rest = run.slots[m]; rest != 0; rest &= rest - 1) {
+                        const int slot = std::countr_zero(rest);
+                        LoadConstants(v, *run.groups[slot], m, slot);
+                    }
+                });
         }
         for (int slot = 0; slot < kSourceSlotCount; ++slot) {
             if (run.groups[slot] == nullptr)

@@ -24,16 +24,6 @@ namespace kestrune::dsp {
 
 namespace {
 
-// Whether x[0 .. n-1] all equal value (as floats compare).
-bool AllEqual(const float* x, std::uint32_t n, float value)
-{
-    // Counted rather than and-ed, so that the compiler makes it one vector loop.
-    std::uint32_t differ = 0;
-    for (std::uint32_t j = 0; j < n; ++j)
-        differ += x[j] == value ? 0u : 1u;
-    return differ == 0;
-}
-
 // x[0 .. n-1] = value for arrays of VoiceLaneGroup::kMaxRun, in whole blocks of eight (the
 // entries from n to the block's end take value too), which the compiler makes vector stores.
 // The first two blocks are stored whatever n (most runs are 16 samples or fewer), as straight
@@ -164,10 +154,15 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pai
             v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
             PadBlocks(filters[slot], samples);
         }
+        // A held layer envelope (most are, at their sustain) leaves rows that hold its value
+        // already as they are; the control pass keeps the same record of these rows.
         VoiceLaneGroup& g = *groups[slot];
+        VoiceLaneGroup::HeldRows& envelopeRows = g.heldRows[pair][VoiceLaneGroup::kLayerEnvelopeRows];
         if (holds(v.layerAmpEnvelopes_[slot], value)) {
-            lane_pairs::Fill(g.layerEnvelope, a, value, samples);
+            if (!envelopeRows.Keep(PairBits(value, value), samples))
+                lane_pairs::Fill(g.layerEnvelope, a, value, samples);
         } else {
+            envelopeRows.rows = 0;
             v.layerAmpEnvelopes_[slot].NextRun(run, samples);
             lane_pairs::StoreBoth(g.layerEnvelope, a, run, samples);
         }
@@ -459,6 +454,7 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                 if (!ahead) {
                     const float ae = v.layerAmpEnvelopes_[slot].Next();
                     g.layerEnvelope[j][a] = g.layerEnvelope[j][a + 1] = ae;
+                    g.heldRows[pair][VoiceLaneGroup::kLayerEnvelopeRows].rows = 0;
                 }
             }
             scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
@@ -559,6 +555,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         // alone (p - floor(p) is p in [0, 1)); a run in which one wraps is stepped again in full.
         float phases[kLfoCount];
         std::copy_n(v.lfoPhases_, kLfoCount, phases);
+#pragma GCC unroll 4
         for (std::uint32_t j = 1; j < n; ++j)
             for (int l = 0; l < kLfoCount; ++l)
                 phases[l] += r.lfoSteps[l];
@@ -668,6 +665,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         VoiceLaneGroup& g = *groups[kSlotFm];
         if (r.pitchHeld) {
             const float pitch = r.frequencies[1] * r.ratios[kSlotFm][1];
+#pragma GCC unroll 4
             for (std::uint32_t j = 1; j < n; ++j)
                 fm.pitch[j][pair] = pitch;
         } else {
@@ -681,9 +679,14 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
     if ((r.slots & (1u << kSlotSubtractive)) != 0) {
         VoiceLaneGroup& g = *groups[kSlotSubtractive];
         if (r.unisonRun) {
-            // From entry 0 in whole blocks: entry 0 gives the first sample's pitch again.
-            for (std::uint32_t j = 0; j < blocks * 8; ++j)
-                r.classicPitch[j] = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
+            // From entry 0 in whole blocks: entry 0 gives the first sample's pitch again. A held
+            // pitch is every entry's (the pitch and ratio rows hold one value through the blocks).
+            if (r.pitchHeld)
+                std::fill_n(r.classicPitch, blocks * 8,
+                            static_cast<double>(r.frequencies[0] * r.ratios[kSlotSubtractive][0]));
+            else
+                for (std::uint32_t j = 0; j < blocks * 8; ++j)
+                    r.classicPitch[j] = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
         } else {
             // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
             BlepOscillator& o1 = v.osc1_[0];
@@ -766,7 +769,6 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         // A steady ladder pair's cutoff updates go to the group's ladder batch.
         if (!r.mainBatch && !r.mainLadder && steady)
             BeginLadder(v, *scalars.ladderBatch, a, r);
-        bool flatTried = false;
         // The exponents first, in whole blocks the compiler vectorises (entry 0 and those past
         // the run are not used).
         float exponents[kRun];
@@ -792,6 +794,17 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         if (exponentMoves)
             PowersOfTwo(exponents, powers, blocks * 8);
         const float cutoffHz = filter.cutoff;
+        // First the smoothers' chain alone, then the due samples' updates: the same values and
+        // updates, in the same order, as the voice's one sample at a time. From flatFrom on the
+        // exponent is the run's last, so the target holds; once the smoothers hold too, every
+        // later sample takes their values (a check now and then: stopping later is the same).
+        std::uint32_t flatFrom = n - 1;
+        if (flatExponent)
+            flatFrom = 1;
+        else
+            while (flatFrom > 1 && exponents[flatFrom - 1] == exponents[n - 1])
+                --flatFrom;
+        float cutoffs[kRun], resonances[kRun], drives[kRun];
         for (std::uint32_t j = 1; j < n; ++j) {
             const float exponent = exponents[j];
             if (exponent != cutoffExponent) {
@@ -799,44 +812,43 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
                 cutoffPower = powers[j];
             }
             cutoff.target = cutoffPower * cutoffHz;
-            cutoff.Next();
+            cutoffs[j] = cutoff.Next();
             if (!steady) {
-                resonance.Next();
-                drive.Next();
+                resonances[j] = resonance.Next();
+                drives[j] = drive.Next();
             }
-            const bool due = (counter & r.cadence) == 0;
-            if (due && (cutoff.current != r.setMainCutoff || resonance.current != r.setMainResonance ||
-                        drive.current != r.setMainDrive)) {
-                if (r.mainBatch) {
-                    r.mainEntry = g.svfBatch.Add(cutoff.current, resonance.current, rate,
-                                                 &g.mainCoefficients[j][0][0], a);
-                    r.mainBatched = true;
-                } else if (r.mainLadder) {
-                    scalars.ladderBatch->Add(cutoff.current, g.mainCoefficients[j]);
-                } else {
-                    v.mainFilter_.SetParams(cutoff.current, resonance.current, drive.current, filter.model,
-                                            filter.mode);
-                    StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+            if (j >= flatFrom && (j & 3u) == 0 && j + 1 < n && cutoff.Holds() &&
+                (steady || (resonance.Holds() && drive.Holds()))) {
+                std::fill(cutoffs + j + 1, cutoffs + n, cutoff.current);
+                if (!steady) {
+                    std::fill(resonances + j + 1, resonances + n, resonance.current);
+                    std::fill(drives + j + 1, drives + n, drive.current);
                 }
-                r.setMainCutoff = cutoff.current;
-                r.setMainResonance = resonance.current;
-                r.setMainDrive = drive.current;
-                MarkSet(g.mainSet, j, pair);
-            }
-            ++counter;
-            // Exact skip: once the parameters are set and hold (smoothers whose next step gives
-            // the same value, and the same exponent for the rest of the run, so the same target),
-            // every later sample finds nothing to set.
-            if (!flatTried && cutoff.current == r.setMainCutoff && resonance.current == r.setMainResonance &&
-                drive.current == r.setMainDrive && cutoff.Holds() && (steady || (resonance.Holds() && drive.Holds()))) {
-                flatTried = true;
-                if ((flatExponent && exponents[0] == cutoffExponent) ||
-                    AllEqual(exponents + j + 1, n - j - 1, cutoffExponent)) {
-                    counter += n - j - 1;
-                    break;
-                }
+                break;
             }
         }
+        const std::uint32_t step = r.cadence + 1;
+        for (std::uint32_t j = 1 + ((step - (counter & r.cadence)) & r.cadence); j < n; j += step) {
+            const float cutoffNow = cutoffs[j];
+            const float resonanceNow = steady ? resonance.current : resonances[j];
+            const float driveNow = steady ? drive.current : drives[j];
+            if (cutoffNow == r.setMainCutoff && resonanceNow == r.setMainResonance && driveNow == r.setMainDrive)
+                continue;
+            if (r.mainBatch) {
+                r.mainEntry = g.svfBatch.Add(cutoffNow, resonanceNow, rate, &g.mainCoefficients[j][0][0], a);
+                r.mainBatched = true;
+            } else if (r.mainLadder) {
+                scalars.ladderBatch->Add(cutoffNow, g.mainCoefficients[j]);
+            } else {
+                v.mainFilter_.SetParams(cutoffNow, resonanceNow, driveNow, filter.model, filter.mode);
+                StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+            }
+            r.setMainCutoff = cutoffNow;
+            r.setMainResonance = resonanceNow;
+            r.setMainDrive = driveNow;
+            MarkSet(g.mainSet, j, pair);
+        }
+        counter += n - 1;
         v.cutoff_ = cutoff;
         v.resonance_ = resonance;
         v.drive_ = drive;
