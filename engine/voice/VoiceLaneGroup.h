@@ -94,17 +94,19 @@ struct VoiceLaneGroup {
     struct HeldRows {
         std::uint64_t bits[3];
         std::uint32_t rows;
-        // Whether rows 0 .. n-1 hold the one value of these bits already; when not, the record
-        // takes them and n, and the caller writes the rows.
-        bool Keep(std::uint64_t value, std::uint32_t n)
+        // Whether rows 0 .. n-1 hold the value of these bits already; when not, the record takes
+        // them and n, and the caller writes the rows.
+        bool Keep(std::uint64_t b0, std::uint64_t b1, std::uint64_t b2, std::uint32_t n)
         {
-            if (rows >= n && bits[0] == value && bits[1] == 0 && bits[2] == 0)
+            if (rows >= n && bits[0] == b0 && bits[1] == b1 && bits[2] == b2)
                 return true;
-            bits[0] = value;
-            bits[1] = bits[2] = 0;
+            bits[0] = b0;
+            bits[1] = b1;
+            bits[2] = b2;
             rows = n;
             return false;
         }
+        bool Keep(std::uint64_t value, std::uint32_t n) { return Keep(value, 0, 0, n); }
     };
     static constexpr int kTuningRows = 0; // increments, pan gains and a silent noise row
     static constexpr int kLayerEnvelopeRows = 1;

@@ -48,25 +48,12 @@ bool AllEqual(const float* x, std::uint32_t n, float value)
     return differ == 0;
 }
 
-// Whether rows 0 .. n-1 of a held record already hold the value of these bits. When they do
-// not, the record takes the value and n, and the caller writes the rows.
-bool StillHeld(VoiceLaneGroup::HeldRows& held, std::uint64_t b0, std::uint64_t b1, std::uint64_t b2, std::uint32_t n)
-{
-    if (held.rows >= n && held.bits[0] == b0 && held.bits[1] == b1 && held.bits[2] == b2)
-        return true;
-    held.bits[0] = b0;
-    held.bits[1] = b1;
-    held.bits[2] = b2;
-    held.rows = n;
-    return false;
-}
-
 std::uint64_t BitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 // out[0 .. n-1] = value, unless the record says they hold it already.
 void FillHeld(float* out, float value, VoiceLaneGroup::HeldRows& held, std::uint32_t n)
 {
-    if (!StillHeld(held, std::bit_cast<std::uint32_t>(value), 0, 0, n))
+    if (!held.Keep(std::bit_cast<std::uint32_t>(value), n))
         std::fill_n(out, n, value);
 }
 
@@ -234,7 +221,7 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
                 const bool whole = j == 0 && end == n && !noise;
                 if (!whole)
                     tuningRows.rows = 0;
-                if (!whole || !StillHeld(tuningRows, BitsOf(increment1), BitsOf(increment2), panBits, n)) {
+                if (!whole || !tuningRows.Keep(BitsOf(increment1), BitsOf(increment2), panBits, n)) {
                     for (std::uint32_t k = j; k < end; ++k) {
                         g.increment1[k][pair] = increment1;
                         g.increment2[k][pair] = increment2;
@@ -249,7 +236,7 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
             VoiceLaneGroup::HeldRows& envelopeRows = heldRows[VoiceLaneGroup::kLayerEnvelopeRows];
             if (layerEnvFlat) {
                 const std::uint64_t flatEnvBits = PairBits(layerEnvValue, layerEnvValue);
-                if (!StillHeld(envelopeRows, flatEnvBits, 0, 0, n))
+                if (!envelopeRows.Keep(flatEnvBits, n))
                     for (std::uint32_t k = 0; k < n; ++k)
                         StorePair(&g.layerEnvelope[k][a], flatEnvBits);
             } else {
