@@ -18,32 +18,19 @@ HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// A row's (or two rows') centre gains and pans, and whether any gain is not 1 (times 1 changes
-// nothing).
+// A row's (or two rows') centre gains and pans. Every sample takes its gain, 1 but on a centre
+// voice: times 1 changes no value (NaN and -0 included), and one multiply costs less than the
+// test that would skip it.
 template <class DD>
 struct Gains {
     lane::VF<DD> gain, panLeft, panRight;
-    bool gained;
 };
 
 template <class DD>
 HWY_INLINE Gains<DD> LoadGains(DD, const UnisonStacks& s, std::uint32_t at)
 {
     const lane::FloatOf<DD> df;
-    const auto gain = hn::Load(df, s.gain + at);
-    return {gain, hn::Load(df, s.panLeft + at), hn::Load(df, s.panRight + at),
-            !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f)))};
-}
-
-// `run(gained)` with gained a std::bool_constant of g.gained, so that a row's samples make the
-// test once, not on every sample.
-template <class DD, class Run>
-HWY_INLINE void WithGains(const Gains<DD>& g, const Run& run)
-{
-    if (g.gained)
-        run(std::true_type());
-    else
-        run(std::false_type());
+    return {hn::Load(df, s.gain + at), hn::Load(df, s.panLeft + at), hn::Load(df, s.panRight + at)};
 }
 
 // The members' weights from m0, as many as a vector of d holds: the same on every row.
@@ -66,19 +53,15 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, Parts parts, const Weights<DD>& w,
     const std::uint32_t at = row * UnisonStacks::kMembers + m0;
     States<DD> o = LoadStates(d, s, at);
     const Gains<DD> g = LoadGains(d, s, at);
-    WithGains(g, [&](auto gained) HWY_ATTR {
-        EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
-            auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o);
-            if constexpr (decltype(gained)::value)
-                x = hn::Mul(x, g.gain);
-            float* left = s.left[j] + m0;
-            float* right = s.right[j] + m0;
-            const auto sumLeft = hn::Load(df, left);
-            const auto sumRight = hn::Load(df, right);
-            hn::Store(hn::Add(sumLeft, hn::Mul(x, g.panLeft)), df, left);
-            hn::Store(hn::Add(sumRight, hn::Mul(x, g.panRight)), df, right);
-            Advance<decltype(clear)::value>(d, parts, o);
-        });
+    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
+        const auto x = hn::Mul(UnisonSample<decltype(clear)::value>(d, parts, w, o), g.gain);
+        float* left = s.left[j] + m0;
+        float* right = s.right[j] + m0;
+        const auto sumLeft = hn::Load(df, left);
+        const auto sumRight = hn::Load(df, right);
+        hn::Store(hn::Add(sumLeft, hn::Mul(x, g.panLeft)), df, left);
+        hn::Store(hn::Add(sumRight, hn::Mul(x, g.panRight)), df, right);
+        Advance<decltype(clear)::value>(d, parts, o);
     });
     StoreStates(d, o, s, at);
 }
@@ -103,21 +86,17 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, Parts parts, std::uint32_t row)
     const Weights<D8> w{twice(s.saw),        twice(s.sine),   twice(s.square), twice(s.triangle),
                         twice(s.normaliser), twice(s.level1), twice(s.level2)};
     const Gains<D8> g = LoadGains(d, s, at);
-    WithGains(g, [&](auto gained) HWY_ATTR {
-        EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
-            auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o);
-            if constexpr (decltype(gained)::value)
-                x = hn::Mul(x, g.gain);
-            const auto l = hn::Mul(x, g.panLeft);
-            const auto r = hn::Mul(x, g.panRight);
-            auto sumLeft = hn::Load(d4, s.left[j]);
-            auto sumRight = hn::Load(d4, s.right[j]);
-            sumLeft = hn::Add(hn::Add(sumLeft, hn::LowerHalf(d4, l)), hn::UpperHalf(d4, l));
-            sumRight = hn::Add(hn::Add(sumRight, hn::LowerHalf(d4, r)), hn::UpperHalf(d4, r));
-            hn::Store(sumLeft, d4, s.left[j]);
-            hn::Store(sumRight, d4, s.right[j]);
-            Advance<decltype(clear)::value>(d, parts, o);
-        });
+    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
+        const auto x = hn::Mul(UnisonSample<decltype(clear)::value>(d, parts, w, o), g.gain);
+        const auto l = hn::Mul(x, g.panLeft);
+        const auto r = hn::Mul(x, g.panRight);
+        auto sumLeft = hn::Load(d4, s.left[j]);
+        auto sumRight = hn::Load(d4, s.right[j]);
+        sumLeft = hn::Add(hn::Add(sumLeft, hn::LowerHalf(d4, l)), hn::UpperHalf(d4, l));
+        sumRight = hn::Add(hn::Add(sumRight, hn::LowerHalf(d4, r)), hn::UpperHalf(d4, r));
+        hn::Store(sumLeft, d4, s.left[j]);
+        hn::Store(sumRight, d4, s.right[j]);
+        Advance<decltype(clear)::value>(d, parts, o);
     });
     StoreStates(d, o, s, at);
 }
