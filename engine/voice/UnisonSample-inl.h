@@ -123,10 +123,12 @@ struct States {
 };
 
 // One sample of RenderUnisonWavesImpl for the voices of a vector, before the centre gain, the
-// phases left for the caller to move on. A wave of zero weight adds an exact zero to a finite sum
-// (which starts at +0 and so never becomes -0), so it is skipped; the first integrator always
-// runs. The step corrections are worked out only on samples where some voice of the vector is
-// near a wrap (Readers).
+// phases left for the caller to move on, equal to it but for the sign of a zero: every caller adds
+// the samples, times their gains and pans, into sums that start at +0, which a zero of either
+// sign leaves as they are (and a sum from +0 never becomes -0). So the sum starts from the saw
+// rather than from +0 plus the saw, and a wave of zero weight, which adds a zero, is skipped; the
+// first integrator always runs. The step corrections are worked out only on samples where some
+// voice of the vector is near a wrap (Readers).
 // `parts` is an unsigned or a std::integral_constant of one, which folds the tests away.
 // kClear: no lane of the oscillators read is near an edge (ClearSamples).
 template <bool kClear, class DD, class Parts>
@@ -138,7 +140,7 @@ HWY_INLINE lane::VF<DD> UnisonSample(DD d, Parts parts, const Weights<DD>& w, St
     lane::VF<DD> saw1 = hn::Zero(df), pulse = saw1;
     osc1.template SawAndPulse<kClear>((parts & kSaw) != 0, saw1, pulse);
     if ((parts & kSaw) != 0)
-        s = hn::Add(s, hn::Mul(saw1, w.saw));
+        s = hn::Mul(saw1, w.saw);
     if ((parts & kSine) != 0)
         s = hn::Add(s, hn::Mul(lane::Sine(d, o.phase1), w.sine));
     if ((parts & kSquare) != 0)

@@ -1,7 +1,6 @@
 #include "engine/voice/UnisonWaves.h"
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 #include "engine/dsp/HighwayFirst.h"
@@ -61,14 +60,15 @@ HWY_INLINE void FinishStacks(const UnisonStacks& s)
     }
 }
 
-// Whether any member's weight is not 0 (as `!= 0.0f` asks, so NaN is and -0 is not): the
-// members' bits but their signs or'd together, without a branch per member.
+// Whether any member's weight is not 0 (as `!= 0.0f` asks: NaN is, -0 is not).
 HWY_INLINE bool AnyNonZero(const float (&weights)[UnisonStacks::kMembers])
 {
-    static_assert(UnisonStacks::kMembers == 4);
-    std::uint32_t bits[UnisonStacks::kMembers];
-    std::memcpy(bits, weights, sizeof bits);
-    return ((bits[0] | bits[1] | bits[2] | bits[3]) & 0x7FFFFFFFu) != 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::FixedTag<float, UnisonStacks::kMembers> d4;
+    return !hn::AllTrue(d4, hn::Eq(hn::Load(d4, weights), hn::Zero(d4)));
+#else
+    return std::any_of(weights, weights + UnisonStacks::kMembers, [](float w) { return w != 0.0f; });
+#endif
 }
 
 // The sums start from +0, as each voice's own sum does. Where the stacks run (AVX2 and wider),
