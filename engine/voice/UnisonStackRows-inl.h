@@ -53,8 +53,8 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, Parts parts, const Weights<DD>& w,
     const std::uint32_t at = row * UnisonStacks::kMembers + m0;
     States<DD> o = LoadStates(d, s, at);
     const Gains<DD> g = LoadGains(d, s, at);
-    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
-        const auto x = hn::Mul(UnisonSample<decltype(clear)::value>(d, parts, w, o), g.gain);
+    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j, const auto& held) HWY_ATTR {
+        const auto x = hn::Mul(UnisonSample<decltype(clear)::value>(d, parts, w, o, held), g.gain);
         float* left = s.left[j] + m0;
         float* right = s.right[j] + m0;
         const auto sumLeft = hn::Load(df, left);
@@ -86,8 +86,8 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, Parts parts, std::uint32_t row)
     const Weights<D8> w{twice(s.saw),        twice(s.sine),   twice(s.square), twice(s.triangle),
                         twice(s.normaliser), twice(s.level1), twice(s.level2)};
     const Gains<D8> g = LoadGains(d, s, at);
-    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
-        const auto x = hn::Mul(UnisonSample<decltype(clear)::value>(d, parts, w, o), g.gain);
+    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j, const auto& held) HWY_ATTR {
+        const auto x = hn::Mul(UnisonSample<decltype(clear)::value>(d, parts, w, o, held), g.gain);
         const auto l = hn::Mul(x, g.panLeft);
         const auto r = hn::Mul(x, g.panRight);
         auto sumLeft = hn::Load(d4, s.left[j]);
