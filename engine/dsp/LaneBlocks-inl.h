@@ -375,10 +375,18 @@ HWY_INLINE V<DF> TriangleStep(DF df, V<DF> drive, V<DF>& state)
 }
 
 // The leaky integral of a pulse: `state` moves on; returns the value clamped as std::clamp does.
+// TriangleStep of TriangleDrive, written out whole: so written, the compiler schedules the scalar
+// renderer's loops that inline it better than it does the two calls.
 template <class DD>
 HWY_INLINE VF<DD> TriangleFrom(DD d, V<DD> increment, VF<DD> pulse, VF<DD>& state)
 {
-    return TriangleStep(FloatOf<DD>(), TriangleDrive(d, increment, pulse), state);
+    const FloatOf<DD> df;
+    const VF<DD> y = hn::Add(hn::Mul(hn::DemoteTo(df, hn::Mul(hn::Set(d, 4.0), increment)), pulse),
+                             hn::Mul(state, hn::Set(df, 0.9995f)));
+    state = y;
+    const VF<DD> lo = hn::Set(df, -1.1f);
+    const VF<DD> hi = hn::Set(df, 1.1f);
+    return Larger(Smaller(y, hi), lo); // std::clamp(y, lo, hi), NaN included
 }
 
 template <class DD>
