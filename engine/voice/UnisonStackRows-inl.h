@@ -18,19 +18,21 @@ HWY_BEFORE_NAMESPACE();
 namespace kestrune::dsp::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// A row's (or two rows') centre gains and pans. Every sample takes its gain, 1 but on a centre
-// voice: times 1 changes no value (NaN and -0 included), and one multiply costs less than the
-// test that would skip it.
+// A row's (or two rows') centre gains and pans, and whether any gain is not 1 (times 1 changes
+// nothing).
 template <class DD>
 struct Gains {
     lane::VF<DD> gain, panLeft, panRight;
+    bool gained;
 };
 
 template <class DD>
 HWY_INLINE Gains<DD> LoadGains(DD, const UnisonStacks& s, std::uint32_t at)
 {
     const lane::FloatOf<DD> df;
-    return {hn::Load(df, s.gain + at), hn::Load(df, s.panLeft + at), hn::Load(df, s.panRight + at)};
+    const auto gain = hn::Load(df, s.gain + at);
+    return {gain, hn::Load(df, s.panLeft + at), hn::Load(df, s.panRight + at),
+            !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f)))};
 }
 
 // The members' weights from m0, as many as a vector of d holds: the same on every row.
@@ -54,7 +56,9 @@ HWY_INLINE void RunRow(DD d, UnisonStacks& s, Parts parts, const Weights<DD>& w,
     States<DD> o = LoadStates(d, s, at);
     const Gains<DD> g = LoadGains(d, s, at);
     EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j, const auto& held) HWY_ATTR {
-        const auto x = hn::Mul(UnisonSample<decltype(clear)::value>(d, parts, w, o, held), g.gain);
+        auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o, held);
+        if (g.gained)
+            x = hn::Mul(x, g.gain);
         float* left = s.left[j] + m0;
         float* right = s.right[j] + m0;
         const auto sumLeft = hn::Load(df, left);
@@ -87,7 +91,9 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, Parts parts, std::uint32_t row)
                         twice(s.normaliser), twice(s.level1), twice(s.level2)};
     const Gains<D8> g = LoadGains(d, s, at);
     EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j, const auto& held) HWY_ATTR {
-        const auto x = hn::Mul(UnisonSample<decltype(clear)::value>(d, parts, w, o, held), g.gain);
+        auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o, held);
+        if (g.gained)
+            x = hn::Mul(x, g.gain);
         const auto l = hn::Mul(x, g.panLeft);
         const auto r = hn::Mul(x, g.panRight);
         auto sumLeft = hn::Load(d4, s.left[j]);
