@@ -122,17 +122,14 @@ HWY_INLINE void RunRows(UnisonStacks& s, Parts parts)
         RunRow(d, s, parts, LoadWeights(d, s, 0), row, 0);
     }
 #else
+    // Vectors narrower than the members take them a few at a time, each few's rows in order.
     const hn::CappedTag<double, UnisonStacks::kMembers> d;
     const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
-    if (n == UnisonStacks::kMembers) {
-        const auto w = LoadWeights(d, s, 0);
+    for (std::uint32_t m0 = 0; m0 < UnisonStacks::kMembers; m0 += n) {
+        const auto w = LoadWeights(d, s, m0);
         for (std::uint32_t row = 0; row < s.rows; ++row)
-            RunRow(d, s, parts, w, row, 0);
-        return;
+            RunRow(d, s, parts, w, row, m0);
     }
-    for (std::uint32_t row = 0; row < s.rows; ++row)
-        for (std::uint32_t m0 = 0; m0 < UnisonStacks::kMembers; m0 += n)
-            RunRow(d, s, parts, LoadWeights(d, s, m0), row, m0);
 #endif
 }
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
