@@ -355,7 +355,28 @@ HWY_INLINE VF<DD> Pulse(DD d, V<DD> phase, V<DD> increment, V<DD> width, VF<DD> 
     return PulseOf(d, phase, width, blep, PolyBlep(d, PulsePast(d, phase, width), increment));
 }
 
+// What the leaky integral of a pulse adds each sample: 4 increments times the pulse.
+template <class DD>
+HWY_INLINE VF<DD> TriangleDrive(DD d, V<DD> increment, VF<DD> pulse)
+{
+    return hn::Mul(hn::DemoteTo(FloatOf<DD>(), hn::Mul(hn::Set(d, 4.0), increment)), pulse);
+}
+
+// The leaky integral from its drive: `state` moves on; returns the value clamped as std::clamp
+// does.
+template <class DF>
+HWY_INLINE V<DF> TriangleStep(DF df, V<DF> drive, V<DF>& state)
+{
+    const V<DF> y = hn::Add(drive, hn::Mul(state, hn::Set(df, 0.9995f)));
+    state = y;
+    const V<DF> lo = hn::Set(df, -1.1f);
+    const V<DF> hi = hn::Set(df, 1.1f);
+    return Larger(Smaller(y, hi), lo); // std::clamp(y, lo, hi), NaN included
+}
+
 // The leaky integral of a pulse: `state` moves on; returns the value clamped as std::clamp does.
+// TriangleStep of TriangleDrive, written out whole: so written, the compiler schedules the scalar
+// renderer's loops that inline it better than it does the two calls.
 template <class DD>
 HWY_INLINE VF<DD> TriangleFrom(DD d, V<DD> increment, VF<DD> pulse, VF<DD>& state)
 {

@@ -45,17 +45,11 @@ struct Readers {
             return Ramp();
         return lane::Saw(DD(), phase, lane::PolyBlep(DD(), phase, increment));
     }
-    // The saw (when `saw`) and the pulse, which share the correction at the phase.
-    template <bool kClear>
+    // The saw (when `saw`) and the pulse, which share the correction at the phase, on a sample
+    // that may be near an edge.
     HWY_INLINE void SawAndPulse(bool saw, lane::VF<DD>& sawOut, lane::VF<DD>& pulseOut) const
     {
         const DD d;
-        if (kClear) {
-            if (saw)
-                sawOut = Ramp();
-            pulseOut = lane::PulseLevel(d, phase, width);
-            return;
-        }
         const hn::Vec<DD> past = lane::PulsePast(d, phase, width);
         // Both edges in one test; which one is near is asked only when one is.
         if (!lane::AnyNearWrap(d, phase, past, increment)) {
@@ -122,28 +116,61 @@ struct States {
     lane::VF<DD> triangle1, triangle2;
 };
 
+// The pulses' levels and the integrators' drives over a stretch that ClearSamples counts clear:
+// no lane comes near a pulse edge there and the phases do not wrap, so each lane's level, +1 or
+// -1, holds over the stretch, and with it the drive its integrator adds on every sample. The
+// second pulse only where `parts` read it (ClearSamples then measures its edge too).
+template <class DD>
+struct HeldPulses {
+    lane::VF<DD> pulse1, drive1, pulse2, drive2;
+};
+
+template <class DD, class Parts>
+HWY_INLINE HeldPulses<DD> HoldPulses(DD d, Parts parts, const States<DD>& o)
+{
+    HeldPulses<DD> h;
+    h.pulse1 = lane::PulseLevel(d, o.phase1, o.width1);
+    h.drive1 = lane::TriangleDrive(d, o.increment1, h.pulse1);
+    h.pulse2 = h.drive2 = hn::Zero(lane::FloatOf<DD>());
+    if ((parts & (kPulse2 | kTriangle2)) != 0) {
+        h.pulse2 = lane::PulseLevel(d, o.phase2, o.width2);
+        h.drive2 = lane::TriangleDrive(d, o.increment2, h.pulse2);
+    }
+    return h;
+}
+
 // One sample of RenderUnisonWavesImpl for the voices of a vector, before the centre gain, the
-// phases left for the caller to move on. A wave of zero weight adds an exact zero to a finite sum
-// (which starts at +0 and so never becomes -0), so it is skipped; the first integrator always
-// runs. The step corrections are worked out only on samples where some voice of the vector is
-// near a wrap (Readers).
+// phases left for the caller to move on, equal to it but for the sign of a zero: every caller adds
+// the samples, times their gains and pans, into sums that start at +0, which a zero of either
+// sign leaves as they are (and a sum from +0 never becomes -0). So the sum starts from the saw
+// rather than from +0 plus the saw, and a wave of zero weight, which adds a zero, is skipped; the
+// first integrator always runs. The step corrections are worked out only on samples where some
+// voice of the vector is near a wrap (Readers).
 // `parts` is an unsigned or a std::integral_constant of one, which folds the tests away.
-// kClear: no lane of the oscillators read is near an edge (ClearSamples).
+// kClear: no lane of the oscillators read is near an edge (ClearSamples), and `held` holds the
+// pulses of the stretch (HoldPulses); elsewhere `held` is not read.
 template <bool kClear, class DD, class Parts>
-HWY_INLINE lane::VF<DD> UnisonSample(DD d, Parts parts, const Weights<DD>& w, States<DD>& o)
+HWY_INLINE lane::VF<DD> UnisonSample(DD d, Parts parts, const Weights<DD>& w, States<DD>& o,
+                                     const HeldPulses<DD>& held)
 {
     const lane::FloatOf<DD> df;
     auto s = hn::Zero(df);
     const Readers<DD> osc1{o.phase1, o.increment1, o.width1};
-    lane::VF<DD> saw1 = hn::Zero(df), pulse = saw1;
-    osc1.template SawAndPulse<kClear>((parts & kSaw) != 0, saw1, pulse);
+    lane::VF<DD> saw1 = hn::Zero(df), pulse = kClear ? held.pulse1 : saw1;
+    if (kClear) {
+        if ((parts & kSaw) != 0)
+            saw1 = osc1.Ramp();
+    } else {
+        osc1.SawAndPulse((parts & kSaw) != 0, saw1, pulse);
+    }
     if ((parts & kSaw) != 0)
-        s = hn::Add(s, hn::Mul(saw1, w.saw));
+        s = hn::Mul(saw1, w.saw);
     if ((parts & kSine) != 0)
         s = hn::Add(s, hn::Mul(lane::Sine(d, o.phase1), w.sine));
     if ((parts & kSquare) != 0)
         s = hn::Add(s, hn::Mul(pulse, w.square));
-    const auto tri = lane::TriangleFrom(d, o.increment1, pulse, o.triangle1);
+    const auto tri = kClear ? lane::TriangleStep(df, held.drive1, o.triangle1)
+                            : lane::TriangleFrom(d, o.increment1, pulse, o.triangle1);
     if ((parts & kTriangle) != 0)
         s = hn::Add(s, hn::Mul(tri, w.triangle));
     s = hn::Mul(hn::Mul(s, w.normaliser), w.level1);
@@ -151,12 +178,15 @@ HWY_INLINE lane::VF<DD> UnisonSample(DD d, Parts parts, const Weights<DD>& w, St
     if ((parts & kSaw2) != 0)
         s = hn::Add(s, hn::Mul(osc2.template Saw<kClear>(), w.level2));
     if ((parts & (kPulse2 | kTriangle2)) != 0) {
-        lane::VF<DD> unused = hn::Zero(df), pulse2 = unused;
-        osc2.template SawAndPulse<kClear>(false, unused, pulse2);
+        lane::VF<DD> unused = hn::Zero(df), pulse2 = kClear ? held.pulse2 : unused;
+        if (!kClear)
+            osc2.SawAndPulse(false, unused, pulse2);
         if ((parts & kPulse2) != 0)
             s = hn::Add(s, hn::Mul(pulse2, w.level2));
         else
-            s = hn::Add(s, hn::Mul(lane::TriangleFrom(d, o.increment2, pulse2, o.triangle2), w.level2));
+            s = hn::Add(s, hn::Mul(kClear ? lane::TriangleStep(df, held.drive2, o.triangle2)
+                                          : lane::TriangleFrom(d, o.increment2, pulse2, o.triangle2),
+                                   w.level2));
     }
     if ((parts & kSine2) != 0)
         s = hn::Add(s, hn::Mul(lane::Sine(d, o.phase2), w.level2));
@@ -177,20 +207,26 @@ HWY_INLINE std::uint32_t ClearSamples(DD d, Parts parts, const States<DD>& o, st
     return least < static_cast<double>(limit) ? static_cast<std::uint32_t>(least) : limit;
 }
 
-// `step(clear, j)` for samples j = 0 .. samples - 1 in order, where `clear` is a
-// std::bool_constant: true over the stretches ClearSamples finds, false on the samples between,
-// where the edges are tested. An edge that ends a stretch is passed over the next few samples
-// (the one ClearSamples leaves short, the one before the edge and the one after it), so those
-// are tested without counting again. `step` moves the states on.
+// `step(clear, j, held)` for samples j = 0 .. samples - 1 in order, where `clear` is a
+// std::bool_constant: true over the stretches ClearSamples finds, with `held` their pulses
+// (HoldPulses), false on the samples between, where the edges are tested. An edge that ends a
+// stretch is passed over the next few samples (the one ClearSamples leaves short, the one before
+// the edge and the one after it), so those are tested without counting again. `step` moves the
+// states on.
 template <class DD, class Parts, class Step>
 HWY_INLINE void EachSample(DD d, Parts parts, const States<DD>& o, std::uint32_t samples, const Step& step)
 {
     constexpr std::uint32_t kTested = 3;
+    const lane::VF<DD> zero = hn::Zero(lane::FloatOf<DD>());
+    HeldPulses<DD> held{zero, zero, zero, zero};
     for (std::uint32_t j = 0; j < samples;) {
-        for (const std::uint32_t end = j + ClearSamples(d, parts, o, samples - j); j < end; ++j)
-            step(std::true_type(), j);
+        const std::uint32_t clear = j + ClearSamples(d, parts, o, samples - j);
+        if (j < clear)
+            held = HoldPulses(d, parts, o);
+        for (; j < clear; ++j)
+            step(std::true_type(), j, held);
         for (const std::uint32_t end = samples - j < kTested ? samples : j + kTested; j < end; ++j)
-            step(std::false_type(), j);
+            step(std::false_type(), j, held);
     }
 }
 

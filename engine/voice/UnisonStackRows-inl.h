@@ -35,21 +35,28 @@ HWY_INLINE Gains<DD> LoadGains(DD, const UnisonStacks& s, std::uint32_t at)
             !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f)))};
 }
 
+// The members' weights from m0, as many as a vector of d holds: the same on every row.
+template <class DD>
+HWY_INLINE Weights<DD> LoadWeights(DD, const UnisonStacks& s, std::uint32_t m0)
+{
+    const lane::FloatOf<DD> df;
+    return {hn::Load(df, s.saw + m0),      hn::Load(df, s.sine + m0),       hn::Load(df, s.square + m0),
+            hn::Load(df, s.triangle + m0), hn::Load(df, s.normaliser + m0), hn::Load(df, s.level1 + m0),
+            hn::Load(df, s.level2 + m0)};
+}
+
 // One row of the stacks (unison voice `row` of the members from m0, as many as a vector of d
 // holds) over the run, each sample added into the members' sums, which start at +0, so that each
 // member's sum runs over its voices in voice order as RenderUnisonRun's does.
 template <class DD, class Parts>
-HWY_INLINE void RunRow(DD d, UnisonStacks& s, Parts parts, std::uint32_t row, std::uint32_t m0)
+HWY_INLINE void RunRow(DD d, UnisonStacks& s, Parts parts, const Weights<DD>& w, std::uint32_t row, std::uint32_t m0)
 {
     const lane::FloatOf<DD> df;
     const std::uint32_t at = row * UnisonStacks::kMembers + m0;
     States<DD> o = LoadStates(d, s, at);
-    const Weights<DD> w{hn::Load(df, s.saw + m0),        hn::Load(df, s.sine + m0),   hn::Load(df, s.square + m0),
-                        hn::Load(df, s.triangle + m0),   hn::Load(df, s.normaliser + m0),
-                        hn::Load(df, s.level1 + m0),     hn::Load(df, s.level2 + m0)};
     const Gains<DD> g = LoadGains(d, s, at);
-    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
-        auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o);
+    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j, const auto& held) HWY_ATTR {
+        auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o, held);
         if (g.gained)
             x = hn::Mul(x, g.gain);
         float* left = s.left[j] + m0;
@@ -83,8 +90,8 @@ HWY_INLINE void RunRowPair(UnisonStacks& s, Parts parts, std::uint32_t row)
     const Weights<D8> w{twice(s.saw),        twice(s.sine),   twice(s.square), twice(s.triangle),
                         twice(s.normaliser), twice(s.level1), twice(s.level2)};
     const Gains<D8> g = LoadGains(d, s, at);
-    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
-        auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o);
+    EachSample(d, parts, o, s.samples, [&](auto clear, std::uint32_t j, const auto& held) HWY_ATTR {
+        auto x = UnisonSample<decltype(clear)::value>(d, parts, w, o, held);
         if (g.gained)
             x = hn::Mul(x, g.gain);
         const auto l = hn::Mul(x, g.panLeft);
@@ -110,14 +117,19 @@ HWY_INLINE void RunRows(UnisonStacks& s, Parts parts)
     std::uint32_t row = 0;
     for (; row + 2 <= s.rows; row += 2)
         RunRowPair(s, parts, row);
-    if (row < s.rows)
-        RunRow(hn::FixedTag<double, UnisonStacks::kMembers>(), s, parts, row, 0);
+    if (row < s.rows) {
+        const hn::FixedTag<double, UnisonStacks::kMembers> d;
+        RunRow(d, s, parts, LoadWeights(d, s, 0), row, 0);
+    }
 #else
+    // Vectors narrower than the members take them a few at a time, each few's rows in order.
     const hn::CappedTag<double, UnisonStacks::kMembers> d;
     const std::uint32_t n = static_cast<std::uint32_t>(hn::Lanes(d));
-    for (std::uint32_t row = 0; row < s.rows; ++row)
-        for (std::uint32_t m0 = 0; m0 < UnisonStacks::kMembers; m0 += n)
-            RunRow(d, s, parts, row, m0);
+    for (std::uint32_t m0 = 0; m0 < UnisonStacks::kMembers; m0 += n) {
+        const auto w = LoadWeights(d, s, m0);
+        for (std::uint32_t row = 0; row < s.rows; ++row)
+            RunRow(d, s, parts, w, row, m0);
+    }
 #endif
 }
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2

@@ -228,8 +228,8 @@ HWY_INLINE void RunVoices(DD d, UnisonRun& r, unsigned parts, std::uint32_t u)
     const auto panLeft = hn::Load(df, r.panLeft + u);
     const auto panRight = hn::Load(df, r.panRight + u);
     const bool gained = !hn::AllTrue(df, hn::Eq(gain, hn::Set(df, 1.0f))); // times 1 changes nothing
-    EachSample(d, parts, o, samples, [&](auto clear, std::uint32_t j) HWY_ATTR {
-        auto s = UnisonSample<decltype(clear)::value>(d, parts, w, o);
+    EachSample(d, parts, o, samples, [&](auto clear, std::uint32_t j, const auto& held) HWY_ATTR {
+        auto s = UnisonSample<decltype(clear)::value>(d, parts, w, o, held);
         if (gained)
             s = hn::Mul(s, gain);
         if constexpr (kPanned) {

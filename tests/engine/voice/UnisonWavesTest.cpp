@@ -185,11 +185,13 @@ struct StacksCase {
     double increment;
     Start start = Start::kRandom;
     bool defaultWaves = false; // every member weighs the default patch's waves (their own road)
+    bool loneWaves = false;    // each wave is weighed by one member alone
 };
 
 // Member m's weights: each member weighs other waves, some none, so the stacks add waves some
-// members do not weigh; or, with defaultWaves, the default patch's saw, sine and square alone.
-void Weigh(std::uint32_t m, UnisonShape& shape, bool defaultWaves)
+// members do not weigh; with defaultWaves, the default patch's saw, sine and square alone; with
+// loneWaves, each wave by one member, so a wave only the last member weighs must still run.
+void Weigh(std::uint32_t m, UnisonShape& shape, bool defaultWaves, bool loneWaves)
 {
     const float mixed[UnisonStacks::kMembers][5] = {
         {0.6f, 0.0f, 0.4f, 0.0f, 0.5f}, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
@@ -197,7 +199,10 @@ void Weigh(std::uint32_t m, UnisonShape& shape, bool defaultWaves)
     const float standard[UnisonStacks::kMembers][5] = {
         {0.86f, 0.08f, 0.06f, 0.0f, 0.0f}, {0.5f, 0.3f, 0.2f, 0.0f, 0.0f},
         {0.1f, 0.7f, 0.4f, 0.0f, 0.0f}, {0.86f, 0.08f, 0.06f, 0.0f, 0.0f}};
-    const auto& weights = defaultWaves ? standard : mixed;
+    const float lone[UnisonStacks::kMembers][5] = {
+        {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.9f, 0.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 0.7f, 0.0f, 0.0f}, {0.8f, 0.0f, 0.0f, 0.6f, 0.4f}};
+    const auto& weights = loneWaves ? lone : defaultWaves ? standard : mixed;
     shape.saw = weights[m][0];
     shape.sine = weights[m][1];
     shape.square = weights[m][2];
@@ -228,7 +233,7 @@ void FillStacks(const StacksCase& c, unsigned seed, UnisonStacks& s)
         if (c.counts[m] != 0)
             s.finished |= 1u << m;
         UnisonShape shape;
-        Weigh(m, shape, c.defaultWaves);
+        Weigh(m, shape, c.defaultWaves, c.loneWaves);
         s.Weigh(m, shape);
     }
     // Up to rows rounded up to even, as the renderer reads them.
@@ -256,9 +261,9 @@ void FillStacks(const StacksCase& c, unsigned seed, UnisonStacks& s)
 }
 
 // Member m of the stacks as a run of its own (its spare entries repeat its first voice).
-void RunOf(const UnisonStacks& s, std::uint32_t m, std::uint32_t count, bool defaultWaves, UnisonRun& r)
+void RunOf(const UnisonStacks& s, std::uint32_t m, std::uint32_t count, const StacksCase& c, UnisonRun& r)
 {
-    Weigh(m, r, defaultWaves);
+    Weigh(m, r, c.defaultWaves, c.loneWaves);
     r.wave2 = s.wave2;
     r.count = count;
     r.samples = s.samples;
@@ -294,6 +299,10 @@ TEST(UnisonWaves, EveryTargetRendersStacksAsEachVoiceAlone)
          Start::kAtBounds, true},
         {"stacks of 3, 3, 3 and 3 on the default waves on a grid of sixteenths", {3, 3, 3, 3}, 64, ClassicWave::Saw,
          0.0, Start::kOnGrid, true},
+        {"stacks of 4, 5, 3 and 5, each wave weighed by one member", {4, 5, 3, 5}, 37, ClassicWave::Saw, 0.05,
+         Start::kRandom, false, true},
+        {"stacks of 2, 3, 0 and 6, each wave weighed by one member, a triangle second", {2, 3, 0, 6}, 64,
+         ClassicWave::Triangle, 0.0, Start::kAtBounds, false, true},
     };
     const std::int64_t allowed = AllowedSimdTargets();
     for (std::int64_t t = allowed; t != 0; t &= t - 1) {
@@ -308,7 +317,7 @@ TEST(UnisonWaves, EveryTargetRendersStacksAsEachVoiceAlone)
                 stacks.frames = frames;
                 UnisonRun runs[UnisonStacks::kMembers];
                 for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m)
-                    RunOf(stacks, m, c.counts[m], c.defaultWaves, runs[m]);
+                    RunOf(stacks, m, c.counts[m], c, runs[m]);
                 RenderUnisonStacks(stacks);
                 for (std::uint32_t m = 0; m < UnisonStacks::kMembers; ++m) {
                     if (c.counts[m] == 0)
