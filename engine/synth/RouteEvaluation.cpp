@@ -163,12 +163,11 @@ inline float SharedMove(RouteShare::Slot* share, std::uint64_t generation, const
 }
 
 // One step of any other shape than the plain field's (a curve, a slew, a destination read and
-// written by id, or a transform or shape expression). Gives 1 when it is the last route onto its destination and
-// leaves it with other bits than the tick found there.
+// written by id, or a transform or shape expression). Gives 1 when it is the last route onto its
+// destination and leaves it with other bits than the tick found there.
 inline std::uint32_t GeneralStep(const Patch& working, Patch& target, const RouteTickState& state,
-                                            RouteShare::Slot* share, RouteTickInputs& inputs, RouteStep& step,
-                                            RouteStepDetail& detail, const float* held, std::uint32_t* found,
-                                            std::uint32_t r)
+                                 RouteShare::Slot* share, RouteTickInputs& inputs, RouteStep& step,
+                                 RouteStepDetail& detail, const float* held, std::uint32_t* found, std::uint32_t r)
 {
     const std::uint8_t i = step.index;
     const ControlId d = step.destination;

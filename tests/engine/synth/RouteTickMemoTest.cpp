@@ -423,8 +423,8 @@ TEST(RouteTicks, TransformsOnOneKeyKeepTheirOwnResults)
 // as the end of the range does, in either mode.
 TEST(RouteTicks, APlainRouteTakesItsHeldSourceWithinItsRange)
 {
-    constexpr ControlId kDrive = 11;   // linear, 0 .. 1
-    constexpr ControlId kCutoff = 9;   // exponential
+    constexpr ControlId kDrive = 11; // linear, 0 .. 1
+    constexpr ControlId kCutoff = 9; // exponential
     struct Case {
         const char* name;
         ModSourceKind source;
@@ -471,14 +471,16 @@ TEST(RouteTicks, APlainRouteTakesItsHeldSourceWithinItsRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const ControlId destination : {kDrive, kCutoff}) {
-            const ModulationRoute route = Route(c.source, destination, c.mode, 0.3f, c.mode == ModMode::Absolute ? 0.1f : 0.0f);
+            const float bias = c.mode == ModMode::Absolute ? 0.1f : 0.0f;
+            const ModulationRoute route = Route(c.source, destination, c.mode, 0.3f, bias);
             float pastOutput = 0.0f, withinOutput = 0.0f;
             const float past = tick(route, c.source, c.past, pastOutput);
             const float within = tick(route, c.source, c.within, withinOutput);
             ExpectSameBits(past, within, "control", destination);
             ExpectSameBits(pastOutput, withinOutput, "output", destination);
             // The source moved the destination from the working patch's value.
-            EXPECT_NE(std::bit_cast<std::uint32_t>(within), std::bit_cast<std::uint32_t>(ReadControl(Patch{}, destination)));
+            EXPECT_NE(std::bit_cast<std::uint32_t>(within),
+                      std::bit_cast<std::uint32_t>(ReadControl(Patch{}, destination)));
         }
     }
 }
