@@ -162,6 +162,120 @@ inline float SharedMove(RouteShare::Slot* share, std::uint64_t generation, const
     return after;
 }
 
+// One step of any other shape than the plain field's (a curve, a slew, a destination read and
+// written by id, or a transform or shape expression). Gives 1 when it is the last route onto its
+// destination and leaves it with other bits than the tick found there.
+inline std::uint32_t GeneralStep(const Patch& working, Patch& target, const RouteTickState& state,
+                                 RouteShare::Slot* share, RouteTickInputs& inputs, RouteStep& step,
+                                 RouteStepDetail& detail, const float* held, std::uint32_t* found, std::uint32_t r)
+{
+    const std::uint8_t i = step.index;
+    const ControlId d = step.destination;
+    const std::uint64_t generation = state.generation;
+    float* const slewStates = state.slewStates;
+    float* const outputs = state.outputs;
+    const ControlMapping& mapping = *step.mapping;
+    const bool direct = step.fieldOffset >= 0;
+
+    // The destination's value before this route; at its first touch that of the working patch,
+    // whose position the plan holds.
+    float before = 0.0f;
+    bool atBase = false;
+    if (step.firstTouch) {
+        if (direct) {
+            found[r] = std::bit_cast<std::uint32_t>(FloatAt(target, step.fieldOffset));
+            before = step.baseValue;
+            atBase = true;
+        } else {
+            found[r] = std::bit_cast<std::uint32_t>(ReadControl(target, d));
+            WriteControl(target, d, ReadControl(working, d));
+            before = ReadControl(target, d);
+        }
+    } else {
+        before = direct ? FloatAt(target, step.fieldOffset) : ReadControl(target, d);
+    }
+
+    const RouteTrigger* trigger = nullptr; // only expressions have a captured start
+    float v = SourceValue(working, state, share, inputs, step, detail, held, trigger);
+    if (!step.setsValue)
+        v = ApplyModCurve(v, step.curve);
+    if (step.slew)
+        v = slewStates[i] + (v - slewStates[i]) * state.slewCoefficients[i];
+    slewStates[i] = v;
+
+    float after = 0.0f;
+    if (!step.setsValue) {
+        const float shaped = step.halfShift ? v * 0.5f + 0.5f : v;
+        // The new value follows from the source value and the value before alone.
+        const auto sourceKey = std::bit_cast<std::uint32_t>(v);
+        const auto beforeKey = std::bit_cast<std::uint32_t>(before);
+        if (step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey) {
+            after = step.last.after;
+        } else {
+            after = SharedMove(share, generation, step, sourceKey, beforeKey, [&] {
+                const float n = step.absolute ? shaped * step.depth + step.bias
+                                              : v * step.depth + step.bias +
+                                                    (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                return NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
+            });
+            step.last = RouteMemo{sourceKey, beforeKey, after, true};
+        }
+        outputs[i] = shaped * step.depth;
+    } else {
+        // The value set and the move sent follow from the source value, the captured start
+        // and the value before alone. The key's fields are compared and kept one by one.
+        const auto sourceKey = std::bit_cast<std::uint32_t>(v);
+        const bool started = trigger != nullptr;
+        const std::uint32_t startKey = started ? std::bit_cast<std::uint32_t>(trigger->base_value) : 0u;
+        const auto beforeKey = std::bit_cast<std::uint32_t>(before);
+        ShapeMemo& last = detail.shape;
+        if (last.valid && last.source == sourceKey && last.start == startKey && last.before == beforeKey &&
+            last.started == started && last.atBase == atBase) {
+            after = last.after;
+            outputs[i] = last.output;
+        } else {
+            SharedShapeMemo* const other = share != nullptr ? &share->shapes[i] : nullptr;
+            float output = 0.0f;
+            if (other != nullptr && other->generation == generation && other->source == sourceKey &&
+                other->start == startKey && other->before == beforeKey && other->started == started) {
+                after = other->after;
+                output = other->output;
+            } else {
+                float x = 0.0f;
+                if (started) {
+                    x = step.hasOscillator ? InterpolateFromStart(step, detail, trigger->base_value, v)
+                                           : (v - trigger->base_value) * step.depth + trigger->base_value;
+                } else {
+                    x = v * step.depth;
+                }
+                x = std::clamp(x + step.bias, mapping.min, mapping.max);
+                after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
+                output = MappedToNormalized(mapping, after) -
+                         (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
+                if (other != nullptr)
+                    *other = SharedShapeMemo{generation, sourceKey, startKey, beforeKey, after, output, started};
+            }
+            outputs[i] = output;
+            last.source = sourceKey;
+            last.start = startKey;
+            last.before = beforeKey;
+            last.after = after;
+            last.output = output;
+            last.started = started;
+            last.atBase = atBase;
+            last.valid = true;
+        }
+    }
+    if (direct)
+        FloatAt(target, step.fieldOffset) = after;
+    else
+        WriteControl(target, d, after);
+    if (!step.lastTouch)
+        return 0;
+    const float left = direct ? after : ReadControl(target, d);
+    return std::bit_cast<std::uint32_t>(left) != found[step.firstStep] ? 1u : 0u;
+}
+
 } // namespace
 
 float RouteTargetValue(const ModulationRoute& route, const ControlDescriptor& descriptor, const Patch& target, float v,
@@ -248,6 +362,7 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
         step.bipolar = route.source == ModSourceKind::Lfo1 || route.source == ModSourceKind::Lfo2 ||
                        route.source == ModSourceKind::Random || route.source == ModSourceKind::Expression;
         step.absolute = route.mode == ModMode::Absolute;
+        step.halfShift = step.absolute && step.bipolar;
         step.slew = route.slew > 0.00001f;
         step.hasOscillator = route.expression.has_oscillator;
         step.depth = route.depth;
@@ -288,10 +403,14 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
                                         : nullptr;
     const std::uint64_t generation = state.generation;
     const ExpressionInputs& values = inputs.values;
-    // The sources that hold one value through the tick, indexed by ModSourceKind.
+    // The sources that hold one value through the tick, indexed by ModSourceKind, as the curved
+    // steps take them and clamped as the plain steps take them.
     const float held[kHeldSourceCount] = {values.env,      values.lfo1,     values.lfo2,
                                           values.velocity, values.key,      values.pressure,
                                           values.timbre * 0.5f + 0.5f};
+    float plainHeld[kHeldSourceCount];
+    for (std::uint8_t k = 0; k < kHeldSourceCount; ++k)
+        plainHeld[k] = std::clamp(held[k], -1.0f, 1.0f);
     if (touched != nullptr) {
         for (std::uint32_t r = 0; r < count; ++r) {
             if (plan.steps[r].firstTouch)
@@ -303,140 +422,46 @@ std::uint32_t RunModulationRoutes(const Patch& working, Patch& target, const Rou
     std::uint32_t changed = 0;
     for (std::uint32_t r = 0; r < count; ++r) {
         RouteStep& step = plan.steps[r];
-        const std::uint8_t i = step.index;
-        const ControlId d = step.destination;
-        if (step.plainField) {
-            // The general rule below for the most common shape of route, with nothing it does not
-            // need: a float field moved by a plain route without curve or slew.
-            float& field = FloatAt(target, step.fieldOffset);
-            const float now = field;
-            if (step.firstTouch)
-                found[r] = std::bit_cast<std::uint32_t>(now);
-            const float before = step.firstTouch ? step.baseValue : now;
-            const RouteTrigger* trigger = nullptr;
-            const float v = std::clamp(SourceValue(working, state, share, inputs, step, plan.details[r], held, trigger),
-                                       -1.0f, 1.0f);
-            slewStates[i] = v;
-            const float shaped = step.absolute && step.bipolar ? v * 0.5f + 0.5f : v;
-            const auto sourceKey = std::bit_cast<std::uint32_t>(v);
-            const auto beforeKey = std::bit_cast<std::uint32_t>(before);
-            float after = step.last.after;
-            if (!(step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey)) {
-                after = SharedMove(share, generation, step, sourceKey, beforeKey, [&] {
-                    const float n = step.absolute ? shaped * step.depth + step.bias
-                                                  : v * step.depth + step.bias +
-                                                        (step.firstTouch ? step.baseNormalized
-                                                                         : MappedToNormalized(*step.mapping, before));
-                    return NormalizedToMapped(*step.mapping, std::clamp(n, 0.0f, 1.0f));
-                });
-                step.last = RouteMemo{sourceKey, beforeKey, after, true};
-            }
-            outputs[i] = shaped * step.depth;
-            field = after;
-            if (step.lastTouch)
-                changed += std::bit_cast<std::uint32_t>(after) != found[step.firstStep] ? 1u : 0u;
+        if (!step.plainField) {
+            changed += GeneralStep(working, target, state, share, inputs, step, plan.details[r], held, found, r);
             continue;
         }
-        const ControlMapping& mapping = *step.mapping;
-        const bool direct = step.fieldOffset >= 0;
-
-        // The destination's value before this route; at its first touch that of the working patch,
-        // whose position the plan holds.
-        float before = 0.0f;
-        bool atBase = false;
-        if (step.firstTouch) {
-            if (direct) {
-                found[r] = std::bit_cast<std::uint32_t>(FloatAt(target, step.fieldOffset));
-                before = step.baseValue;
-                atBase = true;
-            } else {
-                found[r] = std::bit_cast<std::uint32_t>(ReadControl(target, d));
-                WriteControl(target, d, ReadControl(working, d));
-                before = ReadControl(target, d);
-            }
+        // The general rule for the most common shape of route, with nothing it does not need: a
+        // float field moved by a plain route without curve or slew.
+        const std::uint8_t i = step.index;
+        float& field = FloatAt(target, step.fieldOffset);
+        const float now = field;
+        if (step.firstTouch)
+            found[r] = std::bit_cast<std::uint32_t>(now);
+        const float before = step.firstTouch ? step.baseValue : now;
+        const auto source = static_cast<std::uint8_t>(step.source);
+        float v = 0.0f;
+        if (source < kHeldSourceCount) {
+            v = plainHeld[source];
         } else {
-            before = direct ? FloatAt(target, step.fieldOffset) : ReadControl(target, d);
+            const RouteTrigger* trigger = nullptr;
+            v = std::clamp(SourceValue(working, state, share, inputs, step, plan.details[r], held, trigger), -1.0f,
+                           1.0f);
         }
-
-        const RouteTrigger* trigger = nullptr; // only expressions have a captured start
-        float v = SourceValue(working, state, share, inputs, step, plan.details[r], held, trigger);
-        if (!step.setsValue)
-            v = ApplyModCurve(v, step.curve);
-        if (step.slew)
-            v = slewStates[i] + (v - slewStates[i]) * state.slewCoefficients[i];
         slewStates[i] = v;
-
-        float after = 0.0f;
-        if (!step.setsValue) {
-            const float shaped = step.absolute && step.bipolar ? v * 0.5f + 0.5f : v;
-            // The new value follows from the source value and the value before alone.
-            const auto sourceKey = std::bit_cast<std::uint32_t>(v);
-            const auto beforeKey = std::bit_cast<std::uint32_t>(before);
-            if (step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey) {
-                after = step.last.after;
-            } else {
-                after = SharedMove(share, generation, step, sourceKey, beforeKey, [&] {
-                    const float n = step.absolute ? shaped * step.depth + step.bias
-                                                  : v * step.depth + step.bias +
-                                                        (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
-                    return NormalizedToMapped(mapping, std::clamp(n, 0.0f, 1.0f));
-                });
-                step.last = RouteMemo{sourceKey, beforeKey, after, true};
-            }
-            outputs[i] = shaped * step.depth;
-        } else {
-            // The value set and the move sent follow from the source value, the captured start
-            // and the value before alone. The key's fields are compared and kept one by one.
-            const auto sourceKey = std::bit_cast<std::uint32_t>(v);
-            const bool started = trigger != nullptr;
-            const std::uint32_t startKey = started ? std::bit_cast<std::uint32_t>(trigger->base_value) : 0u;
-            const auto beforeKey = std::bit_cast<std::uint32_t>(before);
-            ShapeMemo& last = plan.details[r].shape;
-            if (last.valid && last.source == sourceKey && last.start == startKey && last.before == beforeKey &&
-                last.started == started && last.atBase == atBase) {
-                after = last.after;
-                outputs[i] = last.output;
-            } else {
-                SharedShapeMemo* const other = share != nullptr ? &share->shapes[i] : nullptr;
-                float output = 0.0f;
-                if (other != nullptr && other->generation == generation && other->source == sourceKey &&
-                    other->start == startKey && other->before == beforeKey && other->started == started) {
-                    after = other->after;
-                    output = other->output;
-                } else {
-                    float x = 0.0f;
-                    if (started) {
-                        x = step.hasOscillator ? InterpolateFromStart(step, plan.details[r], trigger->base_value, v)
-                                               : (v - trigger->base_value) * step.depth + trigger->base_value;
-                    } else {
-                        x = v * step.depth;
-                    }
-                    x = std::clamp(x + step.bias, mapping.min, mapping.max);
-                    after = NormalizedToMapped(mapping, std::clamp(MappedToNormalized(mapping, x), 0.0f, 1.0f));
-                    output = MappedToNormalized(mapping, after) -
-                             (atBase ? step.baseNormalized : MappedToNormalized(mapping, before));
-                    if (other != nullptr)
-                        *other = SharedShapeMemo{generation, sourceKey, startKey, beforeKey, after, output, started};
-                }
-                outputs[i] = output;
-                last.source = sourceKey;
-                last.start = startKey;
-                last.before = beforeKey;
-                last.after = after;
-                last.output = output;
-                last.started = started;
-                last.atBase = atBase;
-                last.valid = true;
-            }
+        const float shaped = step.halfShift ? v * 0.5f + 0.5f : v;
+        const auto sourceKey = std::bit_cast<std::uint32_t>(v);
+        const auto beforeKey = std::bit_cast<std::uint32_t>(before);
+        float after = step.last.after;
+        if (!(step.last.valid && step.last.source == sourceKey && step.last.before == beforeKey)) {
+            after = SharedMove(share, generation, step, sourceKey, beforeKey, [&] {
+                const float n = step.absolute ? shaped * step.depth + step.bias
+                                              : v * step.depth + step.bias +
+                                                    (step.firstTouch ? step.baseNormalized
+                                                                     : MappedToNormalized(*step.mapping, before));
+                return NormalizedToMapped(*step.mapping, std::clamp(n, 0.0f, 1.0f));
+            });
+            step.last = RouteMemo{sourceKey, beforeKey, after, true};
         }
-        if (direct)
-            FloatAt(target, step.fieldOffset) = after;
-        else
-            WriteControl(target, d, after);
-        if (step.lastTouch) {
-            const float left = direct ? after : ReadControl(target, d);
-            changed += std::bit_cast<std::uint32_t>(left) != found[step.firstStep] ? 1u : 0u;
-        }
+        outputs[i] = shaped * step.depth;
+        field = after;
+        if (step.lastTouch)
+            changed += std::bit_cast<std::uint32_t>(after) != found[step.firstStep] ? 1u : 0u;
     }
     plan.changes += changed;
     return changed;

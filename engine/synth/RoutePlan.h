@@ -64,6 +64,7 @@ struct RouteStep {
     bool readsRandom = false; // an expression that reads the random input
     bool readsCc = false;     // an expression that reads its controller
     bool readsSent = false;   // an expression that reads another route's output
+    bool halfShift = false;   // an absolute route from a bipolar source: v * 0.5 + 0.5
     float depth = 0.0f;
     float bias = 0.0f;
     float baseValue = 0.0f;      // the destination in the working patch

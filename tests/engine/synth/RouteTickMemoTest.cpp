@@ -418,5 +418,72 @@ TEST(RouteTicks, TransformsOnOneKeyKeepTheirOwnResults)
     EXPECT_NE(ReadControl(fresh.target, pair[0]), ReadControl(fresh.target, pair[1]));
 }
 
+// A plain route (no curve, no slew) takes a held source clamped to -1 .. 1, and an absolute one
+// from a bipolar source maps it to 0 .. 1 first: a source past its range moves the destination
+// as the end of the range does, in either mode.
+TEST(RouteTicks, APlainRouteTakesItsHeldSourceWithinItsRange)
+{
+    constexpr ControlId kDrive = 11; // linear, 0 .. 1
+    constexpr ControlId kCutoff = 9; // exponential
+    struct Case {
+        const char* name;
+        ModSourceKind source;
+        ModMode mode;
+        float past;   // the source's value, past its range
+        float within; // the end of the range it is taken as
+    };
+    const Case cases[] = {
+        {"envelope above", ModSourceKind::Envelope, ModMode::Add, 1.6f, 1.0f},
+        {"first LFO below", ModSourceKind::Lfo1, ModMode::Add, -2.5f, -1.0f},
+        {"second LFO above, absolute", ModSourceKind::Lfo2, ModMode::Absolute, 1.75f, 1.0f},
+        {"first LFO below, absolute", ModSourceKind::Lfo1, ModMode::Absolute, -3.0f, -1.0f},
+        {"pressure above", ModSourceKind::Pressure, ModMode::Add, 1.4f, 1.0f},
+        {"timbre above", ModSourceKind::Timbre, ModMode::Add, 3.0f, 1.0f},
+    };
+    const auto tick = [](const ModulationRoute& route, ModSourceKind source, float value, float& output) {
+        Patch working;
+        working.mod.route[0] = route;
+        RoutePlan plan;
+        const std::uint64_t routes[] = {0};
+        BuildRoutePlan(working, routes, 1, false, plan);
+        Patch target = working;
+        float slewStates[kModulationRouteCount] = {};
+        float outputs[kModulationRouteCount] = {};
+        NoiseSource random;
+        RouteTickInputs in;
+        ExpressionInputs& x = in.values;
+        // The sources other than the routed one sit where the clamp leaves them alone.
+        x.env = x.lfo1 = x.lfo2 = x.pressure = 0.5f;
+        x.timbre = 0.0f;
+        switch (source) {
+        case ModSourceKind::Envelope: x.env = value; break;
+        case ModSourceKind::Lfo1: x.lfo1 = value; break;
+        case ModSourceKind::Lfo2: x.lfo2 = value; break;
+        case ModSourceKind::Pressure: x.pressure = value; break;
+        default: x.timbre = value * 2.0f - 1.0f; break; // the route reads timbre * 0.5 + 0.5
+        }
+        in.random = &random;
+        const RouteTickState state{&plan, slewStates, nullptr, outputs, nullptr};
+        RunModulationRoutes(working, target, state, in, nullptr);
+        output = outputs[0];
+        return ReadControl(target, route.destination);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const ControlId destination : {kDrive, kCutoff}) {
+            const float bias = c.mode == ModMode::Absolute ? 0.1f : 0.0f;
+            const ModulationRoute route = Route(c.source, destination, c.mode, 0.3f, bias);
+            float pastOutput = 0.0f, withinOutput = 0.0f;
+            const float past = tick(route, c.source, c.past, pastOutput);
+            const float within = tick(route, c.source, c.within, withinOutput);
+            ExpectSameBits(past, within, "control", destination);
+            ExpectSameBits(pastOutput, withinOutput, "output", destination);
+            // The source moved the destination from the working patch's value.
+            EXPECT_NE(std::bit_cast<std::uint32_t>(within),
+                      std::bit_cast<std::uint32_t>(ReadControl(Patch{}, destination)));
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrune::dsp
