@@ -1,6 +1,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -44,20 +45,11 @@ inline std::uint32_t HeldRun(const float* x, std::uint32_t n)
     return e;
 }
 
-// Whether every one of x[0 .. n-1] has the bits of x[0]: eight values at a time, then the rest.
+// Whether every one of x[0 .. n-1] has the bits of x[0]: each value with the bits of the one after
+// it, one byte comparison with no branch per value.
 inline bool HoldsBits(const float* x, std::uint32_t n)
 {
-    if (n == 0)
-        return true;
-    const auto bits = std::bit_cast<std::uint32_t>(x[0]);
-    std::uint32_t e = 0;
-    for (; e + 8 <= n; e += 8)
-        if (AnyOfEightDiffers(x + e, bits))
-            return false;
-    for (; e < n; ++e)
-        if (std::bit_cast<std::uint32_t>(x[e]) != bits)
-            return false;
-    return true;
+    return n < 2 || std::memcmp(x, x + 1, (n - 1) * sizeof(float)) == 0;
 }
 
 } // namespace kestrune::dsp

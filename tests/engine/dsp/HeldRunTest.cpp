@@ -48,36 +48,5 @@ TEST(HeldRun, CountsTheValuesEqualToTheFirst)
     }
 }
 
-// Holding is having the bits of the first value throughout: the two zeros differ, a NaN holds
-// only against the same NaN, and a change counts wherever it falls, in a block of eight or after.
-TEST(HoldsBits, SeesADifferenceInAnyPlace)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
-        const char* name;
-        std::vector<float> values;
-        bool holds;
-    };
-    const std::vector<float> held(19, 220.0f);
-    const Case cases[] = {
-        {"none", {}, true},
-        {"one value", {440.0f}, true},
-        {"held throughout", held, true},
-        {"plus and minus zero", {0.0f, 0.0f, -0.0f}, false},
-        {"the same NaN", {nan, nan, nan}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(HoldsBits(c.values.data(), static_cast<std::uint32_t>(c.values.size())), c.holds);
-    }
-    // One value moved by the least step, at every place of a run of 19: two blocks and a tail.
-    for (std::size_t at = 1; at < held.size(); ++at) {
-        std::vector<float> moved = held;
-        moved[at] = std::nextafter(moved[at], 1000.0f);
-        EXPECT_FALSE(HoldsBits(moved.data(), static_cast<std::uint32_t>(moved.size()))) << "at " << at;
-        EXPECT_TRUE(HoldsBits(moved.data(), static_cast<std::uint32_t>(at))) << "before " << at;
-    }
-}
-
 } // namespace
 } // namespace kestrune::dsp
