@@ -3,7 +3,28 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrune::dsp {
+
+// Whether any of x[0 .. 7] has bits other than `bits`, with no branch between the values: two
+// vector compares where the build has SSE2 (every x86-64 build), integer operations elsewhere.
+inline bool AnyOfEightDiffers(const float* x, std::uint32_t bits)
+{
+#if defined(__SSE2__)
+    const __m128i b = _mm_set1_epi32(static_cast<int>(bits));
+    const __m128i low = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)), b);
+    const __m128i high = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 4)), b);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(low, high), _mm_setzero_si128())) != 0xFFFF;
+#else
+    std::uint32_t differ = 0;
+    for (std::uint32_t k = 0; k < 8; ++k)
+        differ |= std::bit_cast<std::uint32_t>(x[k]) ^ bits;
+    return differ != 0;
+#endif
+}
 
 // How many of x[0 .. n-1] (n at least 1) from the start compare equal to x[0]: the stretch over
 // which a per-sample input such as a frequency holds.
@@ -13,18 +34,11 @@ inline std::uint32_t HeldRun(const float* x, std::uint32_t n)
     std::uint32_t e = 1;
     if (first != 0.0f && first == first) {
         // Away from the two zeros and NaN, comparing equal is having the same bits: eight values
-        // are tested at a time with integer operations and no branch between them, from x[0] on
-        // so that runs of a multiple of eight need no value alone.
+        // are tested at a time, from x[0] on so that runs of a multiple of eight need no value alone.
         const auto bits = std::bit_cast<std::uint32_t>(first);
         e = 0;
-        while (e + 8 <= n) {
-            std::uint32_t differ = 0;
-            for (std::uint32_t k = 0; k < 8; ++k)
-                differ |= std::bit_cast<std::uint32_t>(x[e + k]) ^ bits;
-            if (differ != 0)
-                break;
+        while (e + 8 <= n && !AnyOfEightDiffers(x + e, bits))
             e += 8;
-        }
     }
     while (e < n && x[e] == first)
         ++e;

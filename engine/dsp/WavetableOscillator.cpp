@@ -94,11 +94,10 @@ void WavetableOscillator::Run(std::uint32_t table, float position, const float* 
                     level = WavetableBank::LocateLevel(selected, bandLevel_);
                 }
                 // The samples ahead that compare equal to this frequency: finite, no new
-                // frequency, the same level and the same silence test as this one.
-                // All of the run with x[0]'s bits, which for a finite x[0] is comparing equal to it:
-                // the usual run, whose frequency holds throughout, is tested in one go.
-                levelHolds = k == 0 && HoldsBits(hertz, n);
-                const std::uint32_t e = levelHolds ? n : k + HeldRun(hertz + k, n - k);
+                // frequency, the same level and the same silence test as this one. When they are
+                // the whole run, its level is `level` throughout.
+                const std::uint32_t e = k + HeldRun(hertz + k, n - k);
+                levelHolds = k == 0 && e == n;
                 silenced = silenced || !(std::fabs(f) < silenceAbove_);
                 const double increment = increment_;
                 if (!levelHolds)

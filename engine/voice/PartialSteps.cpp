@@ -261,27 +261,46 @@ HWY_INLINE void RunGroups(const PartialArrays& a, std::uint32_t count, std::uint
     }
 }
 
-// Total over each sample's eight sums, L samples at a time: each level adds neighbouring lanes
-// (the even lane and the odd lane after it), so a sample's total comes out as
+#if HWY_TARGET != HWY_SCALAR
+// The totals of kLanes samples' eight sums from `in` to out[0 ..]: each level adds neighbouring
+// lanes (the even lane and the odd lane after it), so a sample's total comes out as
 // ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)), as Total adds it.
+HWY_INLINE void StoreTotals(const double* HWY_RESTRICT in, double* HWY_RESTRICT out)
+{
+#if HWY_TARGET == HWY_AVX2
+    // The same adds in fewer steps: a horizontal add takes the neighbouring pairs of a sample's
+    // two vectors at once (l01 l45 l23 l67), and an exchange of halves lines up the pairs of pairs.
+    __m256d pairs[4];
+    for (std::size_t k = 0; k < 4; ++k)
+        pairs[k] = _mm256_hadd_pd(_mm256_load_pd(in + 8 * k), _mm256_load_pd(in + 8 * k + 4));
+    const __m256d q01 = _mm256_add_pd(_mm256_permute2f128_pd(pairs[0], pairs[1], 0x20),
+                                      _mm256_permute2f128_pd(pairs[0], pairs[1], 0x31));
+    const __m256d q23 = _mm256_add_pd(_mm256_permute2f128_pd(pairs[2], pairs[3], 0x20),
+                                      _mm256_permute2f128_pd(pairs[2], pairs[3], 0x31));
+    // The last add gives samples 0, 2, 1, 3: put back in order.
+    _mm256_storeu_pd(out, _mm256_permute4x64_pd(_mm256_hadd_pd(q01, q23), 0xD8));
+#else
+    const D d;
+    hn::Vec<D> v[kSumLanes];
+    for (std::size_t k = 0; k < kSumLanes; ++k)
+        v[k] = hn::Load(d, in + k * kLanes);
+    for (std::size_t n = kSumLanes; n > 1; n /= 2) {
+        for (std::size_t m = 0; m < n / 2; ++m)
+            v[m] = hn::Add(hn::ConcatEven(d, v[2 * m + 1], v[2 * m]), hn::ConcatOdd(d, v[2 * m + 1], v[2 * m]));
+    }
+    hn::StoreU(v[0], d, out);
+#endif
+}
+#endif
+
+// Total over each sample's eight sums, kLanes samples at a time.
 HWY_INLINE void Totals(const double* HWY_RESTRICT acc, std::uint32_t samples, double* HWY_RESTRICT sums)
 {
     std::uint32_t j = 0;
 #if HWY_TARGET != HWY_SCALAR
-    constexpr std::size_t L = kLanes;
-    if constexpr (L >= 2) {
-        const D d;
-        for (; j + L <= samples; j += L) {
-            const double* in = acc + std::size_t{j} * kSumLanes;
-            hn::Vec<D> v[kSumLanes];
-            for (std::size_t k = 0; k < kSumLanes; ++k)
-                v[k] = hn::Load(d, in + k * L);
-            for (std::size_t n = kSumLanes; n > 1; n /= 2) {
-                for (std::size_t m = 0; m < n / 2; ++m)
-                    v[m] = hn::Add(hn::ConcatEven(d, v[2 * m + 1], v[2 * m]), hn::ConcatOdd(d, v[2 * m + 1], v[2 * m]));
-            }
-            hn::StoreU(v[0], d, sums + j);
-        }
+    if constexpr (kLanes >= 2) {
+        for (; j + kLanes <= samples; j += kLanes)
+            StoreTotals(acc + std::size_t{j} * kSumLanes, sums + j);
     }
 #endif
     for (; j < samples; ++j)
