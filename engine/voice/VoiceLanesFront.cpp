@@ -432,17 +432,20 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                         // (SetParams of parameters the filter holds changes nothing.)
                         const bool holds = j == 0 && layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
                                                                        layer.filter_model, layer.filter_mode);
-                        if (r.layerBatch[slot] && !holds) {
+                        if (j == 0 && !holds)
+                            g.heldRows[pair][VoiceLaneGroup::kLayerCoefficientRows].rows = 0;
+                        if (holds) {
+                            StoreHeldLayerRow(layerFilter, g, pair, cutoff, layer.filter_resonance,
+                                              layer.filter_model, layer.filter_mode);
+                        } else if (r.layerBatch[slot]) {
                             r.layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
                                                                 layerFilter.Left().Svf().SampleRate(),
                                                                 &g.layerCoefficients[j][0][0], a);
                             r.layerBatched[slot] = true;
                         } else {
-                            if (!holds)
-                                layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
-                                                      layer.filter_mode,
-                                                      v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_]
-                                                                            : nullptr);
+                            layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                                  layer.filter_mode,
+                                                  v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
                             StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
                         }
                         r.setCutoff[slot] = cutoff;
