@@ -63,15 +63,6 @@ void VoiceLanes::StoreCoefficients(const StereoVoiceFilter& filter, float (*lane
     }
 }
 
-void VoiceLanes::StoreHeldLayerRow(const StereoVoiceFilter& filter, VoiceLaneGroup& g, int pair, float cutoff,
-                                   float resonance, FilterModel model, FilterMode mode)
-{
-    const std::uint64_t shape = static_cast<std::uint64_t>(model) << 8 | static_cast<std::uint64_t>(mode);
-    if (!g.heldRows[pair][VoiceLaneGroup::kLayerCoefficientRows].Keep(lane_pairs::PairBits(cutoff, resonance), shape,
-                                                                       0, 1))
-        StoreCoefficients(filter, g.layerCoefficients[0], 2 * pair);
-}
-
 namespace {
 
 // The states of one filter into or out of its lane.

@@ -200,10 +200,6 @@ private:
     // The coefficient rows of a steady filter pair into lanes a and a+1, and the bit of voice
     // `pair` in a run's row of set marks (cleared before the run) at sample j.
     static void StoreCoefficients(const StereoVoiceFilter& filter, float (*lanes)[VoiceLaneGroup::kLanes], int a);
-    // Row 0 of a layer filter that holds these parameters, stored unless an earlier run of the
-    // stretch stored the row for them (the coefficients are those of the parameters alone).
-    static void StoreHeldLayerRow(const StereoVoiceFilter& filter, VoiceLaneGroup& group, int pair, float cutoff,
-                                  float resonance, FilterModel model, FilterMode mode);
     static void MarkSet(std::uint8_t* set, std::uint32_t j, int pair)
     {
         set[j] = static_cast<std::uint8_t>(set[j] | (1u << pair));
