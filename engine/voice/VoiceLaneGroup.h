@@ -91,7 +91,8 @@ struct VoiceLaneGroup {
     // the same value writes none of them. Neither the kernel nor another front end writes a
     // control-pass voice's rows, and clearing its lanes clears these. The layer envelope's rows
     // and the layer filter's hold are the records the hybrid front end keeps too: each writer of
-    // those rows, and each setter of the filter, keeps or clears them.
+    // those rows, and each setter of the filter, keeps or clears them (a voice runs the control
+    // pass for the whole stretch or not at all).
     struct HeldRows {
         std::uint64_t bits[3];
         std::uint32_t rows;
@@ -114,8 +115,8 @@ struct VoiceLaneGroup {
     static constexpr int kGainRows = 2; // the output stage's gain and level (VoiceLanes::Scalars)
     static constexpr int kLevelRows = 3;
     // The layer filter held the cutoff and resonance of bits[0] with the model and mode of bits[1]
-    // at a run's first sample, stored its row 0 and batched if bits[2]; whatever sets the filter
-    // or writes the row clears it.
+    // at a run's first sample, stored its row 0 and batched if bits[2]; the hybrid front end
+    // clears it wherever it sets the filter or writes the row.
     static constexpr int kLayerFilterHeld = 4;
     HeldRows heldRows[4][5];
     // Per voice, the bits of the inputs its lane constants were last loaded from in the stretch

@@ -567,7 +567,6 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
             layerExponent = exponents[0];
             layerPower = powers[0];
         }
-        heldRows[VoiceLaneGroup::kLayerFilterHeld].rows = 0; // the hold the hybrid front end may keep
         set(0, std::clamp(layerPower * baseCutoff, 18.0f, ceiling));
         donor = &layerFilter;
         // Exact skip: the same exponent for the rest of the run gives the cutoff just set (a NaN
