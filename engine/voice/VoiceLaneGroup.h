@@ -90,7 +90,9 @@ struct VoiceLaneGroup {
     // the value's bits and how many rows from 0 hold it (0: none). A run whose rows would take
     // the same value writes none of them. Neither the kernel nor another front end writes a
     // control-pass voice's rows, and clearing its lanes clears these. The layer envelope's rows
-    // are the one record the hybrid front end keeps too: each writer of them keeps it.
+    // and the layer filter's hold are the records the hybrid front end keeps too: each writer of
+    // those rows, and each setter of the filter, keeps or clears them (a voice runs the control
+    // pass for the whole stretch or not at all).
     struct HeldRows {
         std::uint64_t bits[3];
         std::uint32_t rows;
@@ -112,7 +114,11 @@ struct VoiceLaneGroup {
     static constexpr int kLayerEnvelopeRows = 1;
     static constexpr int kGainRows = 2; // the output stage's gain and level (VoiceLanes::Scalars)
     static constexpr int kLevelRows = 3;
-    HeldRows heldRows[4][4];
+    // The layer filter held the cutoff and resonance of bits[0] with the model and mode of bits[1]
+    // at a run's first sample, stored its row 0 and batched if bits[2]; the hybrid front end
+    // clears it wherever it sets the filter or writes the row.
+    static constexpr int kLayerFilterHeld = 4;
+    HeldRows heldRows[4][5];
     // Per voice, the bits of the inputs its lane constants were last loaded from in the stretch
     // (VoiceLanes::LoadConstants): a run with the same inputs loads nothing. Clearing the voice's
     // lanes clears `loaded`.

@@ -423,26 +423,41 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                     }
                     const float cutoff = std::clamp(v.layerCutoffPower_[slot] * layer.filter_cutoff, 18.0f, r.ceiling);
                     // The patch copy stays as it is after the run's first sample (its one control tick
-                    // comes first), so the filter keeps its coefficients while the cutoff stays.
+                    // comes first), so the filter keeps its coefficients while the cutoff stays. A
+                    // filter that an earlier run found holding these parameters, untouched since,
+                    // holds them still, batches as it did then and has its row 0 stored.
+                    VoiceLaneGroup::HeldRows& untouched = g.heldRows[pair][VoiceLaneGroup::kLayerFilterHeld];
+                    const std::uint64_t shape = static_cast<std::uint64_t>(layer.filter_model) << 8 |
+                                                static_cast<std::uint64_t>(layer.filter_mode);
+                    const bool known = j == 0 && untouched.rows != 0 &&
+                                       untouched.bits[0] == PairBits(cutoff, layer.filter_resonance) &&
+                                       untouched.bits[1] == shape;
                     if (j == 0)
-                        r.layerBatch[slot] = SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
+                        r.layerBatch[slot] = known ? untouched.bits[2] != 0
+                                                   : SvfBatches(layerFilter, layer.filter_model, layer.filter_mode);
                     if (j == 0 || cutoff != r.setCutoff[slot]) {
                         // A donor lends only coefficients for the same parameters, the very values the
                         // batch computes; one that changes nothing stores the coefficients held.
                         // (SetParams of parameters the filter holds changes nothing.)
-                        const bool holds = j == 0 && layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
-                                                                       layer.filter_model, layer.filter_mode);
-                        if (r.layerBatch[slot] && !holds) {
+                        const bool holds = j == 0 && (known || layerFilter.Holds(cutoff, layer.filter_resonance, 0.0f,
+                                                                                 layer.filter_model, layer.filter_mode));
+                        untouched.rows = holds ? 1 : 0;
+                        if (holds) {
+                            if (!known) {
+                                StoreCoefficients(layerFilter, g.layerCoefficients[0], a);
+                                untouched.bits[0] = PairBits(cutoff, layer.filter_resonance);
+                                untouched.bits[1] = shape;
+                                untouched.bits[2] = r.layerBatch[slot] ? 1 : 0;
+                            }
+                        } else if (r.layerBatch[slot]) {
                             r.layerEntry[slot] = g.svfBatch.Add(cutoff, layer.filter_resonance,
                                                                 layerFilter.Left().Svf().SampleRate(),
                                                                 &g.layerCoefficients[j][0][0], a);
                             r.layerBatched[slot] = true;
                         } else {
-                            if (!holds)
-                                layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
-                                                      layer.filter_mode,
-                                                      v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_]
-                                                                            : nullptr);
+                            layerFilter.SetParams(cutoff, layer.filter_resonance, 0.0f, layer.filter_model,
+                                                  layer.filter_mode,
+                                                  v.lastLayerSlot_ >= 0 ? &v.layerFilters_[v.lastLayerSlot_] : nullptr);
                             StoreCoefficients(layerFilter, g.layerCoefficients[j], a);
                         }
                         r.setCutoff[slot] = cutoff;
@@ -498,6 +513,7 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                                                  r.setMainDrive, filter.model, filter.mode);
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
         if (r.layerBatched[slot]) {
+            groups[slot]->heldRows[pair][VoiceLaneGroup::kLayerFilterHeld].rows = 0;
             const SourceLayer& layer = patch.mix.engine[slot];
             groups[slot]->svfBatch.Adopt(v.layerFilters_[slot], r.layerEntry[slot], r.setCutoff[slot],
                                          layer.filter_resonance, 0.0f, layer.filter_model, layer.filter_mode);
