@@ -120,8 +120,9 @@ protected:
                                           std::to_string(rate) + " Hz, blocks of " + std::to_string(block);
                 EXPECT_LT(WorstDifferenceDb(reference.audio, take.audio), kLimitDb) << where;
                 EXPECT_TRUE(take.states == reference.states) << where;
-                if (sound.inLanes)
+                if (sound.inLanes) {
                     EXPECT_GT(take.laneSamples, 0u) << where << ": no voice rendered in the lanes";
+                }
             }
         }
     }

@@ -163,8 +163,9 @@ TEST_P(VectorTargets, EveryTargetRendersTheReferenceWithinRounding)
                                       std::to_string(setting.block);
             EXPECT_LT(WorstDifferenceDb(reference.audio, take.audio), kLimitDb) << where;
             EXPECT_TRUE(take.states == reference.states) << where;
-            if (sound.inLanes)
+            if (sound.inLanes) {
                 EXPECT_GT(take.laneSamples, 0u) << where << ": no voice rendered in the lanes";
+            }
         }
     }
     for (std::size_t t = 0; t < targets.size(); ++t)

@@ -84,10 +84,12 @@ TEST(HybridMixLanes, EveryTargetGivesTheLowestBuildsFramesAndMeters)
             const HybridMixLanes& a = scene->mix;
             const HybridMixLanes& b = reference->mix;
             EXPECT_EQ(std::memcmp(scene->frames, reference->frames, sizeof(scene->frames[0]) * count), 0);
-            for (int s = 0; s < HybridMixLanes::kSources; ++s)
-                if (s != 2)
+            for (int s = 0; s < HybridMixLanes::kSources; ++s) {
+                if (s != 2) {
                     EXPECT_EQ(std::memcmp(a.meter[s], b.meter[s], sizeof(float) * (kLanes / 2) * (count / oversampling)), 0)
                         << "source " << s;
+                }
+            }
         }
     }
     RestrictSimdTargets(allowed);
