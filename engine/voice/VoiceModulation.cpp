@@ -152,8 +152,8 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
         refresh |= rhythmRefreshMask_;
     }
 
-    // Only the derived values whose controls changed are refreshed: the others keep what the
-    // values last derived from the same bits.
+    // Only the derived values whose controls changed are refreshed: the others hold what was
+    // last derived from the same bits.
     if (refresh == 0)
         return;
     if ((refresh & kClassicTuning) != 0)
