@@ -208,6 +208,40 @@ TEST(ModulationRoutes, WhatARouteRefreshesFollowsTheRouteToItsNewControl)
     }
 }
 
+// The oscillators' tuning ratios are worked out again only at ticks that may have moved them: a
+// route onto any tune or fine control must sound as the same value set in the patch.
+TEST(ModulationRoutes, ARouteOntoATuneOrFineControlTunesLikeThePatchValue)
+{
+    const struct {
+        const char* name;
+        ControlId control;
+    } cases[] = {{"oscillator 1 tune", 159}, {"oscillator 1 fine", 160},
+                 {"oscillator 2 tune", 162}, {"oscillator 2 fine", 163}};
+    for (const auto& c : cases) {
+        Patch base;
+        base.classic.osc2Level = 1.0f; // the second oscillator's tuning is heard too
+        Patch routed = base;
+        routed.mod.route[0] = Route(ModSourceKind::Velocity, c.control, ModMode::Absolute, 1.0f);
+        Patch direct = base;
+        WriteControl(direct, c.control, NormalizedToValue(c.control, 0.8f));
+        const auto play = [](const Patch& patch) {
+            const auto engine = MakeEngine(patch);
+            engine->NoteOn(57, 0.8f);
+            return Render(*engine, 4800).left;
+        };
+        const std::vector<float> heard = play(routed);
+        const std::vector<float> wanted = play(direct);
+        const std::vector<float> untuned = play(base);
+        float off = 0.0f, moved = 0.0f;
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            off = std::max(off, std::fabs(heard[i] - wanted[i]));
+            moved = std::max(moved, std::fabs(untuned[i] - wanted[i]));
+        }
+        EXPECT_LT(off, 1e-4f) << c.name;
+        EXPECT_GT(moved, 0.05f) << c.name; // the tuning is audible
+    }
+}
+
 // The unison detunes and spreads are set again only when their inputs move: a controller that
 // moves the routed width, away and back, must move the stereo spread with it each time.
 TEST(ModulationRoutes, ARoutedUnisonWidthFollowsItsControllerEachTimeItMoves)
