@@ -36,7 +36,6 @@ constexpr std::uint32_t kPartialTable = 1u << 3;
 constexpr std::uint32_t kUnisonSpread = 1u << 4;
 constexpr int kSlotEnvelopeBit = 5;     // five bits, one per source slot
 constexpr int kOperatorEnvelopeBit = 10; // four bits, one per operator
-constexpr std::uint32_t kClassicTuning = 1u << 14;
 
 std::uint32_t RefreshFor(const bool* touched)
 {
@@ -61,9 +60,6 @@ std::uint32_t RefreshFor(const bool* touched)
         refresh |= kPartialTable;
     if (AnyTouched(touched, 137, 140))
         refresh |= kUnisonSpread;
-    // Tune and fine of both classic oscillators (161, between them, is the second one's level).
-    if (touched[159] || touched[160] || touched[162] || touched[163])
-        refresh |= kClassicTuning;
     return refresh;
 }
 
@@ -152,12 +148,9 @@ void Voice::UpdateModulation(const VoiceRenderContext& context, float amplitudeL
         refresh |= rhythmRefreshMask_;
     }
 
-    // Only the derived values whose controls changed are refreshed: the others hold what was
-    // last derived from the same bits.
-    if (refresh == 0)
-        return;
-    if ((refresh & kClassicTuning) != 0)
-        UpdateClassicTuning(patch_);
+    UpdateClassicTuning(patch_);
+
+    // Only the derived values whose controls changed are refreshed.
     if ((refresh & kVelocityGain) != 0)
         velocityGain_ = patch_.velocity_sensitivity * velocity_ + (1.0f - patch_.velocity_sensitivity);
     if ((refresh & kKeytrack) != 0) {
