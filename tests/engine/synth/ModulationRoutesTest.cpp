@@ -208,8 +208,8 @@ TEST(ModulationRoutes, WhatARouteRefreshesFollowsTheRouteToItsNewControl)
     }
 }
 
-// The oscillators' tuning ratios are worked out again only at ticks that may have moved them: a
-// route onto any tune or fine control must sound as the same value set in the patch.
+// The oscillators' tuning ratios are kept from the tune and fine controls they were worked out
+// from: a route onto any of those controls must sound as the same value set in the patch.
 TEST(ModulationRoutes, ARouteOntoATuneOrFineControlTunesLikeThePatchValue)
 {
     const struct {
