@@ -52,4 +52,21 @@ inline bool HoldsBits(const float* x, std::uint32_t n)
     return n < 2 || std::memcmp(x, x + 1, (n - 1) * sizeof(float)) == 0;
 }
 
+// Whether every one of x[0 .. n-1] has the bits of x[0] and every one of y[0 .. n-1] those of
+// y[0] (n at least 1): eight values at a time, for the short runs of a lane group, where a byte
+// comparison's call costs more than the values.
+inline bool BothHoldBits(const float* x, const float* y, std::uint32_t n)
+{
+    const auto xBits = std::bit_cast<std::uint32_t>(x[0]);
+    const auto yBits = std::bit_cast<std::uint32_t>(y[0]);
+    std::uint32_t e = 0;
+    for (; e + 8 <= n; e += 8)
+        if (AnyOfEightDiffers(x + e, xBits) || AnyOfEightDiffers(y + e, yBits))
+            return false;
+    for (; e < n; ++e)
+        if (std::bit_cast<std::uint32_t>(x[e]) != xBits || std::bit_cast<std::uint32_t>(y[e]) != yBits)
+            return false;
+    return true;
+}
+
 } // namespace kestrune::dsp

@@ -390,8 +390,10 @@ bool VoiceLanes::RunFronts(Voice* voices, GroupRun& run, std::uint32_t start, st
             std::fill(std::begin(g->layerSet), std::end(g->layerSet), std::uint8_t{0});
         }
     }
-    for (int m = 0; m < memberCount; ++m)
+    for (int m = 0; m < memberCount; ++m) {
         set_->scalars[m].operatorsHere = false;
+        set_->scalars[m].heldRows = 0;
+    }
     if (run.groups[kSlotSubtractive] != nullptr)
         CutoffStepsOfRun(voices, members, memberCount, start, *run.groups[kSlotSubtractive]);
     for (int m = 0; m < memberCount; ++m) {

@@ -71,6 +71,9 @@ private:
     struct Scalars {
         float level[VoiceLaneGroup::kMaxRun];
         float gain[VoiceLaneGroup::kMaxRun];
+        // How many rows from 0 of level and gain the control pass filled with one value each
+        // (0: unknown), so that the output stage need not compare them.
+        std::uint32_t heldRows = 0;
         alignas(16) float operators[kFmLaneOperators][VoiceLaneGroup::kMaxRun];
         bool operatorsHere = false;
         std::uint8_t muted = 0;

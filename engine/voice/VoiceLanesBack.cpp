@@ -585,7 +585,9 @@ void VoiceLanes::BackOn(Build build, Voice* voices, const int* members, int memb
         levels[m] = set_->scalars[m].level;
         end[m] = m < memberCount ? done[m] * oversampling : 0;
         if (m < memberCount) {
-            held = held && end[m] == samples && HoldsBits(gains[m], samples) && HoldsBits(levels[m], samples);
+            held = held && end[m] == samples &&
+                   (set_->scalars[m].heldRows >= samples ||
+                    (HoldsBits(gains[m], samples) && HoldsBits(levels[m], samples)));
             heldGain[2 * m] = heldGain[2 * m + 1] = gains[m][0];
             heldLevel[2 * m] = heldLevel[2 * m + 1] = levels[m][0];
         }

@@ -644,6 +644,7 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
         heldRows[VoiceLaneGroup::kLevelRows].rows = 0;
         std::copy_n(env, n, scalars.level);
     }
+    scalars.heldRows = settled && (held >= 0.0f || envFlat) ? n : 0;
     return i;
 }
 

@@ -201,7 +201,7 @@ void VoiceLanes::HybridBackOn(Build build, Voice* voices, const int* members, in
         const std::uint32_t end = m < memberCount ? done[m] * oversampling : 0;
         const Scalars& scalars = set_->scalars[m];
         HeldMixRows& held = set_->heldMixRows[m];
-        const bool holds = end == 0 || (end == samples && HoldsBits(scalars.gain, end) && HoldsBits(scalars.level, end));
+        const bool holds = end == 0 || (end == samples && BothHoldBits(scalars.gain, scalars.level, end));
         if (holds) {
             const float gain = end == 0 ? 0.0f : scalars.gain[0];
             const float level = end == 0 ? 0.0f : scalars.level[0];

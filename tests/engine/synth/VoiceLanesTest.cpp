@@ -297,6 +297,14 @@ Patch Plateaus()
     return p;
 }
 
+// Voices that hold their sustain level well before the script's patch change.
+Patch QuickSustain()
+{
+    Patch p = Default();
+    p.env = {0.002f, 0.008f, 0.7f, 0.3f, 0.95f, -0.95f, 0.95f};
+    return p;
+}
+
 Patch DarkerFew()
 {
     Patch p = Darker();
@@ -971,6 +979,7 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"sines", Sines, NoiseAndTriangles, Quality::Factor4, 256},
         {"pulses, vibrato", Pulses, Sines, Quality::Factor1, 200},
         {"routes", Routed, Default, Quality::Factor2, 256},
+        {"routes from mid-note, levels held before", QuickSustain, Routed, Quality::Factor2, 256},
         {"routes 1x", Routed, Routed, Quality::Factor1, 100},
         {"routes 4x, steals", RoutedFew, DarkerFew, Quality::Factor4, 256},
         {"routes onto the tone tilt", RoutedTone, Routed, Quality::Factor2, 256},
