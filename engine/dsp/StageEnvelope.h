@@ -56,6 +56,15 @@ public:
     // The next n values of Next into out, with the same values and state: the samples of a timed
     // stage before its last run as one loop.
     void NextRun(float* out, std::uint32_t n) {
+        // Most runs of a curved stage lie in the powers at hand (held only while the stage is
+        // curved and moves, and never up to its last sample): one loop, none of the checks below.
+        const std::uint64_t at = count_ + 1 - aheadFirst_;
+        if (n > 0 && at < aheadCount_ && n <= aheadCount_ - at) {
+            Scaled(out, ahead_ + at, start_, target_ - start_, n);
+            count_ += n;
+            value_ = out[n - 1];
+            return;
+        }
         std::uint32_t k = 0;
         while (k < n) {
             if (stage_ == EnvelopeStage::Idle || stage_ == EnvelopeStage::Sustain) {
