@@ -127,9 +127,21 @@ private:
     std::uint64_t LengthOf(float seconds) const;
 
     // to[u] = start + span * powers[u]; the two never overlap (out is the caller's, powers ours).
-    static void Scaled(float* __restrict to, const float* __restrict powers, float start, float span,
-                       std::uint32_t n) {
-        for (std::uint32_t u = 0; u < n; ++u)
+    // Runs of eight or more go in whole blocks of eight, the last one ending at n (a block that
+    // overlaps the one before writes the same values again): no remainder loop for short runs.
+    static void Scaled(float* to, const float* powers, float start, float span, std::uint32_t n) {
+        if (n < kBlock) {
+            for (std::uint32_t u = 0; u < n; ++u)
+                to[u] = start + span * powers[u];
+            return;
+        }
+        for (std::uint32_t u = 0; u + kBlock < n; u += kBlock)
+            ScaledBlock(to + u, powers + u, start, span);
+        ScaledBlock(to + n - kBlock, powers + n - kBlock, start, span);
+    }
+    static constexpr std::uint32_t kBlock = 8;
+    static void ScaledBlock(float* __restrict to, const float* __restrict powers, float start, float span) {
+        for (std::uint32_t u = 0; u < kBlock; ++u)
             to[u] = start + span * powers[u];
     }
 
