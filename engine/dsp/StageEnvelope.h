@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace kestrune::dsp {
 
@@ -58,9 +59,9 @@ public:
     void NextRun(float* out, std::uint32_t n) {
         // Most runs of a curved stage lie in the powers at hand (held only while the stage is
         // curved and moves, and never up to its last sample): one loop, none of the checks below.
-        const std::uint64_t at = count_ + 1 - aheadFirst_;
-        if (n > 0 && at < aheadCount_ && n <= aheadCount_ - at) {
-            Scaled(out, ahead_ + at, start_, target_ - start_, n);
+        const std::uint64_t offset = count_ + 1 - aheadFirst_;
+        if (n > 0 && offset < aheadCount_ && n <= aheadCount_ - offset) {
+            Scaled(out, ahead_ + offset, start_, target_ - start_, n);
             count_ += n;
             value_ = out[n - 1];
             return;
@@ -140,9 +141,13 @@ private:
         ScaledBlock(to + n - kBlock, powers + n - kBlock, start, span);
     }
     static constexpr std::uint32_t kBlock = 8;
-    static void ScaledBlock(float* __restrict to, const float* __restrict powers, float start, float span) {
-        for (std::uint32_t u = 0; u < kBlock; ++u)
-            to[u] = start + span * powers[u];
+    // One block as one vector (GCC's vector extension: each lane the scalar arithmetic).
+    static void ScaledBlock(float* to, const float* powers, float start, float span) {
+        using Block = float __attribute__((vector_size(kBlock * sizeof(float))));
+        Block p;
+        std::memcpy(&p, powers, sizeof p);
+        const Block scaled = start + span * p;
+        std::memcpy(to, &scaled, sizeof scaled);
     }
 
     float AheadPower(std::uint64_t done) {
