@@ -10,7 +10,7 @@ namespace kestrune::dsp {
 // would give. The newest runs are looked at first: a voice's envelopes ask one after another.
 class StagePowerCache {
 public:
-    // A run covers a voice run of 64 samples in one piece, so each envelope asks once a run.
+    // As long as the longest voice run (64 samples), so an envelope asks once in one to four runs.
     static constexpr std::uint32_t kRun = 64;
 
     // out[0 .. n) = the powers StagePowers gives for this key (n <= kRun). out holds kRun floats:
