@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace kestrune::dsp {
 
@@ -56,6 +57,15 @@ public:
     // The next n values of Next into out, with the same values and state: the samples of a timed
     // stage before its last run as one loop.
     void NextRun(float* out, std::uint32_t n) {
+        // Most runs of a curved stage lie in the powers at hand (held only while the stage is
+        // curved and moves, and never up to its last sample): one loop, none of the checks below.
+        const std::uint64_t offset = count_ + 1 - aheadFirst_;
+        if (n > 0 && offset < aheadCount_ && n <= aheadCount_ - offset) {
+            Scaled(out, ahead_ + offset, start_, target_ - start_, n);
+            count_ += n;
+            value_ = out[n - 1];
+            return;
+        }
         std::uint32_t k = 0;
         while (k < n) {
             if (stage_ == EnvelopeStage::Idle || stage_ == EnvelopeStage::Sustain) {
@@ -118,10 +128,26 @@ private:
     std::uint64_t LengthOf(float seconds) const;
 
     // to[u] = start + span * powers[u]; the two never overlap (out is the caller's, powers ours).
-    static void Scaled(float* __restrict to, const float* __restrict powers, float start, float span,
-                       std::uint32_t n) {
-        for (std::uint32_t u = 0; u < n; ++u)
-            to[u] = start + span * powers[u];
+    // Runs of eight or more go in whole blocks of eight, the last one ending at n (a block that
+    // overlaps the one before writes the same values again): no remainder loop for short runs.
+    static void Scaled(float* to, const float* powers, float start, float span, std::uint32_t n) {
+        if (n < kBlock) {
+            for (std::uint32_t u = 0; u < n; ++u)
+                to[u] = start + span * powers[u];
+            return;
+        }
+        for (std::uint32_t u = 0; u + kBlock < n; u += kBlock)
+            ScaledBlock(to + u, powers + u, start, span);
+        ScaledBlock(to + n - kBlock, powers + n - kBlock, start, span);
+    }
+    static constexpr std::uint32_t kBlock = 8;
+    // One block as one vector (GCC's vector extension: each lane the scalar arithmetic).
+    static void ScaledBlock(float* to, const float* powers, float start, float span) {
+        using Block = float __attribute__((vector_size(kBlock * sizeof(float))));
+        Block p;
+        std::memcpy(&p, powers, sizeof p);
+        const Block scaled = start + span * p;
+        std::memcpy(to, &scaled, sizeof scaled);
     }
 
     float AheadPower(std::uint64_t done) {

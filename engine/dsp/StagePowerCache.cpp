@@ -11,7 +11,7 @@ void StagePowerCache::Fill(std::uint64_t firstDone, std::uint64_t length, float 
     for (std::uint32_t back = 1; back <= kEntries; ++back) {
         const Entry& e = entries_[(next_ + kEntries - back) % kEntries];
         if (e.count == n && e.firstDone == firstDone && e.length == length && e.exponent == exponent) {
-            std::copy(e.values, e.values + n, out);
+            std::copy(e.values, e.values + kRun, out);
             return;
         }
     }
@@ -22,7 +22,7 @@ void StagePowerCache::Fill(std::uint64_t firstDone, std::uint64_t length, float 
     e.length = length;
     e.exponent = exponent;
     e.count = n;
-    std::copy(e.values, e.values + n, out);
+    std::copy(e.values, e.values + kRun, out);
 }
 
 } // namespace kestrune::dsp

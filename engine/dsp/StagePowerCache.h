@@ -10,9 +10,12 @@ namespace kestrune::dsp {
 // would give. The newest runs are looked at first: a voice's envelopes ask one after another.
 class StagePowerCache {
 public:
-    static constexpr std::uint32_t kRun = 32;
+    // As long as the longest voice run (64 samples), so an envelope asks once in one to four runs.
+    static constexpr std::uint32_t kRun = 64;
 
-    // out[0 .. n) = the powers StagePowers gives for this key (n <= kRun).
+    // out[0 .. n) = the powers StagePowers gives for this key (n <= kRun). out holds kRun floats:
+    // a hit copies the whole entry, a fixed size the compiler moves in a few vectors, and the
+    // entries past n are never read.
     void Fill(std::uint64_t firstDone, std::uint64_t length, float exponent, float* out, std::uint32_t n);
 
 private:

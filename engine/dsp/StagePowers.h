@@ -9,7 +9,7 @@ namespace kestrune::dsp {
 // the library powf's result, or one float step from it at a rounding boundary. Written once over
 // Highway's vectors and run on the best target allowed (SimdTargets.h); every target performs
 // the same operations on each lane, so the powers are the same on all of them.
-inline constexpr std::uint32_t kMaxStagePowers = 32;
+inline constexpr std::uint32_t kMaxStagePowers = 64;
 
 void StagePowers(std::uint64_t firstDone, std::uint64_t length, float exponent, float* out, std::uint32_t n);
 

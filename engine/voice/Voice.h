@@ -21,6 +21,7 @@
 #include "model/Patch.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace kestrune::dsp {
 
@@ -328,7 +329,7 @@ private:
     NoiseSource random_;
 
     // Envelopes
-    StagePowerCache stagePowers_;
+    std::unique_ptr<StagePowerCache> ownPowers_; // a voice prepared without the engine's cache
     StageEnvelope ampEnvelope_;
     StageEnvelope operatorEnvelopes_[kFmOperatorCount];
     StageEnvelope layerAmpEnvelopes_[kSourceSlotCount];

@@ -49,7 +49,9 @@ void Voice::Prepare(double sampleRate, std::uint32_t oversampling, StagePowerCac
     unisonLaneKey_ = {};
     // Every envelope of the voice shares one cache of power runs (set here, after the voice has
     // its place, so the pointer is always to this voice's own cache or the one it was given).
-    StagePowerCache* const cache = powers != nullptr ? powers : &stagePowers_;
+    if (powers == nullptr && ownPowers_ == nullptr)
+        ownPowers_ = std::make_unique<StagePowerCache>();
+    StagePowerCache* const cache = powers != nullptr ? powers : ownPowers_.get();
     const auto prepareEnvelope = [&](StageEnvelope& e) {
         e.SharePowers(cache);
         e.SetSampleRate(osr);

@@ -18,7 +18,7 @@ TEST(StageEnvelope, RunsGiveNextsValuesAcrossStages)
                                      {0.0007f, 0.002f, 0.3f, 0.0015f, -0.35f, -0.55f, 0.8f},
                                      NeutralEnvelope(),
                                      {0.002f, 0.004f, 0.0f, 0.001f, 0.5f, -0.45f, -0.45f}};
-    const std::uint32_t runs[] = {1, 2, 7, 31, 64};
+    const std::uint32_t runs[] = {1, 2, 7, 8, 16, 31, 64};
     for (const EnvelopeParams& shape : shapes) {
         for (const std::uint32_t run : runs) {
             for (const bool shared : {false, true}) {

@@ -30,7 +30,7 @@ TEST(StagePowers, ArePowfsOnEveryTargetAlike)
     };
     const Case cases[] = {{1, 48000, 3.0f, 32},     {0, 7, 0.25f, 7},        {100, 131, 8.0f, 31},
                           {47990, 48000, 0.5f, 10}, {5, 1000000, 1.7f, 32}, {1, 3, 40.0f, 2},
-                          {17, 96000, 0.02f, 19}};
+                          {17, 96000, 0.02f, 19},   {1, 96000, 0.42f, kMaxStagePowers}};
     const std::int64_t allowed = AllowedSimdTargets();
     for (const Case& c : cases) {
         float reference[kMaxStagePowers] = {};
