@@ -113,8 +113,9 @@ TEST(MidiSettingsPanel, SizesAndVisibleRowsInBothPrograms)
         for (const char* id : mapping) {
             auto* child = testing::FindById(panel, id);
             EXPECT_EQ(child->isVisible(), row.open) << id;
-            if (row.open) // every row lies inside the panel's 16 px margin
+            if (row.open) { // every row lies inside the panel's 16 px margin
                 EXPECT_TRUE(panel.getLocalBounds().reduced(16).contains(child->getBounds())) << id;
+            }
         }
         auto* monitor = testing::FindById(panel, "midi-monitor");
         EXPECT_EQ(monitor->getHeight(), 40);
