@@ -1,5 +1,6 @@
 #include "engine/dsp/StagePowerCache.h"
 #include "engine/dsp/StagePowers.h"
+#include "tests/engine/dsp/StagePowerKey.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,13 @@ namespace {
 // after more than the cache holds came between.
 TEST(StagePowerCache, FillsGiveTheKeysPowers)
 {
-    struct Key {
-        std::uint64_t firstDone, length;
-        float exponent;
-        std::uint32_t n;
-    };
-    const Key keys[] = {{1, 96000, 0.42f, 20},   {1, 96000, 0.42f, 64},   {1, 96000, 0.42f, 64},
+    const StagePowerKey keys[] = {{1, 96000, 0.42f, 20},   {1, 96000, 0.42f, 64},   {1, 96000, 0.42f, 64},
                         {65, 96000, 0.42f, 64},  {1, 96000, 2.1f, 64},    {1, 90000, 0.42f, 64},
                         {2, 96000, 0.42f, 64},   {129, 96000, 0.42f, 64}, {70, 100, 0.3f, 30},
                         {193, 96000, 0.42f, 64}, {257, 96000, 0.42f, 64}, {1, 96000, 0.42f, 64},
                         {70, 100, 0.3f, 30},     {65, 96000, 0.42f, 64}};
     StagePowerCache cache;
-    for (const Key& k : keys) {
+    for (const StagePowerKey& k : keys) {
         float expected[StagePowerCache::kRun] = {};
         float got[StagePowerCache::kRun] = {};
         StagePowers(k.firstDone, k.length, k.exponent, expected, k.n);

@@ -1,5 +1,6 @@
 #include "engine/dsp/SimdTargets.h"
 #include "engine/dsp/StagePowers.h"
+#include "tests/engine/dsp/StagePowerKey.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,11 @@ bool WithinOneStep(float a, float b)
 // runs that start anywhere, and every SIMD target gives the same bits as the lowest build.
 TEST(StagePowers, ArePowfsOnEveryTargetAlike)
 {
-    struct Case {
-        std::uint64_t firstDone, length;
-        float exponent;
-        std::uint32_t n;
-    };
-    const Case cases[] = {{1, 48000, 3.0f, 32},     {0, 7, 0.25f, 7},        {100, 131, 8.0f, 31},
+    const StagePowerKey cases[] = {{1, 48000, 3.0f, 32},     {0, 7, 0.25f, 7},        {100, 131, 8.0f, 31},
                           {47990, 48000, 0.5f, 10}, {5, 1000000, 1.7f, 32}, {1, 3, 40.0f, 2},
                           {17, 96000, 0.02f, 19},   {1, 96000, 0.42f, kMaxStagePowers}};
     const std::int64_t allowed = AllowedSimdTargets();
-    for (const Case& c : cases) {
+    for (const StagePowerKey& c : cases) {
         float reference[kMaxStagePowers] = {};
         RestrictSimdTargets(LowestSimdTarget());
         StagePowers(c.firstDone, c.length, c.exponent, reference, c.n);
