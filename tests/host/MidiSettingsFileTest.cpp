@@ -199,8 +199,9 @@ TEST(UntrustedXml, OnlyCleanUtf8ReachesTheParser)
         EXPECT_EQ(ReadUntrustedXmlFile(file, 1 << 20) != nullptr, row.accepted) << row.what;
         const auto text = juce::String::fromUTF8(row.bytes.data(), static_cast<int>(row.bytes.size()));
         // A juce::String ends at a NUL byte, so only the file reader can see one.
-        if (!row.accepted && row.bytes.find('\0') == std::string::npos)
+        if (!row.accepted && row.bytes.find('\0') == std::string::npos) {
             EXPECT_EQ(ParseUntrustedXml(text), nullptr) << row.what;
+        }
     }
 }
 

@@ -104,7 +104,7 @@ TEST_P(HostedStateChunk, DamagedTrailerLeavesTheInstanceAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, HostedStateChunk, ::testing::ValuesIn(kChunkCases),
-                         [](const ::testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ChunkCase>& chunk) { return std::string(chunk.param.name); });
 
 // A chunk as the host stored it, trailer and all, restores the sound and the host's bypass.
 TEST_F(HostedPlugin, SavedChunkWithItsTrailerRestoresSoundAndBypass)

@@ -93,8 +93,9 @@ TEST_F(LayoutSettingsFiles, OnlyAPermutationOfTheTwelveSlotsIsTakenAsTheOrder)
         Put("layout-v1.txt", row.text);
         const auto order = ReadLayoutSettings(folder).inspectorOrder;
         ASSERT_EQ(order.has_value(), row.taken);
-        if (order)
+        if (order) {
             EXPECT_EQ(*order, reversed);
+        }
     }
 }
 

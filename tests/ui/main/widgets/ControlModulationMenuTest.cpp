@@ -96,8 +96,9 @@ TEST(ControlModulationMenu, LockedControlShowsItsOwnFlagOrTheLockThatProtectsIt)
         const auto items = MenuItems(BuildModulationMenu(patch, id, 120.0f).menu);
         const auto* header = FindMenuEntry(items, "Protected by a section or macro lock");
         EXPECT_EQ(header != nullptr, c.header) << c.wholeSound << c.own;
-        if (header != nullptr)
+        if (header != nullptr) {
             EXPECT_TRUE(header->sectionHeader);
+        }
         EXPECT_EQ(FindMenuEntry(items, 30)->ticked, c.ticked) << c.wholeSound << c.own;
     }
 }

@@ -22,8 +22,9 @@ TEST(ExpressionPickerMenu, ListsEveryModulatableControlOnceInSortedSections)
     EXPECT_EQ(items[0].text, "EXPRESSION / CHOOSE A CONTROL");
     int listed = 0;
     for (std::size_t i = 1; i < items.size(); ++i) {
-        if (i > 1)
+        if (i > 1) {
             EXPECT_LT(items[i - 1].text, items[i].text);
+        }
         for (const auto& item : items[i].subMenu) {
             ++listed;
             ASSERT_GE(item.itemId, 1);

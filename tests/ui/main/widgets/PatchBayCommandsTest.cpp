@@ -153,10 +153,12 @@ TEST(PatchBayCommands, UpdateNeedsACableAndKeepsItWhenTheNewOneIsRejected)
         EXPECT_EQ(result.changed, c.changed);
         EXPECT_FALSE(result.renamesSound);
         EXPECT_EQ(result.status.has_value(), c.text != nullptr);
-        if (c.text != nullptr)
+        if (c.text != nullptr) {
             EXPECT_EQ(result.status->text, c.text);
-        if (!c.changed)
+        }
+        if (!c.changed) {
             EXPECT_EQ(std::memcmp(&before, &patch, sizeof patch), 0);
+        }
     }
     EXPECT_EQ(patch.route.engine[0].source, S::AdditiveAudio);
     EXPECT_FLOAT_EQ(patch.route.engine[0].amount, 0.7f);

@@ -98,8 +98,9 @@ TEST_F(BrowserWindow, BrowseShowsTheColumnBesideTheWorkspaceAndHidesIt)
         EXPECT_EQ(browser.getX(), 4) << width;
         if (floats) // over every other child of the window but the always-on-top tooltips
             for (auto* child : main.getChildren())
-                if (child != &browser && !child->isAlwaysOnTop())
+                if (child != &browser && !child->isAlwaysOnTop()) {
                     EXPECT_LT(main.getIndexOfChildComponent(child), main.getIndexOfChildComponent(&browser)) << width;
+                }
     }
     main.setSize(1280, 800);
     ToggleBrowse();

@@ -115,8 +115,9 @@ TEST_F(FmRackMigration, TheSubtractiveLevelStripBecomesTheFmOneOnlyWhenBelowAndA
         Run();
         EXPECT_EQ(!Has("rack-component-subtractive-level-and-sends"), row.merged);
         // Merged at 100 high, then the second pass aligns it with the filter and raises it to 112.
-        if (row.merged)
+        if (row.merged) {
             EXPECT_EQ(At("rack-component-fm-level-and-sends"), (A{0.1f, 462.0f, 0.4f, 112.0f, true, 2}));
+        }
     }
 }
 
