@@ -631,6 +631,7 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
 
     const float velocityGain = v.velocityGain_;
     // The output stage's gain and level (the layer envelope lanes went with the pan gains).
+    const bool levelHeld = held >= 0.0f || envFlat;
     if (settled) {
         FillHeld(scalars.gain, (pressure[0] * 0.22f + 1.0f) * velocityGain, heldRows[VoiceLaneGroup::kGainRows], n);
     } else {
@@ -638,13 +639,13 @@ std::uint32_t VoiceLanes::ControlPassOn(Voice& v, VoiceLaneGroup& g, int pair, s
         for (std::uint32_t j = 0; j < n; ++j)
             scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
     }
-    if (held >= 0.0f || envFlat) {
+    if (levelHeld) {
         FillHeld(scalars.level, held >= 0.0f ? held : envValue, heldRows[VoiceLaneGroup::kLevelRows], n);
     } else {
         heldRows[VoiceLaneGroup::kLevelRows].rows = 0;
         std::copy_n(env, n, scalars.level);
     }
-    scalars.heldRows = settled && (held >= 0.0f || envFlat) ? n : 0;
+    scalars.heldRows = settled && levelHeld ? n : 0;
     return i;
 }
 

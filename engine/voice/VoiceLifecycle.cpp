@@ -47,8 +47,8 @@ void Voice::Prepare(double sampleRate, std::uint32_t oversampling, StagePowerCac
         osc2Hertz_[u] = kUnknownHertz;
     }
     unisonLaneKey_ = {};
-    // Every envelope of the voice shares one cache of power runs (set here, after the voice has
-    // its place, so the pointer is always to this voice's own cache or the one it was given).
+    // Every envelope of the voice shares one cache of power runs: the one it was given, or, for a
+    // voice prepared without one, its own, made once here (set-up, never the audio thread).
     if (powers == nullptr && ownPowers_ == nullptr)
         ownPowers_ = std::make_unique<StagePowerCache>();
     StagePowerCache* const cache = powers != nullptr ? powers : ownPowers_.get();
