@@ -60,8 +60,24 @@ configure_and_build() { # <build dir> [cmake args...]
   cmake --build "$dir" -j "$JOBS"
 }
 
+# The release build's engine is laid out by a profile of the training program's run
+# (cmake/KestruneProfile.cmake), taken in a build folder of its own when the release folder holds
+# none. Remove build/engine-profile to take it again after large engine changes.
+take_engine_profile() { # <profile folder>
+  local dir=$ROOT/build-profile profile=$1
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_PLAIN_ONLY=ON -DKESTRUNE_BENCH=OFF \
+    -DKESTRUNE_TESTS=OFF -DKESTRUNE_PROFILE=generate -DKESTRUNE_PROFILE_DIR="$profile.new" >/dev/null
+  cmake --build "$dir" -j "$JOBS" --target kestrune_profile_training
+  rm -rf "$profile.new"
+  "$dir/kestrune_profile_training"
+  rm -rf "$profile" && mv "$profile.new" "$profile"
+  rm -rf "$dir"
+}
+
 build_all() {
-  configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=Release
+  local profile=$BUILD/engine-profile
+  [ -d "$profile" ] || timed "engine profile" take_engine_profile "$profile"
+  configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_PROFILE=use -DKESTRUNE_PROFILE_DIR="$profile"
 }
 
 # The framework-free layers again under AddressSanitizer + UBSan and under ThreadSanitizer.
