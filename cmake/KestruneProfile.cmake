@@ -34,5 +34,5 @@ endfunction()
 
 if(KESTRUNE_PROFILE STREQUAL "generate")
   add_executable(kestrune_profile_training ${PROJECT_SOURCE_DIR}/tools/profile_training/ProfileTraining.cpp)
-  target_link_libraries(kestrune_profile_training PRIVATE kestrune_io kestrune_engine kestrune_model)
+  target_link_libraries(kestrune_profile_training PRIVATE kestrune_learn kestrune_io kestrune_engine kestrune_model)
 endif()

@@ -1,9 +1,13 @@
 // The run that the release build's engine profile comes from (cmake/KestruneProfile.cmake): what
 // musicians play, briefly. Every factory sound at 16 voices and at its own budget with a chord
 // held and released, single notes, and the default sound still, with one note, and with its
-// cutoff moved at every block as a host's automation moves it.
+// cutoff moved at every block as a host's automation moves it; then two sound learns, whose
+// candidates render through the same engine.
 #include "engine/synth/SynthEngine.h"
 #include "io/FactoryBank.h"
+#include "learn/LearnJob.h"
+#include "learn/Learner.h"
+#include "learn/WorkerPool.h"
 
 #include <cmath>
 #include <cstdint>
@@ -53,6 +57,24 @@ void Play(const Patch& patch, const Script& script)
     }
 }
 
+// Two seconds at 48 kHz: a band-limited sawtooth at 220 Hz, or a sine at 660 Hz fading out.
+std::vector<float> Recording(bool sawtooth)
+{
+    std::vector<float> samples(static_cast<std::size_t>(2.0 * kRate));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double s = 0.0;
+        if (sawtooth) {
+            for (int k = 1; k * 220.0 < kRate / 2.0; ++k)
+                s += 0.3 * std::sin(2.0 * M_PI * 220.0 * k * t) / k;
+        } else {
+            s = 0.7 * (1.0 - t / 2.0) * std::sin(2.0 * M_PI * 660.0 * t);
+        }
+        samples[i] = static_cast<float>(s);
+    }
+    return samples;
+}
+
 } // namespace
 
 int main()
@@ -69,6 +91,9 @@ int main()
     Play(still, {16, 2.0, false});
     Play(still, {16, 2.0, true});
     Play(still, {1, 4.0, false});
-    std::puts("profile training: played every factory sound and the default sound");
+    kestrune::learn::WorkerPool workers(4);
+    for (bool sawtooth : {true, false})
+        kestrune::learn::LearnOn(workers, Recording(sawtooth), kRate, kestrune::learn::kLearnBudget, {});
+    std::puts("profile training: played every factory sound and the default sound, and learnt two recordings");
     return 0;
 }
