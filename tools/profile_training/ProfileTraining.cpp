@@ -9,6 +9,7 @@
 #include "learn/Learner.h"
 #include "learn/WorkerPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
