@@ -20,7 +20,7 @@ using G = VoiceLaneGroup;
 std::unique_ptr<G> ClassicGroup(bool ladders, float detune)
 {
     auto g = std::make_unique<G>();
-    std::memset(g.get(), 0, sizeof(G));
+    std::memset(static_cast<void*>(g.get()), 0, sizeof(G));
     const std::int32_t output = ladders ? G::kLadderOutput : 0;
     for (int lane = 0; lane < G::kLanes; ++lane) {
         g->mainOutput[lane] = g->layerOutput[lane] = output;

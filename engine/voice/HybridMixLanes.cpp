@@ -121,6 +121,8 @@ HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* so
 #if HWY_TARGET != HWY_SCALAR
         for (int r = 0; r < N; ++r)
             StoreLeftLanes(d, peak[r], g.meter[sourceOf[r]][i] + lane / 2);
+#else
+        static_cast<void>(i); // the one-lane build meters in a pass of its own
 #endif
     }
 }

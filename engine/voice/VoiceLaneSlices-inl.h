@@ -569,7 +569,7 @@ void RunSlice(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool an
 
 // A classic slice whose lanes all play their oscillators here through two low-pass filters. A
 // lane that renders nothing of the run counts as one: its states stay, and nothing reads its output.
-bool PlainSlice(const VoiceLaneGroup& g, std::size_t lane0, bool anyOscillators)
+HWY_INLINE bool PlainSlice(const VoiceLaneGroup& g, std::size_t lane0, bool anyOscillators)
 {
     const DI di;
     const auto zero = [&](const std::int32_t* p) HWY_ATTR { return hn::Eq(hn::Load(di, p + lane0), hn::Zero(di)); };

@@ -569,7 +569,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         // The LFOs side by side in one loop, so that their chains of dependent steps overlap.
         // Exact skip: the steps are positive, so while no phase reaches 1 each step is the sum
         // alone (p - floor(p) is p in [0, 1)); a run in which one wraps is stepped again in full.
-        float phases[kLfoCount];
+        float phases[kLfoCount] = {};
         std::copy_n(v.lfoPhases_, kLfoCount, phases);
 #pragma GCC unroll 4
         for (std::uint32_t j = 1; j < n; ++j)

@@ -31,7 +31,7 @@ struct Scene {
 std::unique_ptr<Scene> MakeScene(unsigned seed, std::uint32_t oversampling, bool allOn = false)
 {
     auto scene = std::make_unique<Scene>();
-    std::memset(scene.get(), 0, sizeof(Scene));
+    std::memset(static_cast<void*>(scene.get()), 0, sizeof(Scene));
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     HybridMixLanes& x = scene->mix;

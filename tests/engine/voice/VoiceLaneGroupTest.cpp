@@ -53,7 +53,7 @@ std::unique_ptr<VoiceLaneGroup> MixedGroup(std::uint32_t seed, bool ladders, std
                                            Shape shape = Shape::kMixed)
 {
     auto g = std::make_unique<VoiceLaneGroup>();
-    std::memset(g.get(), 0, sizeof(VoiceLaneGroup));
+    std::memset(static_cast<void*>(g.get()), 0, sizeof(VoiceLaneGroup));
     Values v(seed);
     const auto rows = [&](float (*c)[VoiceLaneGroup::kCoefficients][VoiceLaneGroup::kLanes], const std::int32_t* output,
                           std::uint8_t* set) {
