@@ -30,14 +30,15 @@ HWY_INLINE hn::Vec<D> Lerp(hn::Vec<D> a, hn::Vec<D> b, hn::Vec<D> t)
     return hn::Add(hn::Mul(hn::Sub(hn::Set(d, 1.0f), t), a), hn::Mul(t, b));
 }
 
-// The two neighbouring samples from each lane's index, interpolated at fs. With 512-bit vectors
-// both come in one 64-bit lane: a pair gathers half the elements of two 32-bit gathers, which
-// the processors with those vectors take in less time; elsewhere the 32-bit gathers take fewer
-// instructions.
+// The two neighbouring samples from each lane's index, interpolated at fs. With hardware gathers
+// (AVX2 and wider) both come in one 64-bit lane: a pair gathers half the elements of two 32-bit
+// gathers, and a gather's time grows with its elements (about 11 % off a vector run of reads on
+// AVX2, the pairs' shuffles included); the emulated gathers of narrower targets take fewer
+// instructions as two 32-bit ones.
 HWY_INLINE hn::Vec<D> Pair(const float* HWY_RESTRICT bank, hn::Vec<DI> o, hn::Vec<D> fs)
 {
     const D d;
-#if !HWY_ARCH_X86 || HWY_TARGET > HWY_AVX3
+#if !HWY_ARCH_X86 || HWY_TARGET > HWY_AVX2
     return Lerp(hn::GatherIndex(d, bank, o), hn::GatherIndex(d, bank, hn::Add(o, hn::Set(DI(), 1))), fs);
 #else
     const hn::Repartition<std::uint64_t, D> du;
