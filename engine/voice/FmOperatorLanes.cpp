@@ -367,6 +367,13 @@ HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size
     return true;
 }
 
+// AVX2 and wider x86 targets.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+constexpr bool kAvx2OrWider = true;
+#else
+constexpr bool kAvx2OrWider = false;
+#endif
+
 // The lanes v0 .. v0 + Lanes(d) - 1 over the run.
 template <class D>
 HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t count)
@@ -430,10 +437,12 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
         const auto same = hn::Eq(hn::LoadU(df, g.pitch[j] + v0), hn::LoadU(df, g.pitch[j - 1] + v0));
         holds[j] = hn::AllFalse(df, hn::AndNot(same, rendersF));
     }
-    // Operator by operator where the widest vectors hold more samples of the lanes than one (on
-    // narrower targets the chain's form takes fewer instructions), no operator is modulated by one
-    // below it and none has feedback.
-    bool byOperator = hn::Lanes(hn::ScalableTag<double>()) > hn::Lanes(d);
+    // Operator by operator where no operator is modulated by one below it and none has feedback,
+    // on targets whose widest vectors hold more samples of the lanes than one and on AVX2: there
+    // the chain's form waits on its sines more than the operator runs' loads and stores cost
+    // (measured on AVX2, whose widest vectors hold one sample of the lanes); on the narrower
+    // targets the chain's form takes fewer instructions.
+    bool byOperator = hn::Lanes(hn::ScalableTag<double>()) > hn::Lanes(d) || kAvx2OrWider;
     for (int op = 0; op < kOps; ++op) {
         byOperator = byOperator && hn::AllTrue(d, hn::Eq(s.feedback[op], zero));
         for (int c = 0; c < op; ++c)
