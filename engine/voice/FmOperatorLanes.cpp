@@ -438,11 +438,15 @@ HWY_INLINE void RunVoices(D d, FmOperatorLanes& g, std::size_t v0, std::uint32_t
         holds[j] = hn::AllFalse(df, hn::AndNot(same, rendersF));
     }
     // Operator by operator where no operator is modulated by one below it and none has feedback,
-    // on targets whose widest vectors hold more samples of the lanes than one and on AVX2: there
-    // the chain's form waits on its sines more than the operator runs' loads and stores cost
-    // (measured on AVX2, whose widest vectors hold one sample of the lanes); on the narrower
-    // targets the chain's form takes fewer instructions.
-    bool byOperator = hn::Lanes(hn::ScalableTag<double>()) > hn::Lanes(d) || kAvx2OrWider;
+    // on targets whose widest vectors hold more samples of the lanes than one, and on AVX2 where
+    // two operators or more sound: there the chain's form waits on its sines more than the
+    // operator runs' loads and stores cost (measured on AVX2, whose widest vectors hold one
+    // sample of the lanes). A lone carrier, and the narrower targets, take fewer instructions in
+    // the chain's form.
+    int sounding = 0;
+    for (int op = 0; op < kOps; ++op)
+        sounding += s.silent[op] ? 0 : 1;
+    bool byOperator = hn::Lanes(hn::ScalableTag<double>()) > hn::Lanes(d) || (kAvx2OrWider && sounding >= 2);
     for (int op = 0; op < kOps; ++op) {
         byOperator = byOperator && hn::AllTrue(d, hn::Eq(s.feedback[op], zero));
         for (int c = 0; c < op; ++c)
