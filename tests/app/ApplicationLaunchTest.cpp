@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 namespace kestrune::desktop::test {
@@ -18,16 +17,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kTitle = "Kestrune 1.0.6";
-
-std::vector<unsigned long> Windows(const std::string& output)
-{
-    std::vector<unsigned long> ids;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            ids.push_back(std::stoul(line));
-    return ids;
-}
 
 int Field(const std::string& text, const std::string& pattern)
 {
@@ -59,17 +48,21 @@ protected:
                                            "JACK_DEFAULT_SERVER=kestrune-no-such-server"});
     }
 
-    // Waits (xdotool's --sync, bounded by timeout) for the program's shown window; its ids. JUCE
-    // replaces its first, never shown window when it switches to the native title bar.
-    std::vector<unsigned long> FindWindows()
-    {
-        return Windows(RunCommand(x_.Display(), "timeout 20 xdotool search --sync --onlyvisible --name '^" + kTitle + "$'").out);
-    }
+    // Waits (up to 20 s) for the program's shown window; its ids. JUCE replaces its first, never
+    // shown window when it switches to the native title bar.
+    std::vector<unsigned long> FindWindows() { return WaitForWindows(x_.Display(), "^" + kTitle + "$", true, 20s); }
     std::vector<unsigned long> CurrentWindows()
     {
-        return Windows(RunCommand(x_.Display(), "xdotool search --onlyvisible --name '^" + kTitle + "$'").out);
+        return WindowIds(RunCommand(x_.Display(), "xdotool search --onlyvisible --name '^" + kTitle + "$'").out);
     }
-    int VisibleWindowCount() { return static_cast<int>(Windows(RunCommand(x_.Display(), "xdotool search --onlyvisible --name '.*'").out).size()); }
+    // For a failure to find the window: the server's state and whether the program still runs.
+    std::string Situation(ChildProcess& program)
+    {
+        const auto code = program.WaitForExit(0ms);
+        return ServerState(x_.Display()) + "; the program " +
+               (code.has_value() ? "ended with " + std::to_string(*code) : std::string("runs"));
+    }
+    int VisibleWindowCount() { return static_cast<int>(WindowIds(RunCommand(x_.Display(), "xdotool search --onlyvisible --name '.*'").out).size()); }
 
     std::string Info(const char* tool, unsigned long window, const char* extra = "")
     {
@@ -97,7 +90,7 @@ TEST_F(Program, OpensOneCentredWindowWithItsSizeLimits)
     auto program = Launch();
     ASSERT_TRUE(program->Started());
     const auto windows = FindWindows();
-    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_EQ(windows.size(), 1u) << Situation(*program);
 
     const std::string geometry = PlacedGeometry(windows[0]);
     EXPECT_EQ(Field(geometry, R"(Width: (\d+))"), 1280) << geometry;
@@ -126,7 +119,7 @@ TEST_F(Program, OpensOneCentredWindowWithItsSizeLimits)
 TEST_F(Program, ASecondStartOpensNoSecondWindow)
 {
     auto first = Launch();
-    ASSERT_EQ(FindWindows().size(), 1u);
+    ASSERT_EQ(FindWindows().size(), 1u) << Situation(*first);
     auto second = Launch();
     const auto code = second->WaitForExit(15s);
     ASSERT_TRUE(code.has_value()) << "the second instance kept running";
@@ -139,7 +132,7 @@ TEST_F(Program, ClosingTheWindowEndsTheProgramWithoutAQuestion)
 {
     auto program = Launch();
     const auto windows = FindWindows();
-    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_EQ(windows.size(), 1u) << Situation(*program);
     const int visibleBefore = VisibleWindowCount();
     // Under load the close can reach the window before the program listens for it there (JUCE
     // replaces its first window as it shows): a close the program missed is sent again to the
@@ -165,7 +158,7 @@ TEST_F(Program, FileArgumentsChangeNothing)
     const auto before = fs::last_write_time(sound);
     auto program = Launch({sound.string(), (home_ / "missing.kestrune").string(), "--anything"});
     const auto windows = FindWindows();
-    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_EQ(windows.size(), 1u) << Situation(*program);
     const std::string geometry = PlacedGeometry(windows[0]);
     EXPECT_EQ(Field(geometry, R"(Width: (\d+))"), 1280);
     EXPECT_EQ(Field(geometry, R"(Height: (\d+))"), 800);

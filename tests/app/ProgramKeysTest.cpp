@@ -36,9 +36,9 @@ TEST(ProgramKeys, AComputerKeyIsHeardAtTheOutputs)
     ChildProcess program({KESTRUNE_PROGRAM}, {"DISPLAY=" + x.Display(), "HOME=" + home.string(),
                                               "ALSA_CONFIG_PATH=" + (home / "empty-alsa.conf").string()});
     ASSERT_TRUE(program.Started());
-    const auto found = RunCommand(x.Display(), "timeout 20 xdotool search --sync --name '^Kestrune 1.0.6$'");
-    ASSERT_EQ(found.code, 0) << "no program window";
-    const std::string window = found.out.substr(0, found.out.find('\n'));
+    const auto found = WaitForWindows(x.Display(), "^Kestrune 1.0.6$", false, 20s);
+    ASSERT_FALSE(found.empty()) << "no program window; " << ServerState(x.Display());
+    const std::string window = std::to_string(found.front());
 
     CaptureClient capture;
     ASSERT_TRUE(capture.Open());

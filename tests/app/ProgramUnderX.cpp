@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,45 @@ CommandResult RunCommand(const std::string& display, const std::string& command)
     const int status = pclose(pipe);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::vector<unsigned long> WindowIds(const std::string& output)
+{
+    std::vector<unsigned long> ids;
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t end = std::min(output.find('\n', at), output.size());
+        const std::string line = output.substr(at, end - at);
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            ids.push_back(std::stoul(line));
+        at = end + 1;
+    }
+    return ids;
+}
+
+std::vector<unsigned long> WaitForWindows(const std::string& display, const std::string& pattern, bool onlyVisible,
+                                          std::chrono::seconds timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count() + 1;
+        const std::vector<unsigned long> ids =
+            WindowIds(RunCommand(display, "timeout " + std::to_string(left) + " xdotool search --sync" +
+                                              (onlyVisible ? " --onlyvisible" : "") + " --name '" + pattern + "'")
+                          .out);
+        if (!ids.empty() || Clock::now() >= deadline)
+            return ids;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+std::string ServerState(const std::string& display)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr)
+        return "the X server at " + display + " does not answer";
+    XCloseDisplay(x);
+    return "the X server at " + display + " answers";
 }
 
 bool SendDeleteWindow(const std::string& display, unsigned long window)
