@@ -321,7 +321,7 @@ HWY_INLINE bool RunByOperator(D d, FmVoices<D>& s, FmOperatorLanes& g, std::size
         hn::Store(s.outputs[op], df, current);
         finite = hn::And(finite, hn::IsFinite(s.outputs[op]));
         double amount[kOps][kFmWideLanes];
-        bool everywhere[kOps];
+        bool everywhere[kOps] = {};
         for (int k = 0; k < cellCount[op]; ++k) {
             const int c = cells[op][k];
             everywhere[k] = s.cellEverywhere[op][c];
