@@ -24,11 +24,9 @@ endif()
 
 # kestrune_profile(<library>): the library's code takes the profile flags.
 function(kestrune_profile target)
+  target_compile_options(${target} PRIVATE ${KESTRUNE_PROFILE_FLAGS})
   if(KESTRUNE_PROFILE STREQUAL "generate")
-    target_compile_options(${target} PRIVATE ${KESTRUNE_PROFILE_FLAGS})
     target_link_options(${target} INTERFACE -fprofile-generate=${KESTRUNE_PROFILE_DIR})
-  elseif(KESTRUNE_PROFILE STREQUAL "use")
-    target_compile_options(${target} PRIVATE ${KESTRUNE_PROFILE_FLAGS})
   endif()
 endfunction()
 
