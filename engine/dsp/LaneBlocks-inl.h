@@ -451,22 +451,28 @@ HWY_INLINE void RunLadderPasses(D d, const LadderLanes<D>* v, const V<D> (*t)[4]
                                 const V<D>* feedbackFloor, const V<D>* y4, LadderPass<D>* p)
 {
     V<D> u[N];
+    HWY_UNROLL(4)
     for (int i = 0; i < N; ++i)
         u[i] = hn::Sub(drive[i], hn::Mul(hn::Sub(y4[i], feedbackFloor[i]), v[i].feedback));
+    HWY_UNROLL(4)
     for (int i = 0; i < N; ++i)
         u[i] = LadderStage(d, v[i], u[i]);
+    HWY_UNROLL(4)
     for (int i = 0; i < N; ++i) {
         p[i].d1 = hn::Mul(hn::Sub(LadderStage(d, v[i], u[i]), t[i][0]), v[i].h);
         p[i].y1 = hn::Add(t[i][0], p[i].d1);
     }
+    HWY_UNROLL(4)
     for (int i = 0; i < N; ++i) {
         p[i].d2 = hn::Mul(hn::Sub(LadderStage(d, v[i], p[i].y1), t[i][1]), v[i].h);
         p[i].y2 = hn::Add(t[i][1], p[i].d2);
     }
+    HWY_UNROLL(4)
     for (int i = 0; i < N; ++i) {
         p[i].d3 = hn::Mul(hn::Sub(LadderStage(d, v[i], p[i].y2), t[i][2]), v[i].h);
         p[i].y3 = hn::Add(t[i][2], p[i].d3);
     }
+    HWY_UNROLL(4)
     for (int i = 0; i < N; ++i) {
         p[i].d4 = hn::Mul(hn::Sub(LadderStage(d, v[i], p[i].y3), t[i][3]), v[i].h);
         p[i].y4 = hn::Add(t[i][3], p[i].d4);
@@ -482,6 +488,7 @@ KESTRUNE_BLOCK_INLINE void LadderRuns(D d, LadderLanes<D>* v)
 {
     // Stage responses of the stored states are the same in both passes.
     V<D> t[N][4], drive[N], feedbackFloor[N], y4[N];
+    HWY_UNROLL(4)
     for (int i = 0; i < N; ++i) {
         t[i][0] = LadderStage(d, v[i], v[i].s1), t[i][1] = LadderStage(d, v[i], v[i].s2);
         t[i][2] = LadderStage(d, v[i], v[i].s3), t[i][3] = LadderStage(d, v[i], v[i].s4);
@@ -491,9 +498,11 @@ KESTRUNE_BLOCK_INLINE void LadderRuns(D d, LadderLanes<D>* v)
     }
     LadderPass<D> first[N], p[N];
     RunLadderPasses<N>(d, v, t, drive, feedbackFloor, y4, first);
+    HWY_UNROLL(4)
     for (int i = 0; i < N; ++i)
         y4[i] = first[i].y4;
     RunLadderPasses<N>(d, v, t, drive, feedbackFloor, y4, p);
+    HWY_UNROLL(4)
     for (int i = 0; i < N; ++i) {
         v[i].s1 = FlushTiny(d, hn::Add(p[i].y1, p[i].d1));
         v[i].s2 = FlushTiny(d, hn::Add(p[i].y2, p[i].d2));

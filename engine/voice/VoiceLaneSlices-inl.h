@@ -192,9 +192,19 @@ HWY_INLINE VF SvfOf(VF x, const FilterOf& o, VF& s1, VF& s2)
 }
 
 // A filter's ladder lanes before their run (LadderRuns), from its input and states.
-HWY_INLINE lane::LadderLanes<DF> LadderOf(VF x, const FilterOf& o)
+HWY_INLINE void LadderOf(VF x, const FilterOf& o, lane::LadderLanes<DF>& v)
 {
-    return {x, o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5], o.state[0], o.state[1], o.state[2], o.state[3]};
+    v.x = x;
+    v.driveGain = o.c[0];
+    v.bias = o.c[1];
+    v.tanhBias = o.c[2];
+    v.h = o.c[3];
+    v.feedback = o.c[4];
+    v.outputCompensation = o.c[5];
+    v.s1 = o.state[0];
+    v.s2 = o.state[1];
+    v.s3 = o.state[2];
+    v.s4 = o.state[3];
 }
 
 // The ladder lanes' results after their run: states where live, output y on the ladder lanes.
@@ -223,7 +233,8 @@ KESTRUNE_BLOCK_INLINE VF Filter(VF x, const FilterOf& o)
         y = SvfOf<Ladders, L, LowOnly>(x, o, s1, s2);
     if constexpr (Ladders) {
         if (o.f->anyLadder) {
-            lane::LadderLanes<DF> v = LadderOf(x, o);
+            lane::LadderLanes<DF> v;
+            LadderOf(x, o, v);
             lane::LadderRuns<1>(DF(), &v);
             y = LadderDone<L>(o, v, s1, s2, y);
         }
@@ -259,7 +270,7 @@ KESTRUNE_BLOCK_INLINE void Filters(VF* x, const FilterOf* of)
             if (anyLadder) {
                 lane::LadderLanes<DF> v[N];
                 for (int i = 0; i < N; ++i)
-                    v[i] = LadderOf(x[i], of[i]);
+                    LadderOf(x[i], of[i], v[i]);
                 lane::LadderRuns<N>(DF(), v);
                 for (int i = 0; i < N; ++i)
                     if (of[i].f->anyLadder)
@@ -389,8 +400,17 @@ public:
     {
         const auto seq = std::index_sequence_for<S...>{};
         if (Plain || (slices.classic_ && ...)) {
-            for (std::uint32_t j = 0; j < count; ++j)
-                StepsOf<true>(seq, j, slices...);
+            // Staggered where both filters run ladder lanes: the ladders of a sample's filters
+            // all run side by side (Filters), so one filter's alone would run them for both.
+            bool staggered = false;
+            if constexpr (Ladders && !Offs) {
+                staggered = (slices.mainOut_.anyLadder || ...) && (slices.layerOut_.anyLadder || ...);
+                if (staggered)
+                    Staggered(seq, count, slices...);
+            }
+            if (!staggered)
+                for (std::uint32_t j = 0; j < count; ++j)
+                    StepsOf<true>(seq, j, slices...);
         } else {
             for (std::uint32_t j = 0; j < count; ++j)
                 StepsOf<false>(seq, j, slices...);
@@ -399,6 +419,35 @@ public:
     }
 
 private:
+    // The classic stage's filters of sample j + 1 beside the layer filters of sample j: a
+    // ladder's sample is too long a chain for the processor to overlap it with the next one's
+    // by itself, and the classic filter's next sample does not wait for the layer's.
+    template <std::size_t... I, class... S>
+    static HWY_INLINE void Staggered(std::index_sequence<I...>, std::uint32_t count, S&... slices)
+    {
+        constexpr int kN = static_cast<int>(sizeof...(S));
+        if (count == 0)
+            return;
+        VF x[kN] = {slices.template Begin<true>(0)...};
+        {
+            const FilterOf main[kN] = {slices.MainFilter(0)...};
+            Filters<Ladders, L, Plain, kN>(x, main);
+        }
+        for (std::uint32_t j = 0; j + 1 < count; ++j) {
+            // Sample j's layer filters and liveness, taken before Begin moves the liveness on.
+            const MF live[kN] = {slices.live_...};
+            FilterOf both[2 * kN] = {slices.LayerFilter(j)...};
+            VF in[2 * kN] = {x[I]..., slices.template Begin<true>(j + 1)...};
+            ((both[kN + I] = slices.MainFilter(j + 1)), ...);
+            Filters<Ladders, L, Plain, 2 * kN>(in, both);
+            (slices.End(j, in[I], live[I]), ...);
+            ((x[I] = in[kN + I]), ...);
+        }
+        const FilterOf layer[kN] = {slices.LayerFilter(count - 1)...};
+        Filters<Ladders, L, Plain, kN>(x, layer);
+        (slices.End(count - 1, x[I], slices.live_), ...);
+    }
+
     // Sample j of the slices, with the classic stage or without.
     template <bool Classic, std::size_t... I, class... S>
     static HWY_INLINE void StepsOf(std::index_sequence<I...>, std::uint32_t j, S&... slices)
@@ -419,7 +468,7 @@ private:
             const FilterOf layer[kN] = {slices.LayerFilter(j)...};
             Filters<Ladders, L, Plain, kN>(x, layer);
         }
-        (slices.End(j, x[I]), ...);
+        (slices.End(j, x[I], slices.live_), ...);
     }
 
     // The liveness at sample j and the classic stage's input (`signal` without the stage).
@@ -442,7 +491,7 @@ private:
         VF x = Begin<Classic>(j);
         if constexpr (Classic)
             x = MainAlone(j, x);
-        End(j, LayerAlone(j, x));
+        End(j, LayerAlone(j, x), live_);
     }
 
     // The filters' states from the group (In) or back into it, one by one: a loop over them is
@@ -499,14 +548,15 @@ private:
         }
     }
 
-    // The tone tilt, the layer drive and the level of the filters' output x at sample j.
-    HWY_INLINE void End(std::uint32_t j, VF x)
+    // The tone tilt, the layer drive and the level of the filters' output x at sample j, whose
+    // live lanes are `live`.
+    HWY_INLINE void End(std::uint32_t j, VF x, MF live)
     {
         const DF df;
         if constexpr (Tones) {
             // The tone tilt: a one-pole low band, the rest tilted around it.
             const VF low = hn::Add(toneLow_, hn::Mul(hn::Sub(x, toneLow_), toneCoefficient_));
-            toneLow_ = hn::IfThenElse(Within<L>(toneOn_, live_), low, toneLow_);
+            toneLow_ = hn::IfThenElse(Within<L>(toneOn_, live), low, toneLow_);
             x = hn::IfThenElse(toneOn_, hn::Add(low, hn::Mul(toneGain_, hn::Sub(x, low))), x);
         }
         if (anyLayerDrive_)
