@@ -207,6 +207,54 @@ HWY_INLINE void LadderOf(VF x, const FilterOf& o, lane::LadderLanes<DF>& v)
     v.s4 = o.state[3];
 }
 
+// N filters' ladder lanes run (LadderRuns). Where the target's vectors hold two filters' lanes,
+// each two filters run in one vector: every lane takes the same operations, in half the
+// instructions.
+template <int N>
+KESTRUNE_BLOCK_INLINE void RunLadders(lane::LadderLanes<DF>* v)
+{
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    if constexpr (N % 2 == 0) {
+        using DW = hn::Twice<DF>;
+        static_assert(hn::MaxLanes(DW()) == 2 * kLanes);
+        const DW dw;
+        const DF df;
+        lane::LadderLanes<DW> w[N / 2];
+        for (int k = 0; k < N / 2; ++k) {
+            const lane::LadderLanes<DF>& lo = v[2 * k];
+            const lane::LadderLanes<DF>& hi = v[2 * k + 1];
+            const auto both = [&](VF lo, VF hi) HWY_ATTR { return hn::Combine(dw, hi, lo); };
+            w[k].x = both(lo.x, hi.x);
+            w[k].driveGain = both(lo.driveGain, hi.driveGain);
+            w[k].bias = both(lo.bias, hi.bias);
+            w[k].tanhBias = both(lo.tanhBias, hi.tanhBias);
+            w[k].h = both(lo.h, hi.h);
+            w[k].feedback = both(lo.feedback, hi.feedback);
+            w[k].outputCompensation = both(lo.outputCompensation, hi.outputCompensation);
+            w[k].s1 = both(lo.s1, hi.s1);
+            w[k].s2 = both(lo.s2, hi.s2);
+            w[k].s3 = both(lo.s3, hi.s3);
+            w[k].s4 = both(lo.s4, hi.s4);
+        }
+        lane::LadderRuns<N / 2>(dw, w);
+        // What LadderDone reads: the output and the states.
+        for (int k = 0; k < N / 2; ++k) {
+            const auto split = [&](hn::Vec<DW> wide, VF& lo, VF& hi) HWY_ATTR {
+                lo = hn::LowerHalf(df, wide);
+                hi = hn::UpperHalf(df, wide);
+            };
+            split(w[k].x, v[2 * k].x, v[2 * k + 1].x);
+            split(w[k].s1, v[2 * k].s1, v[2 * k + 1].s1);
+            split(w[k].s2, v[2 * k].s2, v[2 * k + 1].s2);
+            split(w[k].s3, v[2 * k].s3, v[2 * k + 1].s3);
+            split(w[k].s4, v[2 * k].s4, v[2 * k + 1].s4);
+        }
+        return;
+    }
+#endif
+    lane::LadderRuns<N>(DF(), v);
+}
+
 // The ladder lanes' results after their run: states where live, output y on the ladder lanes.
 template <Liveness L>
 HWY_INLINE VF LadderDone(const FilterOf& o, const lane::LadderLanes<DF>& v, VF& s1, VF& s2, VF y)
@@ -271,7 +319,7 @@ KESTRUNE_BLOCK_INLINE void Filters(VF* x, const FilterOf* of)
                 lane::LadderLanes<DF> v[N];
                 for (int i = 0; i < N; ++i)
                     LadderOf(x[i], of[i], v[i]);
-                lane::LadderRuns<N>(DF(), v);
+                RunLadders<N>(v);
                 for (int i = 0; i < N; ++i)
                     if (of[i].f->anyLadder)
                         y[i] = LadderDone<L>(of[i], v[i], s1[i], s2[i], y[i]);
