@@ -662,57 +662,59 @@ void VoiceLanes::LoadConstants(Voice& v, VoiceLaneGroup& g, int m, int slot)
                                          ? static_cast<std::int32_t>(v.layerFilters_[slot].Left().ActiveResponse())
                                          : VoiceLaneGroup::kNoFilterOutput;
     {
-        // Every input as its bits, at a fixed place (the oscillators' only for lanes that run them).
+        // Every input as its bits, at a fixed place (the oscillators' only for lanes that run them),
+        // compared with the one loaded last as it is made and written over it: the inputs are
+        // never stored and read back whole, which would wait for the narrow stores.
         const auto bits = [](auto x) {
             if constexpr (std::is_enum_v<decltype(x)>)
                 return static_cast<std::uint32_t>(x);
             else
                 return std::bit_cast<std::uint32_t>(x);
         };
-        std::uint32_t inputs[VoiceLaneGroup::kConstantInputs];
-        inputs[0] = bits(slot);
-        inputs[1] = bits(classic ? patch.filter.drive : 0.0f);
-        inputs[2] = bits(classic ? v.mainFilter_.Left().ActiveResponse() : FilterResponse{});
-        inputs[3] = bits(layer.drive);
-        inputs[4] = bits(layerOutput);
-        inputs[5] = bits(layer.tone);
-        inputs[6] = bits(v.layerToneCoefficient_);
-        inputs[7] = bits(layer.level);
-        inputs[8] = bits(v.releaseLevels_[1 + slot]);
-        inputs[kStripInputs] = bits(g.oscillatorsHere[a]);
+        VoiceLaneGroup::LoadedConstants& last = g.loadedConstants[m];
+        const std::uint32_t fresh = last.loaded ? 0u : 1u;
+        std::uint32_t differ = 0;
+        const auto input = [&](int k, std::uint32_t value) {
+            differ |= value ^ last.inputs[k];
+            last.inputs[k] = value;
+        };
+        input(0, bits(slot));
+        input(1, bits(classic ? patch.filter.drive : 0.0f));
+        input(2, bits(classic ? v.mainFilter_.Left().ActiveResponse() : FilterResponse{}));
+        input(3, bits(layer.drive));
+        input(4, bits(layerOutput));
+        input(5, bits(layer.tone));
+        input(6, bits(v.layerToneCoefficient_));
+        input(7, bits(layer.level));
+        input(8, bits(v.releaseLevels_[1 + slot]));
+        // Routes often move only the oscillators' inputs: then the strip's constants stay.
+        static_assert(kStripInputs == 9);
+        const std::uint32_t stripDiffers = differ | fresh;
+        input(kStripInputs, bits(g.oscillatorsHere[a]));
         if (g.oscillatorsHere[a] != 0) {
             const OscMix& osc = patch.osc;
             const ClassicSection& section = patch.classic;
-            inputs[10] = bits(osc.pulse_width);
-            inputs[11] = bits(section.osc2PulseWidth);
-            inputs[12] = bits(v.osc1_[0].PulseWidth());
-            inputs[13] = bits(v.osc2_[0].PulseWidth());
-            inputs[14] = bits(osc.saw);
-            inputs[15] = bits(osc.sine);
-            inputs[16] = bits(osc.square);
-            inputs[17] = bits(osc.triangle);
-            inputs[18] = bits(v.waveformNormaliser_);
-            inputs[19] = bits(section.osc1Level);
-            inputs[20] = bits(section.osc2Level);
-            inputs[21] = bits(section.osc2_wave);
-            inputs[22] = bits(patch.unison.center);
-            inputs[23] = bits(v.unisonLevel_);
+            input(10, bits(osc.pulse_width));
+            input(11, bits(section.osc2PulseWidth));
+            input(12, bits(v.osc1_[0].PulseWidth()));
+            input(13, bits(v.osc2_[0].PulseWidth()));
+            input(14, bits(osc.saw));
+            input(15, bits(osc.sine));
+            input(16, bits(osc.square));
+            input(17, bits(osc.triangle));
+            input(18, bits(v.waveformNormaliser_));
+            input(19, bits(section.osc1Level));
+            input(20, bits(section.osc2Level));
+            input(21, bits(section.osc2_wave));
+            input(22, bits(patch.unison.center));
+            input(23, bits(v.unisonLevel_));
+            static_assert(VoiceLaneGroup::kConstantInputs == 24);
         } else {
-            std::fill(inputs + 10, inputs + VoiceLaneGroup::kConstantInputs, 0u);
+            for (int k = kStripInputs + 1; k < VoiceLaneGroup::kConstantInputs; ++k)
+                input(k, 0u);
         }
-        VoiceLaneGroup::LoadedConstants& last = g.loadedConstants[m];
-        // Or-ed rather than compared one by one, so that the compiler makes it a few vector steps.
-        const std::uint32_t fresh = last.loaded ? 0u : 1u;
-        std::uint32_t differ = fresh;
-        for (int k = 0; k < VoiceLaneGroup::kConstantInputs; ++k)
-            differ |= inputs[k] ^ last.inputs[k];
-        if (differ == 0)
+        if ((differ | fresh) == 0)
             return;
-        // Routes often move only the oscillators' inputs: then the strip's constants stay.
-        std::uint32_t stripDiffers = fresh;
-        for (int k = 0; k < kStripInputs; ++k)
-            stripDiffers |= inputs[k] ^ last.inputs[k];
-        std::copy(std::begin(inputs), std::end(inputs), last.inputs);
         last.loaded = true;
         if (stripDiffers == 0) {
             if (g.oscillatorsHere[a] != 0)
