@@ -27,14 +27,21 @@ constexpr std::int64_t LowestCompiled(std::int64_t targets)
     return lowest;
 }
 
-// What the processor supports, asked before any restriction.
-const std::int64_t kSupported = hwy::SupportedTargets();
+// What the processor supports, asked once, before any restriction, on first use (an engine made
+// while another file's statics start finds it too). Highway asks the processor again at every
+// hwy::SupportedTargets(), with CPUID, which a virtual machine may trap at microseconds a time.
+std::int64_t Supported()
+{
+    static const std::int64_t supported = hwy::SupportedTargets();
+    return supported;
+}
+
 std::atomic<bool> avx2Allowed{true};
 std::atomic<std::int64_t> allowedTargets{0}; // 0 until the first restriction: every target
 
 void Apply(std::int64_t allowed)
 {
-    std::int64_t targets = allowed & kSupported;
+    std::int64_t targets = allowed & Supported();
     if (targets == 0)
         targets = LowestSimdTarget();
     hwy::SetSupportedTargetsForTest(targets);
@@ -55,7 +62,7 @@ const bool kLowestFromEnvironment = [] {
 
 std::int64_t LowestSimdTarget() { return LowestCompiled(HWY_TARGETS); }
 
-std::int64_t SupportedSimdTargets() { return kSupported & HWY_TARGETS; }
+std::int64_t SupportedSimdTargets() { return Supported() & HWY_TARGETS; }
 
 std::int64_t AllowedSimdTargets()
 {
@@ -65,7 +72,7 @@ std::int64_t AllowedSimdTargets()
 
 void RestrictSimdTargets(std::int64_t allowed) { Apply(allowed); }
 
-void AllowAllSimdTargets() { Apply(kSupported); }
+void AllowAllSimdTargets() { Apply(Supported()); }
 
 bool SimdAllowsAvx2() { return avx2Allowed.load(std::memory_order_relaxed); }
 

@@ -1,6 +1,7 @@
 #include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/SimdTargets.h"
 #include "engine/synth/SynthEngine.h"
+#include "engine/voice/PartialSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,21 @@ TEST(SimdTargets, TheLowestBuildTurnsTheWidePathsOff)
     EXPECT_TRUE(engine->VoiceLanesEnabled());
     RestrictSimdTargets(allowed);
     EXPECT_EQ(AllowedSimdTargets(), allowed);
+}
+
+// The kernels' builds are chosen among the targets allowed when they are chosen (the processor is
+// asked once, at start-up).
+TEST(SimdTargets, KernelsAreChosenAmongTheTargetsAllowedNow)
+{
+    const std::int64_t allowed = AllowedSimdTargets();
+    if (allowed == LowestSimdTarget())
+        GTEST_SKIP() << "only the lowest build runs here";
+    const partial_steps::RunFunction best = partial_steps::ChooseRuns(true);
+    RestrictSimdTargets(LowestSimdTarget());
+    const partial_steps::RunFunction lowest = partial_steps::ChooseRuns(true);
+    RestrictSimdTargets(allowed);
+    EXPECT_NE(lowest, best);
+    EXPECT_EQ(partial_steps::ChooseRuns(true), best);
 }
 
 // The test run that holds the engine to its lowest build sets this in the environment.
