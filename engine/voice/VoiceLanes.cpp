@@ -239,10 +239,9 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
     }
     // Only classic voices' control passes take the steps.
     StepCutoffsAhead(voices, lanesVoices, slot_ == kSlotSubtractive ? laneCount : 0, count);
-    // A voice left alone renders faster on its own than in a group of mostly empty lanes, except
-    // a classic one, whose front end runs as the control pass here.
-    const int left = groupCount < kMaxVoices / 4 ? memberCounts[groupCount] : 0;
-    if (left > 1 || (left == 1 && slot_ == kSlotSubtractive))
+    // The voices left over make a group of their own, even one voice: mostly empty lanes still
+    // render it faster than its own renderer does.
+    if (groupCount < kMaxVoices / 4 && memberCounts[groupCount] > 0)
         ++groupCount;
     for (int k = 0; k < groupCount;) {
         // Classic and hybrid groups go two at a time where their voices run at the same rate.

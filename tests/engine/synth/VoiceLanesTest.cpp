@@ -882,7 +882,16 @@ const ScriptEvent kFive[] = {
     {7, Step::NoteOn, 59},   {11, Step::NoteOn, 62}, {900, Step::NoteOff, 4},
     {2000, Step::ReleaseAll},
 };
-const std::span<const ScriptEvent> kScripts[] = {kScript, kEightInStep, kSevenApart, kFive};
+// One note alone all through (a melody line, a learn's candidate): expression, a patch change
+// and back, the release.
+const ScriptEvent kOne[] = {
+    {0, Step::NoteOn, 57, {0.3f, 0.4f, 0.2f, 0.5f}},
+    {700, Step::Expression, 0, {-1.0f, 0.8f, -0.3f, 0.6f}},
+    {1500, Step::ChangePatch},
+    {2000, Step::RestorePatch},
+    {3000, Step::NoteOff, 0},
+};
+const std::span<const ScriptEvent> kScripts[] = {kScript, kEightInStep, kSevenApart, kFive, kOne};
 constexpr std::size_t kLength = 9000; // every release ends well before
 
 // The audio and, after every block, each source's meter and each voice's level follower; adds the
@@ -1100,6 +1109,14 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
          Quality::Factor2, 256, false, false, 1},
         {"seven hybrid voices apart 4x, fm layer on, off, on again", Hybrid, HybridFmLayerOff, Quality::Factor4, 100,
          true, false, 2},
+        {"one voice", Routed, Bright, Quality::Factor2, 256, true, false, 4},
+        {"one fm voice 1x, odd blocks", FmRouted, FmLayerOff, Quality::Factor1, 77, true, false, 4},
+        {"one additive voice 4x", AdditiveRouted, AdditiveLadder, Quality::Factor4, 100, true, false, 4},
+        {"one hybrid voice, routes", HybridRouted, HybridWavetableLayerOff, Quality::Factor2, 256, true, false, 4},
+        {"one hybrid voice 4x, unison ladder, resonance and drive moving", HybridUnisonLadder, HybridLadderOpened,
+         Quality::Factor4, 100, true, false, 4},
+        {"one hybrid voice 1x, rhythm routes and routes", HybridRhythmAndRoutes, HybridRhythmRouted,
+         Quality::Factor1, 128, true, false, 4},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);
