@@ -24,6 +24,7 @@ namespace {
 constexpr ControlId kUnisonVoicesControl = 137;
 // The hybrid weights, the wavetable layer's switch and its filter type.
 constexpr ControlId kHybridSourceControls[] = {69, 70, 71, 204, 223, 224};
+constexpr ControlId kHybridWeightControls[] = {69, 70, 71, 204};
 // The slot of each hybrid weight, in RenderHybridMix's order.
 constexpr int kHybridSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable};
 
@@ -35,6 +36,60 @@ bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
     const VoiceFilter& r = filter.Right();
     return l.CrossfadeRemaining() == 0 && r.CrossfadeRemaining() == 0 && l.ActiveResponse() == response &&
            r.ActiveResponse() == response;
+}
+
+// What the lanes fix for a stretch: the unison count and, for a hybrid, which sources run and
+// through which strips.
+bool FixedForStretch(ControlId d, bool hybrid)
+{
+    return d == kUnisonVoicesControl ||
+           (hybrid && std::find(std::begin(kHybridSourceControls), std::end(kHybridSourceControls), d) !=
+                          std::end(kHybridSourceControls));
+}
+
+// Whether a voice's routes may move what the lanes fix for a stretch. A weight decides whether
+// its source runs (RenderHybridMix runs a source above 1e-4), so routes onto it fix nothing while
+// the weight stays on one side of that, whatever their sources do: a plain route's source value
+// lies in -1 .. 1, so it moves the position by at most its depth (or, absolute, sets it within its
+// depth of the bias), and the routes in list order give an interval of positions. The margins are
+// far beyond the rounding of the tick's own arithmetic.
+bool RoutesMoveFixedControl(const RoutePlan& plan, bool hybrid)
+{
+    for (std::uint32_t r = 0; r < plan.count; ++r) {
+        const ControlId d = plan.steps[r].destination;
+        if (FixedForStretch(d, hybrid) &&
+            std::find(std::begin(kHybridWeightControls), std::end(kHybridWeightControls), d) ==
+                std::end(kHybridWeightControls))
+            return true;
+    }
+    if (!hybrid)
+        return false;
+    for (const ControlId d : kHybridWeightControls) {
+        const RouteStep* first = nullptr;
+        float low = 0.0f, high = 0.0f;
+        for (std::uint32_t r = 0; r < plan.count; ++r) {
+            const RouteStep& step = plan.steps[r];
+            if (step.destination != d)
+                continue;
+            if (!step.plainField)
+                return true;
+            if (first == nullptr) {
+                first = &step;
+                low = high = step.baseNormalized;
+            }
+            const float reach = std::fabs(step.depth);
+            const float from = step.absolute ? 0.0f : low, to = step.absolute ? 0.0f : high;
+            low = std::clamp(from + step.bias - reach, 0.0f, 1.0f);
+            high = std::clamp(to + step.bias + reach, 0.0f, 1.0f);
+        }
+        if (first == nullptr)
+            continue;
+        const float lowest = NormalizedToMapped(*first->mapping, low);
+        const float highest = NormalizedToMapped(*first->mapping, high);
+        if (!(lowest >= 1e-3f || highest <= 1e-5f))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -175,22 +230,14 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
         // for the stretch, nor, for a hybrid, which sources run and through which strips.
         if (v.controlCounter_ % v.oversampling_ != 0 || 16u % v.oversampling_ != 0)
             return false;
-        const auto fixed = [hybrid](ControlId d) {
-            return d == kUnisonVoicesControl ||
-                   (hybrid && std::find(std::begin(kHybridSourceControls), std::end(kHybridSourceControls), d) !=
-                                  std::end(kHybridSourceControls));
-        };
         std::int8_t& moves = v.routePlan_.movesFixedControl[hybrid ? 1 : 0];
-        if (moves < 0) {
-            moves = 0;
-            for (std::uint64_t r = 0; r < v.plan_.routeCount; ++r)
-                if (fixed(patch.mod.route[v.plan_.routes[r]].destination))
-                    moves = 1;
-        }
+        if (moves < 0)
+            moves = RoutesMoveFixedControl(v.routePlan_, hybrid) ? 1 : 0;
         if (moves != 0)
             return false;
+        // Rhythm lanes offset their destinations by any amount.
         for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r)
-            if (fixed(rhythm.voice_destinations[r]))
+            if (FixedForStretch(rhythm.voice_destinations[r], hybrid))
                 return false;
     }
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {

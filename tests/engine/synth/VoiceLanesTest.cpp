@@ -556,6 +556,42 @@ Patch HybridRoutedWeight() // a route onto a weight can start or stop a source m
     return p;
 }
 
+// Routes onto every weight that keep each on its side of running: the classic and FM weights
+// swing but stay up (the FM one through two routes), the wavetable's is held at zero and the
+// additive's set within a range above it, both absolutely.
+Patch HybridRoutedWeights()
+{
+    Patch p = HybridRouted();
+    p.hybrid.wavetable = 0.0f;
+    const auto onto = [&p](int r, ModSourceKind source, ControlId destination, float depth) {
+        ModulationRoute& route = p.mod.route[r];
+        route.enabled = true;
+        route.source = source;
+        route.destination = destination;
+        route.depth = depth;
+        route.curve = ModCurve::Linear;
+        route.slew = 0.0f;
+        route.mode = ModMode::Add;
+        route.bias = 0.0f;
+    };
+    onto(0, ModSourceKind::Lfo1, 69, 0.15f);
+    onto(1, ModSourceKind::Lfo2, 70, 0.05f);
+    onto(2, ModSourceKind::Envelope, 70, -0.03f);
+    onto(3, ModSourceKind::Lfo2, 204, -0.2f);
+    onto(4, ModSourceKind::Lfo1, 71, 0.1f);
+    p.mod.route[3].mode = p.mod.route[4].mode = ModMode::Absolute;
+    p.mod.route[3].bias = -0.5f;
+    p.mod.route[4].bias = 0.3f;
+    return p;
+}
+
+Patch HybridRoutedWeightCrossing() // as above, the FM weight's second route deep enough to reach 0
+{
+    Patch p = HybridRoutedWeights();
+    p.mod.route[2].depth = -0.3f;
+    return p;
+}
+
 Patch HybridSilent() // every weight at zero: nothing runs
 {
     Patch p = Hybrid();
@@ -1109,10 +1145,16 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
          Quality::Factor2, 256, false, false, 1},
         {"seven hybrid voices apart 4x, fm layer on, off, on again", Hybrid, HybridFmLayerOff, Quality::Factor4, 100,
          true, false, 2},
+        {"hybrid routes onto the weights", HybridRoutedWeights, HybridRouted, Quality::Factor2, 256, true},
+        {"hybrid routes onto the weights 4x, odd blocks", HybridRoutedWeights, Hybrid, Quality::Factor4, 77},
+        {"seven hybrid voices apart 1x, routes onto the weights", HybridRoutedWeights, HybridRoutedWeights,
+         Quality::Factor1, 128, false, false, 2},
         {"one voice", Routed, Bright, Quality::Factor2, 256, true, false, 4},
         {"one fm voice 1x, odd blocks", FmRouted, FmLayerOff, Quality::Factor1, 77, true, false, 4},
         {"one additive voice 4x", AdditiveRouted, AdditiveLadder, Quality::Factor4, 100, true, false, 4},
         {"one hybrid voice, routes", HybridRouted, HybridWavetableLayerOff, Quality::Factor2, 256, true, false, 4},
+        {"one hybrid voice, routes onto the weights", HybridRoutedWeights, Hybrid, Quality::Factor2, 256, true, false,
+         4},
         {"one hybrid voice 4x, unison ladder, resonance and drive moving", HybridUnisonLadder, HybridLadderOpened,
          Quality::Factor4, 100, true, false, 4},
         {"one hybrid voice 1x, rhythm routes and routes", HybridRhythmAndRoutes, HybridRhythmRouted,
@@ -1179,6 +1221,8 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"every hybrid layer off", HybridAllLayersOff, true},
         {"a hybrid's one source, the wavetable, off", HybridWavetableAloneOff, true},
         {"a hybrid route onto a weight", HybridRoutedWeight, false},
+        {"hybrid routes that keep each weight on its side", HybridRoutedWeights, true},
+        {"hybrid routes that may take a weight to zero", HybridRoutedWeightCrossing, false},
         {"hybrid weights all zero", HybridSilent, false},
     };
     for (const Row& row : rows) {
