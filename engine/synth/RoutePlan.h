@@ -93,6 +93,9 @@ struct RoutePlan {
     // Whether some route moves a control the voice lanes fix for a stretch, for a classic voice
     // and for a hybrid one: -1 until the lanes first ask. It follows from the routes alone.
     mutable std::int8_t movesFixedControl[2] = {-1, -1};
+    // Whether some route may take a hybrid weight across the level at which its source runs (so
+    // that a tick may start or stop the source): -1 until the lanes first ask.
+    mutable std::int8_t movesHybridWeight = -1;
 };
 
 // What the voices of one engine share of their route ticks: for each route of the matrix, the

@@ -22,9 +22,9 @@ namespace kestrune::dsp {
 namespace {
 
 constexpr ControlId kUnisonVoicesControl = 137;
-// The hybrid weights, the wavetable layer's switch and its filter type.
-constexpr ControlId kHybridSourceControls[] = {69, 70, 71, 204, 223, 224};
+// The hybrid weights; the wavetable layer's switch and its filter type.
 constexpr ControlId kHybridWeightControls[] = {69, 70, 71, 204};
+constexpr ControlId kHybridStripControls[] = {223, 224};
 // The slot of each hybrid weight, in RenderHybridMix's order.
 constexpr int kHybridSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable};
 
@@ -38,32 +38,29 @@ bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
            r.ActiveResponse() == response;
 }
 
-// What the lanes fix for a stretch: the unison count and, for a hybrid, which sources run and
-// through which strips.
+// What the lanes fix for a stretch: the unison count and, for a hybrid, its wavetable strip's
+// switch and filter type. Which hybrid sources run follows from the weights, which the control
+// ticks may move: the front end stops a voice's run at a tick that starts or stops a source.
 bool FixedForStretch(ControlId d, bool hybrid)
 {
     return d == kUnisonVoicesControl ||
-           (hybrid && std::find(std::begin(kHybridSourceControls), std::end(kHybridSourceControls), d) !=
-                          std::end(kHybridSourceControls));
+           (hybrid && std::find(std::begin(kHybridStripControls), std::end(kHybridStripControls), d) !=
+                          std::end(kHybridStripControls));
 }
 
-// Whether a voice's routes may move what the lanes fix for a stretch. A weight decides whether
-// its source runs (RenderHybridMix runs a source above 1e-4), so routes onto it fix nothing while
-// the weight stays on one side of that, whatever their sources do: a plain route's source value
-// lies in -1 .. 1, so it moves the position by at most its depth (or, absolute, sets it within its
-// depth of the bias), and the routes in list order give an interval of positions. The margins are
-// far beyond the rounding of the tick's own arithmetic.
-bool RoutesMoveFixedControl(const RoutePlan& plan, bool hybrid)
+bool IsHybridWeight(ControlId d)
 {
-    for (std::uint32_t r = 0; r < plan.count; ++r) {
-        const ControlId d = plan.steps[r].destination;
-        if (FixedForStretch(d, hybrid) &&
-            std::find(std::begin(kHybridWeightControls), std::end(kHybridWeightControls), d) ==
-                std::end(kHybridWeightControls))
-            return true;
-    }
-    if (!hybrid)
-        return false;
+    return std::find(std::begin(kHybridWeightControls), std::end(kHybridWeightControls), d) !=
+           std::end(kHybridWeightControls);
+}
+
+// Whether routes may take a weight across the level at which its source runs (above 1e-4, as
+// RenderHybridMix runs it). A plain route's source value lies in -1 .. 1, so it moves the position
+// by at most its depth (or, absolute, sets it within its depth of the bias), and the routes in
+// list order give an interval of positions; any other route may take the weight anywhere. The
+// margins are far beyond the rounding of the tick's own arithmetic.
+bool RoutesMoveHybridWeight(const RoutePlan& plan)
+{
     for (const ControlId d : kHybridWeightControls) {
         const RouteStep* first = nullptr;
         float low = 0.0f, high = 0.0f;
@@ -231,8 +228,12 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
         if (v.controlCounter_ % v.oversampling_ != 0 || 16u % v.oversampling_ != 0)
             return false;
         std::int8_t& moves = v.routePlan_.movesFixedControl[hybrid ? 1 : 0];
-        if (moves < 0)
-            moves = RoutesMoveFixedControl(v.routePlan_, hybrid) ? 1 : 0;
+        if (moves < 0) {
+            moves = 0;
+            for (std::uint32_t r = 0; r < v.routePlan_.count; ++r)
+                if (FixedForStretch(v.routePlan_.steps[r].destination, hybrid))
+                    moves = 1;
+        }
         if (moves != 0)
             return false;
         // Rhythm lanes offset their destinations by any amount.
@@ -252,6 +253,22 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
             return false;
     }
     return true;
+}
+
+bool VoiceLanes::SourcesMayChange(const Voice& v, const RhythmModulation& rhythm)
+{
+    if (v.patch_.architecture != Architecture::Hybrid || !v.ControlWork(rhythm))
+        return false;
+    std::int8_t& moves = v.routePlan_.movesHybridWeight;
+    if (moves < 0)
+        moves = RoutesMoveHybridWeight(v.routePlan_) ? 1 : 0;
+    if (moves != 0)
+        return true;
+    // Rhythm lanes offset their destinations by any amount.
+    for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r)
+        if (IsHybridWeight(rhythm.voice_destinations[r]))
+            return true;
+    return false;
 }
 
 VoiceLaneGroup& VoiceLanes::GroupOf(int slot)
@@ -373,6 +390,8 @@ void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
         const Voice& v = voices[run.members[m]];
         Scalars& scalars = set_->scalars[m];
         const std::uint8_t sources = SourcesOf(v);
+        scalars.sources = sources;
+        scalars.sourcesMayChange = SourcesMayChange(v, context_->rhythm);
         scalars.ladderBatch = &ladderBatch_;
         scalars.muted = MutedOf(v, sources, scalars.silenced);
         run.slots[m] = static_cast<std::uint8_t>(sources & ~scalars.muted);

@@ -79,6 +79,10 @@ private:
         std::uint8_t muted = 0;
         std::uint8_t silenced = 0;
         std::uint8_t filtered = 0;
+        // The sources the voice runs for the stretch (SourcesOf), and whether its control ticks
+        // may change them: routes move its hybrid weights across the running threshold.
+        std::uint8_t sources = 0;
+        bool sourcesMayChange = false;
         // Where the front end leaves its steady ladder's cutoff updates: the group's batch.
         LadderCoefficientBatch* ladderBatch = nullptr;
     };
@@ -88,6 +92,9 @@ private:
     // The sources a voice runs, a bit per slot: its one source, or the hybrid sources whose weight
     // lets them run (none when the weights are all but zero).
     static std::uint8_t SourcesOf(const Voice& voice);
+    // Whether a control tick of the voice may change its SourcesOf (a hybrid's routes or rhythm
+    // lanes move a weight across the level at which its source runs).
+    static bool SourcesMayChange(const Voice& voice, const RhythmModulation& rhythm);
     // The sources of `sources` whose layer is off that the front end renders alone (muted): they
     // run, and nothing of their strip. The others whose layer is off are left in `silenced`: their
     // strips run in the lanes, their outputs dropped. A voice's strips are its sources but the

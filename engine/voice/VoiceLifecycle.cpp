@@ -106,6 +106,7 @@ void Voice::Reset()
     std::fill(std::begin(heldSends_), std::end(heldSends_), 0.0f);
     patchGeneration_ = 0;
     filterUpdateCounter_ = controlCounter_ = 0;
+    resumeAfterTick_ = false;
     seconds_ = beats_ = 0.0;
     amplitudeLevel_ = 0.0f;
     std::fill(std::begin(releaseLevels_), std::end(releaseLevels_), -1.0f);
@@ -248,6 +249,7 @@ void Voice::StartNote(std::uint8_t note, float frequencyHz, float velocity, cons
     std::fill(std::begin(plan_.routeOutputs), std::end(plan_.routeOutputs), 0.0f);
     patchGeneration_ = 0;
     controlCounter_ = 0;
+    resumeAfterTick_ = false;
     seconds_ = beats_ = 0.0;
     for (RouteTrigger& t : routeTriggers_)
         t = RouteTrigger{};

@@ -48,17 +48,22 @@ StereoSample Voice::RenderSample(const VoiceRenderContext& context)
     for (std::uint32_t sub = 0; sub < oversampling_; ++sub) {
         sourceMask_ = 0;
         std::fill(std::begin(sendAccumulators_), std::end(sendAccumulators_), 0.0f);
-        const float env = ampEnvelope_.Next();
-        amplitudeLevel_ = env;
-
-        bend_.Next();
-        pressure_ = pressureSmoother_.Next();
-        timbre_ = timbreSmoother_.Next();
-        panOffset_ = panSmoother_.Next();
-        voicePan_.Set(panOffset_);
+        // The voice lanes took this sample up to and through its control tick (a tick falls on
+        // an output sample's first sub-sample).
+        const bool resumed = resumeAfterTick_;
+        resumeAfterTick_ = false;
+        if (!resumed) {
+            amplitudeLevel_ = ampEnvelope_.Next();
+            bend_.Next();
+            pressure_ = pressureSmoother_.Next();
+            timbre_ = timbreSmoother_.Next();
+            panOffset_ = panSmoother_.Next();
+            voicePan_.Set(panOffset_);
+        }
+        const float env = amplitudeLevel_;
 
         if (controlWork) {
-            if ((controlCounter_++ & 15u) == 0) {
+            if (!resumed && (controlCounter_++ & 15u) == 0) {
                 UpdateModulation(context, env);
                 if (timeRunning_) {
                     const double t = 16.0 / oversampledRate_;

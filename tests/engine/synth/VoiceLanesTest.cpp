@@ -549,7 +549,7 @@ Patch HybridHeldSource()
     return p;
 }
 
-Patch HybridRoutedWeight() // a route onto a weight can start or stop a source mid-stretch
+Patch HybridRoutedWeight() // a route onto a weight that starts and stops the source mid-stretch
 {
     Patch p = HybridRouted();
     p.mod.route[0].destination = 70;
@@ -585,7 +585,7 @@ Patch HybridRoutedWeights()
     return p;
 }
 
-Patch HybridRoutedWeightCrossing() // as above, the FM weight's second route deep enough to reach 0
+Patch HybridRoutedWeightCrossing() // as above, the FM weight's second route deep enough to reach 0 and back
 {
     Patch p = HybridRoutedWeights();
     p.mod.route[2].depth = -0.3f;
@@ -859,6 +859,13 @@ Patch WithRhythmRoutes(Patch p)
 Patch RhythmRouted() { return WithRhythmRoutes(Default()); }
 Patch RhythmAndRoutes() { return WithRhythmRoutes(Routed()); }
 Patch HybridRhythmRouted() { return WithRhythmRoutes(Hybrid()); }
+Patch HybridRhythmOntoWeight() // a lane that starts and stops the FM source
+{
+    Patch p = WithRhythmRoutes(Hybrid());
+    p.hybrid.fm = 0.0f;
+    p.rhythm[2].route[1] = {true, 70, RhythmRouteMode::Add, 0.4f};
+    return p;
+}
 Patch HybridRhythmAndRoutes() { return WithRhythmRoutes(HybridRouted()); }
 
 // The host's lane values, set before the given output samples; a repeat keeps settled gains settled.
@@ -1146,6 +1153,15 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"seven hybrid voices apart 4x, fm layer on, off, on again", Hybrid, HybridFmLayerOff, Quality::Factor4, 100,
          true, false, 2},
         {"hybrid routes onto the weights", HybridRoutedWeights, HybridRouted, Quality::Factor2, 256, true},
+        {"hybrid routes that stop and start a source", HybridRoutedWeight, Hybrid, Quality::Factor2, 256, true},
+        {"hybrid routes that stop and start a source 4x, odd blocks", HybridRoutedWeightCrossing, HybridRoutedWeight,
+         Quality::Factor4, 77},
+        {"hybrid routes that stop and start a source 1x", HybridRoutedWeightCrossing, HybridRoutedWeights,
+         Quality::Factor1, 128, true},
+        {"hybrid rhythm lane that stops and starts a source", HybridRhythmOntoWeight, HybridRhythmOntoWeight,
+         Quality::Factor2, 256},
+        {"eight hybrid voices in step, routes that stop and start a source", HybridRoutedWeight,
+         HybridRoutedWeightCrossing, Quality::Factor2, 256, false, false, 1},
         {"hybrid routes onto the weights 4x, odd blocks", HybridRoutedWeights, Hybrid, Quality::Factor4, 77},
         {"seven hybrid voices apart 1x, routes onto the weights", HybridRoutedWeights, HybridRoutedWeights,
          Quality::Factor1, 128, false, false, 2},
@@ -1155,6 +1171,8 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"one hybrid voice, routes", HybridRouted, HybridWavetableLayerOff, Quality::Factor2, 256, true, false, 4},
         {"one hybrid voice, routes onto the weights", HybridRoutedWeights, Hybrid, Quality::Factor2, 256, true, false,
          4},
+        {"one hybrid voice, routes that stop and start a source", HybridRoutedWeightCrossing, Hybrid,
+         Quality::Factor2, 100, true, false, 4},
         {"one hybrid voice 4x, unison ladder, resonance and drive moving", HybridUnisonLadder, HybridLadderOpened,
          Quality::Factor4, 100, true, false, 4},
         {"one hybrid voice 1x, rhythm routes and routes", HybridRhythmAndRoutes, HybridRhythmRouted,
@@ -1220,9 +1238,8 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"the hybrid classic and fm layers off", HybridRoutedClassicAndFmOff, true},
         {"every hybrid layer off", HybridAllLayersOff, true},
         {"a hybrid's one source, the wavetable, off", HybridWavetableAloneOff, true},
-        {"a hybrid route onto a weight", HybridRoutedWeight, false},
+        {"a hybrid route onto a weight", HybridRoutedWeight, true},
         {"hybrid routes that keep each weight on its side", HybridRoutedWeights, true},
-        {"hybrid routes that may take a weight to zero", HybridRoutedWeightCrossing, false},
         {"hybrid weights all zero", HybridSilent, false},
     };
     for (const Row& row : rows) {
@@ -1248,7 +1265,8 @@ TEST(VoiceLanes, WhichRhythmRoutedVoicesQualify)
         {"onto the cutoff", Default, kBusCutoffControl, true},
         {"onto the unison count", Default, 137, false},
         {"hybrid, onto the cutoff", Hybrid, kBusCutoffControl, true},
-        {"hybrid, onto a weight", Hybrid, 70, false},
+        {"hybrid, onto a weight", Hybrid, 70, true},
+        {"hybrid, onto the wavetable strip's switch", Hybrid, 223, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
