@@ -1,6 +1,7 @@
 #include "engine/voice/VoiceLanes.h"
 
 #include "engine/dsp/TwoBuilds.h"
+#include "engine/voice/AudioSources.h"
 #include "engine/voice/LanePairRows.h"
 #include "engine/voice/Voice.h"
 
@@ -210,9 +211,28 @@ bool VoiceLanes::Qualifies(const Voice& v)
     return Qualifies(v, kNoRhythm);
 }
 
+// Typed routes the lanes take: routes onto controls only (the control tick applies them), from
+// the note's own values or from the audio of the one source an FM or additive voice plays, whose
+// follower its output stage moves (FollowRoutedSource). Audio into the filter bus or the master,
+// and a source the voice does not play, make the voice's own layered mix.
+bool VoiceLanes::TypedRoutesInLanes(const Voice& v)
+{
+    const int slot = SlotOf(v.patch_.architecture);
+    if (slot != kSlotFm && slot != kSlotAdditive)
+        return false;
+    for (const EngineRoute& route : v.patch_.route.engine) {
+        if (!route.enabled)
+            continue;
+        if (route.target != EngineRouteTarget::Control ||
+            (IsAudioSource(route.source) && kAudioSourceSlots[AudioSourceIndex(route.source)] != slot))
+            return false;
+    }
+    return true;
+}
+
 bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
 {
-    if (!v.IsActive() || v.layered_)
+    if (!v.IsActive() || (v.layered_ && !TypedRoutesInLanes(v)))
         return false;
     const Patch& patch = v.patch_;
     const std::uint8_t sources = SourcesOf(v);

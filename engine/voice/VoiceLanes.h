@@ -95,6 +95,10 @@ private:
     // Whether a control tick of the voice may change its SourcesOf (a hybrid's routes or rhythm
     // lanes move a weight across the level at which its source runs).
     static bool SourcesMayChange(const Voice& voice, const RhythmModulation& rhythm);
+    // Whether a voice with typed routes renders in the lanes (the routes move controls only, from
+    // sources the lanes make), and what its output stage does for them over a run of member m.
+    static bool TypedRoutesInLanes(const Voice& voice);
+    static void FollowRoutedSource(Voice& voice, VoiceLaneGroup& group, int m, std::uint32_t samples);
     // The sources of `sources` whose layer is off that the front end renders alone (muted): they
     // run, and nothing of their strip. The others whose layer is off are left in `silenced`: their
     // strips run in the lanes, their outputs dropped. A voice's strips are its sources but the

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/TwoBuilds.h"
 #include "engine/dsp/HeldRun.h"
+#include "engine/voice/AudioSources.h"
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
@@ -506,12 +507,47 @@ void VoiceLanes::LendLine(Voice* voices, const int* members, int memberCount, co
     s.frames = frames;
 }
 
+// MixRoutedSources for a voice whose typed routes the lanes take (TypedRoutesInLanes): each route
+// from the source's audio takes the source's sample twice, each time moving its follower, and the
+// sample goes on with the master's silence added (which makes a -0 of it +0).
+void VoiceLanes::FollowRoutedSource(Voice& v, VoiceLaneGroup& g, int m, std::uint32_t samples)
+{
+    int takes = 0;
+    for (const EngineRoute& route : v.patch_.route.engine)
+        if (route.enabled && IsAudioSource(route.source))
+            takes += 2;
+    const int a = 2 * m;
+    if (takes > 0) {
+        const int source = SlotOf(v.patch_.architecture) == kSlotFm ? AudioSourceIndex(EngineSignalSource::FmAudio)
+                                                                    : AudioSourceIndex(EngineSignalSource::AdditiveAudio);
+        const float coefficient = v.sourceFollowerCoefficient_;
+        float follower = v.sourceFollowers_[source];
+        for (std::uint32_t j = 0; j < samples; ++j) {
+            const float left = g.signal[j][a], right = g.signal[j][a + 1];
+            const float level = std::min((std::fabs(left) + std::fabs(right)) * 0.5f, 2.0f);
+            for (int t = 0; t < takes; ++t)
+                follower += (level - follower) * coefficient;
+        }
+        v.sourceFollowers_[source] = follower;
+        v.sourceMono_[source] = (g.signal[samples - 1][a] + g.signal[samples - 1][a + 1]) * 0.5f;
+    }
+    for (std::uint32_t j = 0; j < samples; ++j) {
+        g.signal[j][a] += 0.0f;
+        g.signal[j][a + 1] += 0.0f;
+    }
+}
+
 // RenderSample from the layer's meters and sends on, for the members that rendered: the frames of
 // the run are made on all lanes at once, straight into a line of the members' decimator lanes,
 // which decimates the whole run across the voices; each voice then finishes its own outputs.
 void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
                       std::uint32_t first)
 {
+    for (int m = 0; m < memberCount; ++m) {
+        Voice& v = voices[members[m]];
+        if (done[m] > 0 && v.layered_)
+            FollowRoutedSource(v, set_->group, m, done[m] * v.oversampling_);
+    }
     InBuildFor(avx2_, [&](auto build) { BackOn(build, voices, members, memberCount, done, first); });
 }
 

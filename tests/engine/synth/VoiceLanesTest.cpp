@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -428,6 +429,49 @@ Patch FmRouted()
 {
     Patch p = Routed();
     p.architecture = Architecture::Fm;
+    return p;
+}
+
+// Typed routes onto controls: from the voice's own source's audio through every adapter (two or
+// more onto one control) and from the note's envelope and velocity, onto three controls of the
+// source.
+Patch WithTypedControlRoutes(Patch p, EngineSignalSource audio, const std::array<ControlId, 3>& controls)
+{
+    const auto onto = [&p](int r, EngineSignalSource source, ControlId control, float amount,
+                           EngineRouteAdapter adapter) {
+        EngineRoute& route = p.route.engine[r];
+        route.enabled = true;
+        route.source = source;
+        route.target = EngineRouteTarget::Control;
+        route.control = control;
+        route.amount = amount;
+        route.adapter = adapter;
+    };
+    onto(0, audio, controls[0], 0.4f, EngineRouteAdapter::Auto);
+    onto(1, EngineSignalSource::AmpEnvelope, 9, 0.3f, EngineRouteAdapter::Direct);
+    onto(2, audio, controls[0], -0.2f, EngineRouteAdapter::EnvelopeFollower);
+    onto(4, EngineSignalSource::Velocity, 90, 0.2f, EngineRouteAdapter::SampleHold);
+    onto(5, audio, controls[1], 0.3f, EngineRouteAdapter::Rectify);
+    onto(6, audio, controls[2], 0.5f, EngineRouteAdapter::Direct);
+    onto(7, audio, controls[2], 0.2f, EngineRouteAdapter::SampleHold);
+    return p;
+}
+
+constexpr std::array<ControlId, 3> kOperatorLevels = {26, 19, 33};
+constexpr std::array<ControlId, 3> kHarmonics = {59, 60, 61};
+Patch FmTypedRoutes() { return WithTypedControlRoutes(FmRouted(), EngineSignalSource::FmAudio, kOperatorLevels); }
+Patch AdditiveTypedRoutes()
+{
+    return WithTypedControlRoutes(Additive(), EngineSignalSource::AdditiveAudio, kHarmonics);
+}
+Patch FmTypedRoutesOtherSource()
+{
+    return WithTypedControlRoutes(Fm(), EngineSignalSource::AdditiveAudio, kOperatorLevels);
+}
+Patch FmTypedRouteToBus()
+{
+    Patch p = FmTypedRoutes();
+    p.route.engine[1].target = EngineRouteTarget::FilterBus;
     return p;
 }
 
@@ -1165,8 +1209,14 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"hybrid routes onto the weights 4x, odd blocks", HybridRoutedWeights, Hybrid, Quality::Factor4, 77},
         {"seven hybrid voices apart 1x, routes onto the weights", HybridRoutedWeights, HybridRoutedWeights,
          Quality::Factor1, 128, false, false, 2},
+        {"fm typed routes onto controls", FmTypedRoutes, Fm, Quality::Factor2, 256, true},
+        {"fm typed routes onto controls 4x, odd blocks", FmTypedRoutes, FmTypedRoutes, Quality::Factor4, 77},
+        {"additive typed routes onto controls 1x", AdditiveTypedRoutes, Additive, Quality::Factor1, 128, true},
+        {"seven fm voices apart, typed routes", FmTypedRoutes, FmBright, Quality::Factor2, 100, false, false, 2},
         {"one voice", Routed, Bright, Quality::Factor2, 256, true, false, 4},
         {"one fm voice 1x, odd blocks", FmRouted, FmLayerOff, Quality::Factor1, 77, true, false, 4},
+        {"one fm voice, typed routes, the layer off and on", FmTypedRoutes, FmLayerOff, Quality::Factor2, 256, true,
+         false, 4},
         {"one additive voice 4x", AdditiveRouted, AdditiveLadder, Quality::Factor4, 100, true, false, 4},
         {"one hybrid voice, routes", HybridRouted, HybridWavetableLayerOff, Quality::Factor2, 256, true, false, 4},
         {"one hybrid voice, routes onto the weights", HybridRoutedWeights, Hybrid, Quality::Factor2, 256, true, false,
@@ -1216,6 +1266,10 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"the layer filter off", LayerFilterOff, true},
         {"the layer filter off, routes", RoutedFilterOff, true},
         {"layered routing", Layered, false},
+        {"fm typed routes onto controls", FmTypedRoutes, true},
+        {"additive typed routes onto controls", AdditiveTypedRoutes, true},
+        {"fm typed routes from another source's audio", FmTypedRoutesOtherSource, false},
+        {"an fm typed route into the filter bus", FmTypedRouteToBus, false},
         {"additive", Additive, true},
         {"additive ladder layer", AdditiveLadder, true},
         {"additive routes", AdditiveRouted, true},
