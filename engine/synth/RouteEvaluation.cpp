@@ -333,7 +333,6 @@ void BuildRoutePlan(const Patch& working, const std::uint64_t* routes, std::uint
     plan.count = 0;
     plan.readsSent = false;
     plan.movesFixedControl[0] = plan.movesFixedControl[1] = -1;
-    plan.movesHybridWeight = -1;
     bool touched[kControlCount] = {};
     std::uint8_t firstAt[kControlCount]; // read only where touched
     for (std::uint64_t r = 0; r < count; ++r) {

@@ -90,12 +90,11 @@ struct RoutePlan {
     // them; a tick that gives every destination its last value leaves it as it is.
     std::uint32_t changes = 0;
     bool readsSent = false;   // some expression reads another route's output
-    // Whether some route moves a control the voice lanes fix for a stretch, for a classic voice
-    // and for a hybrid one: -1 until the lanes first ask. It follows from the routes alone.
+    // Whether some route may move what the voice lanes fix for a stretch (the unison count; for
+    // a hybrid, the wavetable strip's switch or filter type, or a weight across the level at
+    // which its source runs), for another voice and for a hybrid one: -1 until the lanes first
+    // ask. It follows from the routes alone.
     mutable std::int8_t movesFixedControl[2] = {-1, -1};
-    // Whether some route may take a hybrid weight across the level at which its source runs (so
-    // that a tick may start or stop the source): -1 until the lanes first ask.
-    mutable std::int8_t movesHybridWeight = -1;
 };
 
 // What the voices of one engine share of their route ticks: for each route of the matrix, the

@@ -61,6 +61,9 @@ struct VoiceLaneGroup {
     alignas(32) float panGain[kMaxRun][kLanes];
     alignas(32) float noise[kMaxRun][kLanes];
     alignas(32) std::int32_t oscillatorsHere[kLanes];
+    // Per voice, what of its strip the stretch's lanes hold (LoadStates): the strip's states (its
+    // layer on) and the layer filter's (its filter on too). A tick may switch either since.
+    bool stripStates[4] = {}, filterStates[4] = {};
     // Per voice, fixed for the run: waveform weights and masks, as BlepOscillator and
     // RenderClassicOscillators use them (sawOn and sineOn are set exactly where the weight is not 0).
     alignas(32) double pulseWidth1[4];

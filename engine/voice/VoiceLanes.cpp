@@ -25,7 +25,7 @@ namespace {
 constexpr ControlId kUnisonVoicesControl = 137;
 // The hybrid weights; the wavetable layer's switch and its filter type.
 constexpr ControlId kHybridWeightControls[] = {69, 70, 71, 204};
-constexpr ControlId kHybridStripControls[] = {223, 224};
+constexpr ControlId kWavetableLayerControl = 223, kWavetableFilterControl = 224;
 // The slot of each hybrid weight, in RenderHybridMix's order.
 constexpr int kHybridSlots[4] = {kSlotSubtractive, kSlotFm, kSlotAdditive, kSlotWavetable};
 
@@ -39,14 +39,12 @@ bool Steady(const StereoVoiceFilter& filter, FilterModel model, FilterMode mode)
            r.ActiveResponse() == response;
 }
 
-// What the lanes fix for a stretch: the unison count and, for a hybrid, its wavetable strip's
-// switch and filter type. Which hybrid sources run follows from the weights, which the control
-// ticks may move: the front end stops a voice's run at a tick that starts or stops a source.
-bool FixedForStretch(ControlId d, bool hybrid)
+// A control whose every move may change what the lanes fix for a stretch (StretchKey): the unison
+// count and, for a hybrid, its wavetable strip's switch and filter type. (A weight changes it only
+// when it crosses the level at which its source runs.)
+bool MovesStretchKey(ControlId d, bool hybrid)
 {
-    return d == kUnisonVoicesControl ||
-           (hybrid && std::find(std::begin(kHybridStripControls), std::end(kHybridStripControls), d) !=
-                          std::end(kHybridStripControls));
+    return d == kUnisonVoicesControl || (hybrid && (d == kWavetableLayerControl || d == kWavetableFilterControl));
 }
 
 bool IsHybridWeight(ControlId d)
@@ -240,27 +238,10 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
     const std::uint8_t slots = static_cast<std::uint8_t>(sources & ~MutedOf(v, sources, silenced));
     if (slots == 0)
         return false;
-    const bool hybrid = patch.architecture == Architecture::Hybrid;
-    if (v.ControlWork(rhythm)) {
-        // Control ticks fall on the first oversampled sample of an output sample; routes and
-        // rhythm lanes may move any continuous control, but not the unison count the lanes fix
-        // for the stretch, nor, for a hybrid, which sources run and through which strips.
-        if (v.controlCounter_ % v.oversampling_ != 0 || 16u % v.oversampling_ != 0)
-            return false;
-        std::int8_t& moves = v.routePlan_.movesFixedControl[hybrid ? 1 : 0];
-        if (moves < 0) {
-            moves = 0;
-            for (std::uint32_t r = 0; r < v.routePlan_.count; ++r)
-                if (FixedForStretch(v.routePlan_.steps[r].destination, hybrid))
-                    moves = 1;
-        }
-        if (moves != 0)
-            return false;
-        // Rhythm lanes offset their destinations by any amount.
-        for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r)
-            if (FixedForStretch(rhythm.voice_destinations[r], hybrid))
-                return false;
-    }
+    // Control ticks fall on the first oversampled sample of an output sample (a tick that changes
+    // what the lanes fix for the stretch ends the voice's part there, in FrontOf).
+    if (v.ControlWork(rhythm) && (v.controlCounter_ % v.oversampling_ != 0 || 16u % v.oversampling_ != 0))
+        return false;
     for (int slot = 0; slot < kSourceSlotCount; ++slot) {
         if ((slots & (1u << slot)) == 0)
             continue;
@@ -275,19 +256,33 @@ bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
     return true;
 }
 
-bool VoiceLanes::SourcesMayChange(const Voice& v, const RhythmModulation& rhythm)
+VoiceLanes::StretchKey VoiceLanes::KeyOf(const Voice& v)
 {
-    if (v.patch_.architecture != Architecture::Hybrid || !v.ControlWork(rhythm))
+    const SourceLayer& wave = v.patch_.mix.engine[kSlotWavetable];
+    return {SourcesOf(v), static_cast<std::uint8_t>(v.unisonCount_), wave.enabled, wave.filter_enabled,
+            wave.filter_model, wave.filter_mode};
+}
+
+bool VoiceLanes::TicksMayMoveKey(const Voice& v, const RhythmModulation& rhythm)
+{
+    if (!v.ControlWork(rhythm))
         return false;
-    std::int8_t& moves = v.routePlan_.movesHybridWeight;
-    if (moves < 0)
-        moves = RoutesMoveHybridWeight(v.routePlan_) ? 1 : 0;
+    const bool hybrid = v.patch_.architecture == Architecture::Hybrid;
+    std::int8_t& moves = v.routePlan_.movesFixedControl[hybrid ? 1 : 0];
+    if (moves < 0) {
+        moves = hybrid && RoutesMoveHybridWeight(v.routePlan_) ? 1 : 0;
+        for (std::uint32_t r = 0; r < v.routePlan_.count; ++r)
+            if (MovesStretchKey(v.routePlan_.steps[r].destination, hybrid))
+                moves = 1;
+    }
     if (moves != 0)
         return true;
     // Rhythm lanes offset their destinations by any amount.
-    for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r)
-        if (IsHybridWeight(rhythm.voice_destinations[r]))
+    for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r) {
+        const ControlId d = rhythm.voice_destinations[r];
+        if (MovesStretchKey(d, hybrid) || (hybrid && IsHybridWeight(d)))
             return true;
+    }
     return false;
 }
 
@@ -410,8 +405,9 @@ void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
         const Voice& v = voices[run.members[m]];
         Scalars& scalars = set_->scalars[m];
         const std::uint8_t sources = SourcesOf(v);
-        scalars.sources = sources;
-        scalars.sourcesMayChange = SourcesMayChange(v, context_->rhythm);
+        scalars.keyMayChange = TicksMayMoveKey(v, context_->rhythm);
+        if (scalars.keyMayChange)
+            scalars.key = KeyOf(v);
         scalars.ladderBatch = &ladderBatch_;
         scalars.muted = MutedOf(v, sources, scalars.silenced);
         run.slots[m] = static_cast<std::uint8_t>(sources & ~scalars.muted);
@@ -672,6 +668,7 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
     g.sawWeight[m] = g.sineWeight[m] = g.squareWeight[m] = g.triangleWeight[m] = 0.0f;
     g.sawOn[m] = g.sineOn[m] = g.osc2Saw[m] = g.osc2Pulse[m] = g.osc2Triangle[m] = g.osc2Sine[m] = 0;
     g.normaliser[m] = g.osc1Level[m] = g.level2[m] = g.centreGain[m] = g.unisonLevel[m] = 0.0f;
+    g.stripStates[m] = g.filterStates[m] = false;
     for (VoiceLaneGroup::HeldRows& held : g.heldRows[m])
         held.rows = 0;
     g.loadedConstants[m].loaded = false;
@@ -685,6 +682,8 @@ void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot)
     // A silenced strip (a strip whose layer is off) keeps all of its state: its lanes run on
     // cleared states and go nowhere. A layer filter switched off keeps its state: its lanes pass
     // the signal (kNoFilterOutput).
+    g.stripStates[m] = layer.enabled;
+    g.filterStates[m] = layer.enabled && layer.filter_enabled;
     if (layer.enabled) {
         if (layer.filter_enabled) {
             LoadFilterState(v.layerFilters_[slot].Left(), g.layerState, a);
@@ -710,9 +709,8 @@ void VoiceLanes::LoadStates(Voice& v, VoiceLaneGroup& g, int m, int slot)
 void VoiceLanes::StoreStates(Voice& v, const VoiceLaneGroup& g, int m, int slot)
 {
     const int a = 2 * m;
-    const SourceLayer& layer = v.patch_.mix.engine[slot];
-    if (layer.enabled) {
-        if (layer.filter_enabled) {
+    if (g.stripStates[m]) {
+        if (g.filterStates[m]) {
             StereoVoiceFilter& layerFilter = v.layerFilters_[slot];
             StoreFilterState(layerFilter.LaneLeft(), g.layerState, a);
             StoreFilterState(layerFilter.LaneRight(), g.layerState, a + 1);

@@ -68,6 +68,18 @@ private:
     // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns,
     // and, fixed for the stretch, the voice's muted sources and silenced strips (MutedOf) and
     // filtered strips (FilteredOf) for its front end.
+    // What the lanes fix for a stretch that a control tick may change: which sources run, the
+    // unison count, and the wavetable strip's switch and filter.
+    struct StretchKey {
+        std::uint8_t sources = 0;
+        std::uint8_t unison = 0;
+        bool wavetableOn = false;
+        bool wavetableFiltered = false;
+        FilterModel wavetableModel = FilterModel::Multimode;
+        FilterMode wavetableMode = FilterMode::LowPass;
+        bool operator==(const StretchKey&) const = default;
+    };
+
     struct Scalars {
         float level[VoiceLaneGroup::kMaxRun];
         float gain[VoiceLaneGroup::kMaxRun];
@@ -79,10 +91,9 @@ private:
         std::uint8_t muted = 0;
         std::uint8_t silenced = 0;
         std::uint8_t filtered = 0;
-        // The sources the voice runs for the stretch (SourcesOf), and whether its control ticks
-        // may change them: routes move its hybrid weights across the running threshold.
-        std::uint8_t sources = 0;
-        bool sourcesMayChange = false;
+        // What the lanes fix for the stretch, and whether the voice's control ticks may change it.
+        StretchKey key;
+        bool keyMayChange = false;
         // Where the front end leaves its steady ladder's cutoff updates: the group's batch.
         LadderCoefficientBatch* ladderBatch = nullptr;
     };
@@ -92,9 +103,11 @@ private:
     // The sources a voice runs, a bit per slot: its one source, or the hybrid sources whose weight
     // lets them run (none when the weights are all but zero).
     static std::uint8_t SourcesOf(const Voice& voice);
-    // Whether a control tick of the voice may change its SourcesOf (a hybrid's routes or rhythm
-    // lanes move a weight across the level at which its source runs).
-    static bool SourcesMayChange(const Voice& voice, const RhythmModulation& rhythm);
+    // What the lanes fix for a stretch of a voice, and whether its control ticks may change it:
+    // routes or rhythm lanes onto the unison count or the wavetable strip's switch or filter type,
+    // or onto a hybrid weight so that it may cross the level at which its source runs.
+    static StretchKey KeyOf(const Voice& voice);
+    static bool TicksMayMoveKey(const Voice& voice, const RhythmModulation& rhythm);
     // Whether a voice with typed routes renders in the lanes (the routes move controls only, from
     // sources the lanes make), and what its output stage does for them over a run of member m.
     static bool TypedRoutesInLanes(const Voice& voice);

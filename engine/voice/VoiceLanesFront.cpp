@@ -276,10 +276,11 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                         v.seconds_ += t;
                         v.beats_ += t * v.beatsPerSecond_;
                     }
-                    // A tick that starts or stops a hybrid source ends the voice's part of the
-                    // stretch here (a tick comes first in a run): its own renderer takes the
-                    // sample on from after the tick, with the lanes' states stored back.
-                    if (scalars.sourcesMayChange && SourcesOf(v) != scalars.sources) {
+                    // A tick that changes what the lanes fix for the stretch (which sources run,
+                    // the unison count, the wavetable strip's switch or filter) ends the voice's
+                    // part of the stretch here (a tick comes first in a run): its own renderer
+                    // takes the sample on from after the tick, with the lanes' states stored back.
+                    if (scalars.keyMayChange && KeyOf(v) != scalars.key) {
                         v.resumeAfterTick_ = true;
                         return i;
                     }

@@ -209,10 +209,19 @@ Patch RoutedFine()
     return p;
 }
 
-Patch RoutedUnison()
+Patch RoutedUnison() // the count moves between one voice and eight
 {
     Patch p = Routed();
     p.mod.route[0].destination = 137;
+    return p;
+}
+
+Patch VelocityUnison() // the count follows the note's velocity: set once, at its first tick
+{
+    Patch p = Routed();
+    p.mod.route[0].destination = 137;
+    p.mod.route[0].source = ModSourceKind::Velocity;
+    p.mod.route[0].depth = 0.5f;
     return p;
 }
 
@@ -903,6 +912,38 @@ Patch WithRhythmRoutes(Patch p)
 Patch RhythmRouted() { return WithRhythmRoutes(Default()); }
 Patch RhythmAndRoutes() { return WithRhythmRoutes(Routed()); }
 Patch HybridRhythmRouted() { return WithRhythmRoutes(Hybrid()); }
+Patch HybridRoutedUnison()
+{
+    Patch p = RoutedUnison();
+    p.architecture = Architecture::Hybrid;
+    p.hybrid.wavetable = 0.3f;
+    return p;
+}
+
+Patch HybridRoutedWavetableStrip() // a route that switches the wavetable strip off and on
+{
+    Patch p = HybridRouted();
+    p.mod.route[1].destination = kWavetableLayerControl;
+    p.mod.route[1].source = ModSourceKind::Lfo1;
+    p.mod.route[1].depth = 0.8f;
+    return p;
+}
+
+Patch HybridRoutedWavetableFilter() // a route through the wavetable strip's filter types, off and ladder
+{
+    Patch p = HybridRouted();
+    p.mod.route[4].destination = 224;
+    p.mod.route[4].depth = 0.8f;
+    return p;
+}
+
+Patch RhythmOntoUnison()
+{
+    Patch p = WithRhythmRoutes(Default());
+    p.rhythm[2].route[1] = {true, 137, RhythmRouteMode::Add, 0.6f};
+    return p;
+}
+
 Patch HybridRhythmOntoWeight() // a lane that starts and stops the FM source
 {
     Patch p = WithRhythmRoutes(Hybrid());
@@ -1197,6 +1238,21 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"seven hybrid voices apart 4x, fm layer on, off, on again", Hybrid, HybridFmLayerOff, Quality::Factor4, 100,
          true, false, 2},
         {"hybrid routes onto the weights", HybridRoutedWeights, HybridRouted, Quality::Factor2, 256, true},
+        {"a route onto the unison count", RoutedUnison, Routed, Quality::Factor2, 256, true},
+        {"a route onto the unison count 4x, odd blocks", RoutedUnison, RoutedUnison, Quality::Factor4, 77},
+        {"a route onto the unison count 1x, seven voices apart", RoutedUnison, Bright, Quality::Factor1, 128, false,
+         false, 2},
+        {"the unison count from the velocity", VelocityUnison, RoutedUnison, Quality::Factor2, 256, true},
+        {"hybrid route onto the unison count", HybridRoutedUnison, HybridRouted, Quality::Factor2, 256, true},
+        {"hybrid route onto the wavetable strip's switch", HybridRoutedWavetableStrip, Hybrid, Quality::Factor2, 256,
+         true},
+        {"hybrid route onto the wavetable strip's filter type, off, into a ladder", HybridRoutedWavetableFilter,
+         HybridRouted, Quality::Factor2, 256, true},
+        {"hybrid route onto the wavetable strip's filter type 1x, odd blocks", HybridRoutedWavetableFilter,
+         HybridRoutedWavetableStrip, Quality::Factor1, 77},
+        {"hybrid routes onto the wavetable strip 4x, eight voices in step", HybridRoutedWavetableStrip,
+         HybridRoutedWavetableStrip, Quality::Factor4, 100, false, false, 1},
+        {"rhythm lane onto the unison count", RhythmOntoUnison, RhythmOntoUnison, Quality::Factor2, 256},
         {"hybrid routes that stop and start a source", HybridRoutedWeight, Hybrid, Quality::Factor2, 256, true},
         {"hybrid routes that stop and start a source 4x, odd blocks", HybridRoutedWeightCrossing, HybridRoutedWeight,
          Quality::Factor4, 77},
@@ -1260,7 +1316,9 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"tone tilt", Toned, true},
         {"routes", Routed, true},
         {"a route onto the tone tilt", RoutedTone, true},
-        {"a route onto the unison count", RoutedUnison, false},
+        {"a route onto the unison count", RoutedUnison, true},
+        {"a hybrid route onto the wavetable strip's switch", HybridRoutedWavetableStrip, true},
+        {"a hybrid route onto the wavetable strip's filter type", HybridRoutedWavetableFilter, true},
         {"the layer off", LayerOff, true},
         {"the layer off, routes", RoutedLayerOff, true},
         {"the layer filter off", LayerFilterOff, true},
@@ -1317,10 +1375,11 @@ TEST(VoiceLanes, WhichRhythmRoutedVoicesQualify)
     };
     const Row rows[] = {
         {"onto the cutoff", Default, kBusCutoffControl, true},
-        {"onto the unison count", Default, 137, false},
+        {"onto the unison count", Default, 137, true},
         {"hybrid, onto the cutoff", Hybrid, kBusCutoffControl, true},
         {"hybrid, onto a weight", Hybrid, 70, true},
-        {"hybrid, onto the wavetable strip's switch", Hybrid, 223, false},
+        {"hybrid, onto the wavetable strip's switch", Hybrid, 223, true},
+        {"hybrid, onto the wavetable strip's filter type", Hybrid, 224, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
