@@ -64,10 +64,6 @@ private:
         float sends[kVoiceSendCount][VoiceMix::kMaxSamples];
         float slotPeak[kSourceSlotCount]; // the voice's peak of each slot over the stretch
     };
-    // Per voice of a group: the front end's values the output stage reads, the FM operators'
-    // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns,
-    // and, fixed for the stretch, the voice's muted sources and silenced strips (MutedOf) and
-    // filtered strips (FilteredOf) for its front end.
     // What the lanes fix for a stretch that a control tick may change: which sources run, the
     // unison count, and the wavetable strip's switch and filter.
     struct StretchKey {
@@ -79,7 +75,10 @@ private:
         FilterMode wavetableMode = FilterMode::LowPass;
         bool operator==(const StretchKey&) const = default;
     };
-
+    // Per voice of a group: the front end's values the output stage reads, the FM operators'
+    // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns,
+    // and, fixed for the stretch, the voice's muted sources and silenced strips (MutedOf) and
+    // filtered strips (FilteredOf) for its front end.
     struct Scalars {
         float level[VoiceLaneGroup::kMaxRun];
         float gain[VoiceLaneGroup::kMaxRun];
