@@ -57,7 +57,7 @@ HWY_INLINE void StoreLeftLanes(D d, hn::Vec<D> v, float* to)
 // their slots in sourceOf): the frames, and where the vectors hold whole lane pairs also the
 // meters, from the wet signals the sends load anyway. Selects: some lane leaves a source or one of
 // its sends out (else every sum takes every term, and the selects would keep every lane's sum).
-template <int N, bool Selects, class D>
+template <int N, bool Selects, bool Layered, class D>
 HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* sources, const int* sourceOf,
                          std::size_t lane, std::uint32_t count)
 {
@@ -96,16 +96,21 @@ HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* so
             peak[r] = hn::Zero(d);
         for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j, row += HybridMixLanes::kRowWidth) {
             V mixed = hn::Zero(d);
+            V classic = hn::Zero(d); // the classic filter's output of a layered mix
             V delaySum = hn::Zero(d);
             V reverbSum = hn::Zero(d);
             const std::size_t at = static_cast<std::size_t>(j) * kLanes;
             for (int r = 0; r < N; ++r) {
                 const V x = hn::LoadU(d, signal[r] + at);
                 const V w = hn::LoadU(d, wet[r] + at);
-                const V mixedOn = hn::Add(mixed, hn::Mul(weight[r], x));
                 const V delayOnSum = hn::Add(delaySum, hn::Mul(w, delaySend[r]));
                 const V reverbOnSum = hn::Add(reverbSum, hn::Mul(w, reverbSend[r]));
-                mixed = Selects ? hn::IfThenElse(on[r], mixedOn, mixed) : mixedOn;
+                if (Layered && r == 0) {
+                    classic = Selects ? hn::IfThenElse(on[r], x, classic) : x;
+                } else {
+                    const V mixedOn = hn::Add(mixed, hn::Mul(weight[r], x));
+                    mixed = Selects ? hn::IfThenElse(on[r], mixedOn, mixed) : mixedOn;
+                }
                 delaySum = Selects ? hn::IfThenElse(delayOn[r], delayOnSum, delaySum) : delayOnSum;
                 reverbSum = Selects ? hn::IfThenElse(reverbOn[r], reverbOnSum, reverbSum) : reverbOnSum;
 #if HWY_TARGET != HWY_SCALAR
@@ -114,7 +119,8 @@ HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* so
             }
             const V k = hn::LoadU(d, g.gain[j] + lane);
             const V level = hn::LoadU(d, g.level[j] + lane);
-            StoreWidened(d, hn::Mul(hn::Mul(hn::Div(mixed, norm), level), k), row);
+            const V out = Layered ? hn::Add(hn::Div(hn::Add(classic, mixed), norm), hn::Zero(d)) : hn::Div(mixed, norm);
+            StoreWidened(d, hn::Mul(hn::Mul(out, level), k), row);
             StoreWidened(d, hn::Mul(delaySum, k), row + kLanes);
             StoreWidened(d, hn::Mul(reverbSum, k), row + 2 * kLanes);
         }
@@ -124,6 +130,22 @@ HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* so
 #else
         static_cast<void>(i); // the one-lane build meters in a pass of its own
 #endif
+    }
+}
+
+// A layered mix's run: the classic and FM sources always run (sourceOf[0] is the classic one),
+// the additive one where its layer is on, and the wavetable where its weight lets it.
+template <class D>
+HWY_INLINE void MixLayered(D d, HybridMixLanes& g, const VoiceLaneGroup* const* sources, const int* sourceOf,
+                           int running, bool selects, std::size_t lane, std::uint32_t count)
+{
+    switch (running * 2 + (selects ? 1 : 0)) {
+    case 4: MixLanes<2, false, true>(d, g, sources, sourceOf, lane, count); break;
+    case 5: MixLanes<2, true, true>(d, g, sources, sourceOf, lane, count); break;
+    case 6: MixLanes<3, false, true>(d, g, sources, sourceOf, lane, count); break;
+    case 7: MixLanes<3, true, true>(d, g, sources, sourceOf, lane, count); break;
+    case 8: MixLanes<4, false, true>(d, g, sources, sourceOf, lane, count); break;
+    default: MixLanes<4, true, true>(d, g, sources, sourceOf, lane, count); break;
     }
 }
 
@@ -141,23 +163,27 @@ void MixHybridLanesImpl(HybridMixLanes& g, std::uint32_t count)
             sources[running] = g.source[s];
             sourceOf[running++] = s;
         }
+    const bool layered = g.layered;
     for (std::size_t lane = 0; lane < kLanes; lane += hn::Lanes(d)) {
         bool selects = false;
         for (int r = 0; r < running; ++r)
             for (std::size_t i = lane; i < lane + hn::Lanes(d); ++i)
                 selects = selects || (g.on[sourceOf[r]][i] & g.delayOn[sourceOf[r]][i] & g.reverbOn[sourceOf[r]][i]) == 0;
-        switch (running * 2 + (selects ? 1 : 0)) {
-        case 0:
-        case 1: MixLanes<0, false>(d, g, sources, sourceOf, lane, count); break;
-        case 2: MixLanes<1, false>(d, g, sources, sourceOf, lane, count); break;
-        case 3: MixLanes<1, true>(d, g, sources, sourceOf, lane, count); break;
-        case 4: MixLanes<2, false>(d, g, sources, sourceOf, lane, count); break;
-        case 5: MixLanes<2, true>(d, g, sources, sourceOf, lane, count); break;
-        case 6: MixLanes<3, false>(d, g, sources, sourceOf, lane, count); break;
-        case 7: MixLanes<3, true>(d, g, sources, sourceOf, lane, count); break;
-        case 8: MixLanes<4, false>(d, g, sources, sourceOf, lane, count); break;
-        default: MixLanes<4, true>(d, g, sources, sourceOf, lane, count); break;
-        }
+        if (layered)
+            MixLayered(d, g, sources, sourceOf, running, selects, lane, count);
+        else
+            switch (running * 2 + (selects ? 1 : 0)) {
+            case 0:
+            case 1: MixLanes<0, false, false>(d, g, sources, sourceOf, lane, count); break;
+            case 2: MixLanes<1, false, false>(d, g, sources, sourceOf, lane, count); break;
+            case 3: MixLanes<1, true, false>(d, g, sources, sourceOf, lane, count); break;
+            case 4: MixLanes<2, false, false>(d, g, sources, sourceOf, lane, count); break;
+            case 5: MixLanes<2, true, false>(d, g, sources, sourceOf, lane, count); break;
+            case 6: MixLanes<3, false, false>(d, g, sources, sourceOf, lane, count); break;
+            case 7: MixLanes<3, true, false>(d, g, sources, sourceOf, lane, count); break;
+            case 8: MixLanes<4, false, false>(d, g, sources, sourceOf, lane, count); break;
+            default: MixLanes<4, true, false>(d, g, sources, sourceOf, lane, count); break;
+            }
     }
 
 #if HWY_TARGET == HWY_SCALAR

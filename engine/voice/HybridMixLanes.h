@@ -31,6 +31,10 @@ struct HybridMixLanes {
     alignas(32) float reverbSend[kSources][kLanes];
     alignas(32) float norm[kLanes];
     std::uint32_t oversampling = 1;
+    // The run's voices mix their sources as a layered mix does: the classic source's signal is
+    // its classic filter's output (already weighted), added to the others' weighted sum from 0,
+    // and the mix divided by the norm goes on with a zero added.
+    bool layered = false;
     // Per sample and lane.
     alignas(32) float level[kMaxRun][kLanes];
     alignas(32) float gain[kMaxRun][kLanes];

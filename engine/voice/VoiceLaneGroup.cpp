@@ -291,13 +291,13 @@ void RunVoiceLaneGroupPairImpl(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32
     for (std::size_t lane0 = 0; lane0 < static_cast<std::size_t>(kLanes); lane0 += hn::Lanes(DF())) {
         // A plain slice beside one that is not runs alone: the plain kind is no wider kind's
         // special case for lanes that render nothing. So do slices with a layer filter switched
-        // off, which have a build of their own, and groups of which one only runs the classic
-        // stage (a pair runs it in both or in neither: Slice::Run).
+        // off or a strip run first, which have a build of their own, and groups of which one
+        // only runs the classic stage (a pair runs it in both or in neither: Slice::Run).
         const bool plainA = !kindA.ladders && PlainSlice(a, lane0, kindA.oscillators);
         const bool plainB = !kindB.ladders && PlainSlice(b, lane0, kindB.oscillators);
         const Liveness live = Wider(SliceLiveness(a.end + lane0, count), SliceLiveness(b.end + lane0, count));
-        if (plainA != plainB || a.classicStage != b.classicStage || AnyLayerFilterOff(a, lane0) ||
-            AnyLayerFilterOff(b, lane0)) {
+        if (plainA != plainB || a.classicStage != b.classicStage || a.stripFirst || b.stripFirst ||
+            AnyLayerFilterOff(a, lane0) || AnyLayerFilterOff(b, lane0)) {
             RunSliceOfKind(a, count, lane0, kindA, samplesA);
             RunSliceOfKind(b, count, lane0, kindB, samplesB);
         } else if (ladders) {

@@ -395,12 +395,13 @@ public:
         const DF df;
         const DI di;
         classicOn_ = Mask(g.classicDriveOn);
-        const VF classicGain = Load(g.classicDriveGain);
-        const VF classicTanh = Load(g.classicDriveTanh);
+        classicGain_ = Load(g.classicDriveGain);
+        classicTanh_ = Load(g.classicDriveTanh);
+        preFilterGain_ = Load(g.preFilterGain);
         layerOn_ = Mask(g.layerDriveOn);
         layerGain_ = Load(g.layerDriveGain);
         layerTanh_ = Load(g.layerDriveTanh);
-        const bool anyClassicDrive = !hn::AllFalse(df, classicOn_);
+        anyClassicDrive_ = !hn::AllFalse(df, classicOn_);
         anyLayerDrive_ = !hn::AllFalse(df, layerOn_);
         toneOn_ = Mask(g.toneOn);
         toneCoefficient_ = Load(g.toneCoefficient);
@@ -414,6 +415,7 @@ public:
         end_ = hn::Load(di, g.end + lane0);
         MoveStates<true>(std::make_index_sequence<4>{});
         classic_ = Plain || g.classicStage;
+        stripFirst_ = Offs && classic_ && g.stripFirst;
         oscillatorsHere_ = Mask(g.oscillatorsHere);
         oscillatorLanes_ = anyOscillators && !hn::AllFalse(df, oscillatorsHere_);
         allOscillators_ = Plain || (oscillatorLanes_ && hn::AllTrue(df, oscillatorsHere_));
@@ -427,13 +429,10 @@ public:
         FirstCoefficients<Ladders>(g.layerCoefficients[0], lane0, layerCoefficients_);
         // A classic drive runs over the whole run ahead of the filters: its divisions lie on no
         // recursion, and apart from the filters' loop the processor overlaps many samples of them.
-        driveAhead_ = classic_ && anyClassicDrive;
+        driveAhead_ = classic_ && anyClassicDrive_ && !stripFirst_;
         if (driveAhead_)
-            for (std::uint32_t j = 0; j < count; ++j) {
-                const VF x = Input(j);
-                hn::Store(hn::IfThenElse(classicOn_, lane::DriveShape(df, x, classicGain, classicTanh), x), df,
-                          driven_ + j * kWidth);
-            }
+            for (std::uint32_t j = 0; j < count; ++j)
+                hn::Store(ClassicDrive(Input(j)), df, driven_ + j * kWidth);
         live_ = hn::RebindMask(df, hn::Lt(hn::Zero(di), end_));
     }
 
@@ -447,6 +446,15 @@ public:
     static HWY_INLINE void Run(std::uint32_t count, S&... slices)
     {
         const auto seq = std::index_sequence_for<S...>{};
+        if constexpr (Offs) {
+            // The groups of a pair run their strips first both or neither (the dispatch's rule).
+            if ((slices.stripFirst_ && ...)) {
+                for (std::uint32_t j = 0; j < count; ++j)
+                    (slices.StepStripFirst(j), ...);
+                (slices.Finish(), ...);
+                return;
+            }
+        }
         if (Plain || (slices.classic_ && ...)) {
             // Staggered where both filters run ladder lanes: the ladders of a sample's filters
             // all run side by side (Filters), so one filter's alone would run them for both.
@@ -542,6 +550,24 @@ private:
         End(j, LayerAlone(j, x), live_);
     }
 
+    // Sample j of a slice whose strip runs before the classic stage: the strip's output times
+    // the pre-filter gain, plus zero, through the classic drive and filter.
+    HWY_INLINE void StepStripFirst(std::uint32_t j)
+    {
+        const DF df;
+        VF x = Begin<true>(j);
+        x = Strip(j, LayerAlone(j, x), live_);
+        x = hn::Add(hn::Mul(x, preFilterGain_), hn::Zero(df));
+        if (anyClassicDrive_)
+            x = ClassicDrive(x);
+        hn::Store(MainAlone(j, x), df, g_.signal[j] + lane0_);
+    }
+
+    HWY_INLINE VF ClassicDrive(VF x) const
+    {
+        return hn::IfThenElse(classicOn_, lane::DriveShape(DF(), x, classicGain_, classicTanh_), x);
+    }
+
     // The filters' states from the group (In) or back into it, one by one: a loop over them is
     // taken for a copy of the block, through the stack, where the states are in registers.
     template <bool In, std::size_t... K>
@@ -597,8 +623,11 @@ private:
     }
 
     // The tone tilt, the layer drive and the level of the filters' output x at sample j, whose
-    // live lanes are `live`.
-    HWY_INLINE void End(std::uint32_t j, VF x, MF live)
+    // live lanes are `live`, into `signal`.
+    HWY_INLINE void End(std::uint32_t j, VF x, MF live) { hn::Store(Strip(j, x, live), DF(), g_.signal[j] + lane0_); }
+
+    // The strip after the layer filter: its wet output stored, its output (held level or wet) returned.
+    HWY_INLINE VF Strip(std::uint32_t j, VF x, MF live)
     {
         const DF df;
         if constexpr (Tones) {
@@ -612,7 +641,7 @@ private:
         const VF scaled = hn::Mul(x, level_);
         const VF wet = hn::Mul(scaled, Load(g_.layerEnvelope[j]));
         hn::Store(wet, df, g_.wet[j] + lane0_);
-        hn::Store(anyHold_ ? hn::IfThenElse(holdOn_, hn::Mul(scaled, hold_), wet) : wet, df, g_.signal[j] + lane0_);
+        return anyHold_ ? hn::IfThenElse(holdOn_, hn::Mul(scaled, hold_), wet) : wet;
     }
 
     HWY_INLINE VF Load(const float* p) const { return hn::Load(DF(), p + lane0_); }
@@ -647,12 +676,14 @@ private:
     float* driven_;
     MF classicOn_, layerOn_, toneOn_, holdOn_, oscillatorsHere_, live_;
     VF layerGain_, layerTanh_, toneCoefficient_, toneGain_, toneLow_, level_, hold_, unisonLevel_;
+    VF classicGain_, classicTanh_, preFilterGain_;
     hn::Vec<DI> end_;
     FilterLanes mainOut_, layerOut_;
     VF mainState_[4], layerState_[4];
     VF mainCoefficients_[VoiceLaneGroup::kCoefficients];
     VF layerCoefficients_[VoiceLaneGroup::kCoefficients];
-    bool anyLayerDrive_, classic_, oscillatorLanes_, allOscillators_, anyHold_, driveAhead_;
+    bool anyLayerDrive_, anyClassicDrive_, classic_, stripFirst_, oscillatorLanes_, allOscillators_, anyHold_,
+        driveAhead_;
 };
 
 template <bool Ladders, bool Tones, Liveness L, bool Plain = false, bool Offs = false>
@@ -672,7 +703,7 @@ HWY_INLINE bool PlainSlice(const VoiceLaneGroup& g, std::size_t lane0, bool anyO
     const DI di;
     const auto zero = [&](const std::int32_t* p) HWY_ATTR { return hn::Eq(hn::Load(di, p + lane0), hn::Zero(di)); };
     const auto silent = hn::Lt(hn::Load(di, g.end + lane0), hn::Set(di, 1));
-    return g.classicStage && anyOscillators && hn::AllFalse(di, hn::AndNot(silent, zero(g.oscillatorsHere))) &&
+    return g.classicStage && !g.stripFirst && anyOscillators && hn::AllFalse(di, hn::AndNot(silent, zero(g.oscillatorsHere))) &&
            hn::AllTrue(di, zero(g.mainOutput)) && hn::AllTrue(di, zero(g.layerOutput));
 }
 
@@ -696,15 +727,15 @@ HWY_INLINE bool AnyLayerFilterOff(const VoiceLaneGroup& g, std::size_t lane0)
     return !hn::AllFalse(di, off);
 }
 
-// A slice with a layer filter switched off takes one build that serves every liveness, which
-// keeps the units' compile short.
+// A slice with a layer filter switched off, or whose strip runs first, takes one build that
+// serves every liveness, which keeps the units' compile short.
 template <bool Ladders, bool Tones>
 void RunSliceOf(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, bool anyOscillators,
                 const float (*oscillators)[kLanes])
 {
     if (!Ladders && PlainSlice(g, lane0, anyOscillators))
         RunSliceLive<false, Tones, true>(g, count, lane0, anyOscillators, oscillators);
-    else if (AnyLayerFilterOff(g, lane0))
+    else if (g.stripFirst || AnyLayerFilterOff(g, lane0))
         RunSlice<Ladders, Tones, Liveness::kMoving, false, true>(g, count, lane0, anyOscillators, oscillators);
     else
         RunSliceLive<Ladders, Tones, false>(g, count, lane0, anyOscillators, oscillators);

@@ -162,6 +162,13 @@ std::uint8_t VoiceLanes::SourcesOf(const Voice& v)
     const float w[4] = {std::max(0.0f, h.subtractive), std::max(0.0f, h.fm), std::max(0.0f, h.additive),
                         std::max(0.0f, h.wavetable)};
     const float norm = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2] + w[3] * w[3]);
+    if (v.layered_) {
+        // MixRoutedSources' weights: the classic, FM and additive sources run at any weight.
+        if (!(norm > 0.000001f))
+            return 0;
+        return static_cast<std::uint8_t>(1u << kSlotSubtractive | 1u << kSlotFm | 1u << kSlotAdditive |
+                                         (w[3] > 0.0001f ? 1u << kSlotWavetable : 0u));
+    }
     if (norm < 1e-6f)
         return 0;
     std::uint8_t slots = 0;
@@ -213,19 +220,29 @@ bool VoiceLanes::Qualifies(const Voice& v)
 // the note's own values or from the audio of the one source an FM or additive voice plays, whose
 // follower its output stage moves (FollowRoutedSource). Audio into the filter bus or the master,
 // and a source the voice does not play, make the voice's own layered mix.
+// A classic or hybrid voice takes its routes from the note's values only, and its classic strip
+// runs first (StripFirst), on while the voice is in the lanes.
 bool VoiceLanes::TypedRoutesInLanes(const Voice& v)
 {
     const int slot = SlotOf(v.patch_.architecture);
-    if (slot != kSlotFm && slot != kSlotAdditive)
+    const bool stripFirst = StripFirst(v);
+    if (slot != kSlotFm && slot != kSlotAdditive && !stripFirst)
+        return false;
+    if (stripFirst && !v.patch_.mix.engine[kSlotSubtractive].enabled)
         return false;
     for (const EngineRoute& route : v.patch_.route.engine) {
         if (!route.enabled)
             continue;
         if (route.target != EngineRouteTarget::Control ||
-            (IsAudioSource(route.source) && kAudioSourceSlots[AudioSourceIndex(route.source)] != slot))
+            (IsAudioSource(route.source) && (stripFirst || kAudioSourceSlots[AudioSourceIndex(route.source)] != slot)))
             return false;
     }
     return true;
+}
+
+bool VoiceLanes::StripFirst(const Voice& v)
+{
+    return v.layered_ && (v.patch_.architecture == Architecture::Subtractive || v.patch_.architecture == Architecture::Hybrid);
 }
 
 bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
@@ -277,7 +294,12 @@ bool VoiceLanes::TicksMayMoveKey(const Voice& v, const RhythmModulation& rhythm)
     }
     if (moves != 0)
         return true;
-    // Rhythm lanes offset their destinations by any amount.
+    // Typed routes onto controls, and rhythm lanes, move their destinations by any amount.
+    if (v.layered_)
+        for (const EngineRoute& route : v.patch_.route.engine)
+            if (route.enabled && route.target == EngineRouteTarget::Control &&
+                (MovesStretchKey(route.control, hybrid) || (hybrid && IsHybridWeight(route.control))))
+                return true;
     for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r) {
         const ControlId d = rhythm.voice_destinations[r];
         if (MovesStretchKey(d, hybrid) || (hybrid && IsHybridWeight(d)))
@@ -307,21 +329,26 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
     int lanesVoices[kMaxVoices];
     int laneCount = 0;
     groupIndex_ = 0;
-    for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
+    for (int v = 0; v < voiceCount && v < kMaxVoices; ++v)
         rendered_[v] = 0;
-        if (voices[v].patch_.architecture != architecture || !Qualifies(voices[v], context.rhythm))
-            continue;
-        lanesVoices[laneCount++] = v;
-        members[groupCount][memberCounts[groupCount]++] = v;
-        if (memberCounts[groupCount] == 4)
+    // Voices whose classic strip runs first group apart from the others. The voices left over
+    // make a group of their own, even one voice: mostly empty lanes still render it faster than
+    // its own renderer does.
+    for (const bool stripFirst : {false, true}) {
+        for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
+            if (voices[v].patch_.architecture != architecture || StripFirst(voices[v]) != stripFirst ||
+                !Qualifies(voices[v], context.rhythm))
+                continue;
+            lanesVoices[laneCount++] = v;
+            members[groupCount][memberCounts[groupCount]++] = v;
+            if (memberCounts[groupCount] == 4)
+                ++groupCount;
+        }
+        if (groupCount < kMaxVoices / 4 && memberCounts[groupCount] > 0)
             ++groupCount;
     }
     // Only classic voices' control passes take the steps.
     StepCutoffsAhead(voices, lanesVoices, slot_ == kSlotSubtractive ? laneCount : 0, count);
-    // The voices left over make a group of their own, even one voice: mostly empty lanes still
-    // render it faster than its own renderer does.
-    if (groupCount < kMaxVoices / 4 && memberCounts[groupCount] > 0)
-        ++groupCount;
     for (int k = 0; k < groupCount;) {
         // Classic and hybrid groups go two at a time where their voices run at the same rate.
         if ((slot_ == kSlotSubtractive || slot_ < 0) && k + 1 < groupCount &&
@@ -422,6 +449,7 @@ void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
         VoiceLaneGroup& g = GroupOf(slot);
         run.groups[slot] = &g;
         g.classicStage = slot == kSlotSubtractive;
+        g.stripFirst = g.classicStage && StripFirst(voices[run.members[0]]);
         for (int m = 0; m < 4; ++m) {
             ClearLanes(g, m);
             if (m < run.memberCount && (run.slots[m] & (1u << slot)) != 0)
@@ -434,6 +462,7 @@ void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
             if (m < run.memberCount && (run.slots[m] & (1u << kSlotFm)) != 0)
                 LoadFmStates(voices[run.members[m]], m);
         }
+    set_->hybridMix.layered = StripFirst(voices[run.members[0]]);
     if (slot_ < 0)
         for (int m = 0; m < run.memberCount; ++m)
             std::fill(std::begin(outputs_[run.members[m]].slotPeak), std::end(outputs_[run.members[m]].slotPeak), 0.0f);
@@ -502,6 +531,13 @@ bool VoiceLanes::RunFronts(Voice* voices, GroupRun& run, std::uint32_t start, st
             const bool runs = (run.slots[m] & (1u << slot)) != 0;
             g.end[2 * m] = g.end[2 * m + 1] = runs ? static_cast<std::int32_t>(done * run.oversampling) : 0;
             g.voiceEnd[m] = g.end[2 * m];
+        }
+        // The classic stage's input of a layered mix: the strip's output at the source's weight
+        // (a hybrid's, as this run's first tick left it), or as it is.
+        if (VoiceLaneGroup* g = run.groups[kSlotSubtractive]; g != nullptr && g->stripFirst) {
+            const Patch& patch = voices[members[m]].patch_;
+            const float gain = patch.architecture == Architecture::Hybrid ? std::max(patch.hybrid.subtractive, 0.0f) : 1.0f;
+            g->preFilterGain[2 * m] = g->preFilterGain[2 * m + 1] = gain;
         }
     }
     // Before this group's lanes run (and before the fronts of another group use the batch).
@@ -653,7 +689,7 @@ void VoiceLanes::ClearLanes(VoiceLaneGroup& g, int m)
         g.classicDriveOn[lane] = g.layerDriveOn[lane] = g.holdOn[lane] = 0;
         g.classicDriveGain[lane] = g.classicDriveTanh[lane] = g.layerDriveGain[lane] = g.layerDriveTanh[lane] = 1.0f;
         g.mainOutput[lane] = g.layerOutput[lane] = 0;
-        g.level[lane] = g.hold[lane] = 0.0f;
+        g.level[lane] = g.hold[lane] = g.preFilterGain[lane] = 0.0f;
         g.toneOn[lane] = 0;
         g.toneCoefficient[lane] = g.toneGain[lane] = g.toneLow[lane] = 0.0f;
         g.end[lane] = 0;

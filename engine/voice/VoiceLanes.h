@@ -110,6 +110,9 @@ private:
     // Whether a voice with typed routes renders in the lanes (the routes move controls only, from
     // sources the lanes make), and what its output stage does for them over a run of member m.
     static bool TypedRoutesInLanes(const Voice& voice);
+    // Whether a voice mixes its sources as the layered mix does, its classic strip before the
+    // classic stage (VoiceLaneGroup::stripFirst, HybridMixLanes::layered).
+    static bool StripFirst(const Voice& voice);
     static void FollowRoutedSource(Voice& voice, VoiceLaneGroup& group, int m, std::uint32_t samples);
     // The sources of `sources` whose layer is off that the front end renders alone (muted): they
     // run, and nothing of their strip. The others whose layer is off are left in `silenced`: their

@@ -1087,6 +1087,66 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
     return all;
 }
 
+// Typed routes from the note's own values onto controls of the classic filter, the FM operators,
+// the wavetable strip and the classic weight: a classic or hybrid voice with them mixes its
+// sources as the layered mix does, its classic strip before the classic filter.
+Patch WithNoteTypedRoutes(Patch p)
+{
+    const auto onto = [&p](int r, EngineSignalSource source, ControlId control, float amount,
+                           EngineRouteAdapter adapter) {
+        EngineRoute& route = p.route.engine[r];
+        route.enabled = true;
+        route.source = source;
+        route.target = EngineRouteTarget::Control;
+        route.control = control;
+        route.amount = amount;
+        route.adapter = adapter;
+    };
+    onto(0, EngineSignalSource::AmpEnvelope, kBusCutoffControl, 0.3f, EngineRouteAdapter::Direct);
+    onto(2, EngineSignalSource::Velocity, 90, 0.2f, EngineRouteAdapter::SampleHold);
+    onto(5, EngineSignalSource::NotePitch, 19, -0.3f, EngineRouteAdapter::Auto);
+    onto(6, EngineSignalSource::AmpEnvelope, 205, 0.4f, EngineRouteAdapter::Rectify);
+    return p;
+}
+
+Patch TypedRoutes() { return WithNoteTypedRoutes(Routed()); }
+Patch TypedLadderDriven() { return WithNoteTypedRoutes(LadderDriven()); }
+Patch TypedHeldSource() { return WithNoteTypedRoutes(HeldSource()); }
+Patch TypedFromAudio() // the classic source's audio onto a control
+{
+    Patch p = TypedRoutes();
+    p.route.engine[2].source = EngineSignalSource::SubtractiveAudio;
+    return p;
+}
+Patch TypedLayerOff()
+{
+    Patch p = TypedRoutes();
+    p.mix.engine[kSlotSubtractive].enabled = false;
+    return p;
+}
+Patch HybridTypedRoutes() { return WithNoteTypedRoutes(HybridRouted()); }
+Patch HybridTypedSparse() { return WithNoteTypedRoutes(HybridSparse()); } // the classic source at weight 0
+Patch HybridTypedLadder() { return WithNoteTypedRoutes(HybridLadder()); }
+Patch HybridTypedUnison() { return WithNoteTypedRoutes(HybridUnisonWide()); }
+Patch HybridTypedFmOff() { return WithNoteTypedRoutes(HybridFmLayerOff()); }
+Patch HybridTypedLayersOff() { return WithNoteTypedRoutes(HybridLayersOff()); }
+Patch HybridTypedHeldSource() { return WithNoteTypedRoutes(HybridHeldSource()); }
+Patch HybridTypedOntoWeights() // the classic weight swinging, the wavetable's crossing the level it runs at
+{
+    Patch p = HybridTypedRoutes();
+    p.hybrid.wavetable = 0.02f;
+    EngineRoute& classic = p.route.engine[8];
+    classic.enabled = true;
+    classic.source = EngineSignalSource::AmpEnvelope;
+    classic.target = EngineRouteTarget::Control;
+    classic.control = 69;
+    classic.amount = -0.4f;
+    EngineRoute& wavetable = p.route.engine[9] = classic;
+    wavetable.control = 204;
+    wavetable.amount = -0.6f;
+    return p;
+}
+
 std::size_t FirstDifference(const std::vector<float>& x, const std::vector<float>& y)
 {
     for (std::size_t i = 0; i < x.size(); ++i)
@@ -1269,7 +1329,28 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"fm typed routes onto controls 4x, odd blocks", FmTypedRoutes, FmTypedRoutes, Quality::Factor4, 77},
         {"additive typed routes onto controls 1x", AdditiveTypedRoutes, Additive, Quality::Factor1, 128, true},
         {"seven fm voices apart, typed routes", FmTypedRoutes, FmBright, Quality::Factor2, 100, false, false, 2},
+        {"typed routes from the note's values", TypedRoutes, Routed, Quality::Factor2, 256, true},
+        {"typed routes 4x, ladders driven, odd blocks", TypedLadderDriven, TypedLadderDriven, Quality::Factor4, 77},
+        {"typed routes 1x, a held source", TypedHeldSource, TypedRoutes, Quality::Factor1, 128},
+        {"seven voices apart, typed routes", TypedRoutes, Bright, Quality::Factor2, 100, false, false, 2},
+        {"hybrid typed routes", HybridTypedRoutes, HybridRouted, Quality::Factor2, 256, true},
+        {"hybrid typed routes 4x, the classic source at weight 0, odd blocks", HybridTypedSparse, HybridTypedRoutes,
+         Quality::Factor4, 77},
+        {"hybrid typed routes 1x, a ladder, into unison", HybridTypedLadder, HybridTypedUnison, Quality::Factor1, 128},
+        {"hybrid typed routes, the fm layer off, then the additive and wavetable", HybridTypedFmOff,
+         HybridTypedLayersOff, Quality::Factor2, 256, true},
+        {"hybrid typed routes, a held source", HybridTypedHeldSource, HybridTypedHeldSource, Quality::Factor2, 256},
+        {"hybrid typed routes onto the weights", HybridTypedOntoWeights, HybridTypedRoutes, Quality::Factor2, 256,
+         true},
+        {"hybrid typed routes onto the weights 4x, odd blocks", HybridTypedOntoWeights, HybridTypedOntoWeights,
+         Quality::Factor4, 77},
+        {"eight hybrid voices in step, typed routes", HybridTypedRoutes, HybridTypedSparse, Quality::Factor2, 256,
+         false, false, 1},
+        {"seven hybrid voices apart 1x, typed routes onto the weights", HybridTypedOntoWeights, Hybrid,
+         Quality::Factor1, 128, false, false, 2},
         {"one voice", Routed, Bright, Quality::Factor2, 256, true, false, 4},
+        {"one hybrid voice, typed routes", HybridTypedRoutes, HybridTypedLadder, Quality::Factor2, 256, true, false,
+         4},
         {"one fm voice 1x, odd blocks", FmRouted, FmLayerOff, Quality::Factor1, 77, true, false, 4},
         {"one fm voice, typed routes, the layer off and on", FmTypedRoutes, FmLayerOff, Quality::Factor2, 256, true,
          false, 4},
@@ -1328,6 +1409,12 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"additive typed routes onto controls", AdditiveTypedRoutes, true},
         {"fm typed routes from another source's audio", FmTypedRoutesOtherSource, false},
         {"an fm typed route into the filter bus", FmTypedRouteToBus, false},
+        {"typed routes from the note's values", TypedRoutes, true},
+        {"a typed route from the classic source's audio", TypedFromAudio, false},
+        {"typed routes, the classic layer off", TypedLayerOff, false},
+        {"hybrid typed routes", HybridTypedRoutes, true},
+        {"hybrid typed routes, the classic source at weight 0", HybridTypedSparse, true},
+        {"hybrid typed routes onto the weights", HybridTypedOntoWeights, true},
         {"additive", Additive, true},
         {"additive ladder layer", AdditiveLadder, true},
         {"additive routes", AdditiveRouted, true},
