@@ -59,7 +59,7 @@ HWY_INLINE void StoreLeftLanes(D d, hn::Vec<D> v, float* to)
 // its sends out (else every sum takes every term, and the selects would keep every lane's sum).
 template <int N, bool Selects, bool Layered, class D>
 HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* sources, const int* sourceOf,
-                         std::size_t lane, std::uint32_t count)
+                         std::size_t lane, std::uint32_t count, const int* sendRank = nullptr)
 {
     constexpr int kLanes = HybridMixLanes::kLanes;
     constexpr int kN = N > 0 ? N : 1;
@@ -100,22 +100,43 @@ HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* so
             V delaySum = hn::Zero(d);
             V reverbSum = hn::Zero(d);
             const std::size_t at = static_cast<std::size_t>(j) * kLanes;
-            for (int r = 0; r < N; ++r) {
-                const V x = hn::LoadU(d, signal[r] + at);
-                const V w = hn::LoadU(d, wet[r] + at);
-                const V delayOnSum = hn::Add(delaySum, hn::Mul(w, delaySend[r]));
-                const V reverbOnSum = hn::Add(reverbSum, hn::Mul(w, reverbSend[r]));
-                if (Layered && r == 0) {
-                    classic = Selects ? hn::IfThenElse(on[r], x, classic) : x;
-                } else {
-                    const V mixedOn = hn::Add(mixed, hn::Mul(weight[r], x));
+            if constexpr (Layered) {
+                // The classic filter's output, the others' weighted sum, and the sends in the
+                // order the strips render.
+                V x[kN], w[kN];
+                for (int r = 0; r < N; ++r) {
+                    x[r] = hn::LoadU(d, signal[r] + at);
+                    w[r] = hn::LoadU(d, wet[r] + at);
+#if HWY_TARGET != HWY_SCALAR
+                    peak[r] = MaxOf(peak[r], PairPeak(w[r]));
+#endif
+                }
+                classic = Selects ? hn::IfThenElse(on[0], x[0], classic) : x[0];
+                for (int r = 1; r < N; ++r) {
+                    const V mixedOn = hn::Add(mixed, hn::Mul(weight[r], x[r]));
                     mixed = Selects ? hn::IfThenElse(on[r], mixedOn, mixed) : mixedOn;
                 }
-                delaySum = Selects ? hn::IfThenElse(delayOn[r], delayOnSum, delaySum) : delayOnSum;
-                reverbSum = Selects ? hn::IfThenElse(reverbOn[r], reverbOnSum, reverbSum) : reverbOnSum;
+                for (int k = 0; k < N; ++k) {
+                    const int r = sendRank[k];
+                    const V delayOnSum = hn::Add(delaySum, hn::Mul(w[r], delaySend[r]));
+                    const V reverbOnSum = hn::Add(reverbSum, hn::Mul(w[r], reverbSend[r]));
+                    delaySum = Selects ? hn::IfThenElse(delayOn[r], delayOnSum, delaySum) : delayOnSum;
+                    reverbSum = Selects ? hn::IfThenElse(reverbOn[r], reverbOnSum, reverbSum) : reverbOnSum;
+                }
+            } else {
+                for (int r = 0; r < N; ++r) {
+                    const V x = hn::LoadU(d, signal[r] + at);
+                    const V w = hn::LoadU(d, wet[r] + at);
+                    const V delayOnSum = hn::Add(delaySum, hn::Mul(w, delaySend[r]));
+                    const V reverbOnSum = hn::Add(reverbSum, hn::Mul(w, reverbSend[r]));
+                    const V mixedOn = hn::Add(mixed, hn::Mul(weight[r], x));
+                    mixed = Selects ? hn::IfThenElse(on[r], mixedOn, mixed) : mixedOn;
+                    delaySum = Selects ? hn::IfThenElse(delayOn[r], delayOnSum, delaySum) : delayOnSum;
+                    reverbSum = Selects ? hn::IfThenElse(reverbOn[r], reverbOnSum, reverbSum) : reverbOnSum;
 #if HWY_TARGET != HWY_SCALAR
-                peak[r] = MaxOf(peak[r], PairPeak(w));
+                    peak[r] = MaxOf(peak[r], PairPeak(w));
 #endif
+                }
             }
             const V k = hn::LoadU(d, g.gain[j] + lane);
             const V level = hn::LoadU(d, g.level[j] + lane);
@@ -139,13 +160,20 @@ template <class D>
 HWY_INLINE void MixLayered(D d, HybridMixLanes& g, const VoiceLaneGroup* const* sources, const int* sourceOf,
                            int running, bool selects, std::size_t lane, std::uint32_t count)
 {
+    // The running sources' ranks in the order of the sends.
+    int sendRank[HybridMixLanes::kSources] = {};
+    int ranked = 0;
+    for (const int s : g.sendOrder)
+        for (int r = 0; r < running; ++r)
+            if (sourceOf[r] == s)
+                sendRank[ranked++] = r;
     switch (running * 2 + (selects ? 1 : 0)) {
-    case 4: MixLanes<2, false, true>(d, g, sources, sourceOf, lane, count); break;
-    case 5: MixLanes<2, true, true>(d, g, sources, sourceOf, lane, count); break;
-    case 6: MixLanes<3, false, true>(d, g, sources, sourceOf, lane, count); break;
-    case 7: MixLanes<3, true, true>(d, g, sources, sourceOf, lane, count); break;
-    case 8: MixLanes<4, false, true>(d, g, sources, sourceOf, lane, count); break;
-    default: MixLanes<4, true, true>(d, g, sources, sourceOf, lane, count); break;
+    case 4: MixLanes<2, false, true>(d, g, sources, sourceOf, lane, count, sendRank); break;
+    case 5: MixLanes<2, true, true>(d, g, sources, sourceOf, lane, count, sendRank); break;
+    case 6: MixLanes<3, false, true>(d, g, sources, sourceOf, lane, count, sendRank); break;
+    case 7: MixLanes<3, true, true>(d, g, sources, sourceOf, lane, count, sendRank); break;
+    case 8: MixLanes<4, false, true>(d, g, sources, sourceOf, lane, count, sendRank); break;
+    default: MixLanes<4, true, true>(d, g, sources, sourceOf, lane, count, sendRank); break;
     }
 }
 

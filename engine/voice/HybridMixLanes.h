@@ -35,6 +35,9 @@ struct HybridMixLanes {
     // its classic filter's output (already weighted), added to the others' weighted sum from 0,
     // and the mix divided by the norm goes on with a zero added.
     bool layered = false;
+    // The sources in the order a layered mix's voices render their strips, which is the order
+    // their sends are summed in (typed routes from a source's audio render it first).
+    int sendOrder[kSources] = {0, 1, 2, 3};
     // Per sample and lane.
     alignas(32) float level[kMaxRun][kLanes];
     alignas(32) float gain[kMaxRun][kLanes];

@@ -52,9 +52,11 @@ struct VoiceLaneGroup {
     bool classicStage = true;
     // Whether the classic source's strip runs before the classic stage (a layered mix): the
     // stage's input is then the strip's output times preFilterGain, plus zero, and `signal`
-    // holds the classic filter's output; `wet` is the strip's still. Per lane, fixed for the run.
+    // holds the classic filter's output; `wet` is the strip's still, and `strip` its output (the
+    // source's audio that typed routes follow). Per lane, fixed for the run.
     bool stripFirst = false;
     alignas(32) float preFilterGain[kLanes];
+    alignas(32) float strip[kMaxRun][kLanes];
     // Samples of the run each lane renders; the states of a lane stay as they are after it.
     alignas(32) std::int32_t end[kLanes];
 

@@ -557,6 +557,7 @@ private:
         const DF df;
         VF x = Begin<true>(j);
         x = Strip(j, LayerAlone(j, x), live_);
+        hn::Store(x, df, g_.strip[j] + lane0_);
         x = hn::Add(hn::Mul(x, preFilterGain_), hn::Zero(df));
         if (anyClassicDrive_)
             x = ClassicDrive(x);

@@ -220,8 +220,10 @@ bool VoiceLanes::Qualifies(const Voice& v)
 // the note's own values or from the audio of the one source an FM or additive voice plays, whose
 // follower its output stage moves (FollowRoutedSource). Audio into the filter bus or the master,
 // and a source the voice does not play, make the voice's own layered mix.
-// A classic or hybrid voice takes its routes from the note's values only, and its classic strip
-// runs first (StripFirst), on while the voice is in the lanes.
+// A classic or hybrid voice mixes as the layered mix does, its classic strip first (StripFirst),
+// on while the voice is in the lanes; its routes take the audio of the sources it renders anyway:
+// the classic one, and a hybrid's FM and additive ones (its wavetable renders for a route
+// whatever its weight, but mixes by it).
 bool VoiceLanes::TypedRoutesInLanes(const Voice& v)
 {
     const int slot = SlotOf(v.patch_.architecture);
@@ -233,11 +235,38 @@ bool VoiceLanes::TypedRoutesInLanes(const Voice& v)
     for (const EngineRoute& route : v.patch_.route.engine) {
         if (!route.enabled)
             continue;
-        if (route.target != EngineRouteTarget::Control ||
-            (IsAudioSource(route.source) && (stripFirst || kAudioSourceSlots[AudioSourceIndex(route.source)] != slot)))
+        if (route.target != EngineRouteTarget::Control)
+            return false;
+        if (!IsAudioSource(route.source))
+            continue;
+        const int source = kAudioSourceSlots[AudioSourceIndex(route.source)];
+        if (stripFirst ? source == kSlotWavetable || (slot >= 0 && source != slot) : source != slot)
             return false;
     }
     return true;
+}
+
+// The classic, FM and additive sources in the order their strips render: those whose audio a
+// typed route takes, in the order of the routes, then the others.
+int VoiceLanes::StripOrderOf(const Voice& v, int* order)
+{
+    int count = 0;
+    const auto add = [&](int source) {
+        if (std::find(order, order + count, source) == order + count)
+            order[count++] = source;
+    };
+    for (const EngineRoute& route : v.patch_.route.engine)
+        if (route.enabled && IsAudioSource(route.source))
+            add(AudioSourceIndex(route.source));
+    for (int source = 0; source < kAudioSourceCount; ++source)
+        add(source);
+    return order[0] * 16 + order[1] * 4 + order[2];
+}
+
+int VoiceLanes::MixKey(const Voice& v)
+{
+    int order[kAudioSourceCount];
+    return StripFirst(v) ? 1 + StripOrderOf(v, order) : 0;
 }
 
 bool VoiceLanes::StripFirst(const Voice& v)
@@ -329,18 +358,28 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
     int lanesVoices[kMaxVoices];
     int laneCount = 0;
     groupIndex_ = 0;
-    for (int v = 0; v < voiceCount && v < kMaxVoices; ++v)
+    // The voices that qualify, by how they mix (MixKey): voices that mix alike group together.
+    int keys[kMaxVoices];
+    int qualifying[kMaxVoices];
+    int qualifyingCount = 0;
+    for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
         rendered_[v] = 0;
-    // Voices whose classic strip runs first group apart from the others. The voices left over
-    // make a group of their own, even one voice: mostly empty lanes still render it faster than
-    // its own renderer does.
-    for (const bool stripFirst : {false, true}) {
-        for (int v = 0; v < voiceCount && v < kMaxVoices; ++v) {
-            if (voices[v].patch_.architecture != architecture || StripFirst(voices[v]) != stripFirst ||
-                !Qualifies(voices[v], context.rhythm))
+        if (voices[v].patch_.architecture == architecture && Qualifies(voices[v], context.rhythm)) {
+            keys[qualifyingCount] = MixKey(voices[v]);
+            qualifying[qualifyingCount++] = v;
+        }
+    }
+    // The voices left over of a key make a group of their own, even one voice: mostly empty lanes
+    // still render it faster than its own renderer does.
+    for (int first = 0; first < qualifyingCount; ++first) {
+        const int key = keys[first];
+        if (std::find(keys, keys + first, key) != keys + first)
+            continue; // grouped with the key's first voice
+        for (int q = first; q < qualifyingCount; ++q) {
+            if (keys[q] != key)
                 continue;
-            lanesVoices[laneCount++] = v;
-            members[groupCount][memberCounts[groupCount]++] = v;
+            lanesVoices[laneCount++] = qualifying[q];
+            members[groupCount][memberCounts[groupCount]++] = qualifying[q];
             if (memberCounts[groupCount] == 4)
                 ++groupCount;
         }
@@ -463,6 +502,8 @@ void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
                 LoadFmStates(voices[run.members[m]], m);
         }
     set_->hybridMix.layered = StripFirst(voices[run.members[0]]);
+    if (set_->hybridMix.layered)
+        StripOrderOf(voices[run.members[0]], set_->hybridMix.sendOrder);
     if (slot_ < 0)
         for (int m = 0; m < run.memberCount; ++m)
             std::fill(std::begin(outputs_[run.members[m]].slotPeak), std::end(outputs_[run.members[m]].slotPeak), 0.0f);

@@ -108,12 +108,18 @@ private:
     static StretchKey KeyOf(const Voice& voice);
     static bool TicksMayMoveKey(const Voice& voice, const RhythmModulation& rhythm);
     // Whether a voice with typed routes renders in the lanes (the routes move controls only, from
-    // sources the lanes make), and what its output stage does for them over a run of member m.
+    // sources the lanes make), and what its output stage does for them over a run of member m:
+    // the followers of the sources' audio (AudioSourceIndex), from their rows (null: silence).
     static bool TypedRoutesInLanes(const Voice& voice);
     // Whether a voice mixes its sources as the layered mix does, its classic strip before the
     // classic stage (VoiceLaneGroup::stripFirst, HybridMixLanes::layered).
     static bool StripFirst(const Voice& voice);
-    static void FollowRoutedSource(Voice& voice, VoiceLaneGroup& group, int m, std::uint32_t samples);
+    // The sources (AudioSourceIndex) in the order a StripFirst voice renders their strips, into
+    // order[0 .. kAudioSourceCount-1], and a code of it; how a voice mixes (0: not StripFirst).
+    static int StripOrderOf(const Voice& voice, int* order);
+    static int MixKey(const Voice& voice);
+    using LaneRows = const float (*)[VoiceLaneGroup::kLanes];
+    static void FollowRoutedSources(Voice& voice, const LaneRows* sourceRows, int m, std::uint32_t samples);
     // The sources of `sources` whose layer is off that the front end renders alone (muted): they
     // run, and nothing of their strip. The others whose layer is off are left in `silenced`: their
     // strips run in the lanes, their outputs dropped. A voice's strips are its sources but the

@@ -508,32 +508,28 @@ void VoiceLanes::LendLine(Voice* voices, const int* members, int memberCount, co
 }
 
 // MixRoutedSources for a voice whose typed routes the lanes take (TypedRoutesInLanes): each route
-// from the source's audio takes the source's sample twice, each time moving its follower, and the
-// sample goes on with the master's silence added (which makes a -0 of it +0).
-void VoiceLanes::FollowRoutedSource(Voice& v, VoiceLaneGroup& g, int m, std::uint32_t samples)
+// from a source's audio takes the source's sample twice, each time moving its follower.
+void VoiceLanes::FollowRoutedSources(Voice& v, const LaneRows* sourceRows, int m, std::uint32_t samples)
 {
-    int takes = 0;
+    int takes[kAudioSourceCount] = {};
     for (const EngineRoute& route : v.patch_.route.engine)
         if (route.enabled && IsAudioSource(route.source))
-            takes += 2;
+            takes[AudioSourceIndex(route.source)] += 2;
     const int a = 2 * m;
-    if (takes > 0) {
-        const int source = SlotOf(v.patch_.architecture) == kSlotFm ? AudioSourceIndex(EngineSignalSource::FmAudio)
-                                                                    : AudioSourceIndex(EngineSignalSource::AdditiveAudio);
-        const float coefficient = v.sourceFollowerCoefficient_;
+    const float coefficient = v.sourceFollowerCoefficient_;
+    for (int source = 0; source < kAudioSourceCount; ++source) {
+        if (takes[source] == 0)
+            continue;
+        const LaneRows rows = sourceRows[source];
         float follower = v.sourceFollowers_[source];
         for (std::uint32_t j = 0; j < samples; ++j) {
-            const float left = g.signal[j][a], right = g.signal[j][a + 1];
+            const float left = rows != nullptr ? rows[j][a] : 0.0f, right = rows != nullptr ? rows[j][a + 1] : 0.0f;
             const float level = std::min((std::fabs(left) + std::fabs(right)) * 0.5f, 2.0f);
-            for (int t = 0; t < takes; ++t)
+            for (int t = 0; t < takes[source]; ++t)
                 follower += (level - follower) * coefficient;
         }
         v.sourceFollowers_[source] = follower;
-        v.sourceMono_[source] = (g.signal[samples - 1][a] + g.signal[samples - 1][a + 1]) * 0.5f;
-    }
-    for (std::uint32_t j = 0; j < samples; ++j) {
-        g.signal[j][a] += 0.0f;
-        g.signal[j][a + 1] += 0.0f;
+        v.sourceMono_[source] = rows != nullptr ? (rows[samples - 1][a] + rows[samples - 1][a + 1]) * 0.5f : 0.0f;
     }
 }
 
@@ -543,10 +539,24 @@ void VoiceLanes::FollowRoutedSource(Voice& v, VoiceLaneGroup& g, int m, std::uin
 void VoiceLanes::Back(Voice* voices, const int* members, int memberCount, const std::uint32_t* done,
                       std::uint32_t first)
 {
+    // A voice with typed routes: its source's followers, and its samples go on with the master's
+    // silence added, as the layered mix adds it (which makes a -0 of them +0).
+    VoiceLaneGroup& g = set_->group;
+    LaneRows rows[kAudioSourceCount] = {};
+    rows[AudioSourceIndex(slot_ == kSlotFm         ? EngineSignalSource::FmAudio
+                          : slot_ == kSlotAdditive ? EngineSignalSource::AdditiveAudio
+                                                   : EngineSignalSource::SubtractiveAudio)] =
+        g.stripFirst ? g.strip : g.signal;
     for (int m = 0; m < memberCount; ++m) {
         Voice& v = voices[members[m]];
-        if (done[m] > 0 && v.layered_)
-            FollowRoutedSource(v, set_->group, m, done[m] * v.oversampling_);
+        if (done[m] == 0 || !v.layered_)
+            continue;
+        const std::uint32_t samples = done[m] * v.oversampling_;
+        FollowRoutedSources(v, rows, m, samples);
+        for (std::uint32_t j = 0; j < samples; ++j) {
+            g.signal[j][2 * m] += 0.0f;
+            g.signal[j][2 * m + 1] += 0.0f;
+        }
     }
     InBuildFor(avx2_, [&](auto build) { BackOn(build, voices, members, memberCount, done, first); });
 }

@@ -154,6 +154,18 @@ void VoiceLanes::HybridBackOn(Build build, Voice* voices, const int* members, in
     // sends; per lane the voice's norm, level and gain. Lanes of no voice, and of a member past
     // its end, take zero gains: their frames are never read.
     HybridMixLanes& x = set_->hybridMix;
+    // The followers of the sources a layered mix's typed routes take: the classic strip's output,
+    // the FM and additive strips' (silence where the voice mutes the source).
+    if (x.layered)
+        for (int m = 0; m < memberCount; ++m) {
+            LaneRows rows[kAudioSourceCount] = {};
+            rows[0] = GroupOf(kSlotSubtractive).strip;
+            for (int c = 1; c < 3; ++c)
+                if ((slots[m] & (1u << kMixSlots[c])) != 0)
+                    rows[c] = GroupOf(kMixSlots[c]).signal;
+            if (done[m] > 0)
+                FollowRoutedSources(voices[members[m]], rows, m, done[m] * oversampling);
+        }
     std::uint32_t outputs = 0;
     for (int m = 0; m < memberCount; ++m)
         outputs = std::max(outputs, done[m]);

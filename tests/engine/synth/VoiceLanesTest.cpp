@@ -336,10 +336,17 @@ Patch LayerFilterOff()
     return p;
 }
 
-Patch Layered()
+Patch Layered() // a typed route as it starts: the classic source's audio onto the cutoff
 {
     Patch p = Default();
     p.route.engine[0].enabled = true;
+    return p;
+}
+
+Patch LayeredIntoTheBus()
+{
+    Patch p = Layered();
+    p.route.engine[0].target = EngineRouteTarget::FilterBus;
     return p;
 }
 
@@ -1118,6 +1125,12 @@ Patch TypedFromAudio() // the classic source's audio onto a control
     p.route.engine[2].source = EngineSignalSource::SubtractiveAudio;
     return p;
 }
+Patch FmTypedRoutesOtherSourceClassic()
+{
+    Patch p = TypedRoutes();
+    p.route.engine[2].source = EngineSignalSource::FmAudio;
+    return p;
+}
 Patch TypedLayerOff()
 {
     Patch p = TypedRoutes();
@@ -1131,6 +1144,40 @@ Patch HybridTypedUnison() { return WithNoteTypedRoutes(HybridUnisonWide()); }
 Patch HybridTypedFmOff() { return WithNoteTypedRoutes(HybridFmLayerOff()); }
 Patch HybridTypedLayersOff() { return WithNoteTypedRoutes(HybridLayersOff()); }
 Patch HybridTypedHeldSource() { return WithNoteTypedRoutes(HybridHeldSource()); }
+// Routes from the sources' audio render those strips first, in the routes' order; the strips'
+// sends, at levels of their own, are summed in that order.
+Patch HybridTypedFromAudio()
+{
+    Patch p = HybridTypedRoutes();
+    p.route.engine[2].source = EngineSignalSource::FmAudio;
+    p.route.engine[3] = p.route.engine[2];
+    p.route.engine[3].source = EngineSignalSource::AdditiveAudio;
+    p.route.engine[3].adapter = EngineRouteAdapter::EnvelopeFollower;
+    p.route.engine[6].source = EngineSignalSource::SubtractiveAudio;
+    p.route.engine[7] = p.route.engine[2];
+    p.route.engine[7].control = 205;
+    const float sends[4] = {0.3f, 0.7f, 0.45f, 0.2f};
+    for (int c = 0; c < 4; ++c) {
+        SourceLayer& layer = p.mix.engine[c == 3 ? kSlotWavetable : c];
+        layer.delay_send_enabled = layer.reverb_send_enabled = true;
+        layer.delay_send = sends[c];
+        layer.reverb_send = sends[3 - c];
+    }
+    return p;
+}
+Patch HybridTypedFromAudioLayersOff() // the FM strip silenced, the additive source muted
+{
+    Patch p = HybridTypedFromAudio();
+    p.mix.engine[kSlotFm].enabled = false;
+    p.mix.engine[kSlotAdditive].enabled = false;
+    return p;
+}
+Patch HybridTypedFromWavetable()
+{
+    Patch p = HybridTypedFromAudio();
+    p.route.engine[3].source = EngineSignalSource::WavetableAudio;
+    return p;
+}
 Patch HybridTypedOntoWeights() // the classic weight swinging, the wavetable's crossing the level it runs at
 {
     Patch p = HybridTypedRoutes();
@@ -1333,6 +1380,17 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"typed routes 4x, ladders driven, odd blocks", TypedLadderDriven, TypedLadderDriven, Quality::Factor4, 77},
         {"typed routes 1x, a held source", TypedHeldSource, TypedRoutes, Quality::Factor1, 128},
         {"seven voices apart, typed routes", TypedRoutes, Bright, Quality::Factor2, 100, false, false, 2},
+        {"typed routes from the classic source's audio", TypedFromAudio, TypedRoutes, Quality::Factor2, 256, true},
+        {"typed routes from the classic source's audio 4x, odd blocks", TypedFromAudio, TypedFromAudio,
+         Quality::Factor4, 77},
+        {"hybrid typed routes from the sources' audio", HybridTypedFromAudio, HybridTypedRoutes, Quality::Factor2,
+         256, true},
+        {"hybrid typed routes from the sources' audio 1x, layers off", HybridTypedFromAudioLayersOff,
+         HybridTypedFromAudio, Quality::Factor1, 128, true},
+        {"eight hybrid voices in step 4x, typed routes from the sources' audio", HybridTypedFromAudio,
+         HybridTypedFromAudio, Quality::Factor4, 100, false, false, 1},
+        {"one hybrid voice, typed routes from the sources' audio", HybridTypedFromAudio, HybridTypedRoutes,
+         Quality::Factor2, 256, true, false, 4},
         {"hybrid typed routes", HybridTypedRoutes, HybridRouted, Quality::Factor2, 256, true},
         {"hybrid typed routes 4x, the classic source at weight 0, odd blocks", HybridTypedSparse, HybridTypedRoutes,
          Quality::Factor4, 77},
@@ -1404,13 +1462,18 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"the layer off, routes", RoutedLayerOff, true},
         {"the layer filter off", LayerFilterOff, true},
         {"the layer filter off, routes", RoutedFilterOff, true},
-        {"layered routing", Layered, false},
+        {"a typed route as it starts", Layered, true},
+        {"a typed route into the filter bus", LayeredIntoTheBus, false},
         {"fm typed routes onto controls", FmTypedRoutes, true},
         {"additive typed routes onto controls", AdditiveTypedRoutes, true},
         {"fm typed routes from another source's audio", FmTypedRoutesOtherSource, false},
         {"an fm typed route into the filter bus", FmTypedRouteToBus, false},
         {"typed routes from the note's values", TypedRoutes, true},
-        {"a typed route from the classic source's audio", TypedFromAudio, false},
+        {"a typed route from the classic source's audio", TypedFromAudio, true},
+        {"hybrid typed routes from the sources' audio", HybridTypedFromAudio, true},
+        {"hybrid typed routes from the sources' audio, layers off", HybridTypedFromAudioLayersOff, true},
+        {"a hybrid typed route from the wavetable's audio", HybridTypedFromWavetable, false},
+        {"a classic voice's typed route from the FM source's audio", FmTypedRoutesOtherSourceClassic, false},
         {"typed routes, the classic layer off", TypedLayerOff, false},
         {"hybrid typed routes", HybridTypedRoutes, true},
         {"hybrid typed routes, the classic source at weight 0", HybridTypedSparse, true},
