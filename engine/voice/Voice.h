@@ -297,8 +297,9 @@ private:
     std::uint64_t patchGeneration_ = 0;
     std::uint32_t filterUpdateCounter_ = 0;
     std::uint32_t controlCounter_ = 0;
-    // The voice lanes stopped on this sample after its control tick (it changed which hybrid
-    // sources run): the next sample rendered here starts after the tick.
+    // The voice lanes stopped on this sample after its control tick (it changed what they fix for
+    // a stretch: the sources that run, the unison count or the wavetable strip): the next sample
+    // rendered here starts after the tick.
     bool resumeAfterTick_ = false;
     bool hasControlWork_ = false;
     bool timeRunning_ = false;

@@ -24,9 +24,9 @@ class Voice;
 // make, bit for bit. A classic voice with one unison voice and no control ticks runs its front
 // end as a control pass over the whole run, a pass per concern (ControlPass).
 //
-// A voice qualifies while it is active and plays one source alone (subtractive, FM or additive,
-// no layered routing) through its one enabled layer with steady responses (no crossfade between
-// filter types under way) of the layer filter and, for the classic source, the classic filter. A
+// A voice qualifies while it is active and plays one source alone (subtractive, FM or additive)
+// through its one enabled layer with steady responses (no crossfade between filter types under
+// way) of the layer filter and, for the classic source, the classic filter. A
 // layer filter switched off needs no steady response: its lanes pass the signal, and the front
 // end moves only its envelope on. An FM or additive voice's front end renders its source itself
 // and the lanes run its layer strip. A hybrid voice qualifies the same way for each source its
@@ -38,7 +38,10 @@ class Voice;
 // layer is off, run in the lanes as they run in the renderer, up to the strip: the strip's lanes
 // run on cleared states, none of its state moves, and its outputs are dropped (silenced).
 // A voice's modulation routes and the rhythm-lane routes run at its control ticks as in its own
-// renderer; runs of the lanes end at the ticks. Groups hold voices of one architecture.
+// renderer; runs of the lanes end at the ticks. So do its typed routes onto controls
+// (TypedRoutesInLanes); a classic or hybrid voice with them mixes as the layered mix does, its
+// classic strip before the classic filter (StripFirst). Groups hold voices of one architecture
+// that mix alike (MixKey).
 class VoiceLanes {
 public:
     static constexpr int kMaxVoices = 16;
