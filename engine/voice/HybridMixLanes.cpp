@@ -140,7 +140,8 @@ HWY_INLINE void MixLanes(D d, HybridMixLanes& g, const VoiceLaneGroup* const* so
             }
             const V k = hn::LoadU(d, g.gain[j] + lane);
             const V level = hn::LoadU(d, g.level[j] + lane);
-            const V out = Layered ? hn::Add(hn::Div(hn::Add(classic, mixed), norm), hn::Zero(d)) : hn::Div(mixed, norm);
+            const V out =
+                Layered ? hn::Add(hn::Div(hn::Add(classic, mixed), norm), hn::Zero(d)) : hn::Div(mixed, norm);
             StoreWidened(d, hn::Mul(hn::Mul(out, level), k), row);
             StoreWidened(d, hn::Mul(delaySum, k), row + kLanes);
             StoreWidened(d, hn::Mul(reverbSum, k), row + 2 * kLanes);

@@ -704,8 +704,9 @@ HWY_INLINE bool PlainSlice(const VoiceLaneGroup& g, std::size_t lane0, bool anyO
     const DI di;
     const auto zero = [&](const std::int32_t* p) HWY_ATTR { return hn::Eq(hn::Load(di, p + lane0), hn::Zero(di)); };
     const auto silent = hn::Lt(hn::Load(di, g.end + lane0), hn::Set(di, 1));
-    return g.classicStage && !g.stripFirst && anyOscillators && hn::AllFalse(di, hn::AndNot(silent, zero(g.oscillatorsHere))) &&
-           hn::AllTrue(di, zero(g.mainOutput)) && hn::AllTrue(di, zero(g.layerOutput));
+    return g.classicStage && !g.stripFirst && anyOscillators &&
+           hn::AllFalse(di, hn::AndNot(silent, zero(g.oscillatorsHere))) && hn::AllTrue(di, zero(g.mainOutput)) &&
+           hn::AllTrue(di, zero(g.layerOutput));
 }
 
 template <bool Ladders, bool Tones, bool Plain>

@@ -163,11 +163,15 @@ std::uint8_t VoiceLanes::SourcesOf(const Voice& v)
                         std::max(0.0f, h.wavetable)};
     const float norm = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2] + w[3] * w[3]);
     if (v.layered_) {
-        // MixRoutedSources' weights: the classic, FM and additive sources run at any weight.
+        // MixRoutedSources' weights: the classic, FM and additive sources run at any weight, and
+        // the wavetable where its weight lets it or a route takes its audio.
         if (!(norm > 0.000001f))
             return 0;
+        bool wavetable = w[3] > 0.0001f;
+        for (const EngineRoute& route : patch.route.engine)
+            wavetable = wavetable || (route.enabled && route.source == EngineSignalSource::WavetableAudio);
         return static_cast<std::uint8_t>(1u << kSlotSubtractive | 1u << kSlotFm | 1u << kSlotAdditive |
-                                         (w[3] > 0.0001f ? 1u << kSlotWavetable : 0u));
+                                         (wavetable ? 1u << kSlotWavetable : 0u));
     }
     if (norm < 1e-6f)
         return 0;
@@ -221,9 +225,8 @@ bool VoiceLanes::Qualifies(const Voice& v)
 // follower its output stage moves (FollowRoutedSource). Audio into the filter bus or the master,
 // and a source the voice does not play, make the voice's own layered mix.
 // A classic or hybrid voice mixes as the layered mix does, its classic strip first (StripFirst),
-// on while the voice is in the lanes; its routes take the audio of the sources it renders anyway:
-// the classic one, and a hybrid's FM and additive ones (its wavetable renders for a route
-// whatever its weight, but mixes by it).
+// on while the voice is in the lanes; its routes take the audio of the classic source, and of
+// any of a hybrid's (the wavetable then renders whatever its weight, SourcesOf).
 bool VoiceLanes::TypedRoutesInLanes(const Voice& v)
 {
     const int slot = SlotOf(v.patch_.architecture);
@@ -240,14 +243,14 @@ bool VoiceLanes::TypedRoutesInLanes(const Voice& v)
         if (!IsAudioSource(route.source))
             continue;
         const int source = kAudioSourceSlots[AudioSourceIndex(route.source)];
-        if (stripFirst ? source == kSlotWavetable || (slot >= 0 && source != slot) : source != slot)
+        if (slot >= 0 && source != slot)
             return false;
     }
     return true;
 }
 
-// The classic, FM and additive sources in the order their strips render: those whose audio a
-// typed route takes, in the order of the routes, then the others.
+// The sources in the order their strips render: those whose audio a typed route takes, in the
+// order of the routes, then the others.
 int VoiceLanes::StripOrderOf(const Voice& v, int* order)
 {
     int count = 0;
@@ -260,7 +263,7 @@ int VoiceLanes::StripOrderOf(const Voice& v, int* order)
             add(AudioSourceIndex(route.source));
     for (int source = 0; source < kAudioSourceCount; ++source)
         add(source);
-    return order[0] * 16 + order[1] * 4 + order[2];
+    return order[0] * 64 + order[1] * 16 + order[2] * 4 + order[3];
 }
 
 int VoiceLanes::MixKey(const Voice& v)
@@ -271,7 +274,8 @@ int VoiceLanes::MixKey(const Voice& v)
 
 bool VoiceLanes::StripFirst(const Voice& v)
 {
-    return v.layered_ && (v.patch_.architecture == Architecture::Subtractive || v.patch_.architecture == Architecture::Hybrid);
+    const Architecture architecture = v.patch_.architecture;
+    return v.layered_ && (architecture == Architecture::Subtractive || architecture == Architecture::Hybrid);
 }
 
 bool VoiceLanes::Qualifies(const Voice& v, const RhythmModulation& rhythm)
@@ -577,7 +581,8 @@ bool VoiceLanes::RunFronts(Voice* voices, GroupRun& run, std::uint32_t start, st
         // (a hybrid's, as this run's first tick left it), or as it is.
         if (VoiceLaneGroup* g = run.groups[kSlotSubtractive]; g != nullptr && g->stripFirst) {
             const Patch& patch = voices[members[m]].patch_;
-            const float gain = patch.architecture == Architecture::Hybrid ? std::max(patch.hybrid.subtractive, 0.0f) : 1.0f;
+            const float gain =
+                patch.architecture == Architecture::Hybrid ? std::max(patch.hybrid.subtractive, 0.0f) : 1.0f;
             g->preFilterGain[2 * m] = g->preFilterGain[2 * m + 1] = gain;
         }
     }

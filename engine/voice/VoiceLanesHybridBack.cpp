@@ -155,12 +155,12 @@ void VoiceLanes::HybridBackOn(Build build, Voice* voices, const int* members, in
     // its end, take zero gains: their frames are never read.
     HybridMixLanes& x = set_->hybridMix;
     // The followers of the sources a layered mix's typed routes take: the classic strip's output,
-    // the FM and additive strips' (silence where the voice mutes the source).
+    // the other strips' (silence where the voice mutes the source).
     if (x.layered)
         for (int m = 0; m < memberCount; ++m) {
             LaneRows rows[kAudioSourceCount] = {};
             rows[0] = GroupOf(kSlotSubtractive).strip;
-            for (int c = 1; c < 3; ++c)
+            for (int c = 1; c < 4; ++c)
                 if ((slots[m] & (1u << kMixSlots[c])) != 0)
                     rows[c] = GroupOf(kMixSlots[c]).signal;
             if (done[m] > 0)
@@ -198,7 +198,10 @@ void VoiceLanes::HybridBackOn(Build build, Voice* voices, const int* members, in
             }
             const SourceLayer& layer = patch.mix.engine[slot];
             pair(x.on[c], m, -1);
-            pair(x.weight[c], m, w[c]);
+            // A layered mix's wavetable that renders for its routes alone adds nothing to the
+            // mix: its zero-weighted sample changes no sum the mix's final zero leaves.
+            const bool unmixed = x.layered && slot == kSlotWavetable && !(w[c] > 0.0001f);
+            pair(x.weight[c], m, unmixed ? 0.0f : w[c]);
             pair(x.delayOn[c], m, layer.delay_send_enabled ? -1 : 0);
             pair(x.reverbOn[c], m, layer.reverb_send_enabled ? -1 : 0);
             pair(x.delaySend[c], m, std::clamp(layer.delay_send, 0.0f, 1.0f));

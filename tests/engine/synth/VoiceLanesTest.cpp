@@ -1178,6 +1178,18 @@ Patch HybridTypedFromWavetable()
     p.route.engine[3].source = EngineSignalSource::WavetableAudio;
     return p;
 }
+Patch HybridTypedFromSilentWavetable() // below the weight it mixes at, the wavetable renders for the route alone
+{
+    Patch p = HybridTypedFromWavetable();
+    p.hybrid.wavetable = 0.00005f;
+    return p;
+}
+Patch HybridTypedFromMutedWavetable()
+{
+    Patch p = HybridTypedFromWavetable();
+    p.mix.engine[kSlotWavetable].enabled = false;
+    return p;
+}
 Patch HybridTypedOntoWeights() // the classic weight swinging, the wavetable's crossing the level it runs at
 {
     Patch p = HybridTypedRoutes();
@@ -1391,6 +1403,12 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
          HybridTypedFromAudio, Quality::Factor4, 100, false, false, 1},
         {"one hybrid voice, typed routes from the sources' audio", HybridTypedFromAudio, HybridTypedRoutes,
          Quality::Factor2, 256, true, false, 4},
+        {"hybrid typed routes from the wavetable's audio", HybridTypedFromWavetable, HybridTypedFromSilentWavetable,
+         Quality::Factor2, 256, true},
+        {"hybrid typed routes from the wavetable's audio 4x, not mixed, odd blocks", HybridTypedFromSilentWavetable,
+         HybridTypedFromMutedWavetable, Quality::Factor4, 77, true},
+        {"hybrid typed routes from the wavetable's audio 1x, its layer off", HybridTypedFromMutedWavetable,
+         HybridTypedFromWavetable, Quality::Factor1, 128},
         {"hybrid typed routes", HybridTypedRoutes, HybridRouted, Quality::Factor2, 256, true},
         {"hybrid typed routes 4x, the classic source at weight 0, odd blocks", HybridTypedSparse, HybridTypedRoutes,
          Quality::Factor4, 77},
@@ -1472,7 +1490,9 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"a typed route from the classic source's audio", TypedFromAudio, true},
         {"hybrid typed routes from the sources' audio", HybridTypedFromAudio, true},
         {"hybrid typed routes from the sources' audio, layers off", HybridTypedFromAudioLayersOff, true},
-        {"a hybrid typed route from the wavetable's audio", HybridTypedFromWavetable, false},
+        {"a hybrid typed route from the wavetable's audio", HybridTypedFromWavetable, true},
+        {"a hybrid typed route from the wavetable's audio, the wavetable not mixed", HybridTypedFromSilentWavetable,
+         true},
         {"a classic voice's typed route from the FM source's audio", FmTypedRoutesOtherSourceClassic, false},
         {"typed routes, the classic layer off", TypedLayerOff, false},
         {"hybrid typed routes", HybridTypedRoutes, true},
