@@ -233,8 +233,6 @@ bool VoiceLanes::TypedRoutesInLanes(const Voice& v)
     const bool stripFirst = StripFirst(v);
     if (slot != kSlotFm && slot != kSlotAdditive && !stripFirst)
         return false;
-    if (stripFirst && !v.patch_.mix.engine[kSlotSubtractive].enabled)
-        return false;
     for (const EngineRoute& route : v.patch_.route.engine) {
         if (!route.enabled)
             continue;
@@ -578,11 +576,14 @@ bool VoiceLanes::RunFronts(Voice* voices, GroupRun& run, std::uint32_t start, st
             g.voiceEnd[m] = g.end[2 * m];
         }
         // The classic stage's input of a layered mix: the strip's output at the source's weight
-        // (a hybrid's, as this run's first tick left it), or as it is.
+        // (a hybrid's, as this run's first tick left it), or as it is; silence from a silenced
+        // strip (a zero weight makes +0 of its finite samples).
         if (VoiceLaneGroup* g = run.groups[kSlotSubtractive]; g != nullptr && g->stripFirst) {
             const Patch& patch = voices[members[m]].patch_;
-            const float gain =
-                patch.architecture == Architecture::Hybrid ? std::max(patch.hybrid.subtractive, 0.0f) : 1.0f;
+            const bool silenced = (set_->scalars[m].silenced & (1u << kSlotSubtractive)) != 0;
+            const float gain = silenced                                    ? 0.0f
+                               : patch.architecture == Architecture::Hybrid ? std::max(patch.hybrid.subtractive, 0.0f)
+                                                                            : 1.0f;
             g->preFilterGain[2 * m] = g->preFilterGain[2 * m + 1] = gain;
         }
     }
@@ -716,14 +717,16 @@ void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)
 }
 
 // The strips of a layer switched off give nothing, as RenderSourceLayer returns for them: their
-// lanes' outputs become exact zeros, whatever the lanes made of their source.
+// lanes' outputs become exact zeros, whatever the lanes made of their source. (A strip run first
+// gave the classic stage silence already: its signal is the classic filter's.)
 void VoiceLanes::DropSilenced(const GroupRun& run) const
 {
     for (int m = 0; m < run.memberCount; ++m) {
+        const std::uint32_t samples = run.done[m] * run.oversampling;
         for (unsigned rest = set_->scalars[m].silenced; rest != 0; rest &= rest - 1) {
             VoiceLaneGroup& g = *run.groups[std::countr_zero(rest)];
-            lane_pairs::Fill(g.signal, 2 * m, 0.0f, run.done[m] * run.oversampling);
-            lane_pairs::Fill(g.wet, 2 * m, 0.0f, run.done[m] * run.oversampling);
+            lane_pairs::Fill(g.stripFirst ? g.strip : g.signal, 2 * m, 0.0f, samples);
+            lane_pairs::Fill(g.wet, 2 * m, 0.0f, samples);
         }
     }
 }

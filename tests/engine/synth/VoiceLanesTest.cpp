@@ -1131,9 +1131,9 @@ Patch FmTypedRoutesOtherSourceClassic()
     p.route.engine[2].source = EngineSignalSource::FmAudio;
     return p;
 }
-Patch TypedLayerOff()
+Patch TypedLayerOff() // the classic source's audio, silent, onto a control
 {
-    Patch p = TypedRoutes();
+    Patch p = TypedFromAudio();
     p.mix.engine[kSlotSubtractive].enabled = false;
     return p;
 }
@@ -1182,6 +1182,12 @@ Patch HybridTypedFromSilentWavetable() // below the weight it mixes at, the wave
 {
     Patch p = HybridTypedFromWavetable();
     p.hybrid.wavetable = 0.00005f;
+    return p;
+}
+Patch HybridTypedClassicLayerOff()
+{
+    Patch p = HybridTypedFromAudio();
+    p.mix.engine[kSlotSubtractive].enabled = false;
     return p;
 }
 Patch HybridTypedFromMutedWavetable()
@@ -1409,6 +1415,11 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
          HybridTypedFromMutedWavetable, Quality::Factor4, 77, true},
         {"hybrid typed routes from the wavetable's audio 1x, its layer off", HybridTypedFromMutedWavetable,
          HybridTypedFromWavetable, Quality::Factor1, 128},
+        {"typed routes, the classic layer off, then on", TypedLayerOff, TypedFromAudio, Quality::Factor2, 256, true},
+        {"hybrid typed routes, the classic layer off 4x, then on", HybridTypedClassicLayerOff, HybridTypedFromAudio,
+         Quality::Factor4, 100, true},
+        {"eight hybrid voices in step 1x, typed routes, the classic layer off", HybridTypedClassicLayerOff,
+         HybridTypedClassicLayerOff, Quality::Factor1, 128, false, false, 1},
         {"hybrid typed routes", HybridTypedRoutes, HybridRouted, Quality::Factor2, 256, true},
         {"hybrid typed routes 4x, the classic source at weight 0, odd blocks", HybridTypedSparse, HybridTypedRoutes,
          Quality::Factor4, 77},
@@ -1490,11 +1501,12 @@ TEST(VoiceLanes, WhichVoicesQualify)
         {"a typed route from the classic source's audio", TypedFromAudio, true},
         {"hybrid typed routes from the sources' audio", HybridTypedFromAudio, true},
         {"hybrid typed routes from the sources' audio, layers off", HybridTypedFromAudioLayersOff, true},
+        {"hybrid typed routes, the classic layer off", HybridTypedClassicLayerOff, true},
         {"a hybrid typed route from the wavetable's audio", HybridTypedFromWavetable, true},
         {"a hybrid typed route from the wavetable's audio, the wavetable not mixed", HybridTypedFromSilentWavetable,
          true},
         {"a classic voice's typed route from the FM source's audio", FmTypedRoutesOtherSourceClassic, false},
-        {"typed routes, the classic layer off", TypedLayerOff, false},
+        {"typed routes, the classic layer off", TypedLayerOff, true},
         {"hybrid typed routes", HybridTypedRoutes, true},
         {"hybrid typed routes, the classic source at weight 0", HybridTypedSparse, true},
         {"hybrid typed routes onto the weights", HybridTypedOntoWeights, true},
