@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -448,21 +449,25 @@ Patch FmRouted()
     return p;
 }
 
+void TypedRouteOnto(Patch& p, int r, EngineSignalSource source, ControlId control, float amount,
+                    EngineRouteAdapter adapter)
+{
+    EngineRoute& route = p.route.engine[r];
+    route.enabled = true;
+    route.source = source;
+    route.target = EngineRouteTarget::Control;
+    route.control = control;
+    route.amount = amount;
+    route.adapter = adapter;
+}
+
 // Typed routes onto controls: from the voice's own source's audio through every adapter (two or
 // more onto one control) and from the note's envelope and velocity, onto three controls of the
 // source.
 Patch WithTypedControlRoutes(Patch p, EngineSignalSource audio, const std::array<ControlId, 3>& controls)
 {
     const auto onto = [&p](int r, EngineSignalSource source, ControlId control, float amount,
-                           EngineRouteAdapter adapter) {
-        EngineRoute& route = p.route.engine[r];
-        route.enabled = true;
-        route.source = source;
-        route.target = EngineRouteTarget::Control;
-        route.control = control;
-        route.amount = amount;
-        route.adapter = adapter;
-    };
+                           EngineRouteAdapter adapter) { TypedRouteOnto(p, r, source, control, amount, adapter); };
     onto(0, audio, controls[0], 0.4f, EngineRouteAdapter::Auto);
     onto(1, EngineSignalSource::AmpEnvelope, 9, 0.3f, EngineRouteAdapter::Direct);
     onto(2, audio, controls[0], -0.2f, EngineRouteAdapter::EnvelopeFollower);
@@ -1094,21 +1099,20 @@ Stereo Play(const LaneCase& c, bool lanes, bool& qualified, std::vector<float>& 
     return all;
 }
 
+Patch LayersOff(Patch p, std::initializer_list<int> slots)
+{
+    for (const int slot : slots)
+        p.mix.engine[slot].enabled = false;
+    return p;
+}
+
 // Typed routes from the note's own values onto controls of the classic filter, the FM operators,
 // the wavetable strip and the classic weight: a classic or hybrid voice with them mixes its
 // sources as the layered mix does, its classic strip before the classic filter.
 Patch WithNoteTypedRoutes(Patch p)
 {
     const auto onto = [&p](int r, EngineSignalSource source, ControlId control, float amount,
-                           EngineRouteAdapter adapter) {
-        EngineRoute& route = p.route.engine[r];
-        route.enabled = true;
-        route.source = source;
-        route.target = EngineRouteTarget::Control;
-        route.control = control;
-        route.amount = amount;
-        route.adapter = adapter;
-    };
+                           EngineRouteAdapter adapter) { TypedRouteOnto(p, r, source, control, amount, adapter); };
     onto(0, EngineSignalSource::AmpEnvelope, kBusCutoffControl, 0.3f, EngineRouteAdapter::Direct);
     onto(2, EngineSignalSource::Velocity, 90, 0.2f, EngineRouteAdapter::SampleHold);
     onto(5, EngineSignalSource::NotePitch, 19, -0.3f, EngineRouteAdapter::Auto);
@@ -1131,12 +1135,7 @@ Patch FmTypedRoutesOtherSourceClassic()
     p.route.engine[2].source = EngineSignalSource::FmAudio;
     return p;
 }
-Patch TypedLayerOff() // the classic source's audio, silent, onto a control
-{
-    Patch p = TypedFromAudio();
-    p.mix.engine[kSlotSubtractive].enabled = false;
-    return p;
-}
+Patch TypedLayerOff() { return LayersOff(TypedFromAudio(), {kSlotSubtractive}); } // its audio silent
 Patch HybridTypedRoutes() { return WithNoteTypedRoutes(HybridRouted()); }
 Patch HybridTypedSparse() { return WithNoteTypedRoutes(HybridSparse()); } // the classic source at weight 0
 Patch HybridTypedLadder() { return WithNoteTypedRoutes(HybridLadder()); }
@@ -1167,10 +1166,7 @@ Patch HybridTypedFromAudio()
 }
 Patch HybridTypedFromAudioLayersOff() // the FM strip silenced, the additive source muted
 {
-    Patch p = HybridTypedFromAudio();
-    p.mix.engine[kSlotFm].enabled = false;
-    p.mix.engine[kSlotAdditive].enabled = false;
-    return p;
+    return LayersOff(HybridTypedFromAudio(), {kSlotFm, kSlotAdditive});
 }
 Patch HybridTypedFromWavetable()
 {
@@ -1184,31 +1180,14 @@ Patch HybridTypedFromSilentWavetable() // below the weight it mixes at, the wave
     p.hybrid.wavetable = 0.00005f;
     return p;
 }
-Patch HybridTypedClassicLayerOff()
-{
-    Patch p = HybridTypedFromAudio();
-    p.mix.engine[kSlotSubtractive].enabled = false;
-    return p;
-}
-Patch HybridTypedFromMutedWavetable()
-{
-    Patch p = HybridTypedFromWavetable();
-    p.mix.engine[kSlotWavetable].enabled = false;
-    return p;
-}
+Patch HybridTypedClassicLayerOff() { return LayersOff(HybridTypedFromAudio(), {kSlotSubtractive}); }
+Patch HybridTypedFromMutedWavetable() { return LayersOff(HybridTypedFromWavetable(), {kSlotWavetable}); }
 Patch HybridTypedOntoWeights() // the classic weight swinging, the wavetable's crossing the level it runs at
 {
     Patch p = HybridTypedRoutes();
     p.hybrid.wavetable = 0.02f;
-    EngineRoute& classic = p.route.engine[8];
-    classic.enabled = true;
-    classic.source = EngineSignalSource::AmpEnvelope;
-    classic.target = EngineRouteTarget::Control;
-    classic.control = 69;
-    classic.amount = -0.4f;
-    EngineRoute& wavetable = p.route.engine[9] = classic;
-    wavetable.control = 204;
-    wavetable.amount = -0.6f;
+    TypedRouteOnto(p, 8, EngineSignalSource::AmpEnvelope, 69, -0.4f, EngineRouteAdapter::Auto);
+    TypedRouteOnto(p, 9, EngineSignalSource::AmpEnvelope, 204, -0.6f, EngineRouteAdapter::Auto);
     return p;
 }
 
