@@ -221,12 +221,12 @@ bool VoiceLanes::Qualifies(const Voice& v)
 }
 
 // Typed routes the lanes take: routes onto controls only (the control tick applies them), from
-// the note's own values or from the audio of the one source an FM or additive voice plays, whose
-// follower its output stage moves (FollowRoutedSource). Audio into the filter bus or the master,
-// and a source the voice does not play, make the voice's own layered mix.
-// A classic or hybrid voice mixes as the layered mix does, its classic strip first (StripFirst),
-// on while the voice is in the lanes; its routes take the audio of the classic source, and of
-// any of a hybrid's (the wavetable then renders whatever its weight, SourcesOf).
+// the note's own values or from the audio of sources the lanes render for the voice, whose
+// followers its output stage moves (FollowRoutedSources): an FM or additive voice's own source,
+// a subtractive voice's, and any of a hybrid's (its wavetable then renders whatever its weight,
+// SourcesOf). A subtractive or hybrid voice with them mixes as the layered mix does, its classic
+// strip first (StripFirst). Audio into the filter bus or the master, and a source an FM, additive
+// or subtractive voice does not play, make the voice's own layered mix.
 bool VoiceLanes::TypedRoutesInLanes(const Voice& v)
 {
     const int slot = SlotOf(v.patch_.architecture);
