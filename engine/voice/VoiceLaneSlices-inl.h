@@ -531,12 +531,16 @@ private:
     template <bool Classic>
     HWY_INLINE VF Begin(std::uint32_t j)
     {
-        const DF df;
-        if constexpr (L == Liveness::kMoving)
-            live_ = hn::RebindMask(df, hn::Lt(hn::Set(DI(), static_cast<std::int32_t>(j)), end_));
+        MoveLiveness(j);
         if constexpr (!Classic)
             return Load(g_.signal[j]);
-        return driveAhead_ ? hn::Load(df, driven_ + j * kWidth) : Input(j);
+        return driveAhead_ ? hn::Load(DF(), driven_ + j * kWidth) : Input(j);
+    }
+
+    HWY_INLINE void MoveLiveness(std::uint32_t j)
+    {
+        if constexpr (L == Liveness::kMoving)
+            live_ = hn::RebindMask(DF(), hn::Lt(hn::Set(DI(), static_cast<std::int32_t>(j)), end_));
     }
 
     // Sample j of a slice alone, its value held in no array: the compiler keeps the stores of
@@ -555,8 +559,8 @@ private:
     HWY_INLINE void StepStripFirst(std::uint32_t j)
     {
         const DF df;
-        VF x = Begin<true>(j);
-        x = Strip(j, LayerAlone(j, x), live_);
+        MoveLiveness(j);
+        VF x = Strip(j, LayerAlone(j, Input(j)), live_);
         hn::Store(x, df, g_.strip[j] + lane0_);
         x = hn::Add(hn::Mul(x, preFilterGain_), hn::Zero(df));
         if (anyClassicDrive_)
