@@ -1199,6 +1199,28 @@ std::size_t FirstDifference(const std::vector<float>& x, const std::vector<float
     return x.size();
 }
 
+// Each case's script with the lanes and without: the same output, meters and followers, bit for bit.
+void ExpectLanesRenderAsOwn(std::span<const LaneCase> cases)
+{
+    for (const LaneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool qualified = false;
+        bool unused = false;
+        std::vector<float> lanesMeters, ownMeters;
+        std::uint64_t laneSamples = 0, ownLaneSamples = 0;
+        const Stereo lanes = Play(c, true, qualified, lanesMeters, laneSamples);
+        const Stereo own = Play(c, false, unused, ownMeters, ownLaneSamples);
+        EXPECT_TRUE(qualified) << "no voice rendered in lanes";
+        // At every SIMD target, the lowest build's included (the LowestTarget run of these tests).
+        EXPECT_GT(laneSamples, 0u) << "the lanes rendered nothing";
+        EXPECT_EQ(ownLaneSamples, 0u);
+        EXPECT_GT(Peak(lanes.left), 0.01f);
+        EXPECT_EQ(FirstDifference(lanes.left, own.left), kLength);
+        EXPECT_EQ(FirstDifference(lanes.right, own.right), kLength);
+        EXPECT_EQ(FirstDifference(lanesMeters, ownMeters), ownMeters.size()) << "a source's meter or a level follower";
+    }
+}
+
 TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
 {
     const LaneCase cases[] = {
@@ -1369,6 +1391,27 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
         {"hybrid routes onto the weights 4x, odd blocks", HybridRoutedWeights, Hybrid, Quality::Factor4, 77},
         {"seven hybrid voices apart 1x, routes onto the weights", HybridRoutedWeights, HybridRoutedWeights,
          Quality::Factor1, 128, false, false, 2},
+        {"one voice", Routed, Bright, Quality::Factor2, 256, true, false, 4},
+        {"one fm voice 1x, odd blocks", FmRouted, FmLayerOff, Quality::Factor1, 77, true, false, 4},
+        {"one additive voice 4x", AdditiveRouted, AdditiveLadder, Quality::Factor4, 100, true, false, 4},
+        {"one hybrid voice, routes", HybridRouted, HybridWavetableLayerOff, Quality::Factor2, 256, true, false, 4},
+        {"one hybrid voice, routes onto the weights", HybridRoutedWeights, Hybrid, Quality::Factor2, 256, true, false,
+         4},
+        {"one hybrid voice, routes that stop and start a source", HybridRoutedWeightCrossing, Hybrid,
+         Quality::Factor2, 100, true, false, 4},
+        {"one hybrid voice 4x, unison ladder, resonance and drive moving", HybridUnisonLadder, HybridLadderOpened,
+         Quality::Factor4, 100, true, false, 4},
+        {"one hybrid voice 1x, rhythm routes and routes", HybridRhythmAndRoutes, HybridRhythmRouted,
+         Quality::Factor1, 128, true, false, 4},
+    };
+    ExpectLanesRenderAsOwn(cases);
+}
+
+// Voices with typed engine routes (the patch bay), apart from the other scripts so that each test's
+// run stays short under the sanitizers.
+TEST(VoiceLanes, TypedRouteScriptsRenderTheSameWithAndWithoutLanes)
+{
+    const LaneCase cases[] = {
         {"fm typed routes onto controls", FmTypedRoutes, Fm, Quality::Factor2, 256, true},
         {"fm typed routes onto controls 4x, odd blocks", FmTypedRoutes, FmTypedRoutes, Quality::Factor4, 77},
         {"additive typed routes onto controls 1x", AdditiveTypedRoutes, Additive, Quality::Factor1, 128, true},
@@ -1414,40 +1457,12 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
          false, false, 1},
         {"seven hybrid voices apart 1x, typed routes onto the weights", HybridTypedOntoWeights, Hybrid,
          Quality::Factor1, 128, false, false, 2},
-        {"one voice", Routed, Bright, Quality::Factor2, 256, true, false, 4},
         {"one hybrid voice, typed routes", HybridTypedRoutes, HybridTypedLadder, Quality::Factor2, 256, true, false,
          4},
-        {"one fm voice 1x, odd blocks", FmRouted, FmLayerOff, Quality::Factor1, 77, true, false, 4},
         {"one fm voice, typed routes, the layer off and on", FmTypedRoutes, FmLayerOff, Quality::Factor2, 256, true,
          false, 4},
-        {"one additive voice 4x", AdditiveRouted, AdditiveLadder, Quality::Factor4, 100, true, false, 4},
-        {"one hybrid voice, routes", HybridRouted, HybridWavetableLayerOff, Quality::Factor2, 256, true, false, 4},
-        {"one hybrid voice, routes onto the weights", HybridRoutedWeights, Hybrid, Quality::Factor2, 256, true, false,
-         4},
-        {"one hybrid voice, routes that stop and start a source", HybridRoutedWeightCrossing, Hybrid,
-         Quality::Factor2, 100, true, false, 4},
-        {"one hybrid voice 4x, unison ladder, resonance and drive moving", HybridUnisonLadder, HybridLadderOpened,
-         Quality::Factor4, 100, true, false, 4},
-        {"one hybrid voice 1x, rhythm routes and routes", HybridRhythmAndRoutes, HybridRhythmRouted,
-         Quality::Factor1, 128, true, false, 4},
     };
-    for (const LaneCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        bool qualified = false;
-        bool unused = false;
-        std::vector<float> lanesMeters, ownMeters;
-        std::uint64_t laneSamples = 0, ownLaneSamples = 0;
-        const Stereo lanes = Play(c, true, qualified, lanesMeters, laneSamples);
-        const Stereo own = Play(c, false, unused, ownMeters, ownLaneSamples);
-        EXPECT_TRUE(qualified) << "no voice rendered in lanes";
-        // At every SIMD target, the lowest build's included (the LowestTarget run of these tests).
-        EXPECT_GT(laneSamples, 0u) << "the lanes rendered nothing";
-        EXPECT_EQ(ownLaneSamples, 0u);
-        EXPECT_GT(Peak(lanes.left), 0.01f);
-        EXPECT_EQ(FirstDifference(lanes.left, own.left), kLength);
-        EXPECT_EQ(FirstDifference(lanes.right, own.right), kLength);
-        EXPECT_EQ(FirstDifference(lanesMeters, ownMeters), ownMeters.size()) << "a source's meter or a level follower";
-    }
+    ExpectLanesRenderAsOwn(cases);
 }
 
 TEST(VoiceLanes, WhichVoicesQualify)
