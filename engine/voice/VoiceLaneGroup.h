@@ -119,6 +119,18 @@ struct VoiceLaneGroup {
             return false;
         }
         bool Keep(std::uint64_t value, std::uint32_t n) { return Keep(value, 0, 0, n); }
+        // Keep for rows from .. from+n-1: when they do not hold the value, the record keeps rows
+        // from 0 only if those before `from` hold it too.
+        bool KeepFrom(std::uint64_t b0, std::uint64_t b1, std::uint64_t b2, std::uint32_t from, std::uint32_t n)
+        {
+            if (from == 0)
+                return Keep(b0, b1, b2, n);
+            const bool same = bits[0] == b0 && bits[1] == b1 && bits[2] == b2;
+            if (same && rows >= from + n)
+                return true;
+            rows = same && rows >= from ? from + n : 0;
+            return false;
+        }
     };
     static constexpr int kTuningRows = 0; // increments, pan gains and a silent noise row
     static constexpr int kLayerEnvelopeRows = 1;

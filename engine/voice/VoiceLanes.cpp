@@ -339,6 +339,24 @@ bool VoiceLanes::TicksMayMoveKey(const Voice& v, const RhythmModulation& rhythm)
     return false;
 }
 
+// The controls a tick may move inside a run: the classic cutoff, which the front end reads at
+// each sample; the additive shimmer (through the partial table) and the wavetable position, which
+// the sources read at each span. Typed routes mix another way (StripFirst) and move their
+// followers' sources after the run: their voices' runs end at the ticks.
+bool VoiceLanes::SpansTicks(const Voice& v, const RhythmModulation& rhythm)
+{
+    const auto readInSpans = [](ControlId c) { return c == kBusCutoffControl || c == 62 || c == 203; };
+    if (!v.ControlWork(rhythm) || v.layered_ || TicksMayMoveKey(v, rhythm))
+        return false;
+    for (std::uint32_t r = 0; r < v.routePlan_.count; ++r)
+        if (!readInSpans(v.routePlan_.steps[r].destination))
+            return false;
+    for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r)
+        if (!readInSpans(rhythm.voice_destinations[r]))
+            return false;
+    return true;
+}
+
 VoiceLaneGroup& VoiceLanes::GroupOf(int slot)
 {
     if (slot_ >= 0 || slot == kSlotSubtractive)
@@ -476,6 +494,7 @@ void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
         scalars.keyMayChange = TicksMayMoveKey(v, context_->rhythm);
         if (scalars.keyMayChange)
             scalars.key = KeyOf(v);
+        scalars.spansTicks = SpansTicks(v, context_->rhythm);
         scalars.ladderBatch = &ladderBatch_;
         scalars.muted = MutedOf(v, sources, scalars.silenced);
         run.slots[m] = static_cast<std::uint8_t>(sources & ~scalars.muted);
@@ -517,12 +536,13 @@ void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
 }
 
 // A control tick rewrites a voice's patch copy: a run ends before the next tick of any member
-// after its first output sample (a tick on that one comes before any audio).
+// after its first output sample (a tick on that one comes before any audio), but for the ticks
+// of members whose runs span them.
 std::uint32_t VoiceLanes::RunLength(const Voice* voices, const GroupRun& run, std::uint32_t length) const
 {
     for (int m = 0; m < run.memberCount; ++m) {
         const Voice& v = voices[run.members[m]];
-        if (!run.live[m] || !v.ControlWork(context_->rhythm))
+        if (!run.live[m] || !v.ControlWork(context_->rhythm) || run.set->scalars[m].spansTicks)
             continue;
         const std::uint32_t phase = v.controlCounter_ & 15u;
         const std::uint32_t toTick = phase == 0 ? 16u / run.oversampling : (16u - phase) / run.oversampling;

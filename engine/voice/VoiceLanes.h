@@ -38,7 +38,9 @@ class Voice;
 // layer is off, run in the lanes as they run in the renderer, up to the strip: the strip's lanes
 // run on cleared states, none of its state moves, and its outputs are dropped (silenced).
 // A voice's modulation routes and the rhythm-lane routes run at its control ticks as in its own
-// renderer; runs of the lanes end at the ticks. So do its typed routes onto controls
+// renderer; runs of the lanes end at the ticks, but for voices whose ticks move only what the front
+// end reads at each sample or each span between ticks (SpansTicks): their runs go on through the
+// ticks. So do its typed routes onto controls
 // (TypedRoutesInLanes); a classic or hybrid voice with them mixes as the layered mix does, its
 // classic strip before the classic filter (StripFirst). Groups hold voices of one architecture
 // that mix alike (MixKey).
@@ -82,13 +84,16 @@ private:
     // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns,
     // and, fixed for the stretch, the voice's muted sources and silenced strips (MutedOf) and
     // filtered strips (FilteredOf) for its front end.
+    // The rows past a run that a pass over its last span may write, in whole blocks of eight
+    // (FrontPasses), or 16 rows from the span's first (FillBlocks).
+    static constexpr std::uint32_t kSpanPad = 16;
     struct Scalars {
-        float level[VoiceLaneGroup::kMaxRun];
-        float gain[VoiceLaneGroup::kMaxRun];
+        float level[VoiceLaneGroup::kMaxRun + kSpanPad];
+        float gain[VoiceLaneGroup::kMaxRun + kSpanPad];
         // How many rows from 0 of level and gain the control pass filled with one value each
         // (0: unknown), so that the output stage need not compare them.
         std::uint32_t heldRows = 0;
-        alignas(16) float operators[kFmLaneOperators][VoiceLaneGroup::kMaxRun];
+        alignas(16) float operators[kFmLaneOperators][VoiceLaneGroup::kMaxRun + kSpanPad];
         bool operatorsHere = false;
         std::uint8_t muted = 0;
         std::uint8_t silenced = 0;
@@ -96,6 +101,7 @@ private:
         // What the lanes fix for the stretch, and whether the voice's control ticks may change it.
         StretchKey key;
         bool keyMayChange = false;
+        bool spansTicks = false; // SpansTicks, for the stretch
         // Where the front end leaves its steady ladder's cutoff updates: the group's batch.
         LadderCoefficientBatch* ladderBatch = nullptr;
     };
@@ -110,6 +116,11 @@ private:
     // or onto a hybrid weight so that it may cross the level at which its source runs.
     static StretchKey KeyOf(const Voice& voice);
     static bool TicksMayMoveKey(const Voice& voice, const RhythmModulation& rhythm);
+    // Whether a voice's control ticks may fall inside a run of the lanes: its routes, typed routes
+    // and rhythm lanes move only controls that the front end reads at each sample, or that its
+    // sources read at each span from a tick to the next (FrontOf renders them span by span),
+    // and nothing the lanes fix for a run.
+    static bool SpansTicks(const Voice& voice, const RhythmModulation& rhythm);
     // Whether a voice with typed routes renders in the lanes (the routes move controls only, from
     // sources the lanes make), and what its output stage does for them over a run of member m:
     // the followers of the sources' audio (AudioSourceIndex), from their rows (null: silence).

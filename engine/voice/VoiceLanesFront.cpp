@@ -63,12 +63,16 @@ void PadBlocks(float* x, std::uint32_t n)
 
 struct VoiceLanes::FrontRun {
     static constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
+    static constexpr std::uint32_t kRows = kRun + kSpanPad; // room for a last span's whole blocks
     Scalars* scalars = nullptr; // the voice's
     unsigned slots = 0;
     unsigned filtered = 0; // the slots whose layer filter is on
     unsigned muted = 0;    // the hybrid sources that run without their strip (MutedOf)
     unsigned silenced = 0; // the strips whose layer is off: nothing of the strip moves (MutedOf)
-    std::uint32_t samples = 0; // oversampled samples in the run
+    // The span of the run the passes take: its first sample (a row of the run) and its length.
+    // A span runs from a sample to the last before the voice's next control tick.
+    std::uint32_t base = 0;
+    std::uint32_t samples = 0;
     bool controlWork = false;
     bool unisonRun = false;       // the classic source goes to the unison renderer after the pass
     bool laneOscillators = false; // the classic oscillators of one unison voice run in the lanes
@@ -89,13 +93,13 @@ struct VoiceLanes::FrontRun {
     float setMainCutoff = 0.0f, setMainResonance = 0.0f, setMainDrive = 0.0f;
     // The envelopes ahead of the run (EnvelopesAhead), and each sample's inputs of the sources'
     // passes: the pitch, the voice pan and, for unison voices, the classic pitch and pan offset.
-    float ampRun[kRun], filterRun[kSourceSlotCount][kRun];
+    float ampRun[kRows], filterRun[kSourceSlotCount][kRows];
     bool ampHeld = false, filterHeld[kSourceSlotCount] = {}; // the envelope holds its stage
     bool timbreHeld = false;                                    // the timbre smoother holds
     bool pitchHeld = false; // every sample's pitch, vibrato ratios and pan offset are the first one's
-    float frequencies[kRun], panLeft[kRun], panRight[kRun], ratios[kSourceSlotCount][kRun];
-    double classicPitch[kRun];
-    float panOffsets[kRun];
+    float frequencies[kRows], panLeft[kRows], panRight[kRows], ratios[kSourceSlotCount][kRows];
+    double classicPitch[kRows];
+    float panOffsets[kRows];
 };
 
 // The resonance and drive the pair takes for the rest of the run are the ones its smoothers hold.
@@ -110,18 +114,18 @@ bool VoiceLanes::BeginLadder(Voice& v, LadderCoefficientBatch& batch, int a, Fro
     return true;
 }
 
-// After the run's first sample has taken its amplitude envelope value and its control tick (the
-// last change to the patch copy in the run): when the voice sounds through the run, every output
+// After the span's first sample has taken its amplitude envelope value and its control tick (the
+// last change to the patch copy in the span): when the voice sounds through the span, every output
 // sample renders, so the amplitude envelope's other values and all of each running slot's
 // envelopes (the layer's filter and amplitude envelopes, the FM operators') come from one pass
-// each, the values Next gives; the amplitude and filter envelopes into amp and filters, the
-// operators' into the voice's Scalars, the others straight into the lanes. Returns false,
-// touching nothing, when the voice may stop in the run.
+// each, the values Next gives; the amplitude and filter envelopes into the run's rows from
+// r.base on, the operators' into the voice's Scalars, the others straight into the lanes.
+// Returns false, touching nothing, when the voice may stop in the span.
 bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pair, std::uint32_t samples,
                                 std::uint8_t slots, FrontRun& r)
 {
-    float* amp = r.ampRun;
-    float(*filters)[VoiceLaneGroup::kMaxRun] = r.filterRun;
+    const std::uint32_t base = r.base;
+    float* amp = r.ampRun + base;
     const bool held = v.released_ && v.releaseLevels_[0] >= 0.0f;
     if (v.killed_ || held || !v.ampEnvelope_.ActiveThrough(samples - 1))
         return false;
@@ -147,36 +151,38 @@ bool VoiceLanes::EnvelopesAhead(Voice& v, VoiceLaneGroup* const* groups, int pai
     }
     for (unsigned rest = slots & ~r.silenced; rest != 0; rest &= rest - 1) {
         const int slot = std::countr_zero(rest);
+        float* filter = r.filterRun[slot] + base;
         r.filterHeld[slot] = holds(v.layerFilterEnvelopes_[slot], value);
         if (r.filterHeld[slot]) {
-            FillBlocks(filters[slot], samples, value);
+            FillBlocks(filter, samples, value);
         } else {
-            v.layerFilterEnvelopes_[slot].NextRun(filters[slot], samples);
-            PadBlocks(filters[slot], samples);
+            v.layerFilterEnvelopes_[slot].NextRun(filter, samples);
+            PadBlocks(filter, samples);
         }
         // A held layer envelope (most are, at their sustain) leaves rows that hold its value
         // already as they are; the control pass keeps the same record of these rows.
         VoiceLaneGroup& g = *groups[slot];
         VoiceLaneGroup::HeldRows& envelopeRows = g.heldRows[pair][VoiceLaneGroup::kLayerEnvelopeRows];
         if (holds(v.layerAmpEnvelopes_[slot], value)) {
-            if (!envelopeRows.Keep(PairBits(value, value), samples))
-                lane_pairs::Fill(g.layerEnvelope, a, value, samples);
+            if (!envelopeRows.KeepFrom(PairBits(value, value), 0, 0, base, samples))
+                lane_pairs::Fill(g.layerEnvelope + base, a, value, samples);
         } else {
             envelopeRows.rows = 0;
             v.layerAmpEnvelopes_[slot].NextRun(run, samples);
-            lane_pairs::StoreBoth(g.layerEnvelope, a, run, samples);
+            lane_pairs::StoreBoth(g.layerEnvelope + base, a, run, samples);
         }
     }
     if ((slots & (1u << kSlotFm)) != 0) {
         // The operators' runs side by side; OperatorColumns puts each sample's four into the
-        // voice's column, the group's voices at once.
+        // voice's column, the group's voices at once. (Every span before this one took its
+        // envelopes ahead too: FrontOf asks no more of a run once a span did not.)
         static_assert(kFmOperatorCount == kFmLaneOperators && kFmLaneOperators == 4);
-        float(*operators)[VoiceLaneGroup::kMaxRun] = r.scalars->operators;
+        float(*operators)[VoiceLaneGroup::kMaxRun + kSpanPad] = r.scalars->operators;
         for (int op = kFmOperatorCount - 1; op >= 0; --op) {
             if (holds(v.operatorEnvelopes_[op], value))
-                FillBlocks(operators[op], samples, value);
+                FillBlocks(operators[op] + base, samples, value);
             else
-                v.operatorEnvelopes_[op].NextRun(operators[op], samples);
+                v.operatorEnvelopes_[op].NextRun(operators[op] + base, samples);
         }
         r.scalars->operatorsHere = true;
     }
@@ -248,11 +254,55 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     std::uint32_t j = 0;
     std::uint32_t i = 0;
-    // The envelopes ahead of the run (EnvelopesAhead), or each at its sample.
+    // The run in spans, each from a sample to the last before the voice's next control tick (a
+    // run spans ticks only where SpansTicks lets it): its first sample takes the tick, the others
+    // the patch copy as it leaves. The span's first output, its end and its first row (r.base).
+    std::uint32_t spanStart = 0;
+    const auto spanEnd = [&](std::uint32_t from) {
+        if (!controlWork)
+            return outputs;
+        const std::uint32_t phase = v.controlCounter_ & 15u;
+        const std::uint32_t toTick = std::max<std::uint32_t>((phase == 0 ? 16u : 16u - phase) / oversampling, 1);
+        return std::min(outputs, from + toTick);
+    };
+    std::uint32_t end = spanEnd(0);
+    // A unison run draws its noise from the generator that the routes' ticks draw from: over
+    // several spans it renders span by span, in the voice's order of the draws, not in the stacks.
+    const bool unisonSpans = r.unisonRun && patch.osc.noise > 0.0f && end < outputs;
+    // The sources the front end renders itself (AdditiveChain and WavetableChain: the voice's
+    // mono source, panned, on each sample's pitch), over a span, after its tick and before the
+    // next. A muted source moves on as the voice's own renderer moves it, and its samples go
+    // nowhere.
+    const auto renderSources = [&](std::uint32_t from, std::uint32_t count) {
+        if (unisonSpans) {
+            float left[kRun], right[kRun];
+            v.RenderUnisonRun(patch, r.classicPitch + from, r.panOffsets + from, r.panLeft + from,
+                              r.panRight + from, count, left, right);
+            lane_pairs::Store(groups[kSlotSubtractive]->signal + from, a, left, right, 0, count);
+        }
+        for (const int slot : {kSlotAdditive, kSlotWavetable}) {
+            const bool strip = (slots & (1u << slot)) != 0;
+            if (!strip && (muted & (1u << slot)) == 0)
+                continue;
+            float hertz[kRun], mono[kRun];
+            for (std::uint32_t k = 0; k < count; ++k)
+                hertz[k] = r.frequencies[from + k] * r.ratios[slot][from + k];
+            if (slot == kSlotAdditive)
+                v.RenderAdditivePartials(patch, hertz, mono, count);
+            else
+                v.RenderWavetableSource(patch, hertz, mono, count);
+            if (strip)
+                lane_pairs::StoreScaled(groups[slot]->signal + from, a, mono, r.panLeft + from, r.panRight + from,
+                                        count);
+        }
+    };
+    // The envelopes ahead of the span (EnvelopesAhead), or each at its sample; once a span's are
+    // not (the voice may stop in it), those of the rest of the run are not either.
     bool ahead = false;
-    // After the first sample, the rest of the run in passes (FrontPasses).
+    bool aheadAll = true;
+    // After the span's first sample, the rest of it in passes (FrontPasses).
     bool passes = false;
-    for (; i < outputs && !passes; ++i) {
+    while (i < outputs) {
         if (!v.IsActive())
             break;
         for (std::uint32_t sub = 0; sub < oversampling; ++sub, ++j) {
@@ -285,8 +335,8 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                         return i;
                     }
                 }
-                // The rates hold after the run's first sample and its tick.
-                if (j == 0)
+                // The rates hold after the span's first sample and its tick.
+                if (j == r.base)
                     for (int l = 0; l < kLfoCount; ++l)
                         r.lfoSteps[l] = std::clamp(patch.mod.lfo[l].rate, 0.001f, 80.0f) / rate;
                 for (int l = 0; l < kLfoCount; ++l) {
@@ -302,10 +352,12 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
             v.frequency_ = v.baseFrequency_ * v.bendRatio_;
             if ((v.vibratoCounter_++ & 15u) == 0)
                 v.UpdateVibrato(patch);
-            if (j == 0)
+            if (j == r.base && aheadAll) {
                 ahead = InBuildFor(avx2, [&](auto) {
-                    return EnvelopesAhead(v, groups, pair, outputs * oversampling, runs, r);
+                    return EnvelopesAhead(v, groups, pair, (end - i) * oversampling, runs, r);
                 });
+                aheadAll = ahead;
+            }
             r.frequencies[j] = v.frequency_;
             r.panLeft[j] = v.voicePan_.LeftGain();
             r.panRight[j] = v.voicePan_.RightGain();
@@ -319,9 +371,11 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
                 if (slot == kSlotFm) {
                     // RenderFmOperators' inputs: the operators run across voices (RunFm).
                     fm.pitch[j][pair] = v.frequency_ * v.vibratoRatios_[kSlotFm];
+                    // (Into the Scalars' runs where an earlier span left them there.)
                     if (!ahead)
                         for (int op = kFmOperatorCount - 1; op >= 0; --op)
-                            fm.envelope[j][op][pair] = v.operatorEnvelopes_[op].Next();
+                            (scalars.operatorsHere ? scalars.operators[op][j] : fm.envelope[j][op][pair]) =
+                                v.operatorEnvelopes_[op].Next();
                     g.signal[j][a] = v.voicePan_.LeftGain();
                     g.signal[j][a + 1] = v.voicePan_.RightGain();
                 } else if (slot != kSlotSubtractive) {
@@ -483,12 +537,12 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
             scalars.gain[j] = (v.pressure_ * 0.22f + 1.0f) * v.velocityGain_;
             scalars.level[j] = v.releaseLevels_[0] >= 0.0f ? v.releaseLevels_[0] : env;
 
-            if (j == 0 && ahead) {
+            if (j == r.base && ahead) {
                 // The passes take the rest when it sounds through (ahead), reaches no control tick
                 // and every layer filter update goes to its batch (the donors of the others follow
                 // the per-sample order of the slots), and the classic source needs no state of the
                 // sample beyond its pitch and pan.
-                const std::uint32_t n = outputs * oversampling;
+                const std::uint32_t n = (end - i) * oversampling;
                 const std::uint32_t phase = v.controlCounter_ & 15u;
                 bool fit = n > 1 && (!controlWork || (phase != 0 && phase + (n - 2) < 16u));
                 fit = fit && (!classic || r.unisonRun || laneOscillators);
@@ -501,15 +555,30 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
             v.tailCounter_ = kVoiceTailSamples;
         else if (v.tailCounter_ > 0)
             --v.tailCounter_;
+        ++i;
+        if (passes) {
+            r.samples = (end - spanStart) * oversampling;
+            InBuildFor(avx2, [&](auto) { FrontPasses(v, groups, fm, pair, r, scalars); });
+            i = end;
+            j = r.base + r.samples;
+            passes = false;
+        } else if (i == end && laneOscillators) {
+            // The samples wrote their own tuning rows (FrontPasses keeps the record otherwise).
+            groups[kSlotSubtractive]->heldRows[pair][VoiceLaneGroup::kTuningRows].rows = 0;
+        }
+        if (i == end) {
+            renderSources(r.base, j - r.base);
+            spanStart = i;
+            r.base = j;
+            end = spanEnd(i);
+            ahead = false;
+        }
     }
-    if (passes) {
-        r.samples = outputs * oversampling;
-        InBuildFor(avx2, [&](auto) { FrontPasses(v, groups, fm, pair, r, scalars); });
-        i = outputs;
-        j = r.samples;
-    } else if (laneOscillators) {
-        // The samples wrote their own tuning rows (FrontPasses keeps the record otherwise).
-        groups[kSlotSubtractive]->heldRows[pair][VoiceLaneGroup::kTuningRows].rows = 0;
+    // A voice that stopped inside a span.
+    if (j > r.base) {
+        if (laneOscillators)
+            groups[kSlotSubtractive]->heldRows[pair][VoiceLaneGroup::kTuningRows].rows = 0;
+        renderSources(r.base, j - r.base);
     }
     if (r.mainLadder)
         scalars.ladderBatch->End();
@@ -528,27 +597,11 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
         }
     }
     // A unison run whose tuning and pans hold waits for the group's stacks (RenderUnisonStacks).
-    if (r.unisonRun && !v.StackUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples)) {
+    if (r.unisonRun && !unisonSpans &&
+        !v.StackUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples)) {
         float left[kRun], right[kRun];
         v.RenderUnisonRun(patch, r.classicPitch, r.panOffsets, r.panLeft, r.panRight, samples, left, right);
         lane_pairs::Store(groups[kSlotSubtractive]->signal, a, left, right, 0, samples);
-    }
-    // AdditiveChain and WavetableChain: the voice's mono source, panned, on each sample's pitch.
-    // A muted source moves on as the voice's own renderer moves it, and its samples go nowhere.
-    for (const int slot : {kSlotAdditive, kSlotWavetable}) {
-        const bool strip = (slots & (1u << slot)) != 0;
-        if (!strip && (muted & (1u << slot)) == 0)
-            continue;
-        // The run forms step the whole run: its one control tick came before its first sample.
-        float hertz[kRun], mono[kRun];
-        for (std::uint32_t k = 0; k < samples; ++k)
-            hertz[k] = r.frequencies[k] * r.ratios[slot][k];
-        if (slot == kSlotAdditive)
-            v.RenderAdditivePartials(patch, hertz, mono, samples);
-        else
-            v.RenderWavetableSource(patch, hertz, mono, samples);
-        if (strip)
-            lane_pairs::StoreScaled(groups[slot]->signal, a, mono, r.panLeft, r.panRight, samples);
     }
     return i;
 }
@@ -565,11 +618,23 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
     constexpr std::uint32_t kRun = VoiceLaneGroup::kMaxRun;
     const Patch& patch = v.patch_;
     const std::uint32_t n = r.samples;
-    // Passes over whole blocks of eight read the run's arrays up to the end of n's block, which
+    // Passes over whole blocks of eight read the span's arrays up to the end of n's block, which
     // EnvelopesAhead and the smoothers' pass fill.
     const std::uint32_t blocks = (n + 7) / 8;
     const int a = 2 * pair;
-    v.amplitudeLevel_ = r.ampRun[n - 1];
+    // The span's rows of the run: j below is a sample of the span.
+    const std::uint32_t base = r.base;
+    const float* ampRun = r.ampRun + base;
+    float* frequencies = r.frequencies + base;
+    float* panLeft = r.panLeft + base;
+    float* panRight = r.panRight + base;
+    float* panOffsets = r.panOffsets + base;
+    float* ratios[kSourceSlotCount];
+    for (int slot = 0; slot < kSourceSlotCount; ++slot)
+        ratios[slot] = r.ratios[slot] + base;
+    float* gain = scalars.gain + base;
+    float* level = scalars.level + base;
+    v.amplitudeLevel_ = ampRun[n - 1];
 
     // No control tick falls in the run after its first sample: the counter and the LFO phases move.
     if (r.controlWork) {
@@ -613,10 +678,10 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
             // The first sample took these very values.
             FillBlocks(pressure, n, pressureSmoother.current);
             FillBlocks(timbre, n, timbreSmoother.current);
-            FillBlocks(r.frequencies, n, frequency);
-            FillBlocks(r.panLeft, n, v.voicePan_.LeftGain());
-            FillBlocks(r.panRight, n, v.voicePan_.RightGain());
-            FillBlocks(r.panOffsets, n, panSmoother.current);
+            FillBlocks(frequencies, n, frequency);
+            FillBlocks(panLeft, n, v.voicePan_.LeftGain());
+            FillBlocks(panRight, n, v.voicePan_.RightGain());
+            FillBlocks(panOffsets, n, panSmoother.current);
         } else {
             for (std::uint32_t j = 1; j < n; ++j) {
                 bend.Next();
@@ -629,15 +694,15 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
                     bendRatio = std::exp2(cachedBend / 12.0f);
                 }
                 frequency = baseFrequency * bendRatio;
-                r.frequencies[j] = frequency;
-                r.panLeft[j] = v.voicePan_.LeftGain();
-                r.panRight[j] = v.voicePan_.RightGain();
-                r.panOffsets[j] = panOffset;
+                frequencies[j] = frequency;
+                panLeft[j] = v.voicePan_.LeftGain();
+                panRight[j] = v.voicePan_.RightGain();
+                panOffsets[j] = panOffset;
             }
             // Entry 0 as the first sample took it, and whole blocks for the passes below.
             pressure[0] = v.pressure_;
             timbre[0] = v.timbre_;
-            for (float* x : {pressure, timbre, r.frequencies, r.panLeft, r.panRight, r.panOffsets})
+            for (float* x : {pressure, timbre, frequencies, panLeft, panRight, panOffsets})
                 PadBlocks(x, n);
         }
         // The vibrato ratios hold between its updates, every 16 samples, and the sources read only
@@ -655,7 +720,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         }
         if (ratiosHold) {
             for (unsigned rest = r.slots | r.muted; rest != 0; rest &= rest - 1)
-                FillBlocks(r.ratios[std::countr_zero(rest)], n, v.vibratoRatios_[std::countr_zero(rest)]);
+                FillBlocks(ratios[std::countr_zero(rest)], n, v.vibratoRatios_[std::countr_zero(rest)]);
             vibratoCounter += n - 1;
         }
         for (std::uint32_t j = 1; j < n && !ratiosHold;) {
@@ -663,13 +728,13 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
                 v.UpdateVibrato(patch);
             const std::uint32_t end = std::min(n, j + (16u - (vibratoCounter & 15u)));
             for (int slot = 0; slot < kSourceSlotCount; ++slot)
-                std::fill(r.ratios[slot] + j, r.ratios[slot] + end, v.vibratoRatios_[slot]);
+                std::fill(ratios[slot] + j, ratios[slot] + end, v.vibratoRatios_[slot]);
             vibratoCounter += end - j;
             j = end;
         }
         if (!ratiosHold)
             for (int slot = 0; slot < kSourceSlotCount; ++slot)
-                PadBlocks(r.ratios[slot], n);
+                PadBlocks(ratios[slot], n);
         r.pitchHeld = still && ratiosHold;
         v.bend_ = bend;
         v.pressureSmoother_ = pressureSmoother;
@@ -678,7 +743,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         v.cachedBend_ = cachedBend;
         v.bendRatio_ = bendRatio;
         v.frequency_ = frequency;
-        v.panOffset_ = r.panOffsets[n - 1];
+        v.panOffset_ = panOffsets[n - 1];
         v.vibratoCounter_ = vibratoCounter;
         v.pressure_ = pressure[n - 1];
         v.timbre_ = timbre[n - 1];
@@ -687,16 +752,17 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
     // The FM operators' pitch and the pan gains in the FM group's signal (RunFm reads them).
     if ((r.slots & (1u << kSlotFm)) != 0) {
         VoiceLaneGroup& g = *groups[kSlotFm];
+        float(*pitches)[FmOperatorLanes::kVoices] = fm.pitch + base;
         if (r.pitchHeld) {
-            const float pitch = r.frequencies[1] * r.ratios[kSlotFm][1];
+            const float pitch = frequencies[1] * ratios[kSlotFm][1];
 #pragma GCC unroll 4
             for (std::uint32_t j = 1; j < n; ++j)
-                fm.pitch[j][pair] = pitch;
+                pitches[j][pair] = pitch;
         } else {
             for (std::uint32_t j = 1; j < n; ++j)
-                fm.pitch[j][pair] = r.frequencies[j] * r.ratios[kSlotFm][j];
+                pitches[j][pair] = frequencies[j] * ratios[kSlotFm][j];
         }
-        lane_pairs::Store(g.signal, a, r.panLeft, r.panRight, 1, n);
+        lane_pairs::Store(g.signal + base, a, panLeft, panRight, 1, n);
     }
 
     const float held = v.releaseLevels_[0];
@@ -705,12 +771,13 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         if (r.unisonRun) {
             // From entry 0 in whole blocks: entry 0 gives the first sample's pitch again. A held
             // pitch is every entry's (the pitch and ratio rows hold one value through the blocks).
+            double* classicPitch = r.classicPitch + base;
             if (r.pitchHeld)
-                std::fill_n(r.classicPitch, blocks * 8,
-                            static_cast<double>(r.frequencies[0] * r.ratios[kSlotSubtractive][0]));
+                std::fill_n(classicPitch, blocks * 8,
+                            static_cast<double>(frequencies[0] * ratios[kSlotSubtractive][0]));
             else
                 for (std::uint32_t j = 0; j < blocks * 8; ++j)
-                    r.classicPitch[j] = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
+                    classicPitch[j] = static_cast<double>(frequencies[j] * ratios[kSlotSubtractive][j]);
         } else {
             // RenderClassicOscillators' tuning, pan and noise; the lanes run the waveforms.
             BlepOscillator& o1 = v.osc1_[0];
@@ -720,20 +787,24 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
             const double detune = v.unisonDetune_[0];
             const float spread = v.unisonSpread_[0];
             PanLaw pan = v.unisonPans_[0];
-            // Exact skip: with the pitch and the pan offset holding over the run, every sample
+            double(*increments1)[4] = g.increment1 + base;
+            double(*increments2)[4] = g.increment2 + base;
+            float(*panGains)[VoiceLaneGroup::kLanes] = g.panGain + base;
+            float(*noiseRows)[VoiceLaneGroup::kLanes] = g.noise + base;
+            // Exact skip: with the pitch and the pan offset holding over the span, every sample
             // after the first tunes to the increments it tuned to and pans to its gains.
             const std::uint32_t tuned = r.pitchHeld ? std::min<std::uint32_t>(n, 2) : n;
             for (std::uint32_t j = 1; j < tuned; ++j) {
-                const double pitch = static_cast<double>(r.frequencies[j] * r.ratios[kSlotSubtractive][j]);
+                const double pitch = static_cast<double>(frequencies[j] * ratios[kSlotSubtractive][j]);
                 classic_detail::Tune(o1, v.osc1Hertz_[0], pitch * detune * ratio1);
                 classic_detail::Tune(o2, v.osc2Hertz_[0], pitch * detune * ratio2);
-                g.increment1[j][pair] = o1.Increment();
-                g.increment2[j][pair] = o2.Increment();
-                pan.Set(std::clamp(spread + r.panOffsets[j], -1.0f, 1.0f));
-                g.panGain[j][a] = pan.LeftGain();
-                g.panGain[j][a + 1] = pan.RightGain();
+                increments1[j][pair] = o1.Increment();
+                increments2[j][pair] = o2.Increment();
+                pan.Set(std::clamp(spread + panOffsets[j], -1.0f, 1.0f));
+                panGains[j][a] = pan.LeftGain();
+                panGains[j][a + 1] = pan.RightGain();
             }
-            // The one tuning in rows 0 .. n-1 (the first sample's row holds it too) and, with no
+            // The one tuning in the span's rows (its first sample's row holds it too) and, with no
             // noise, a silent noise row: rows that an earlier run of the stretch left holding them
             // are not written again. The record is the control pass's, kept the same way; a run
             // that writes other rows clears it.
@@ -743,25 +814,19 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
             if (tuned < n) {
                 const double increment1 = o1.Increment(), increment2 = o2.Increment();
                 const float left = pan.LeftGain(), right = pan.RightGain();
-                rowsHeld = !noise && tuningRows.rows >= n &&
-                           tuningRows.bits[0] == std::bit_cast<std::uint64_t>(increment1) &&
-                           tuningRows.bits[1] == std::bit_cast<std::uint64_t>(increment2) &&
-                           tuningRows.bits[2] == PairBits(left, right);
+                if (noise)
+                    tuningRows.rows = 0;
+                else
+                    rowsHeld = tuningRows.KeepFrom(std::bit_cast<std::uint64_t>(increment1),
+                                                   std::bit_cast<std::uint64_t>(increment2), PairBits(left, right),
+                                                   base, n);
                 if (!rowsHeld) {
                     for (std::uint32_t j = tuned; j < n; ++j) {
-                        g.increment1[j][pair] = increment1;
-                        g.increment2[j][pair] = increment2;
-                        g.panGain[j][a] = left;
-                        g.panGain[j][a + 1] = right;
+                        increments1[j][pair] = increment1;
+                        increments2[j][pair] = increment2;
+                        panGains[j][a] = left;
+                        panGains[j][a + 1] = right;
                     }
-                }
-                if (noise) {
-                    tuningRows.rows = 0;
-                } else if (!rowsHeld) {
-                    tuningRows.bits[0] = std::bit_cast<std::uint64_t>(increment1);
-                    tuningRows.bits[1] = std::bit_cast<std::uint64_t>(increment2);
-                    tuningRows.bits[2] = PairBits(left, right);
-                    tuningRows.rows = n;
                 }
             } else {
                 tuningRows.rows = 0;
@@ -770,12 +835,12 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
             if (noise) {
                 for (std::uint32_t j = 1; j < n; ++j) {
                     const float x = v.random_.Next() * patch.osc.noise * v.waveformNormaliser_;
-                    g.noise[j][a] = x * r.panLeft[j];
-                    g.noise[j][a + 1] = x * r.panRight[j];
+                    noiseRows[j][a] = x * panLeft[j];
+                    noiseRows[j][a + 1] = x * panRight[j];
                 }
             } else if (!rowsHeld) {
                 for (std::uint32_t j = 1; j < n; ++j)
-                    g.noise[j][a] = g.noise[j][a + 1] = 0.0f;
+                    noiseRows[j][a] = noiseRows[j][a + 1] = 0.0f;
             }
         }
 
@@ -796,7 +861,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
         // The exponents first, in whole blocks the compiler vectorises (entry 0 and those past
         // the run are not used).
         float exponents[kRun];
-        const float* e = held >= 0.0f ? nullptr : r.ampRun;
+        const float* e = held >= 0.0f ? nullptr : ampRun;
         const float amount = filter.env;
         // Exact skip: with the envelope value and the timbre holding, every exponent is the first.
         const bool flatExponent = r.timbreHeld && (e == nullptr || r.ampHeld);
@@ -852,6 +917,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
             }
         }
         const std::uint32_t step = r.cadence + 1;
+        float(*mainCoefficients)[VoiceLaneGroup::kCoefficients][VoiceLaneGroup::kLanes] = g.mainCoefficients + base;
         for (std::uint32_t j = 1 + ((step - (counter & r.cadence)) & r.cadence); j < n; j += step) {
             const float cutoffNow = cutoffs[j];
             const float resonanceNow = steady ? resonance.current : resonances[j];
@@ -859,18 +925,18 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
             if (cutoffNow == r.setMainCutoff && resonanceNow == r.setMainResonance && driveNow == r.setMainDrive)
                 continue;
             if (r.mainBatch) {
-                r.mainEntry = g.svfBatch.Add(cutoffNow, resonanceNow, rate, &g.mainCoefficients[j][0][0], a);
+                r.mainEntry = g.svfBatch.Add(cutoffNow, resonanceNow, rate, &mainCoefficients[j][0][0], a);
                 r.mainBatched = true;
             } else if (r.mainLadder) {
-                scalars.ladderBatch->Add(cutoffNow, g.mainCoefficients[j]);
+                scalars.ladderBatch->Add(cutoffNow, mainCoefficients[j]);
             } else {
                 v.mainFilter_.SetParams(cutoffNow, resonanceNow, driveNow, filter.model, filter.mode);
-                StoreCoefficients(v.mainFilter_, g.mainCoefficients[j], a);
+                StoreCoefficients(v.mainFilter_, mainCoefficients[j], a);
             }
             r.setMainCutoff = cutoffNow;
             r.setMainResonance = resonanceNow;
             r.setMainDrive = driveNow;
-            MarkSet(g.mainSet, j, pair);
+            MarkSet(g.mainSet, base + j, pair);
         }
         counter += n - 1;
         v.cutoff_ = cutoff;
@@ -887,7 +953,7 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
     for (unsigned rest = r.filtered; rest != 0; rest &= rest - 1) {
         const int slot = std::countr_zero(rest);
         const SourceLayer& layer = patch.mix.engine[slot];
-        const float* fe = r.filterRun[slot];
+        const float* fe = r.filterRun[slot] + base;
         const float sustain = layer.filter_env.sustain;
         const float amount = layer.filter_amount;
         float exponents[kRun];
@@ -916,10 +982,10 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
             const float cutoff = std::clamp(layerPower * layer.filter_cutoff, 18.0f, r.ceiling);
             if (cutoff != setCutoff) {
                 r.layerEntry[slot] =
-                    g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[j][0][0], a);
+                    g.svfBatch.Add(cutoff, layer.filter_resonance, rate, &g.layerCoefficients[base + j][0][0], a);
                 r.layerBatched[slot] = true;
                 setCutoff = cutoff;
-                MarkSet(g.layerSet, j, pair);
+                MarkSet(g.layerSet, base + j, pair);
             }
         }
         r.setCutoff[slot] = setCutoff;
@@ -933,11 +999,11 @@ void VoiceLanes::FrontPasses(Voice& v, VoiceLaneGroup* const* groups, FmOperator
     // From entry 0 in whole blocks: entry 0 gives the first sample's gain again.
     const float velocityGain = v.velocityGain_;
     for (std::uint32_t j = 0; j < blocks * 8; ++j)
-        scalars.gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
+        gain[j] = (pressure[j] * 0.22f + 1.0f) * velocityGain;
     if (held >= 0.0f)
-        std::fill_n(scalars.level + 1, n - 1, held);
+        std::fill_n(level + 1, n - 1, held);
     else
-        std::copy_n(r.ampRun + 1, n - 1, scalars.level + 1);
+        std::copy_n(ampRun + 1, n - 1, level + 1);
 }
 
 } // namespace kestrune::dsp

@@ -1191,6 +1191,78 @@ Patch HybridTypedOntoWeights() // the classic weight swinging, the wavetable's c
     return p;
 }
 
+// Routes onto the classic cutoff, the additive shimmer and the wavetable position only: their
+// voices' runs go on through the control ticks, the sources rendered span by span between them.
+Patch WithSpanningRoutes(Patch p)
+{
+    p.mod.lfo[0].rate = 7.0f;
+    p.mod.lfo[1].rate = 0.9f;
+    struct Row {
+        ModSourceKind source;
+        ControlId destination;
+        float depth;
+        const char* expression;
+    };
+    const Row rows[] = {
+        {ModSourceKind::Lfo1, kBusCutoffControl, 0.3f, nullptr},
+        {ModSourceKind::Envelope, kBusCutoffControl, 0.4f, nullptr},
+        {ModSourceKind::Expression, kBusCutoffControl, 0.3f, "sine(input,beats(1))*0.5"},
+        {ModSourceKind::Lfo2, 62, 0.5f, nullptr},
+        {ModSourceKind::Velocity, 62, -0.2f, nullptr},
+        {ModSourceKind::Lfo1, 203, 0.4f, nullptr},
+        {ModSourceKind::Random, 203, 0.2f, nullptr},
+    };
+    DefaultConstructModulationRoutes(std::begin(p.mod.route), std::size(p.mod.route));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        ModulationRoute& r = p.mod.route[i];
+        r.enabled = true;
+        r.source = rows[i].source;
+        r.destination = rows[i].destination;
+        r.mode = ModMode::Add;
+        r.depth = rows[i].depth;
+        if (rows[i].expression != nullptr)
+            r.expression = CompileExpression(rows[i].expression).program;
+    }
+    p.mod.route[5].slew = 0.01f;
+    return p;
+}
+
+// Rhythm lanes onto the cutoff and the wavetable position alone.
+Patch WithSpanningRhythm(Patch p)
+{
+    p = WithRhythmRoutes(p);
+    p.rhythm[0].route[1] = {true, 203, RhythmRouteMode::Add, 0.5f};
+    p.rhythm[1].route[0] = {true, 203, RhythmRouteMode::Multiply, 0.7f};
+    p.rhythm[2].route[0] = {};
+    return p;
+}
+
+Patch SpanRouted() { return WithSpanningRoutes(Default()); }
+Patch SpanLadderDriven() { return WithSpanningRoutes(LadderDriven()); }
+Patch SpanNoise() { return WithSpanningRoutes(NoiseAndTriangles()); }
+Patch SpanHeldVoice() { return WithSpanningRoutes(HeldVoice()); }
+Patch SpanUnison()
+{
+    Patch p = WithSpanningRoutes(Default());
+    p.unison.voices = 4;
+    return p;
+}
+Patch SpanRhythm() { return WithSpanningRhythm(SpanRouted()); }
+Patch SpanFm() { return WithSpanningRoutes(Fm()); }
+Patch SpanFmShortRelease() // releases that end inside a run, after spans that took their envelopes ahead
+{
+    Patch p = SpanFm();
+    p.env.release = 0.01f;
+    return p;
+}
+Patch SpanAdditive() { return WithSpanningRoutes(Additive()); }
+Patch SpanHybrid() { return WithSpanningRoutes(Hybrid()); }
+Patch SpanHybridUnison() { return WithSpanningRoutes(HybridUnisonWide()); }
+Patch SpanHybridHeldSource() { return WithSpanningRoutes(HybridHeldSource()); }
+Patch SpanHybridLayersOff() { return WithSpanningRoutes(HybridLayersOff()); }
+Patch SpanHybridFmOff() { return WithSpanningRoutes(HybridFmLayerOff()); }
+Patch SpanHybridRhythm() { return WithSpanningRhythm(SpanHybrid()); }
+
 std::size_t FirstDifference(const std::vector<float>& x, const std::vector<float>& y)
 {
     for (std::size_t i = 0; i < x.size(); ++i)
@@ -1468,6 +1540,37 @@ TEST(VoiceLanes, TypedRouteScriptsRenderTheSameWithAndWithoutLanes)
          4},
         {"one fm voice, typed routes, the layer off and on", FmTypedRoutes, FmLayerOff, Quality::Factor2, 256, true,
          false, 4},
+    };
+    ExpectLanesRenderAsOwn(cases);
+}
+
+// Voices whose runs go on through their control ticks: each span's tick and sources, at every
+// rate and SIMD target, in step and apart, as spans end and start with notes, kills and patches
+// that let the runs span the ticks or not.
+TEST(VoiceLanes, ScriptsSpanningTicksRenderTheSameWithAndWithoutLanes)
+{
+    const LaneCase cases[] = {
+        {"routes that span ticks", SpanRouted, Routed, Quality::Factor2, 256, true},
+        {"routes that span ticks 1x, odd blocks", SpanRouted, SpanNoise, Quality::Factor1, 77},
+        {"routes that span ticks 4x, ladders driven", SpanLadderDriven, SpanRouted, Quality::Factor4, 256, true},
+        {"routes that span ticks, unison, a held voice", SpanUnison, SpanHeldVoice, Quality::Factor2, 100},
+        {"seven voices apart, routes that span ticks", SpanRouted, SpanUnison, Quality::Factor2, 100, false, false,
+         2},
+        {"rhythm lanes that span ticks", SpanRhythm, RhythmAndRoutes, Quality::Factor2, 256, true},
+        {"fm routes that span ticks", SpanFm, Fm, Quality::Factor2, 256, true},
+        {"fm routes that span ticks 1x, short releases", SpanFmShortRelease, SpanFmShortRelease, Quality::Factor1,
+         128},
+        {"additive routes that span ticks 4x, odd blocks", SpanAdditive, SpanAdditive, Quality::Factor4, 77},
+        {"hybrid routes that span ticks", SpanHybrid, HybridRouted, Quality::Factor2, 256, true},
+        {"hybrid routes that span ticks 1x, unison", SpanHybridUnison, SpanHybrid, Quality::Factor1, 128},
+        {"hybrid routes that span ticks 4x, a held source, odd blocks", SpanHybridHeldSource, SpanHybridLayersOff,
+         Quality::Factor4, 77},
+        {"hybrid routes that span ticks, the fm layer off", SpanHybridFmOff, SpanHybrid, Quality::Factor2, 256, true},
+        {"eight hybrid voices in step, routes that span ticks", SpanHybrid, SpanHybridUnison, Quality::Factor2, 256,
+         false, false, 1},
+        {"seven hybrid voices apart 4x, rhythm lanes that span ticks", SpanHybridRhythm, SpanHybrid,
+         Quality::Factor4, 100, false, false, 2},
+        {"one hybrid voice, routes that span ticks", SpanHybrid, HybridRouted, Quality::Factor2, 256, true, false, 4},
     };
     ExpectLanesRenderAsOwn(cases);
 }
