@@ -147,18 +147,34 @@ Patch Pulses()
 
 // Modulation routes from LFOs, the envelope, note sources, a controller, random values and
 // expressions onto the oscillator mix, both filters, the drives, the layer level and sends.
+struct RouteRow {
+    ModSourceKind source;
+    ControlId destination;
+    float depth;
+    const char* expression;
+};
+
+// Routes 0 .. rows.size()-1 added onto these destinations, the LFOs fast and slow.
+void SetRoutes(Patch& p, std::span<const RouteRow> rows)
+{
+    p.mod.lfo[0].rate = 7.0f;
+    p.mod.lfo[1].rate = 0.9f;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ModulationRoute& r = p.mod.route[i];
+        r.enabled = true;
+        r.source = rows[i].source;
+        r.destination = rows[i].destination;
+        r.mode = ModMode::Add;
+        r.depth = rows[i].depth;
+        if (rows[i].expression != nullptr)
+            r.expression = CompileExpression(rows[i].expression).program;
+    }
+}
+
 Patch Routed()
 {
     Patch p = Default();
-    p.mod.lfo[0].rate = 7.0f;
-    p.mod.lfo[1].rate = 0.9f;
-    struct Row {
-        ModSourceKind source;
-        ControlId destination;
-        float depth;
-        const char* expression;
-    };
-    const Row rows[] = {
+    const RouteRow rows[] = {
         {ModSourceKind::Lfo1, 9, 0.3f, nullptr},       {ModSourceKind::Lfo2, 10, 0.3f, nullptr},
         {ModSourceKind::Envelope, 11, 0.6f, nullptr},  {ModSourceKind::Velocity, 12, 0.2f, nullptr},
         {ModSourceKind::Lfo1, 7, 0.3f, nullptr},       {ModSourceKind::Lfo2, 2, 0.4f, nullptr},
@@ -173,16 +189,7 @@ Patch Routed()
         {ModSourceKind::Expression, 87, 1.0f, "rampDown(0.5,0.1s)"},
         {ModSourceKind::Lfo1, 146, 0.3f, nullptr},     {ModSourceKind::Timbre, 14, 0.2f, nullptr},
     };
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        ModulationRoute& r = p.mod.route[i];
-        r.enabled = true;
-        r.source = rows[i].source;
-        r.destination = rows[i].destination;
-        r.mode = ModMode::Add;
-        r.depth = rows[i].depth;
-        if (rows[i].expression != nullptr)
-            r.expression = CompileExpression(rows[i].expression).program;
-    }
+    SetRoutes(p, rows);
     return p;
 }
 
@@ -1195,15 +1202,7 @@ Patch HybridTypedOntoWeights() // the classic weight swinging, the wavetable's c
 // voices' runs go on through the control ticks, the sources rendered span by span between them.
 Patch WithSpanningRoutes(Patch p)
 {
-    p.mod.lfo[0].rate = 7.0f;
-    p.mod.lfo[1].rate = 0.9f;
-    struct Row {
-        ModSourceKind source;
-        ControlId destination;
-        float depth;
-        const char* expression;
-    };
-    const Row rows[] = {
+    const RouteRow rows[] = {
         {ModSourceKind::Lfo1, kBusCutoffControl, 0.3f, nullptr},
         {ModSourceKind::Envelope, kBusCutoffControl, 0.4f, nullptr},
         {ModSourceKind::Expression, kBusCutoffControl, 0.3f, "sine(input,beats(1))*0.5"},
@@ -1213,16 +1212,7 @@ Patch WithSpanningRoutes(Patch p)
         {ModSourceKind::Random, 203, 0.2f, nullptr},
     };
     DefaultConstructModulationRoutes(std::begin(p.mod.route), std::size(p.mod.route));
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        ModulationRoute& r = p.mod.route[i];
-        r.enabled = true;
-        r.source = rows[i].source;
-        r.destination = rows[i].destination;
-        r.mode = ModMode::Add;
-        r.depth = rows[i].depth;
-        if (rows[i].expression != nullptr)
-            r.expression = CompileExpression(rows[i].expression).program;
-    }
+    SetRoutes(p, rows);
     p.mod.route[5].slew = 0.01f;
     return p;
 }
