@@ -341,12 +341,12 @@ bool VoiceLanes::TicksMayMoveKey(const Voice& v, const RhythmModulation& rhythm)
 
 // The controls a tick may move inside a run: the classic cutoff, which the front end reads at
 // each sample; the additive shimmer (through the partial table) and the wavetable position, which
-// the sources read at each span. Typed routes mix another way (StripFirst) and move their
-// followers' sources after the run: their voices' runs end at the ticks.
+// the sources read at each span. A typed route from a source's audio reads the source's follower,
+// which the output stage moves after the run: its voice's runs end at the ticks.
 bool VoiceLanes::SpansTicks(const Voice& v, const RhythmModulation& rhythm)
 {
     const auto readInSpans = [](ControlId c) { return c == kBusCutoffControl || c == 62 || c == 203; };
-    if (!v.ControlWork(rhythm) || v.layered_ || TicksMayMoveKey(v, rhythm))
+    if (!v.ControlWork(rhythm) || TicksMayMoveKey(v, rhythm))
         return false;
     for (std::uint32_t r = 0; r < v.routePlan_.count; ++r)
         if (!readInSpans(v.routePlan_.steps[r].destination))
@@ -354,6 +354,11 @@ bool VoiceLanes::SpansTicks(const Voice& v, const RhythmModulation& rhythm)
     for (std::uint64_t r = 0; r < rhythm.voice_destination_count; ++r)
         if (!readInSpans(rhythm.voice_destinations[r]))
             return false;
+    if (v.layered_)
+        for (const EngineRoute& route : v.patch_.route.engine)
+            if (route.enabled && (route.target != EngineRouteTarget::Control || IsAudioSource(route.source) ||
+                                  !readInSpans(route.control)))
+                return false;
     return true;
 }
 

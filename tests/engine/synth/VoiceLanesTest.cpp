@@ -1252,6 +1252,23 @@ Patch SpanHybridHeldSource() { return WithSpanningRoutes(HybridHeldSource()); }
 Patch SpanHybridLayersOff() { return WithSpanningRoutes(HybridLayersOff()); }
 Patch SpanHybridFmOff() { return WithSpanningRoutes(HybridFmLayerOff()); }
 Patch SpanHybridRhythm() { return WithSpanningRhythm(SpanHybrid()); }
+// Typed routes from the note's values onto the cutoff and the wavetable position (the layered mix).
+Patch WithSpanningTypedRoutes(Patch p)
+{
+    TypedRouteOnto(p, 0, EngineSignalSource::AmpEnvelope, kBusCutoffControl, 0.3f, EngineRouteAdapter::Direct);
+    TypedRouteOnto(p, 2, EngineSignalSource::Velocity, 203, 0.2f, EngineRouteAdapter::SampleHold);
+    TypedRouteOnto(p, 5, EngineSignalSource::NotePitch, kBusCutoffControl, -0.3f, EngineRouteAdapter::Auto);
+    return p;
+}
+Patch SpanTyped() { return WithSpanningTypedRoutes(Default()); }
+Patch SpanHybridTyped() { return WithSpanningTypedRoutes(SpanHybrid()); }
+Patch SpanHybridTypedUnison() { return WithSpanningTypedRoutes(HybridUnisonWide()); }
+Patch SpanHybridTypedFromAudio() // a follower of the FM audio: the runs end at the ticks
+{
+    Patch p = SpanHybridTyped();
+    p.route.engine[2].source = EngineSignalSource::FmAudio;
+    return p;
+}
 
 std::size_t FirstDifference(const std::vector<float>& x, const std::vector<float>& y)
 {
@@ -1561,6 +1578,15 @@ TEST(VoiceLanes, ScriptsSpanningTicksRenderTheSameWithAndWithoutLanes)
         {"seven hybrid voices apart 4x, rhythm lanes that span ticks", SpanHybridRhythm, SpanHybrid,
          Quality::Factor4, 100, false, false, 2},
         {"one hybrid voice, routes that span ticks", SpanHybrid, HybridRouted, Quality::Factor2, 256, true, false, 4},
+        {"typed routes that span ticks", SpanTyped, TypedRoutes, Quality::Factor2, 256, true},
+        {"hybrid typed and modulation routes that span ticks 4x", SpanHybridTyped, HybridTypedFromAudio,
+         Quality::Factor4, 100, true},
+        {"hybrid typed routes that span ticks 1x, unison, odd blocks", SpanHybridTypedUnison, SpanHybridTyped,
+         Quality::Factor1, 77},
+        {"seven hybrid voices apart, typed routes that span ticks", SpanHybridTyped, SpanHybrid, Quality::Factor2,
+         100, false, false, 2},
+        {"hybrid routes that span ticks, a typed route from the fm audio", SpanHybridTypedFromAudio, SpanHybridTyped,
+         Quality::Factor2, 256, true},
     };
     ExpectLanesRenderAsOwn(cases);
 }
