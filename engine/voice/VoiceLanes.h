@@ -37,13 +37,12 @@ class Voice;
 // the mix. A classic or FM source whose layer is off, and the one source of a voice whose only
 // layer is off, run in the lanes as they run in the renderer, up to the strip: the strip's lanes
 // run on cleared states, none of its state moves, and its outputs are dropped (silenced).
-// A voice's modulation routes and the rhythm-lane routes run at its control ticks as in its own
-// renderer; runs of the lanes end at the ticks, but for voices whose ticks move only what the front
-// end reads at each sample or each span between ticks (SpansTicks): their runs go on through the
-// ticks. So do its typed routes onto controls
-// (TypedRoutesInLanes); a classic or hybrid voice with them mixes as the layered mix does, its
-// classic strip before the classic filter (StripFirst). Groups hold voices of one architecture
-// that mix alike (MixKey).
+// A voice's modulation routes, the rhythm-lane routes and its typed routes onto controls
+// (TypedRoutesInLanes) run at its control ticks as in its own renderer. Runs of the lanes end at
+// the ticks, but for voices whose ticks move only what the front end reads at each sample or in
+// each span from one tick to the next (SpansTicks): their runs go on through the ticks. A classic
+// or hybrid voice with typed routes mixes as the layered mix does, its classic strip before the
+// classic filter (StripFirst). Groups hold voices of one architecture that mix alike (MixKey).
 class VoiceLanes {
 public:
     static constexpr int kMaxVoices = 16;
@@ -209,18 +208,18 @@ private:
     static std::uint32_t FrontOf(bool avx2, Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                  std::uint32_t outputs, Scalars& scalars, const VoiceRenderContext& context,
                                  std::uint8_t slots);
-    // The state of a run of FrontOf that its first sample leaves to the passes over the rest.
+    // The state of a run of FrontOf that each span's first sample leaves to the passes over the rest.
     struct FrontRun;
-    // FrontOf's samples 1 .. run.samples-1 as one pass per concern, for a voice that sounds through
-    // the run, takes no control tick after its first sample and sends every layer filter update to
-    // its group's batch.
+    // The samples 1 .. run.samples-1 of FrontOf's span from row run.base as one pass per concern,
+    // for a voice that sounds through the span (which takes no control tick after its first
+    // sample) and sends every layer filter update to its group's batch.
     static inline void FrontPasses(Voice& voice, VoiceLaneGroup* const* groups, FmOperatorLanes& fm, int pair,
                                    FrontRun& run, Scalars& scalars);
     // Begins the voice's classic ladder pair (lanes a, a+1) in the ladder batch for the rest of the
     // run when its updates may go there; false, changing nothing, when they may not.
     static bool BeginLadder(Voice& voice, LadderCoefficientBatch& batch, int a, FrontRun& run);
-    // The run's envelopes ahead, into run, the lanes and the FM operators' runs in the voice's
-    // Scalars (false: the voice may stop in the run).
+    // The span's envelopes ahead, into run, the lanes and the FM operators' runs in the voice's
+    // Scalars (false: the voice may stop in the span).
     static inline bool EnvelopesAhead(Voice& voice, VoiceLaneGroup* const* groups, int pair, std::uint32_t samples,
                                       std::uint8_t slots, FrontRun& run);
     // The operator envelope runs the members' front ends left in their Scalars into the FM
