@@ -500,6 +500,11 @@ void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
         if (scalars.keyMayChange)
             scalars.key = KeyOf(v);
         scalars.spansTicks = SpansTicks(v, context_->rhythm);
+        scalars.ticksDraw = false;
+        for (std::uint32_t r = 0; r < v.routePlan_.count; ++r) {
+            const ModSourceKind source = v.routePlan_.steps[r].source;
+            scalars.ticksDraw = scalars.ticksDraw || source == ModSourceKind::Random || source == ModSourceKind::Expression;
+        }
         scalars.ladderBatch = &ladderBatch_;
         scalars.muted = MutedOf(v, sources, scalars.silenced);
         run.slots[m] = static_cast<std::uint8_t>(sources & ~scalars.muted);

@@ -101,6 +101,9 @@ private:
         StretchKey key;
         bool keyMayChange = false;
         bool spansTicks = false; // SpansTicks, for the stretch
+        // Whether the voice's ticks draw from its noise generator (routes from the random source
+        // and expressions, which draw once each).
+        bool ticksDraw = false;
         // Where the front end leaves its steady ladder's cutoff updates: the group's batch.
         LadderCoefficientBatch* ladderBatch = nullptr;
     };

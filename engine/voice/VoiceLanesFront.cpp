@@ -266,9 +266,10 @@ std::uint32_t VoiceLanes::FrontOf(bool avx2, Voice& v, VoiceLaneGroup* const* gr
         return std::min(outputs, from + toTick);
     };
     std::uint32_t end = spanEnd(0);
-    // A unison run draws its noise from the generator that the routes' ticks draw from: over
-    // several spans it renders span by span, in the voice's order of the draws, not in the stacks.
-    const bool unisonSpans = r.unisonRun && patch.osc.noise > 0.0f && end < outputs;
+    // A unison run draws its noise from the generator that the routes' ticks may draw from: over
+    // several spans with such ticks it renders span by span, in the voice's order of the draws,
+    // not in the stacks.
+    const bool unisonSpans = r.unisonRun && patch.osc.noise > 0.0f && scalars.ticksDraw && end < outputs;
     // The sources the front end renders itself (AdditiveChain and WavetableChain: the voice's
     // mono source, panned, on each sample's pitch), over a span, after its tick and before the
     // next. A muted source moves on as the voice's own renderer moves it, and its samples go

@@ -1262,6 +1262,14 @@ Patch WithSpanningTypedRoutes(Patch p)
 }
 Patch SpanTyped() { return WithSpanningTypedRoutes(Default()); }
 Patch SpanHybridTyped() { return WithSpanningTypedRoutes(SpanHybrid()); }
+Patch SpanHybridUnisonUndrawn() // the ticks draw no random numbers: the unison noise goes to the stacks
+{
+    Patch p = SpanHybridUnison();
+    p.mod.route[2].enabled = false;
+    p.mod.route[6].enabled = false;
+    p.mix.engine[kSlotSubtractive].vibrato_depth = 0.0f; // a pitch that holds, for the stacks
+    return p;
+}
 Patch SpanHybridTypedUnison() { return WithSpanningTypedRoutes(HybridUnisonWide()); }
 Patch SpanHybridTypedFromAudio() // a follower of the FM audio: the runs end at the ticks
 {
@@ -1570,6 +1578,8 @@ TEST(VoiceLanes, ScriptsSpanningTicksRenderTheSameWithAndWithoutLanes)
         {"additive routes that span ticks 4x, odd blocks", SpanAdditive, SpanAdditive, Quality::Factor4, 77},
         {"hybrid routes that span ticks", SpanHybrid, HybridRouted, Quality::Factor2, 256, true},
         {"hybrid routes that span ticks 1x, unison", SpanHybridUnison, SpanHybrid, Quality::Factor1, 128},
+        {"hybrid routes that span ticks 4x, unison noise in the stacks", SpanHybridUnisonUndrawn, SpanHybridUnison,
+         Quality::Factor4, 100, true},
         {"hybrid routes that span ticks 4x, a held source, odd blocks", SpanHybridHeldSource, SpanHybridLayersOff,
          Quality::Factor4, 77},
         {"hybrid routes that span ticks, the fm layer off", SpanHybridFmOff, SpanHybrid, Quality::Factor2, 256, true},
