@@ -145,8 +145,6 @@ Patch Pulses()
     return p;
 }
 
-// Modulation routes from LFOs, the envelope, note sources, a controller, random values and
-// expressions onto the oscillator mix, both filters, the drives, the layer level and sends.
 struct RouteRow {
     ModSourceKind source;
     ControlId destination;
@@ -171,6 +169,8 @@ void SetRoutes(Patch& p, std::span<const RouteRow> rows)
     }
 }
 
+// Modulation routes from LFOs, the envelope, note sources, a controller, random values and
+// expressions onto the oscillator mix, both filters, the drives, the layer level and sends.
 Patch Routed()
 {
     Patch p = Default();
