@@ -345,7 +345,8 @@ bool VoiceLanes::TicksMayMoveKey(const Voice& v, const RhythmModulation& rhythm)
 // which the output stage moves after the run: its voice's runs end at the ticks.
 bool VoiceLanes::SpansTicks(const Voice& v, const RhythmModulation& rhythm)
 {
-    const auto readInSpans = [](ControlId c) { return c == kBusCutoffControl || c == 62 || c == 203; };
+    constexpr ControlId kShimmer = 62, kPosition = 203;
+    const auto readInSpans = [](ControlId c) { return c == kBusCutoffControl || c == kShimmer || c == kPosition; };
     if (!v.ControlWork(rhythm) || TicksMayMoveKey(v, rhythm))
         return false;
     for (std::uint32_t r = 0; r < v.routePlan_.count; ++r)
@@ -360,6 +361,16 @@ bool VoiceLanes::SpansTicks(const Voice& v, const RhythmModulation& rhythm)
                                   !readInSpans(route.control)))
                 return false;
     return true;
+}
+
+bool VoiceLanes::TicksDraw(const Voice& v)
+{
+    for (std::uint32_t r = 0; r < v.routePlan_.count; ++r) {
+        const ModSourceKind source = v.routePlan_.steps[r].source;
+        if (source == ModSourceKind::Random || source == ModSourceKind::Expression)
+            return true;
+    }
+    return false;
 }
 
 VoiceLaneGroup& VoiceLanes::GroupOf(int slot)
@@ -500,11 +511,7 @@ void VoiceLanes::OpenGroup(Voice* voices, GroupRun& run, LaneSet& set)
         if (scalars.keyMayChange)
             scalars.key = KeyOf(v);
         scalars.spansTicks = SpansTicks(v, context_->rhythm);
-        scalars.ticksDraw = false;
-        for (std::uint32_t r = 0; r < v.routePlan_.count; ++r) {
-            const ModSourceKind source = v.routePlan_.steps[r].source;
-            scalars.ticksDraw = scalars.ticksDraw || source == ModSourceKind::Random || source == ModSourceKind::Expression;
-        }
+        scalars.ticksDraw = scalars.spansTicks && TicksDraw(v);
         scalars.ladderBatch = &ladderBatch_;
         scalars.muted = MutedOf(v, sources, scalars.silenced);
         run.slots[m] = static_cast<std::uint8_t>(sources & ~scalars.muted);

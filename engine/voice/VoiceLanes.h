@@ -79,13 +79,13 @@ private:
         FilterMode wavetableMode = FilterMode::LowPass;
         bool operator==(const StretchKey&) const = default;
     };
+    // The rows past a run that a pass over its last span may write, in whole blocks of eight
+    // (FrontPasses), or 16 rows from the span's first (FillBlocks).
+    static constexpr std::uint32_t kSpanPad = 16;
     // Per voice of a group: the front end's values the output stage reads, the FM operators'
     // envelope runs when the front end computed them ahead (operatorsHere) for OperatorColumns,
     // and, fixed for the stretch, the voice's muted sources and silenced strips (MutedOf) and
     // filtered strips (FilteredOf) for its front end.
-    // The rows past a run that a pass over its last span may write, in whole blocks of eight
-    // (FrontPasses), or 16 rows from the span's first (FillBlocks).
-    static constexpr std::uint32_t kSpanPad = 16;
     struct Scalars {
         float level[VoiceLaneGroup::kMaxRun + kSpanPad];
         float gain[VoiceLaneGroup::kMaxRun + kSpanPad];
@@ -101,9 +101,7 @@ private:
         StretchKey key;
         bool keyMayChange = false;
         bool spansTicks = false; // SpansTicks, for the stretch
-        // Whether the voice's ticks draw from its noise generator (routes from the random source
-        // and expressions, which draw once each).
-        bool ticksDraw = false;
+        bool ticksDraw = false;  // and TicksDraw, where it spans them
         // Where the front end leaves its steady ladder's cutoff updates: the group's batch.
         LadderCoefficientBatch* ladderBatch = nullptr;
     };
@@ -123,6 +121,9 @@ private:
     // sources read at each span from a tick to the next (FrontOf renders them span by span),
     // and nothing the lanes fix for a run.
     static bool SpansTicks(const Voice& voice, const RhythmModulation& rhythm);
+    // Whether a voice's ticks draw from its noise generator: routes from the random source, and
+    // expressions, which draw once each.
+    static bool TicksDraw(const Voice& voice);
     // Whether a voice with typed routes renders in the lanes (the routes move controls only, from
     // sources the lanes make), and what its output stage does for them over a run of member m:
     // the followers of the sources' audio (AudioSourceIndex), from their rows (null: silence).
