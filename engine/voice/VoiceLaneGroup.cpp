@@ -257,6 +257,53 @@ void RunSliceOfKind(VoiceLaneGroup& g, std::uint32_t count, std::size_t lane0, c
                    : RunSliceOf<false, false>(g, count, lane0, kind.oscillators, samples);
 }
 
+// Two groups' oscillators into their samples, in one loop where both run them.
+void PairOscillators(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32_t count, const GroupKind& kindA,
+                     const GroupKind& kindB, float (*samplesA)[kLanes], float (*samplesB)[kLanes])
+{
+    if (kindA.oscillators && kindB.oscillators) {
+        switch (Wider(kindA.oscillatorLiveness, kindB.oscillatorLiveness)) {
+        case Liveness::kAll: OscillatorPair<Liveness::kAll>(a, b, count, samplesA, samplesB); break;
+        case Liveness::kFixed: OscillatorPair<Liveness::kFixed>(a, b, count, samplesA, samplesB); break;
+        case Liveness::kMoving: OscillatorPair<Liveness::kMoving>(a, b, count, samplesA, samplesB); break;
+        }
+    } else {
+        if (kindA.oscillators)
+            RunOscillators(a, count, kindA.oscillatorLiveness, samplesA);
+        if (kindB.oscillators)
+            RunOscillators(b, count, kindB.oscillatorLiveness, samplesB);
+    }
+}
+
+// Whether a group's slice at lane0 runs beside another's in one sample loop: a plain slice beside
+// one that is not runs alone (the plain kind is no wider kind's special case for lanes that render
+// nothing), and so do slices with a layer filter switched off or a strip run first, which have a
+// build of their own, and groups of which one only runs the classic stage (groups side by side run
+// it in all or in none: Slice::Run).
+HWY_INLINE bool RunsAlone(const VoiceLaneGroup& g, std::size_t lane0) { return g.stripFirst || AnyLayerFilterOff(g, lane0); }
+
+// The slices at lane0 of two groups, as a pair where they can be one.
+void PairSlices(const SliceInput& inputA, const SliceInput& inputB, const GroupKind& kindA, const GroupKind& kindB,
+                std::uint32_t count, std::size_t lane0)
+{
+    VoiceLaneGroup& a = inputA.g;
+    VoiceLaneGroup& b = inputB.g;
+    const bool ladders = kindA.ladders || kindB.ladders, tones = kindA.tones || kindB.tones;
+    const bool plainA = !kindA.ladders && PlainSlice(a, lane0, kindA.oscillators);
+    const bool plainB = !kindB.ladders && PlainSlice(b, lane0, kindB.oscillators);
+    const Liveness live = Wider(SliceLiveness(a.end + lane0, count), SliceLiveness(b.end + lane0, count));
+    if (plainA != plainB || a.classicStage != b.classicStage || RunsAlone(a, lane0) || RunsAlone(b, lane0)) {
+        RunSliceOfKind(a, count, lane0, kindA, inputA.oscillators);
+        RunSliceOfKind(b, count, lane0, kindB, inputB.oscillators);
+    } else if (ladders) {
+        RunLadderSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
+    } else if (plainA) {
+        RunPlainSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
+    } else {
+        RunSvfSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
+    }
+}
+
 } // namespace
 
 void RunVoiceLaneGroupImpl(VoiceLaneGroup& g, std::uint32_t count)
@@ -274,38 +321,46 @@ void RunVoiceLaneGroupPairImpl(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32
     const GroupKind kindA = KindOf(a, count), kindB = KindOf(b, count);
     HWY_ALIGN float samplesA[kMaxRun][kLanes];
     HWY_ALIGN float samplesB[kMaxRun][kLanes];
-    if (kindA.oscillators && kindB.oscillators) {
-        switch (Wider(kindA.oscillatorLiveness, kindB.oscillatorLiveness)) {
-        case Liveness::kAll: OscillatorPair<Liveness::kAll>(a, b, count, samplesA, samplesB); break;
-        case Liveness::kFixed: OscillatorPair<Liveness::kFixed>(a, b, count, samplesA, samplesB); break;
-        case Liveness::kMoving: OscillatorPair<Liveness::kMoving>(a, b, count, samplesA, samplesB); break;
-        }
-    } else {
-        if (kindA.oscillators)
-            RunOscillators(a, count, kindA.oscillatorLiveness, samplesA);
-        if (kindB.oscillators)
-            RunOscillators(b, count, kindB.oscillatorLiveness, samplesB);
-    }
+    PairOscillators(a, b, count, kindA, kindB, samplesA, samplesB);
     const SliceInput inputA{a, kindA.oscillators, samplesA}, inputB{b, kindB.oscillators, samplesB};
-    const bool ladders = kindA.ladders || kindB.ladders, tones = kindA.tones || kindB.tones;
+    for (std::size_t lane0 = 0; lane0 < static_cast<std::size_t>(kLanes); lane0 += hn::Lanes(DF()))
+        PairSlices(inputA, inputB, kindA, kindB, count, lane0);
+}
+
+void RunVoiceLaneGroupQuadImpl(VoiceLaneGroup* const* groups, std::uint32_t count)
+{
+    GroupKind kinds[4];
+    for (int k = 0; k < 4; ++k)
+        kinds[k] = KindOf(*groups[k], count);
+    HWY_ALIGN float samples[4][kMaxRun][kLanes];
+    PairOscillators(*groups[0], *groups[1], count, kinds[0], kinds[1], samples[0], samples[1]);
+    PairOscillators(*groups[2], *groups[3], count, kinds[2], kinds[3], samples[2], samples[3]);
+    const SliceInput inputs[4] = {{*groups[0], kinds[0].oscillators, samples[0]},
+                                  {*groups[1], kinds[1].oscillators, samples[1]},
+                                  {*groups[2], kinds[2].oscillators, samples[2]},
+                                  {*groups[3], kinds[3].oscillators, samples[3]}};
+    const SliceInput* const in[4] = {&inputs[0], &inputs[1], &inputs[2], &inputs[3]};
+    // Four side by side where every group runs the classic stage with ladder lanes, its layer
+    // filters none: else as two pairs.
+    bool four = true, tones = false;
+    for (int k = 0; k < 4; ++k) {
+        const VoiceLaneGroup& g = *groups[k];
+        four = four && kinds[k].ladders && g.classicStage &&
+               !AnyLane<true>(g.layerOutput, VoiceLaneGroup::kLadderOutput);
+        tones = tones || kinds[k].tones;
+    }
     for (std::size_t lane0 = 0; lane0 < static_cast<std::size_t>(kLanes); lane0 += hn::Lanes(DF())) {
-        // A plain slice beside one that is not runs alone: the plain kind is no wider kind's
-        // special case for lanes that render nothing. So do slices with a layer filter switched
-        // off or a strip run first, which have a build of their own, and groups of which one
-        // only runs the classic stage (a pair runs it in both or in neither: Slice::Run).
-        const bool plainA = !kindA.ladders && PlainSlice(a, lane0, kindA.oscillators);
-        const bool plainB = !kindB.ladders && PlainSlice(b, lane0, kindB.oscillators);
-        const Liveness live = Wider(SliceLiveness(a.end + lane0, count), SliceLiveness(b.end + lane0, count));
-        if (plainA != plainB || a.classicStage != b.classicStage || a.stripFirst || b.stripFirst ||
-            AnyLayerFilterOff(a, lane0) || AnyLayerFilterOff(b, lane0)) {
-            RunSliceOfKind(a, count, lane0, kindA, samplesA);
-            RunSliceOfKind(b, count, lane0, kindB, samplesB);
-        } else if (ladders) {
-            RunLadderSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
-        } else if (plainA) {
-            RunPlainSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
+        bool together = four;
+        Liveness live = Liveness::kAll;
+        for (int k = 0; k < 4 && together; ++k) {
+            together = !RunsAlone(*groups[k], lane0);
+            live = Wider(live, SliceLiveness(groups[k]->end + lane0, count));
+        }
+        if (together) {
+            RunLadderSliceQuad(in, count, lane0, tones, static_cast<int>(live));
         } else {
-            RunSvfSlicePair(inputA, inputB, count, lane0, tones, static_cast<int>(live));
+            PairSlices(inputs[0], inputs[1], kinds[0], kinds[1], count, lane0);
+            PairSlices(inputs[2], inputs[3], kinds[2], kinds[3], count, lane0);
         }
     }
 }
@@ -318,6 +373,7 @@ namespace kestrune::dsp {
 
 HWY_EXPORT(RunVoiceLaneGroupImpl);
 HWY_EXPORT(RunVoiceLaneGroupPairImpl);
+HWY_EXPORT(RunVoiceLaneGroupQuadImpl);
 
 void RunVoiceLaneGroup(VoiceLaneGroup& g, std::uint32_t count)
 {
@@ -332,6 +388,14 @@ void RunVoiceLaneGroupPair(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32_t c
         if (!g->svfBatch.Empty())
             g->svfBatch.Solve();
     HWY_DYNAMIC_DISPATCH(RunVoiceLaneGroupPairImpl)(a, b, count);
+}
+
+void RunVoiceLaneGroupQuad(VoiceLaneGroup* const* groups, std::uint32_t count)
+{
+    for (int k = 0; k < 4; ++k)
+        if (!groups[k]->svfBatch.Empty())
+            groups[k]->svfBatch.Solve();
+    HWY_DYNAMIC_DISPATCH(RunVoiceLaneGroupQuadImpl)(groups, count);
 }
 
 } // namespace kestrune::dsp

@@ -173,5 +173,8 @@ void RunVoiceLaneGroup(VoiceLaneGroup& group, std::uint32_t count);
 // gives it: the same slices of both run in one sample loop, so that the processor overlaps their
 // per-sample recursions (each one a chain of dependent steps longer than its out-of-order window).
 void RunVoiceLaneGroupPair(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32_t count);
+// Four groups at once: four side by side where their classic filters run ladder lanes and their layer
+// filters none (a pair's classic ladders are a single chain a sample), two pairs otherwise.
+void RunVoiceLaneGroupQuad(VoiceLaneGroup* const* groups, std::uint32_t count);
 
 } // namespace kestrune::dsp

@@ -43,6 +43,13 @@ void RunLadderSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t 
 // slices (PlainSlice, VoiceLaneGroupPlainPair.cpp).
 void RunSvfSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
                      int liveness);
+
+// The same slice of four groups whose ladder lanes are all the classic filter's (no layer filter
+// runs a ladder), in one sample loop (VoiceLaneGroupLadderQuad.cpp): a pair's classic ladders
+// alone are one chain a sample, which the processor cannot overlap with anything, and four
+// groups' are two.
+void RunLadderSliceQuad(const SliceInput* const* inputs, std::uint32_t count, std::size_t lane0, bool tones,
+                        int liveness);
 void RunPlainSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
                        int liveness);
 
@@ -442,7 +449,7 @@ public:
     // are indexed by constants: either would keep them out of registers. The slices all run the
     // classic stage or none does (a pair's groups run the same slot), which is chosen once,
     // outside the loop; a build for slices that differ would add its own copies of the filters.
-    template <class... S>
+    template <bool Stagger = true, class... S>
     static HWY_INLINE void Run(std::uint32_t count, S&... slices)
     {
         const auto seq = std::index_sequence_for<S...>{};
@@ -459,7 +466,7 @@ public:
             // Staggered where both filters run ladder lanes: the ladders of a sample's filters
             // all run side by side (Filters), so one filter's alone would run them for both.
             bool staggered = false;
-            if constexpr (Ladders && !Offs) {
+            if constexpr (Ladders && !Offs && Stagger) {
                 staggered = (slices.mainOut_.anyLadder || ...) && (slices.layerOut_.anyLadder || ...);
                 if (staggered)
                     Staggered(seq, count, slices...);
@@ -763,6 +770,20 @@ void RunSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count,
     S first(a.g, count, lane0, a.anyOscillators, a.oscillators, drivenA);
     S second(b.g, count, lane0, b.anyOscillators, b.oscillators, drivenB);
     S::Run(count, first, second);
+}
+
+// Four groups' slices at lane0 in one sample loop, as RunSlicePair's two: for groups whose ladder
+// lanes are the classic filter's only, so the layer filters need no staggering.
+template <bool Tones, Liveness L>
+void RunLadderSlices4(const SliceInput* const* in, std::uint32_t count, std::size_t lane0)
+{
+    using S = Slice<true, Tones, L>;
+    HWY_ALIGN float driven[4][kMaxRun * S::kWidth];
+    S a(in[0]->g, count, lane0, in[0]->anyOscillators, in[0]->oscillators, driven[0]);
+    S b(in[1]->g, count, lane0, in[1]->anyOscillators, in[1]->oscillators, driven[1]);
+    S c(in[2]->g, count, lane0, in[2]->anyOscillators, in[2]->oscillators, driven[2]);
+    S d(in[3]->g, count, lane0, in[3]->anyOscillators, in[3]->oscillators, driven[3]);
+    S::template Run<false>(count, a, b, c, d);
 }
 
 template <bool Ladders, bool Tones, bool Plain>

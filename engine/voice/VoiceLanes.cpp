@@ -363,6 +363,14 @@ bool VoiceLanes::SpansTicks(const Voice& v, const RhythmModulation& rhythm)
     return true;
 }
 
+bool VoiceLanes::ClassicLadderOnly(const Voice& v)
+{
+    const Patch& p = v.patch_;
+    const SourceLayer& layer = p.mix.engine[kSlotSubtractive];
+    return ResponseOf(p.filter.model, p.filter.mode) == FilterResponse::Ladder &&
+           !(layer.filter_enabled && ResponseOf(layer.filter_model, layer.filter_mode) == FilterResponse::Ladder);
+}
+
 bool VoiceLanes::TicksDraw(const Voice& v)
 {
     for (std::uint32_t r = 0; r < v.routePlan_.count; ++r) {
@@ -425,12 +433,23 @@ void VoiceLanes::Render(Voice* voices, int voiceCount, std::uint32_t count, cons
     // Only classic voices' control passes take the steps.
     StepCutoffsAhead(voices, lanesVoices, slot_ == kSlotSubtractive ? laneCount : 0, count);
     for (int k = 0; k < groupCount;) {
-        // Classic and hybrid groups go two at a time where their voices run at the same rate.
-        if ((slot_ == kSlotSubtractive || slot_ < 0) && k + 1 < groupCount &&
-            voices[members[k][0]].oversampling_ == voices[members[k + 1][0]].oversampling_) {
-            const int* pair[2] = {members[k], members[k + 1]};
-            RenderGroupPair(voices, pair, memberCounts + k, count);
-            k += 2;
+        // Classic and hybrid groups go two at a time where their voices run at the same rate, four
+        // where their classic filters run ladders.
+        const auto sameRate = [&](int n) {
+            bool same = k + n <= groupCount;
+            for (int m = 1; m < n && same; ++m)
+                same = voices[members[k][0]].oversampling_ == voices[members[k + m][0]].oversampling_;
+            return same;
+        };
+        bool ladders = true;
+        for (int m = 0; m < 4 && k + m < groupCount; ++m)
+            ladders = ladders && ClassicLadderOnly(voices[members[k + m][0]]);
+        if ((slot_ == kSlotSubtractive || slot_ < 0) && (sameRate(2) || (ladders && sameRate(4)))) {
+            const int n = ladders && sameRate(4) ? 4 : 2;
+            const int* const sets[kLaneSets] = {members[k], members[k + 1], n > 2 ? members[k + 2] : nullptr,
+                                                n > 2 ? members[k + 3] : nullptr};
+            RenderGroups(voices, sets, memberCounts + k, n, count);
+            k += n;
         } else {
             RenderGroup(voices, members[k], memberCounts[k], count);
             ++k;
@@ -680,42 +699,61 @@ void VoiceLanes::RenderGroup(Voice* voices, const int* members, int memberCount,
     CloseGroup(voices, run);
 }
 
-void VoiceLanes::RenderGroupPair(Voice* voices, const int* const* members, const int* memberCounts,
-                                 std::uint32_t count)
+void VoiceLanes::RenderGroups(Voice* voices, const int* const* members, const int* memberCounts, int groupCount,
+                              std::uint32_t count)
 {
-    GroupRun runs[2];
-    for (int k = 0; k < 2; ++k) {
+    GroupRun runs[kLaneSets];
+    for (int k = 0; k < groupCount; ++k) {
         std::copy(members[k], members[k] + memberCounts[k], runs[k].members);
         runs[k].memberCount = memberCounts[k];
         OpenGroup(voices, runs[k], sets_[k]);
     }
+    const auto rendering = [&] {
+        for (int k = 0; k < groupCount; ++k)
+            if (runs[k].rendering)
+                return true;
+        return false;
+    };
     const std::uint32_t chunk = std::max<std::uint32_t>(VoiceLaneGroup::kMaxRun / runs[0].oversampling, 1);
-    for (std::uint32_t start = 0; start < count && (runs[0].rendering || runs[1].rendering);) {
-        // One segmentation for both: a group's results do not depend on where its runs end.
+    for (std::uint32_t start = 0; start < count && rendering();) {
+        // One segmentation for all: a group's results do not depend on where its runs end.
         std::uint32_t length = std::min(chunk, count - start);
-        for (const GroupRun& run : runs)
-            if (run.rendering)
-                length = RunLength(voices, run, length);
-        for (GroupRun& run : runs)
-            if (run.rendering)
-                RunFronts(voices, run, start, length);
-        // Each slot's lane groups as a pair where both groups run the slot.
+        for (int k = 0; k < groupCount; ++k)
+            if (runs[k].rendering)
+                length = RunLength(voices, runs[k], length);
+        for (int k = 0; k < groupCount; ++k)
+            if (runs[k].rendering)
+                RunFronts(voices, runs[k], start, length);
+        // Each slot's lane groups four at a time where the kernel takes four, else as pairs where
+        // both groups run the slot.
         const std::uint32_t samples = length * runs[0].oversampling;
         for (int slot = 0; slot < kSourceSlotCount; ++slot) {
-            VoiceLaneGroup* a = runs[0].rendering ? runs[0].groups[slot] : nullptr;
-            VoiceLaneGroup* b = runs[1].rendering ? runs[1].groups[slot] : nullptr;
-            if (a != nullptr && b != nullptr)
-                RunVoiceLaneGroupPair(*a, *b, samples);
-            else if (a != nullptr || b != nullptr)
-                RunVoiceLaneGroup(a != nullptr ? *a : *b, samples);
+            VoiceLaneGroup* groups[kLaneSets] = {};
+            bool all = groupCount == 4 && slot == kSlotSubtractive;
+            for (int k = 0; k < groupCount; ++k) {
+                groups[k] = runs[k].rendering ? runs[k].groups[slot] : nullptr;
+                all = all && groups[k] != nullptr;
+            }
+            if (all) {
+                RunVoiceLaneGroupQuad(groups, samples);
+                continue;
+            }
+            for (int k = 0; k < groupCount; k += 2) {
+                VoiceLaneGroup* a = groups[k];
+                VoiceLaneGroup* b = k + 1 < groupCount ? groups[k + 1] : nullptr;
+                if (a != nullptr && b != nullptr)
+                    RunVoiceLaneGroupPair(*a, *b, samples);
+                else if (a != nullptr || b != nullptr)
+                    RunVoiceLaneGroup(a != nullptr ? *a : *b, samples);
+            }
         }
-        for (GroupRun& run : runs)
-            if (run.rendering)
-                BackRun(voices, run, start);
+        for (int k = 0; k < groupCount; ++k)
+            if (runs[k].rendering)
+                BackRun(voices, runs[k], start);
         start += length;
     }
-    for (GroupRun& run : runs)
-        CloseGroup(voices, run);
+    for (int k = 0; k < groupCount; ++k)
+        CloseGroup(voices, runs[k]);
 }
 
 void VoiceLanes::OperatorColumns(int memberCount, std::uint32_t samples)

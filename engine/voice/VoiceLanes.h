@@ -164,9 +164,15 @@ private:
         bool silenced = false;  // a member has a silenced strip (DropSilenced)
     };
     void RenderGroup(Voice* voices, const int* members, int memberCount, std::uint32_t count);
-    // Two classic or hybrid groups at once, in runs that end at the earliest tick of either group's
-    // members, the lane groups of each slot both run as a pair (RunVoiceLaneGroupPair).
-    void RenderGroupPair(Voice* voices, const int* const* members, const int* memberCounts, std::uint32_t count);
+    // Two or four classic or hybrid groups at once, in runs that end at the earliest tick of any
+    // group's members: the lane groups of each slot run as pairs (RunVoiceLaneGroupPair), the
+    // classic slot's of four groups four at a time (RunVoiceLaneGroupQuad).
+    static constexpr int kLaneSets = 4;
+    void RenderGroups(Voice* voices, const int* const* members, const int* memberCounts, int groupCount,
+                      std::uint32_t count);
+    // Whether a voice's classic filter runs a ladder and its classic layer filter none: four groups
+    // of such voices run their classic slot four at a time.
+    static bool ClassicLadderOnly(const Voice& voice);
     // The phases of a group's stretch: its lanes loaded; the length of its next run from `start`
     // (at most `length`); the run's front ends (false: none rendered anything, the group is
     // done); the run's back end from `start`; the voices' states stored.
@@ -293,8 +299,8 @@ private:
         std::uint32_t levelBits = 0;
         std::uint32_t rows = 0;
     };
-    // What a group renders through, twice over so that two groups can be in flight at once
-    // (RenderGroupPair); set_ is the group's being rendered.
+    // What a group renders through, once for each group that can be in flight at once
+    // (RenderGroups); set_ is the group's being rendered.
     struct LaneSet {
         VoiceLaneGroup group;            // a single source's group, or a hybrid's subtractive slot
         VoiceLaneGroup hybridGroups[3];  // a hybrid's FM, additive and wavetable slots
@@ -303,7 +309,7 @@ private:
         HeldMixRows heldMixRows[4];
         Scalars scalars[4];
     };
-    LaneSet sets_[2];
+    LaneSet sets_[kLaneSets];
     LaneSet* set_ = sets_;
     // Chosen when the lanes are made (a value-initialised VoiceLanes starts with cleared lanes).
     FmOperatorLanesFunction runFm_ = ChooseFmOperatorLanes();

@@ -1038,7 +1038,17 @@ const ScriptEvent kOne[] = {
     {2000, Step::RestorePatch},
     {3000, Step::NoteOff, 0},
 };
-const std::span<const ScriptEvent> kScripts[] = {kScript, kEightInStep, kSevenApart, kFive, kOne};
+// Sixteen notes a few samples apart, so that four groups render at once; a kill in the third
+// group, releases, a patch change with a steal after it, and the release of all.
+const ScriptEvent kSixteen[] = {
+    {0, Step::NoteOn, 36},     {1, Step::NoteOn, 40},      {2, Step::NoteOn, 43},     {5, Step::NoteOn, 47},
+    {6, Step::NoteOn, 48},     {9, Step::NoteOn, 52},      {11, Step::NoteOn, 55},    {13, Step::NoteOn, 59},
+    {17, Step::NoteOn, 60},    {18, Step::NoteOn, 64},     {22, Step::NoteOn, 67},    {23, Step::NoteOn, 71},
+    {29, Step::NoteOn, 72},    {30, Step::NoteOn, 76},     {35, Step::NoteOn, 79},    {36, Step::NoteOn, 83},
+    {333, Step::Kill, 9},      {700, Step::NoteOff, 2},    {900, Step::NoteOff, 14},  {1500, Step::ChangePatch},
+    {1600, Step::NoteOn, 62},  {1601, Step::NoteOn, 65},   {2600, Step::ReleaseAll},
+};
+const std::span<const ScriptEvent> kScripts[] = {kScript, kEightInStep, kSevenApart, kFive, kOne, kSixteen};
 constexpr std::size_t kLength = 9000; // every release ends well before
 
 // The audio and, after every block, each source's meter and each voice's level follower; adds the
@@ -1597,6 +1607,40 @@ TEST(VoiceLanes, ScriptsSpanningTicksRenderTheSameWithAndWithoutLanes)
          100, false, false, 2},
         {"hybrid routes that span ticks, a typed route from the fm audio", SpanHybridTypedFromAudio, SpanHybridTyped,
          Quality::Factor2, 256, true},
+    };
+    ExpectLanesRenderAsOwn(cases);
+}
+
+Patch SpanHybridLadder() { return WithSpanningRoutes(HybridLadder()); }
+Patch LadderLayerFilterOff()
+{
+    Patch p = LayerFilterOff();
+    p.filter.model = FilterModel::Ladder;
+    return p;
+}
+Patch LadderLayered() // the classic strip before the ladder
+{
+    Patch p = Layered();
+    p.filter.model = FilterModel::Ladder;
+    return p;
+}
+
+// Four groups' classic ladders run side by side; other filters, and a change to them, as pairs.
+TEST(VoiceLanes, SixteenVoicesRenderTheSameWithAndWithoutLanes)
+{
+    const LaneCase cases[] = {
+        {"sixteen voices apart, ladders, then state-variable", Ladder, Bright, Quality::Factor2, 256, false, false, 5},
+        {"sixteen voices apart 1x, ladders, then ladder layers, odd blocks", Ladder, LadderDriven, Quality::Factor1,
+         77, false, false, 5},
+        {"sixteen voices apart 4x, state-variable, then ladders", Default, Ladder, Quality::Factor4, 256, false,
+         false, 5},
+        {"sixteen voices apart, ladders, the cutoff swept", Ladder, Default, Quality::Factor2, 128, false, true, 5},
+        {"sixteen voices apart, ladders, the layer filter off, then on", LadderLayerFilterOff, Ladder,
+         Quality::Factor2, 256, false, false, 5},
+        {"sixteen voices apart, ladders after the classic strip", LadderLayered, Ladder, Quality::Factor2, 128, false,
+         false, 5},
+        {"sixteen hybrid voices apart, ladders, routes that span ticks", SpanHybridLadder, SpanHybrid,
+         Quality::Factor2, 256, false, false, 5},
     };
     ExpectLanesRenderAsOwn(cases);
 }
