@@ -275,14 +275,17 @@ void PairOscillators(VoiceLaneGroup& a, VoiceLaneGroup& b, std::uint32_t count, 
     }
 }
 
-// Whether a group's slice at lane0 runs beside another's in one sample loop: a plain slice beside
-// one that is not runs alone (the plain kind is no wider kind's special case for lanes that render
-// nothing), and so do slices with a layer filter switched off or a strip run first, which have a
-// build of their own, and groups of which one only runs the classic stage (groups side by side run
-// it in all or in none: Slice::Run).
-HWY_INLINE bool RunsAlone(const VoiceLaneGroup& g, std::size_t lane0) { return g.stripFirst || AnyLayerFilterOff(g, lane0); }
+// Whether a group's slice at lane0 has a build of its own, which runs it alone: a layer filter
+// switched off, or a strip run first.
+HWY_INLINE bool RunsAlone(const VoiceLaneGroup& g, std::size_t lane0)
+{
+    return g.stripFirst || AnyLayerFilterOff(g, lane0);
+}
 
-// The slices at lane0 of two groups, as a pair where they can be one.
+// The slices at lane0 of two groups, as a pair where they can be one. A plain slice beside one that
+// is not runs alone (the plain kind is no wider kind's special case for lanes that render nothing),
+// and so do slices with a build of their own (RunsAlone) and groups of which one only runs the
+// classic stage (a pair runs it in both or in neither: Slice::Run).
 void PairSlices(const SliceInput& inputA, const SliceInput& inputB, const GroupKind& kindA, const GroupKind& kindB,
                 std::uint32_t count, std::size_t lane0)
 {
