@@ -23,6 +23,7 @@ std::unique_ptr<G> ClassicGroup(bool ladders, float detune, bool layerLadders)
 {
     auto g = std::make_unique<G>();
     std::memset(static_cast<void*>(g.get()), 0, sizeof(G));
+    g->classicStage = true; // the oscillators and the classic filter run (the memset cleared it)
     for (int lane = 0; lane < G::kLanes; ++lane) {
         g->mainOutput[lane] = ladders ? G::kLadderOutput : 0;
         g->layerOutput[lane] = layerLadders ? G::kLadderOutput : 0;
