@@ -1407,8 +1407,9 @@ TEST(VoiceLanes, ScriptsRenderTheSameWithAndWithoutLanes)
     ExpectLanesRenderAsOwn(cases);
 }
 
-// Hybrid voices, apart from the others so that each test's run stays short under the sanitizers.
-TEST(VoiceLanes, HybridScriptsRenderTheSameWithAndWithoutLanes)
+// Hybrid voices whose layers and layer filters switch off and on; apart from the others so that
+// each test's run stays short under the sanitizers.
+TEST(VoiceLanes, HybridLayerScriptsRenderTheSameWithAndWithoutLanes)
 {
     const LaneCase cases[] = {
         {"hybrid wavetable filter off, then a ladder", HybridWavetableFilterOff, HybridWavetableLadder,
@@ -1444,6 +1445,14 @@ TEST(VoiceLanes, HybridScriptsRenderTheSameWithAndWithoutLanes)
          Quality::Factor4, 64, true},
         {"hybrid wavetable alone, on, off, on again", HybridWavetableAlone, HybridWavetableAloneOff,
          Quality::Factor2, 256, true},
+    };
+    ExpectLanesRenderAsOwn(cases);
+}
+
+// Other hybrid voices, apart for the same reason.
+TEST(VoiceLanes, HybridScriptsRenderTheSameWithAndWithoutLanes)
+{
+    const LaneCase cases[] = {
         {"hybrid ladder among state-variable voices, and back 4x", HybridLadder, Hybrid, Quality::Factor4, 100,
          true},
         {"hybrid state-variable into a ladder 1x, odd blocks", Hybrid, HybridLadder, Quality::Factor1, 77},
