@@ -43,6 +43,8 @@ void RunLadderSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t 
 // slices (PlainSlice, VoiceLaneGroupPlainPair.cpp).
 void RunSvfSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
                      int liveness);
+void RunPlainSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
+                       int liveness);
 
 // The same slice of four groups whose ladder lanes are all the classic filter's (no layer filter
 // runs a ladder), in one sample loop (VoiceLaneGroupLadderQuad.cpp): a pair's classic ladders
@@ -50,8 +52,6 @@ void RunSvfSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t cou
 // groups' are two.
 void RunLadderSliceQuad(const SliceInput* const* inputs, std::uint32_t count, std::size_t lane0, bool tones,
                         int liveness);
-void RunPlainSlicePair(const SliceInput& a, const SliceInput& b, std::uint32_t count, std::size_t lane0, bool tones,
-                       int liveness);
 
 namespace {
 namespace hn = hwy::HWY_NAMESPACE;
